@@ -1,0 +1,3 @@
+#pragma once
+// Starts the program with its Qt window; returns the exit code.
+int RunTessavo(int argc, char** argv);

@@ -1,0 +1,102 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+void Bitmap::SetSize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    data_.assign(static_cast<std::size_t>(width_) * height_ * 3, 255);
+}
+
+Color Bitmap::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return colors::White;
+    const std::uint8_t* p = ScanLine(y) + x * 3;
+    return Color{p[2], p[1], p[0]};
+}
+
+void Bitmap::SetPixel(int x, int y, Color c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    std::uint8_t* p = ScanLine(y) + x * 3;
+    p[0] = c.b;
+    p[1] = c.g;
+    p[2] = c.r;
+}
+
+void Bitmap::Fill(Color c) {
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) SetPixel(x, y, c);
+}
+
+void Canvas::Plot(int x, int y, Color c) { bmp_->SetPixel(x, y, c); }
+
+void Canvas::SetPixel(int x, int y, Color c) {
+    Plot(x, y, c);
+    Touch();
+}
+
+void Canvas::FillRect(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) Plot(x, y, brush.color);
+    Touch();
+}
+
+void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (brush.style == BrushStyle::Solid)
+        for (int y = y1 + 1; y < y2 - 1; ++y)
+            for (int x = x1 + 1; x < x2 - 1; ++x) Plot(x, y, brush.color);
+    for (int x = x1; x < x2; ++x) {
+        Plot(x, y1, pen.color);
+        Plot(x, y2 - 1, pen.color);
+    }
+    for (int y = y1; y < y2; ++y) {
+        Plot(x1, y, pen.color);
+        Plot(x2 - 1, y, pen.color);
+    }
+    Touch();
+}
+
+void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    // Ellipse inscribed in [x1, x2) x [y1, y2), sampled at pixel centres.
+    const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
+    const double rx = (x2 - x1) / 2.0, ry = (y2 - y1) / 2.0;
+    if (rx <= 0 || ry <= 0) return;
+    const double inner = std::max(0.0, 1.0 - pen.width / std::min(rx, ry));
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            const double d = dx * dx + dy * dy;
+            if (d > 1.0) continue;
+            if (d >= inner * inner)
+                Plot(x, y, pen.color);
+            else if (brush.style == BrushStyle::Solid)
+                Plot(x, y, brush.color);
+        }
+    // Tiny circles: make sure at least the centre shows.
+    if (x2 - x1 <= 2 && y2 - y1 <= 2) Plot(x1, y1, pen.color);
+    Touch();
+}
+
+void Canvas::LineTo(int x, int y) {
+    int x0 = penX_, y0 = penY_;
+    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    // The end point itself is not drawn, as with the toolkit's LineTo.
+    while (x0 != x || y0 != y) {
+        Plot(x0, y0, pen.color);
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+    penX_ = x;
+    penY_ = y;
+    Touch();
+}

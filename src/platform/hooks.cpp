@@ -1,0 +1,35 @@
+#include "platform/hooks.h"
+
+#include <filesystem>
+#include <system_error>
+
+std::vector<std::string> ListDirectoryFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
+        std::error_code fe;
+        if (e.is_regular_file(fe)) names.push_back(e.path().filename().string());
+    }
+    return names;
+}
+
+Hooks MakeHeadlessHooks(HeadlessScript& script) {
+    Hooks h;
+    h.MessageBox = [&script](const std::string& text, const std::string& caption, int buttons) {
+        int answer = buttons == MB_YESNO ? IDYES : IDOK;
+        if (!script.answers.empty()) {
+            answer = script.answers.front();
+            script.answers.erase(script.answers.begin());
+        }
+        script.log.push_back({text, caption, buttons, answer});
+        return answer;
+    };
+    h.ProcessMessages = [&script] {
+        ++script.turns;
+        if (script.onTurn) script.onTurn(script.turns);
+    };
+    h.Repaint = [](Control&) {};
+    h.Terminate = [&script](int code) { script.terminatedWith = code; };
+    h.ListFiles = ListDirectoryFiles;
+    return h;
+}

@@ -1,0 +1,201 @@
+#include "platform/pascal.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <sstream>
+
+#include "platform/errors.h"
+
+namespace {
+std::string PadLeft(std::string s, int width) {
+    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+}  // namespace
+
+std::string FormatInt(long long value, int width) { return PadLeft(std::to_string(value), width); }
+
+std::string FormatReal(double value, int width, int decimals) {
+    if (std::isnan(value)) return PadLeft("Nan", width);
+    if (std::isinf(value)) return PadLeft(value > 0 ? "+Inf" : "-Inf", width);
+    if (decimals < 0) decimals = 0;
+    // The exact decimal expansion, then rounding of the last digit by hand.
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals + 30, std::fabs(value));
+    std::string s = buf;
+    const std::size_t point = s.find('.');
+    std::string digits = s.substr(0, point) + s.substr(point + 1, decimals);
+    const bool up = s[point + 1 + decimals] >= '5';
+    if (up) {
+        int i = static_cast<int>(digits.size()) - 1;
+        while (i >= 0) {
+            if (digits[i] == '9') {
+                digits[i] = '0';
+                --i;
+            } else {
+                ++digits[i];
+                break;
+            }
+        }
+        if (i < 0) digits.insert(0, "1");
+    }
+    std::string intPart = digits.substr(0, digits.size() - decimals);
+    std::string frac = digits.substr(digits.size() - decimals);
+    bool zero = true;
+    for (char c : digits)
+        if (c != '0') zero = false;
+    std::string out = (value < 0 && !zero ? "-" : "") + intPart;
+    if (decimals > 0) out += "." + frac;
+    return PadLeft(out, width);
+}
+
+long long Round(double x) { return static_cast<long long>(std::nearbyint(x)); }
+
+long long Trunc(double x) { return static_cast<long long>(std::trunc(x)); }
+
+double Power(double x, double c) {
+    if (c == 0) return 1.0;
+    if (x == 0 && c > 0) return 0.0;
+    if (c == std::floor(c) && std::fabs(c) < 1e9) {
+        long long n = static_cast<long long>(std::fabs(c));
+        double r = 1.0, b = x;
+        for (long long i = 0; i < n; ++i) r *= b;
+        return c < 0 ? 1.0 / r : r;
+    }
+    return std::exp(c * std::log(x));
+}
+
+TextWriter::TextWriter(const std::string& fileName, bool append)
+    : name_(fileName), out_(fileName, append ? std::ios::app : std::ios::trunc) {
+    if (!out_) throw FileError(fileName, 0, "cannot be written (" + std::string(std::strerror(errno)) + ")");
+}
+
+TextWriter::~TextWriter() {
+    if (!closed_) out_.close();
+}
+
+void TextWriter::Check() {
+    if (!out_) throw FileError(name_, 0, "write failed (disk full or no permission)");
+}
+
+TextWriter& TextWriter::Int(long long v, int width) {
+    out_ << FormatInt(v, width);
+    Check();
+    return *this;
+}
+
+TextWriter& TextWriter::Real(double v, int width, int decimals) {
+    out_ << FormatReal(v, width, decimals);
+    Check();
+    return *this;
+}
+
+TextWriter& TextWriter::Str(const std::string& s) {
+    out_ << s;
+    Check();
+    return *this;
+}
+
+TextWriter& TextWriter::Ln() {
+    out_ << "\n";
+    Check();
+    return *this;
+}
+
+void TextWriter::Close() {
+    out_.flush();
+    Check();
+    out_.close();
+    closed_ = true;
+    if (out_.fail()) throw FileError(name_, 0, "could not be closed");
+}
+
+TextReader::TextReader(const std::string& fileName) : name_(fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw FileError(fileName, 0, "cannot be opened");
+    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int TextReader::Peek() { return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_]) : -1; }
+
+int TextReader::Get() {
+    const int c = Peek();
+    if (c < 0) return c;
+    ++pos_;
+    if (c == '\n') ++line_;
+    return c;
+}
+
+void TextReader::SkipBlanks() {
+    for (int c = Peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 26; c = Peek()) Get();
+}
+
+std::string TextReader::Token() {
+    SkipBlanks();
+    std::string t;
+    for (int c = Peek(); c >= 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n'; c = Peek()) t += static_cast<char>(Get());
+    return t;
+}
+
+long long TextReader::ReadInt(const char* what) {
+    const std::string t = Token();
+    if (t.empty()) throw FileError(name_, line_, std::string("expected ") + what + ", found the end of the file");
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(t.c_str(), &end, 10);
+    if (*end != 0 || errno == ERANGE) throw FileError(name_, line_, std::string("expected ") + what + ", found \"" + t + "\"");
+    return v;
+}
+
+double TextReader::ReadReal(const char* what) {
+    const std::string t = Token();
+    if (t.empty()) throw FileError(name_, line_, std::string("expected ") + what + ", found the end of the file");
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (*end != 0 || !std::isfinite(v))
+        throw FileError(name_, line_, std::string("expected ") + what + ", found \"" + t + "\"");
+    return v;
+}
+
+std::string TextReader::ReadWord() { return Token(); }
+
+std::string TextReader::ReadLine() {
+    std::string s;
+    for (int c = Peek(); c >= 0 && c != '\n'; c = Peek()) {
+        Get();
+        if (c != '\r') s += static_cast<char>(c);
+    }
+    if (Peek() == '\n') Get();
+    return s;
+}
+
+void TextReader::ReadLn() { ReadLine(); }
+
+bool TextReader::Eof() {
+    std::size_t p = pos_;
+    while (p < data_.size() && (data_[p] == ' ' || data_[p] == '\t' || data_[p] == '\r' || data_[p] == '\n' || data_[p] == 26)) ++p;
+    return p >= data_.size();
+}
+
+bool TextReader::Eoln() {
+    std::size_t p = pos_;
+    while (p < data_.size() && (data_[p] == ' ' || data_[p] == '\t' || data_[p] == '\r')) ++p;
+    return p >= data_.size() || data_[p] == '\n';
+}
+
+bool IsPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
+    if (name.find("..") != std::string::npos) return false;
+    if (name.find(':') != std::string::npos) return false;
+    return true;
+}
+
+std::string StripFolder(const std::string& path) {
+    const std::size_t p = path.find_last_of("\\/");
+    return p == std::string::npos ? path : path.substr(p + 1);
+}

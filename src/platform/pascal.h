@@ -1,0 +1,72 @@
+#pragma once
+// Numbers and text files with the run-time library's semantics.
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+// Integer right-aligned in at least `width` characters (wider numbers in full).
+std::string FormatInt(long long value, int width = 0);
+// Real in fixed notation with `decimals` decimals, right-aligned in at least
+// `width` characters; decimals 0 prints no decimal point. Halves of the last
+// digit round away from zero.
+std::string FormatReal(double value, int width, int decimals);
+
+// Round to nearest, ties to even.
+long long Round(double x);
+long long Trunc(double x);
+// 1 when c = 0; 0 when x = 0 and c > 0; repeated product for whole c; else exp(c ln x).
+double Power(double x, double c);
+
+// A text file written sequentially. Failures raise FileError.
+class TextWriter {
+public:
+    // append = true opens at the end of an existing file.
+    explicit TextWriter(const std::string& fileName, bool append = false);
+    ~TextWriter();
+    TextWriter& Int(long long v, int width = 0);
+    TextWriter& Real(double v, int width, int decimals);
+    TextWriter& Str(const std::string& s);
+    TextWriter& Ln();
+    void Close();
+
+private:
+    void Check();
+    std::string name_;
+    std::ofstream out_;
+    bool closed_ = false;
+};
+
+// A text file read sequentially: numbers and words separated by blanks and
+// line ends; ReadLn skips the rest of the line. Failures raise FileError with
+// the line number.
+class TextReader {
+public:
+    explicit TextReader(const std::string& fileName);
+    long long ReadInt(const char* what = "an integer");
+    double ReadReal(const char* what = "a number");
+    // The next blank-separated word (the empty text at the end of the file).
+    std::string ReadWord();
+    // The rest of the current line, then on to the next line.
+    std::string ReadLine();
+    void ReadLn();
+    bool Eof();
+    // True when only blanks remain before the end of the line.
+    bool Eoln();
+    int Line() const { return line_; }
+    const std::string& FileName() const { return name_; }
+
+private:
+    int Peek();
+    int Get();
+    void SkipBlanks();
+    std::string Token();
+    std::string name_;
+    std::string data_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+};
+
+// File names that a user types are plain names in the working directory.
+bool IsPlainFileName(const std::string& name);
+// Removes every part up to and including the last "\" or "/".
+std::string StripFolder(const std::string& path);

@@ -1,0 +1,180 @@
+#pragma once
+// The shared working state of the program: one instance, reached by every
+// routine through the App.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "state/arrays.h"
+#include "state/random.h"
+
+// One object of real shape: a patch of connected cells of one pattern.
+struct Individuum {
+    int xMin = 0, yMin = 0;     // smallest x and y
+    int extentX = 0, extentY = 0;
+    int cellCount = 0;
+    std::vector<int> cellX, cellY;  // absolute coordinates of its cells
+};
+
+struct State {
+    // Random numbers: the one generator, never reseeded by the program.
+    Generator Rand;
+
+    // Grid and cells.
+    int GridNX = 0, GridNY = 0;
+    double CellSize = 0;
+    double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+    int RadMax = 0;
+    int UserRadMax = 0;
+    bool UseUserRadMax = false;
+    int CellSizeLock = 0;
+    bool RegridRequested = false;
+    bool PointsData = false;
+
+    // Per-cell grids, indexed [layer][x][y] or [x][y].
+    Grid3<int> PatternGrid;
+    Grid3<int> PatternGridCopy;
+    Grid2<std::uint8_t> StudyMask;
+    Grid3<double> CellData;
+    Grid2<double> CellValue;
+    Grid3<double> Intensity;
+    Grid2<int> CellCategory;
+    Grid2<int> MarkGrid;
+
+    // Per-distance arrays.
+    std::vector<double> RingArea;
+    Grid2<double> RingCount;  // [2][r]
+    std::vector<double> RingMean;
+    std::vector<double> Stat11, Stat12;
+    std::vector<double> ResultArrayA, ResultArrayB;
+    std::vector<double> ResultUni, ResultBi;
+    std::vector<double> EnvelopeArray1, EnvelopeArray2, EnvelopeArray3, EnvelopeArray4;
+    std::vector<double> Stat11Trans, Stat12Trans;
+    std::vector<int> CellsPerRing;
+
+    // Per-simulation arrays, s = 0..SimulationCount.
+    std::vector<double> SimAreaCells;
+    std::vector<double> SimPoints1, SimPoints2;
+    Grid3<double> SimulatedCurves;  // [2][r][s]
+    std::vector<int> DistToBorderCount;
+
+    // Counts, areas and intensities of the current evaluation.
+    double CountPattern1 = 0, CountPattern2 = 0;
+    double StudyArea = 0;
+    double Lambda1 = 0, Lambda2 = 0;
+    int DataCellCounter = 0;
+    int NumPoints1 = 0, NumPoints2 = 0;
+    int NumHabitatCells = 0;
+    int DataCellCount = 0;
+    int MinCount1 = 0, MaxCount1 = 0, MinCount2 = 0, MaxCount2 = 0, MaxCellCount = 0;
+    double DataMin = 1e19, DataMax = 0;
+    double CellValueMin = 0, CellValueMax = 0;
+    double NullModelShare[2] = {0, 0};
+    double InhomFact1 = 0, InhomFact2 = 0;
+    double PoissonMean = 0;
+    int CountHistogram[601] = {};
+    int MapFileCount = 0;
+
+    // Settings: keywords.
+    std::string AnalysisMode;
+    std::string DataMode;
+    std::string PreviousDataMode;
+    std::string DataFormat;
+    std::string AreaMode;
+    std::string MethodName;
+    std::string NullModel;
+    std::string ShapeMode;
+    std::string ShapeEdgeCorrection;
+    std::string StatisticPair;
+    std::string MapArrangement;
+    std::string ScreenSize;
+
+    // Settings: numbers.
+    int RingWidth = 0;
+    int Scale = 0;
+    int ObjectMargin = 0;
+    int PatternCode11 = 0, PatternCode12 = 0, PatternCode13 = 0, PatternCode14 = 0;
+    int PatternCode21 = 0, PatternCode22 = 0, PatternCode23 = 0, PatternCode24 = 0;
+    int MaskCode1 = 0, MaskCode2 = 0, MaskCode3 = 0, MaskCode4 = 0;
+    int PatchNeighbourhood = 0;
+    int MaxPatchSize1 = 0, MaxPatchSize2 = 0;
+    std::uint8_t ShapeApproximation = 0;
+    std::uint8_t HardCoreMode = 0;
+    double HardCoreRadius1 = 0, HardCoreRadius2 = 0;
+    double HardCoreExponent1 = 0, HardCoreExponent2 = 0, HardCoreExponent12 = 0;
+    double FeroltExponent = 0;
+    int HomRadius = 0;
+    double HomConf = 0;
+    int BiasScale = 0;
+    int ColourScheme = 0;
+    int MapOrientation = 0;
+    double ClusterSigma = 0, ClusterRoh = 0;
+    double ClusterSigma1 = 0, ClusterRoh1 = 0, ClusterSigma2 = 0, ClusterRoh2 = 0, SharedParentRoh = 0;
+    double UniDoubleSigma1 = 0, UniDoubleRoh1 = 0;
+    double DoubleClusterSigma = 0, DoubleClusterRoh = 0;
+
+    // Settings: flags.
+    bool OnePointPerCell = false;
+    bool OnePointPerPattern = false;
+    bool HeteroPoisson = false;
+    bool HomPattern1 = false, HomPattern2 = false, HomPattern12 = false;
+    bool KernelUsed = false;
+    bool InhomogeneousMode = false;
+    bool QuorbelTogether = false;
+    bool UseCategories = false;
+    bool AlternativeCircle = false;
+    bool CombineReplicates = false;
+    bool JoinedStatisticMode = false;
+    bool JoinedRandomLabeling = false;
+    std::uint8_t DoubleClusterStage = 0;
+    bool DoubleClusterBivariate = false;
+    bool SaveAsInteger = false;
+    bool HeteroRequested = false;
+    bool SimulatedMapShown = false;
+    std::uint8_t FitCounter = 0;
+    bool FitZoomMode = false;
+    std::uint8_t FitErrorFactor = 1;
+
+    // File names.
+    std::string DataFileName;
+    std::string LastDataFileName;
+    std::string ShapeFileName;
+    std::string ShapeFile1, ShapeFile2;
+    std::string IntensityFileName;
+    std::string ResultsFileName;
+    std::string OutputBaseName;
+    std::string ResultBaseName;
+    std::string WorkDir;
+
+    // Run control.
+    int MessageResult = 0;
+    int SimulationIndex = 0;
+    int SimulationCount = 0;
+    int EnvelopeFifth = 0;
+    int InvertMaskAnswer = 0;
+
+    // Simulation and object state shared by the null models.
+    Grid2<int> Parents, ParentsCopy;  // [2][i]
+    std::vector<int> OffspringCount;
+    int NumParents = 0, NumParents1 = 0, NumParents2 = 0, NumParents3 = 0;
+    double ExtraParentProb1 = 0, ExtraParentProb2 = 0;
+    int DistTableLast = 0;
+    std::vector<double> DistLookup1, DistLookup2, DistLookup3;
+    Grid2<int> HardCoreOwner;
+    std::vector<int> HardCorePoints;
+    std::vector<Individuum> ObjectList;
+    int OutOfGrid = 0;
+
+    // Observed fit curves and the fit's error surface.
+    std::vector<double> FitDataG, FitDataL;
+    float ErrorSurface[101][101] = {};
+    std::int8_t FitRidgeRow[101] = {};
+    std::int8_t FitRidgeColumn[101] = {};
+
+    // Zoom of the pattern map.
+    double ZoomFactor = 0;
+
+    // Window-side settings shared with the drawers.
+    double PointSizeScale = 0;
+    int MapSizePx = 0;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include <memory>
+
+#include "platform/hooks.h"
+#include "state/state.h"
+#include "ui/density_window.h"
+#include "ui/form1.h"
+#include "ui/help_window.h"
+
+// The whole program: the shared state, the three windows and the hooks.
+struct App {
+    explicit App(Hooks hooks);
+    Hooks hooks;
+    State st;
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<THelpWindow> HelpWindow;
+    std::unique_ptr<TFormDensityDistribution> FormDensityDistribution;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/controls.h"
+
+// Observed against Poisson count distribution of the homogeneity test.
+class TFormDensityDistribution : public Form {
+public:
+    explicit TFormDensityDistribution(Hooks& hooks);
+
+    Chart PlotDistribution{*this, this, "PlotDistribution", "", kHidden};
+    Button ButtonSaveResultsPP{*this, this, "ButtonSaveResultsPP", "Save results", 0};
+    Panel PanelSaveRPP{*this, this, "PanelSaveRPP", "", kHidden};
+    Label Label37{*this, &PanelSaveRPP, "Label37", "insert name of results file", 0};
+    Edit EditResultsNamePP{*this, &PanelSaveRPP, "EditResultsNamePP", "name", 0};
+    Button ButtonOKResultsPP{*this, &PanelSaveRPP, "ButtonOKResultsPP", "ok", 0};
+    Series Series1{PlotDistribution, "Series1", kLineSeries};
+    Series Series2{PlotDistribution, "Series2", kPointSeries};
+    Series Series3{PlotDistribution, "Series3", kLineSeries};
+
+    void ButtonSaveResultsPPClick();
+    void ButtonOKResultsPPClick();
+};

@@ -1,0 +1,27 @@
+#include "ui/form1.h"
+
+#include "ui/app.h"
+#include "ui/form1_geometry.h"
+
+TForm1::TForm1(App& a, Hooks& hooks)
+    : Form("Form1", "Tessavo - spatial point pattern analysis", hooks), app(a), st(a.st) {
+    SetBounds(113, 126, 1262, 1011);
+    SetVisible(true);
+    ApplyDesignGeometry();
+    BindHandlers();
+    for (Control* c : AllControls())
+        if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();
+}
+
+void TForm1::BindHandlers() {
+#define BIND(control, event, handler) control.event = [this] { handler(); };
+#include "ui/form1_bindings.def"
+#undef BIND
+}
+
+void TForm1::ApplyDesignGeometry() {
+    for (const DesignGeometry& g : Form1DesignGeometry()) {
+        Control* c = Find(g.name);
+        if (c) c->SetBounds(g.left, g.top, g.width, g.height);
+    }
+}

@@ -1,0 +1,3 @@
+#include "ui/help_window.h"
+
+const char* HelpPageText(int) { return ""; }

@@ -1,0 +1,29 @@
+#include "ui/density_window.h"
+#include "ui/help_window.h"
+
+THelpWindow::THelpWindow(Hooks& hooks) : Form("HelpWindow", "Help window", hooks) {
+    SetBounds(200, 150, 582, 400);
+    MemoHelp.SetBounds(0, 0, 582, 400);
+}
+
+void THelpWindow::ShowPage(int page) {
+    page_ = page;
+    std::vector<std::string> lines;
+    std::string text = HelpPageText(page);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t nl = text.find('\n', start);
+        lines.push_back(text.substr(start, nl - start));
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    MemoHelp.SetLines(lines);
+    MemoHelp.SetBounds(0, 0, Width(), Height());
+}
+
+TFormDensityDistribution::TFormDensityDistribution(Hooks& hooks)
+    : Form("FormDensityDistribution", "Density distribution for homogeneity test", hooks) {
+    SetBounds(300, 200, 407, 229);
+    ButtonSaveResultsPP.OnClick = [this] { ButtonSaveResultsPPClick(); };
+    ButtonOKResultsPP.OnClick = [this] { ButtonOKResultsPPClick(); };
+}
