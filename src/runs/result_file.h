@@ -1,0 +1,7 @@
+#pragma once
+struct State;
+
+// Writes the results block of the analysis in force. Mode 1 writes the result
+// file ResultBaseName + ".res"; modes 0, 2 and 3 append the settings block to
+// the file named after OutputBaseName.
+void WriteResultFile(State& st, int mode);
