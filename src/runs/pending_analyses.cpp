@@ -1,0 +1,24 @@
+#include "runs/pending_analyses.h"
+
+#include "ui/app.h"
+
+void AnalysisNotAvailable(TForm1& form) {
+    form.st.MessageResult = form.MessageBox("This analysis is not available yet.", " Tessavo ", MB_OK);
+    throw RunStopped();
+}
+
+void RunNullModelSimulations(TForm1& form) { AnalysisNotAvailable(form); }
+void SimulateCorrelationEnvelopes(TForm1& form, int, int) { AnalysisNotAvailable(form); }
+void WriteReplicateFile(TForm1& form, int, const std::string&, int) { AnalysisNotAvailable(form); }
+void ExchangePatterns(TForm1& form) { AnalysisNotAvailable(form); }
+void LabelObjects(TForm1& form, int, int) { AnalysisNotAvailable(form); }
+void BuildMaskFromPolygon(TForm1& form, const std::string&, const std::string&) { AnalysisNotAvailable(form); }
+void ReadShapeTempFile(TForm1& form) { AnalysisNotAvailable(form); }
+void SaveGridFile(TForm1& form, int, const std::string&, const std::string&) { AnalysisNotAvailable(form); }
+void WriteRunningMeanMaps(TForm1& form) { AnalysisNotAvailable(form); }
+void SplitVariablesFile(TForm1& form) { AnalysisNotAvailable(form); }
+void CombineVariableResults(TForm1& form) { AnalysisNotAvailable(form); }
+void RunDistanceAnalysis(TForm1& form) { AnalysisNotAvailable(form); }
+void HomogeneityTest(TForm1& form, int, double) { AnalysisNotAvailable(form); }
+void BuildCountHistogram(TForm1& form) { AnalysisNotAvailable(form); }
+void ComputeSpatialCorrelation(TForm1& form, int, int) { AnalysisNotAvailable(form); }

@@ -1,0 +1,32 @@
+#pragma once
+// Analyses that a run calls but that this build does not offer yet. Each one
+// tells the user so and stops the block of the run (RunStopped).
+#include <string>
+
+#include "platform/errors.h"
+
+class TForm1;
+
+// Thrown to end the current block of a run; the run's end steps still follow.
+struct RunStopped : TessavoError {
+    RunStopped() : TessavoError("run stopped") {}
+};
+
+// Shows "This analysis is not available yet." and throws RunStopped.
+[[noreturn]] void AnalysisNotAvailable(TForm1& form);
+
+void RunNullModelSimulations(TForm1& form);
+void SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth);
+void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, int kind);
+void ExchangePatterns(TForm1& form);
+void LabelObjects(TForm1& form, int pattern, int neighbourhood);
+void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std::string& dataFile);
+void ReadShapeTempFile(TForm1& form);
+void SaveGridFile(TForm1& form, int format, const std::string& name, const std::string& kind);
+void WriteRunningMeanMaps(TForm1& form);
+void SplitVariablesFile(TForm1& form);
+void CombineVariableResults(TForm1& form);
+void RunDistanceAnalysis(TForm1& form);
+void HomogeneityTest(TForm1& form, int radius, double level);
+void BuildCountHistogram(TForm1& form);
+void ComputeSpatialCorrelation(TForm1& form, int scale, int ringWidth);
