@@ -380,6 +380,8 @@ void Form::UserAction(const std::function<void()>& action) {
     ++actionDepth_;
     try {
         action();
+    } catch (const ActionStopped&) {
+        depth_ = 0;
     } catch (const TessavoError& e) {
         depth_ = 0;
         MessageBox(e.what(), " ERROR ", MB_OK);

@@ -29,3 +29,8 @@ private:
         return s + ": " + what;
     }
 };
+
+// Ends the current action after its message was already shown.
+struct ActionStopped : std::runtime_error {
+    ActionStopped() : std::runtime_error("action stopped") {}
+};

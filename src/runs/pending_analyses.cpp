@@ -4,7 +4,7 @@
 
 void AnalysisNotAvailable(TForm1& form) {
     form.st.MessageResult = form.MessageBox("This analysis is not available yet.", " Tessavo ", MB_OK);
-    throw RunStopped();
+    throw ActionStopped();
 }
 
 void RunNullModelSimulations(TForm1& form) { AnalysisNotAvailable(form); }

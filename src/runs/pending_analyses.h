@@ -7,12 +7,8 @@
 
 class TForm1;
 
-// Thrown to end the current block of a run; the run's end steps still follow.
-struct RunStopped : TessavoError {
-    RunStopped() : TessavoError("run stopped") {}
-};
-
-// Shows "This analysis is not available yet." and throws RunStopped.
+// Shows "This analysis is not available yet." and throws ActionStopped,
+// which the run catches to end its block.
 [[noreturn]] void AnalysisNotAvailable(TForm1& form);
 
 void RunNullModelSimulations(TForm1& form);
