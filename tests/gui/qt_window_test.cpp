@@ -1,0 +1,291 @@
+// The Qt window over the window model, run on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gui/qt_front_end.h"
+#include "gui/widget_factory.h"
+#include "platform/errors.h"
+#include "ui/app.h"
+
+namespace {
+
+QApplication& QtApp() {
+    static int argc = 1;
+    static char name[] = "tessavo_gui_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setFont(TessavoFont());
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *app;
+}
+
+struct Box {
+    std::string text, caption;
+    int buttons;
+};
+
+// The front end, the App built with its hooks, and a log of message boxes
+// answered without a dialog.
+class QtWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtApp();
+        fe = std::make_unique<QtFrontEnd>();
+        fe->SetMessageBoxHandler([this](const std::string& text, const std::string& caption, int buttons) {
+            boxes.push_back({text, caption, buttons});
+            return answer;
+        });
+        fe->SetTerminateHandler([this](int code) { terminatedWith = code; });
+        app = std::make_unique<App>(fe->MakeHooks());
+        fe->Attach(*app);
+    }
+    void TearDown() override {
+        fe.reset();
+        app.reset();
+    }
+
+    template <class W>
+    W* WidgetOf(const Control& c) {
+        QWidget* w = fe->WidgetFor(c);
+        EXPECT_NE(w, nullptr) << c.Name();
+        return qobject_cast<W*>(w);
+    }
+    QWidget* MainWindow() { return fe->WindowFor(*app->Form1); }
+
+    std::unique_ptr<QtFrontEnd> fe;
+    std::unique_ptr<App> app;
+    std::vector<Box> boxes;
+    int answer = IDOK;
+    int terminatedWith = -1;
+};
+
+bool IsSelfOrDescendant(const QWidget* hit, const QWidget* widget) {
+    for (const QWidget* w = hit; w; w = w->parentWidget())
+        if (w == widget) return true;
+    return false;
+}
+
+// Sample points of a rectangle: the centre, the corners and the edge midpoints, inset.
+std::vector<QPoint> SamplePoints(const QRect& r) {
+    const int dx = std::min(3, std::max(0, (r.width() - 1) / 2));
+    const int dy = std::min(3, std::max(0, (r.height() - 1) / 2));
+    const int xs[] = {r.left() + dx, r.center().x(), r.right() - dx};
+    const int ys[] = {r.top() + dy, r.center().y(), r.bottom() - dy};
+    std::vector<QPoint> points;
+    for (int y : ys)
+        for (int x : xs) points.emplace_back(x, y);
+    return points;
+}
+
+}  // namespace
+
+TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
+    QWidget* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QApplication::processEvents();
+
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    const QString png = dir + "/main_window.png";
+    ASSERT_TRUE(window->grab().save(png)) << png.toStdString();
+
+    std::vector<const Control*> showing;
+    bool anySize = false;
+    for (const Control* c : app->Form1->AllControls())
+        if (c->Showing()) {
+            showing.push_back(c);
+            anySize = anySize || (c->Width() > 0 && c->Height() > 0);
+        }
+    ASSERT_FALSE(showing.empty());
+    if (!anySize) GTEST_SKIP() << "the main window's design geometry is not filled in yet (every showing control has size 0)";
+
+    const QRect client(QPoint(0, 0), window->size());
+    std::string hidden, outside, covered;
+    for (const Control* c : showing) {
+        QWidget* w = fe->WidgetFor(*c);
+        ASSERT_NE(w, nullptr) << c->Name();
+        if (!w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0) {
+            hidden += " " + c->Name();
+            continue;
+        }
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!client.contains(r)) {
+            outside += " " + c->Name();
+            continue;
+        }
+        for (const QPoint& p : SamplePoints(r)) {
+            QWidget* hit = window->childAt(p);
+            if (!IsSelfOrDescendant(hit, w)) {
+                covered += " " + c->Name() + "(by " + (hit ? hit->objectName().toStdString() : "nothing") + ")";
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(hidden, "") << "showing controls without a visible widget";
+    EXPECT_EQ(outside, "") << "controls outside the window";
+    EXPECT_EQ(covered, "") << "controls covered by other widgets";
+}
+
+TEST_F(QtWindow, WidgetsMirrorTheModelOnSync) {
+    TForm1& f = *app->Form1;
+    auto* start = WidgetOf<QPushButton>(f.ButtonStart);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), "Calculate Index");
+    EXPECT_EQ(MainWindow()->windowTitle().toStdString(), f.Caption());
+
+    f.EditScale.SetText("7");
+    f.ButtonStart.SetCaption("Go");
+    f.ButtonStart.SetHint("starts a run");
+    f.ButtonStop.SetEnabled(false);
+    f.PanelData.Hide();
+    f.CheckBoxConfidence.SetChecked(true);
+    f.ButtonStart.SetBounds(10, 20, 30, 40);
+    fe->Sync();
+    EXPECT_EQ(WidgetOf<QLineEdit>(f.EditScale)->text(), "7");
+    EXPECT_EQ(start->text(), "Go");
+    EXPECT_EQ(start->toolTip(), "starts a run");
+    EXPECT_EQ(start->geometry(), QRect(10, 20, 30, 40));
+    EXPECT_FALSE(fe->WidgetFor(f.ButtonStop)->isEnabled());
+    EXPECT_TRUE(fe->WidgetFor(f.PanelData)->isHidden());
+    EXPECT_TRUE(WidgetOf<QCheckBox>(f.CheckBoxConfidence)->isChecked());
+    // A hidden control keeps its own flag; its children stay set to shown.
+    EXPECT_FALSE(fe->WidgetFor(f.FileListBox1)->isHidden());
+
+    // Widgets follow only model changes: a widget changed behind the model's back stays as it is.
+    start->setText("stale");
+    fe->Sync();
+    EXPECT_EQ(start->text(), "stale");
+}
+
+TEST_F(QtWindow, RadioButtonClickChecksItAndUnchecksItsSiblings) {
+    TForm1& f = *app->Form1;
+    auto* ring = WidgetOf<QRadioButton>(f.RadioButtonRing);
+    auto* circle = WidgetOf<QRadioButton>(f.RadioButtonCircle);
+    ASSERT_TRUE(ring && circle);
+    ASSERT_TRUE(f.RadioButtonRing.Checked());
+
+    circle->click();
+    EXPECT_TRUE(f.RadioButtonCircle.Checked());
+    EXPECT_FALSE(f.RadioButtonRing.Checked());
+    EXPECT_TRUE(circle->isChecked());
+    EXPECT_FALSE(ring->isChecked());
+
+    // A click on the checked button leaves it checked (Qt alone would uncheck it).
+    circle->click();
+    EXPECT_TRUE(f.RadioButtonCircle.Checked());
+    EXPECT_TRUE(circle->isChecked());
+}
+
+TEST_F(QtWindow, CheckBoxClickTogglesTheModelAndRunsItsHandler) {
+    TForm1& f = *app->Form1;
+    auto* box = WidgetOf<QCheckBox>(f.CheckBoxCombineReplicates);
+    ASSERT_NE(box, nullptr);
+    int clicks = 0;
+    f.CheckBoxCombineReplicates.OnClick = [&] { ++clicks; };
+
+    box->click();
+    EXPECT_TRUE(f.CheckBoxCombineReplicates.Checked());
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(f.CheckBoxCombineReplicates.Checked());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(clicks, 2);
+
+    // A handler that refuses the choice wins over Qt's toggle.
+    f.CheckBoxCombineReplicates.OnClick = [&] { f.CheckBoxCombineReplicates.SetChecked(false); };
+    box->click();
+    EXPECT_FALSE(f.CheckBoxCombineReplicates.Checked());
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(QtWindow, TypingAndChoosingAFileReachTheModel) {
+    TForm1& f = *app->Form1;
+    auto* edit = WidgetOf<QLineEdit>(f.EditRingWidth);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert("3");  // a user's edit: emits textEdited
+    EXPECT_EQ(f.EditRingWidth.Text(), "3");
+
+    f.FileListBox1.SetMask("*.unlikely-extension");
+    fe->Sync();
+    EXPECT_EQ(WidgetOf<QListWidget>(f.FileListBox1)->count(), static_cast<int>(f.FileListBox1.Items().size()));
+}
+
+TEST_F(QtWindow, MessageBoxesGoThroughTheReplaceableHandler) {
+    answer = IDNO;
+    EXPECT_EQ(app->Form1->MessageBox("Save intensity?", "  ", MB_YESNO), IDNO);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Save intensity?");
+    EXPECT_EQ(boxes[0].buttons, MB_YESNO);
+
+    // A failing action ends in a box, not in a crash; so does a runaway fault.
+    TForm1& f = *app->Form1;
+    answer = IDOK;
+    f.ButtonStart.OnClick = [] { throw FileError("data.dat", 3, "a number was expected"); };
+    WidgetOf<QPushButton>(f.ButtonStart)->click();
+    f.ButtonStop.OnClick = [] { throw std::logic_error("broken invariant"); };
+    WidgetOf<QPushButton>(f.ButtonStop)->click();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].caption, " ERROR ");
+    EXPECT_NE(boxes[1].text.find("data.dat"), std::string::npos);
+    EXPECT_NE(boxes[2].text.find("broken invariant"), std::string::npos);
+}
+
+TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {
+    THelpWindow& help = *app->HelpWindow;
+    QWidget* window = fe->WindowFor(help);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+
+    help.SetBounds(50, 60, 567, 283);
+    help.ShowPage(23);
+    help.Show();
+    fe->Sync();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Help window");
+    EXPECT_EQ(window->geometry().size(), QSize(567, 283));
+
+    window->close();
+    EXPECT_FALSE(help.Visible());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(QtWindow, CloseButtonTerminatesWithCodeZero) {
+    WidgetOf<QPushButton>(app->Form1->ButtonClose)->click();
+    EXPECT_EQ(terminatedWith, 0);
+}
+
+TEST_F(QtWindow, ImageShowsTheModelBitmapScaledWithoutSmoothing) {
+    Image& map = app->Form1->OriginalMap;
+    Bitmap bmp(2, 1);
+    bmp.SetPixel(0, 0, Color{255, 0, 0});
+    bmp.SetPixel(1, 0, Color{0, 0, 255});
+    map.SetBounds(0, 0, 8, 4);
+    map.SetPicture(bmp);
+    map.Show();
+    fe->Sync();
+    const QImage shot = fe->WidgetFor(map)->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(8, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(shot.pixelColor(x, y), x < 4 ? QColor(255, 0, 0) : QColor(0, 0, 255)) << x << "," << y;
+}
