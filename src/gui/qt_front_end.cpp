@@ -15,6 +15,7 @@
 QtFrontEnd::QtFrontEnd() = default;
 
 QtFrontEnd::~QtFrontEnd() {
+    syncing_ = true;  // widgets going away send no actions to the model
     for (WindowMirror& w : windows_) delete w.window;
 }
 
@@ -134,6 +135,7 @@ void QtFrontEnd::ProcessMessages() {
 }
 
 void QtFrontEnd::Repaint(Control& control) {
+    Sync();
     Resync(control);
     if (QWidget* w = WidgetFor(control)) w->repaint();
 }

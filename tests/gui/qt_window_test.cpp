@@ -4,12 +4,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -216,18 +223,50 @@ TEST_F(QtWindow, CheckBoxClickTogglesTheModelAndRunsItsHandler) {
     EXPECT_FALSE(box->isChecked());
 }
 
-TEST_F(QtWindow, TypingAndChoosingAFileReachTheModel) {
+TEST_F(QtWindow, TypingChoosingAFileAndMovingATrackBarReachTheModel) {
     TForm1& f = *app->Form1;
     auto* edit = WidgetOf<QLineEdit>(f.EditRingWidth);
     ASSERT_NE(edit, nullptr);
-    edit->setFocus();
     edit->selectAll();
-    edit->insert("3");  // a user's edit: emits textEdited
+    edit->insert("3");  // as typed: emits textEdited
     EXPECT_EQ(f.EditRingWidth.Text(), "3");
 
-    f.FileListBox1.SetMask("*.unlikely-extension");
+    const QString dir = QString(TESSAVO_TEST_OUTPUT_DIR) + "/file_list";
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (const char* name : {"a.dat", "b.asc", "c.txt"}) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    int changes = 0;
+    f.FileListBox1.OnChange = [&] { ++changes; };
+    f.FileListBox1.SetDirectory(dir.toStdString());
     fe->Sync();
-    EXPECT_EQ(WidgetOf<QListWidget>(f.FileListBox1)->count(), static_cast<int>(f.FileListBox1.Items().size()));
+    auto* list = WidgetOf<QListWidget>(f.FileListBox1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "b.asc");
+    list->setCurrentRow(1);  // as chosen by the user
+    EXPECT_EQ(f.FileListBox1.ItemIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    // Selecting from the model does not fire the handler again.
+    f.FileListBox1.SetItemIndex(0);
+    fe->Sync();
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(changes, 1);
+
+    int moves = 0;
+    f.TrackBarZoom.OnChange = [&] { ++moves; };
+    auto* slider = WidgetOf<QSlider>(f.TrackBarZoom);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->maximum(), 1000);
+    slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(f.TrackBarZoom.Position(), slider->pageStep());
+    EXPECT_EQ(moves, 1);
+    f.TrackBarZoom.SetPosition(500);  // from code: fires once, the widget follows silently
+    fe->Sync();
+    EXPECT_EQ(slider->value(), 500);
+    EXPECT_EQ(moves, 2);
 }
 
 TEST_F(QtWindow, MessageBoxesGoThroughTheReplaceableHandler) {
@@ -269,8 +308,12 @@ TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(QtWindow, CloseButtonTerminatesWithCodeZero) {
+TEST_F(QtWindow, CloseButtonAndClosingTheMainWindowTerminateWithCodeZero) {
     WidgetOf<QPushButton>(app->Form1->ButtonClose)->click();
+    EXPECT_EQ(terminatedWith, 0);
+    terminatedWith = -1;
+    MainWindow()->show();
+    MainWindow()->close();
     EXPECT_EQ(terminatedWith, 0);
 }
 
@@ -288,4 +331,55 @@ TEST_F(QtWindow, ImageShowsTheModelBitmapScaledWithoutSmoothing) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(shot.pixelColor(x, y), x < 4 ? QColor(255, 0, 0) : QColor(0, 0, 255)) << x << "," << y;
+}
+
+TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
+    TFormDensityDistribution& d = *app->FormDensityDistribution;
+    d.PlotDistribution.SetBounds(0, 0, 400, 190);
+    d.PlotDistribution.SetTitleLines({"Density distribution"});
+    d.PlotDistribution.BottomAxis.title = "Number of events in circle";
+    d.PlotDistribution.BottomAxis.automatic = true;
+    d.PlotDistribution.LeftAxis = ChartAxis{0, 11, 2, 10, 1, "Number of cases", false};
+    d.PlotDistribution.AxesChanged();
+    const double counts[] = {5, 10, 5}, expected[] = {7.36, 7.36, 3.68};
+    for (int k = 0; k < 3; ++k) {
+        d.Series1.AddXY(k, counts[k], colors::Black);
+        d.Series2.AddXY(k, counts[k], colors::Red);
+        d.Series3.AddXY(k, expected[k], colors::Gray);
+    }
+    d.Series3.SetActive(false);
+    d.PlotDistribution.Show();
+    d.Show();
+    fe->Sync();
+
+    auto* view = WidgetOf<QChartView>(d.PlotDistribution);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisibleTo(fe->WindowFor(d)));
+    QChart* chart = view->chart();
+    EXPECT_TRUE(chart->title().contains("Density distribution"));
+    ASSERT_EQ(chart->series().size(), 2);
+    EXPECT_NE(qobject_cast<QLineSeries*>(chart->series()[0]), nullptr);
+    EXPECT_NE(qobject_cast<QScatterSeries*>(chart->series()[1]), nullptr);
+    EXPECT_EQ(qobject_cast<QLineSeries*>(chart->series()[0])->count(), 3);
+
+    auto* bottom = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* left = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(bottom && left);
+    EXPECT_DOUBLE_EQ(bottom->min(), 0);  // fitted to the data
+    EXPECT_DOUBLE_EQ(bottom->max(), 2);
+    EXPECT_EQ(bottom->titleText(), "Number of events in circle");
+    EXPECT_DOUBLE_EQ(left->min(), 0);  // fixed by the model
+    EXPECT_DOUBLE_EQ(left->max(), 11);
+    EXPECT_EQ(left->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_DOUBLE_EQ(left->tickInterval(), 2);
+
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(fe->WindowFor(d)->grab().save(dir + "/density_window.png"));
+
+    // Refilling a series replaces what the chart shows.
+    d.Series1.Clear();
+    fe->Sync();
+    EXPECT_EQ(qobject_cast<QLineSeries*>(view->chart()->series()[0])->count(), 0);
+
 }
