@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/message_box.h"
 #include "gui/qt_front_end.h"
 #include "gui/widget_factory.h"
 #include "platform/errors.h"
@@ -287,6 +289,50 @@ TEST_F(QtWindow, MessageBoxesGoThroughTheReplaceableHandler) {
     EXPECT_EQ(boxes[1].caption, " ERROR ");
     EXPECT_NE(boxes[1].text.find("data.dat"), std::string::npos);
     EXPECT_NE(boxes[2].text.find("broken invariant"), std::string::npos);
+}
+
+TEST(QtMessageBox, ButtonsAndAnswersFollowTheToolkitNumbers) {
+    EXPECT_EQ(MessageBoxButtons(MB_OK), QMessageBox::Ok);
+    EXPECT_EQ(MessageBoxButtons(MB_OKCANCEL), QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(MessageBoxButtons(MB_YESNO), QMessageBox::Yes | QMessageBox::No);
+    const struct {
+        QMessageBox::StandardButton pressed;
+        int buttons, answer;
+    } cases[] = {
+        {QMessageBox::Ok, MB_OK, IDOK},
+        {QMessageBox::Cancel, MB_OKCANCEL, IDCANCEL},
+        {QMessageBox::Yes, MB_YESNO, IDYES},
+        {QMessageBox::No, MB_YESNO, IDNO},
+        // Closed without a button: the negative answer.
+        {QMessageBox::NoButton, MB_YESNO, IDNO},
+        {QMessageBox::NoButton, MB_OKCANCEL, IDCANCEL},
+        {QMessageBox::NoButton, MB_OK, IDOK},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageBoxAnswer(c.pressed, c.buttons), c.answer) << c.pressed;
+}
+
+TEST_F(QtWindow, LongHandlerShowsProgressAndHearsStopAtEachTurn) {
+    TForm1& f = *app->Form1;
+    auto* memo = WidgetOf<QPlainTextEdit>(f.Memo4);
+    ASSERT_NE(memo, nullptr);
+    bool stopped = false;
+    QString seenDuringRun;
+    f.ButtonStop.OnClick = [&] { stopped = true; };
+    f.ButtonStart.OnClick = [&] {
+        f.Memo4.Show();
+        for (int i = 1; i <= 100 && !stopped; ++i) {
+            f.Memo4.SetLines({std::to_string(i)});
+            f.GetHooks().ProcessMessages();
+            if (i == 1) seenDuringRun = memo->toPlainText();
+        }
+    };
+    // The user presses Stop while the run is going.
+    QMetaObject::invokeMethod(WidgetOf<QPushButton>(f.ButtonStop), "click", Qt::QueuedConnection);
+    WidgetOf<QPushButton>(f.ButtonStart)->click();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(seenDuringRun, "1");
+    EXPECT_LT(std::stoi(f.Memo4.Lines().at(0)), 100);
+    EXPECT_FALSE(memo->isHidden());
 }
 
 TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {
