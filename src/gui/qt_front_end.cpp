@@ -1,8 +1,194 @@
 #include "gui/qt_front_end.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdlib>
+#include <exception>
+
+#include "gui/form_window.h"
+#include "gui/message_box.h"
+#include "gui/user_actions.h"
+#include "gui/widget_factory.h"
+#include "gui/widget_sync.h"
+#include "ui/app.h"
+
+QtFrontEnd::QtFrontEnd() = default;
+
+QtFrontEnd::~QtFrontEnd() {
+    syncing_ = true;  // widgets going away send no actions to the model
+    for (WindowMirror& w : windows_) delete w.window;
+}
+
+Hooks QtFrontEnd::MakeHooks() {
+    Hooks h;
+    h.MessageBox = [this](const std::string& text, const std::string& caption, int buttons) {
+        return ShowMessageBox(text, caption, buttons);
+    };
+    h.ProcessMessages = [this] { ProcessMessages(); };
+    h.Repaint = [this](Control& c) { Repaint(c); };
+    h.Terminate = [this](int code) { Terminate(code); };
+    h.ListFiles = ListDirectoryFiles;
+    return h;
+}
+
+void QtFrontEnd::Attach(App& app) {
+    app_ = &app;
+    BuildWindow(*app.Form1, true);
+    BuildWindow(*app.HelpWindow, false);
+    BuildWindow(*app.FormDensityDistribution, false);
+    Sync();
+}
+
+void QtFrontEnd::BuildWindow(Form& form, bool isMain) {
+    WindowMirror w{&form, new FormWindow, {}};
+    w.window->setObjectName(QString::fromStdString(form.Name()));
+    w.window->setFont(TessavoFont());
+    w.window->setAutoFillBackground(true);
+    w.window->onClose = [this, &form, isMain] { OnWindowClosed(form, isMain); };
+    widgets_[&form] = w.window;
+    for (Control* c : form.AllControls()) {
+        QWidget* parent = widgets_.at(c->Parent());
+        QWidget* widget = CreateControlWidget(*c, parent);
+        ConnectUserActions(*c, widget, *this);
+        widgets_[c] = widget;
+        w.controls.push_back({c, widget, ~0ull});
+    }
+    // A later child in the model's order lies on top of earlier ones.
+    for (Control* c : form.AllControls())
+        for (Control* child : c->Children()) widgets_.at(child)->raise();
+    for (Control* child : form.Children()) widgets_.at(child)->raise();
+    windows_.push_back(std::move(w));
+}
+
+void QtFrontEnd::Sync() {
+    if (syncing_) return;
+    syncing_ = true;
+    try {
+        for (WindowMirror& w : windows_) SyncWindow(w);
+    } catch (...) {
+        syncing_ = false;
+        throw;
+    }
+    syncing_ = false;
+}
+
+void QtFrontEnd::SyncWindow(WindowMirror& w) {
+    if (w.form->WindowRevision() == w.windowRevision) return;
+    for (Mirror& m : w.controls) {
+        if (m.control->Revision() == m.revision) continue;
+        SyncControlWidget(*m.control, m.widget);
+        m.revision = m.control->Revision();
+    }
+    SyncForm(w);
+    w.windowRevision = w.form->WindowRevision();
+}
+
+void QtFrontEnd::SyncForm(WindowMirror& w) {
+    const Form& form = *w.form;
+    if (form.Revision() != w.formRevision) {
+        SyncFormWindow(form, w.window);
+        w.formRevision = form.Revision();
+    }
+    if (terminating_) return;
+    if (form.Visible() && !w.window->isVisible()) {
+        w.window->show();
+    } else if (!form.Visible() && w.window->isVisible()) {
+        w.window->hide();
+    }
+}
+
+void QtFrontEnd::Resync(const Control& control) {
+    auto it = widgets_.find(&control);
+    if (it == widgets_.end() || control.Kind() == ControlKind::Form) return;
+    const bool was = syncing_;
+    syncing_ = true;
+    SyncControlWidget(control, it->second);
+    syncing_ = was;
+}
+
+void QtFrontEnd::Dispatch(const std::function<void()>& action) {
+    if (syncing_) return;
+    try {
+        action();
+    } catch (const std::exception& e) {
+        // Failures the model does not report itself: say so and go back to the window.
+        ShowMessageBox(std::string("The action could not be completed:\n") + e.what(), " ERROR ", MB_OK);
+    } catch (...) {
+        ShowMessageBox("The action could not be completed.", " ERROR ", MB_OK);
+    }
+    Sync();
+}
+
+int QtFrontEnd::ShowMessageBox(const std::string& text, const std::string& caption, int buttons) {
+    if (messageBoxHandler_) return messageBoxHandler_(text, caption, buttons);
+    Sync();  // the window behind the box shows the state that led to it
+    QWidget* parent = app_ ? WindowFor(*app_->Form1) : nullptr;
+    if (parent && !parent->isVisible()) parent = nullptr;
+    return ShowModalMessageBox(text, caption, buttons, parent);
+}
+
+void QtFrontEnd::ProcessMessages() {
+    // After Close or the main window's close, a long computation ends here.
+    if (terminating_ && !terminateHandler_) std::exit(exitCode_);
+    Sync();
+    QCoreApplication::processEvents();
+}
+
+void QtFrontEnd::Repaint(Control& control) {
+    Sync();
+    Resync(control);
+    if (QWidget* w = WidgetFor(control)) w->repaint();
+}
+
+void QtFrontEnd::Terminate(int code) {
+    if (terminateHandler_) {
+        terminateHandler_(code);
+        return;
+    }
+    if (terminating_) return;
+    terminating_ = true;
+    exitCode_ = code;
+    CloseAllWindows();
+    if (loopRunning_)
+        QCoreApplication::exit(code);
+    else
+        std::exit(code);
+}
+
+void QtFrontEnd::CloseAllWindows() {
+    for (WindowMirror& w : windows_) w.window->hide();
+}
+
+void QtFrontEnd::OnWindowClosed(Form& form, bool isMain) {
+    if (terminating_) return;
+    if (isMain) {
+        Terminate(0);
+        return;
+    }
+    form.Hide();  // the help and density windows are only hidden
+    Sync();
+}
+
+int QtFrontEnd::RunEventLoop() {
+    loopRunning_ = true;
+    const int code = QCoreApplication::exec();
+    loopRunning_ = false;
+    return terminating_ ? exitCode_ : code;
+}
+
+QWidget* QtFrontEnd::WidgetFor(const Control& control) const {
+    auto it = widgets_.find(&control);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+QWidget* QtFrontEnd::WindowFor(const Form& form) const { return WidgetFor(form); }
 
 int RunTessavo(int argc, char** argv) {
     QApplication qapp(argc, argv);
-    return 0;
+    QApplication::setFont(TessavoFont());
+    QApplication::setQuitOnLastWindowClosed(false);  // the main window's close ends the program
+    QtFrontEnd frontEnd;
+    App app(frontEnd.MakeHooks());
+    frontEnd.Attach(app);
+    return frontEnd.RunEventLoop();
 }

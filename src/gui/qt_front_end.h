@@ -1,3 +1,86 @@
 #pragma once
-// Starts the program with its Qt window; returns the exit code.
+// The Qt window: one top-level widget per model window, one child widget per
+// model control, mirrored from the model and feeding user actions back.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/controls.h"
+
+class QWidget;
+class FormWindow;
+struct App;
+
+class QtFrontEnd {
+public:
+    using MessageBoxHandler = std::function<int(const std::string& text, const std::string& caption, int buttons)>;
+
+    QtFrontEnd();
+    ~QtFrontEnd();
+    QtFrontEnd(const QtFrontEnd&) = delete;
+    QtFrontEnd& operator=(const QtFrontEnd&) = delete;
+
+    // Hooks that reach this front end; valid before Attach (boxes then have no parent window).
+    Hooks MakeHooks();
+    // Builds the windows of the app's three forms and mirrors them once.
+    void Attach(App& app);
+
+    // Mirrors every control whose revision changed since the last sync.
+    void Sync();
+    // Mirrors one control now, whatever its revision.
+    void Resync(const Control& control);
+    // Runs a user action on the model, reports failures, then syncs.
+    void Dispatch(const std::function<void()>& action);
+    bool Syncing() const { return syncing_; }
+
+    // Runs the event loop until the program ends; returns the exit code.
+    int RunEventLoop();
+
+    // Tests: answer message boxes without a dialog, catch termination.
+    void SetMessageBoxHandler(MessageBoxHandler handler) { messageBoxHandler_ = std::move(handler); }
+    void SetTerminateHandler(std::function<void(int)> handler) { terminateHandler_ = std::move(handler); }
+
+    // The hooks' work.
+    int ShowMessageBox(const std::string& text, const std::string& caption, int buttons);
+    void ProcessMessages();
+    void Repaint(Control& control);
+    void Terminate(int code);
+
+    QWidget* WidgetFor(const Control& control) const;
+    QWidget* WindowFor(const Form& form) const;
+
+private:
+    struct Mirror {
+        const Control* control;
+        QWidget* widget;
+        std::uint64_t revision;
+    };
+    struct WindowMirror {
+        Form* form;
+        FormWindow* window;
+        std::vector<Mirror> controls;
+        std::uint64_t formRevision = ~0ull;
+        std::uint64_t windowRevision = ~0ull;
+    };
+
+    void BuildWindow(Form& form, bool isMain);
+    void SyncWindow(WindowMirror& w);
+    void SyncForm(WindowMirror& w);
+    void CloseAllWindows();
+    void OnWindowClosed(Form& form, bool isMain);
+
+    App* app_ = nullptr;
+    std::vector<WindowMirror> windows_;
+    std::unordered_map<const Control*, QWidget*> widgets_;
+    MessageBoxHandler messageBoxHandler_;
+    std::function<void(int)> terminateHandler_;
+    bool syncing_ = false;
+    bool loopRunning_ = false;
+    bool terminating_ = false;
+    int exitCode_ = 0;
+};
+
+// The program: QApplication, the App with Qt hooks, the windows, the event loop.
 int RunTessavo(int argc, char** argv);

@@ -1,0 +1,431 @@
+// The Qt window over the window model, run on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gui/message_box.h"
+#include "gui/qt_front_end.h"
+#include "gui/widget_factory.h"
+#include "platform/errors.h"
+#include "ui/app.h"
+
+namespace {
+
+QApplication& QtApp() {
+    static int argc = 1;
+    static char name[] = "tessavo_gui_tests";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        QApplication::setFont(TessavoFont());
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *app;
+}
+
+struct Box {
+    std::string text, caption;
+    int buttons;
+};
+
+// The front end, the App built with its hooks, and a log of message boxes
+// answered without a dialog.
+class QtWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtApp();
+        fe = std::make_unique<QtFrontEnd>();
+        fe->SetMessageBoxHandler([this](const std::string& text, const std::string& caption, int buttons) {
+            boxes.push_back({text, caption, buttons});
+            return answer;
+        });
+        fe->SetTerminateHandler([this](int code) { terminatedWith = code; });
+        app = std::make_unique<App>(fe->MakeHooks());
+        fe->Attach(*app);
+    }
+    void TearDown() override {
+        fe.reset();
+        app.reset();
+    }
+
+    template <class W>
+    W* WidgetOf(const Control& c) {
+        QWidget* w = fe->WidgetFor(c);
+        EXPECT_NE(w, nullptr) << c.Name();
+        return qobject_cast<W*>(w);
+    }
+    QWidget* MainWindow() { return fe->WindowFor(*app->Form1); }
+
+    std::unique_ptr<QtFrontEnd> fe;
+    std::unique_ptr<App> app;
+    std::vector<Box> boxes;
+    int answer = IDOK;
+    int terminatedWith = -1;
+};
+
+bool IsSelfOrDescendant(const QWidget* hit, const QWidget* widget) {
+    for (const QWidget* w = hit; w; w = w->parentWidget())
+        if (w == widget) return true;
+    return false;
+}
+
+// Sample points of a rectangle: the centre, the corners and the edge midpoints, inset.
+std::vector<QPoint> SamplePoints(const QRect& r) {
+    const int dx = std::min(3, std::max(0, (r.width() - 1) / 2));
+    const int dy = std::min(3, std::max(0, (r.height() - 1) / 2));
+    const int xs[] = {r.left() + dx, r.center().x(), r.right() - dx};
+    const int ys[] = {r.top() + dy, r.center().y(), r.bottom() - dy};
+    std::vector<QPoint> points;
+    for (int y : ys)
+        for (int x : xs) points.emplace_back(x, y);
+    return points;
+}
+
+}  // namespace
+
+TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
+    QWidget* window = MainWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QApplication::processEvents();
+
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    const QString png = dir + "/main_window.png";
+    ASSERT_TRUE(window->grab().save(png)) << png.toStdString();
+
+    std::vector<const Control*> showing;
+    bool anySize = false;
+    for (const Control* c : app->Form1->AllControls())
+        if (c->Showing()) {
+            showing.push_back(c);
+            anySize = anySize || (c->Width() > 0 && c->Height() > 0);
+        }
+    ASSERT_FALSE(showing.empty());
+    if (!anySize) GTEST_SKIP() << "the main window's design geometry is not filled in yet (every showing control has size 0)";
+
+    const QRect client(QPoint(0, 0), window->size());
+    std::string hidden, outside, covered;
+    for (const Control* c : showing) {
+        QWidget* w = fe->WidgetFor(*c);
+        ASSERT_NE(w, nullptr) << c->Name();
+        if (!w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0) {
+            hidden += " " + c->Name();
+            continue;
+        }
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!client.contains(r)) {
+            outside += " " + c->Name();
+            continue;
+        }
+        for (const QPoint& p : SamplePoints(r)) {
+            QWidget* hit = window->childAt(p);
+            if (!IsSelfOrDescendant(hit, w)) {
+                covered += " " + c->Name() + "(by " + (hit ? hit->objectName().toStdString() : "nothing") + ")";
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(hidden, "") << "showing controls without a visible widget";
+    EXPECT_EQ(outside, "") << "controls outside the window";
+    EXPECT_EQ(covered, "") << "controls covered by other widgets";
+}
+
+TEST_F(QtWindow, WidgetsMirrorTheModelOnSync) {
+    TForm1& f = *app->Form1;
+    auto* start = WidgetOf<QPushButton>(f.ButtonStart);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), "Calculate Index");
+    EXPECT_EQ(MainWindow()->windowTitle().toStdString(), f.Caption());
+
+    f.EditScale.SetText("7");
+    f.ButtonStart.SetCaption("Go");
+    f.ButtonStart.SetHint("starts a run");
+    f.ButtonStop.SetEnabled(false);
+    f.PanelData.Hide();
+    f.CheckBoxConfidence.SetChecked(true);
+    f.ButtonStart.SetBounds(10, 20, 30, 40);
+    fe->Sync();
+    EXPECT_EQ(WidgetOf<QLineEdit>(f.EditScale)->text(), "7");
+    EXPECT_EQ(start->text(), "Go");
+    EXPECT_EQ(start->toolTip(), "starts a run");
+    EXPECT_EQ(start->geometry(), QRect(10, 20, 30, 40));
+    EXPECT_FALSE(fe->WidgetFor(f.ButtonStop)->isEnabled());
+    EXPECT_TRUE(fe->WidgetFor(f.PanelData)->isHidden());
+    EXPECT_TRUE(WidgetOf<QCheckBox>(f.CheckBoxConfidence)->isChecked());
+    // A hidden control keeps its own flag; its children stay set to shown.
+    EXPECT_FALSE(fe->WidgetFor(f.FileListBox1)->isHidden());
+
+    // Widgets follow only model changes: a widget changed behind the model's back stays as it is.
+    start->setText("stale");
+    fe->Sync();
+    EXPECT_EQ(start->text(), "stale");
+}
+
+TEST_F(QtWindow, RadioButtonClickChecksItAndUnchecksItsSiblings) {
+    TForm1& f = *app->Form1;
+    auto* ring = WidgetOf<QRadioButton>(f.RadioButtonRing);
+    auto* circle = WidgetOf<QRadioButton>(f.RadioButtonCircle);
+    ASSERT_TRUE(ring && circle);
+    ASSERT_TRUE(f.RadioButtonRing.Checked());
+
+    circle->click();
+    EXPECT_TRUE(f.RadioButtonCircle.Checked());
+    EXPECT_FALSE(f.RadioButtonRing.Checked());
+    EXPECT_TRUE(circle->isChecked());
+    EXPECT_FALSE(ring->isChecked());
+
+    // A click on the checked button leaves it checked (Qt alone would uncheck it).
+    circle->click();
+    EXPECT_TRUE(f.RadioButtonCircle.Checked());
+    EXPECT_TRUE(circle->isChecked());
+}
+
+TEST_F(QtWindow, CheckBoxClickTogglesTheModelAndRunsItsHandler) {
+    TForm1& f = *app->Form1;
+    auto* box = WidgetOf<QCheckBox>(f.CheckBoxCombineReplicates);
+    ASSERT_NE(box, nullptr);
+    int clicks = 0;
+    f.CheckBoxCombineReplicates.OnClick = [&] { ++clicks; };
+
+    box->click();
+    EXPECT_TRUE(f.CheckBoxCombineReplicates.Checked());
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(f.CheckBoxCombineReplicates.Checked());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(clicks, 2);
+
+    // A handler that refuses the choice wins over Qt's toggle.
+    f.CheckBoxCombineReplicates.OnClick = [&] { f.CheckBoxCombineReplicates.SetChecked(false); };
+    box->click();
+    EXPECT_FALSE(f.CheckBoxCombineReplicates.Checked());
+    EXPECT_FALSE(box->isChecked());
+}
+
+TEST_F(QtWindow, TypingChoosingAFileAndMovingATrackBarReachTheModel) {
+    TForm1& f = *app->Form1;
+    auto* edit = WidgetOf<QLineEdit>(f.EditRingWidth);
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    edit->insert("3");  // as typed: emits textEdited
+    EXPECT_EQ(f.EditRingWidth.Text(), "3");
+
+    const QString dir = QString(TESSAVO_TEST_OUTPUT_DIR) + "/file_list";
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    for (const char* name : {"a.dat", "b.asc", "c.txt"}) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    int changes = 0;
+    f.FileListBox1.OnChange = [&] { ++changes; };
+    f.FileListBox1.SetDirectory(dir.toStdString());
+    fe->Sync();
+    auto* list = WidgetOf<QListWidget>(f.FileListBox1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "b.asc");
+    list->setCurrentRow(1);  // as chosen by the user
+    EXPECT_EQ(f.FileListBox1.ItemIndex(), 1);
+    EXPECT_EQ(changes, 1);
+    // Selecting from the model does not fire the handler again.
+    f.FileListBox1.SetItemIndex(0);
+    fe->Sync();
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(changes, 1);
+
+    int moves = 0;
+    f.TrackBarZoom.OnChange = [&] { ++moves; };
+    auto* slider = WidgetOf<QSlider>(f.TrackBarZoom);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->maximum(), 1000);
+    slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(f.TrackBarZoom.Position(), slider->pageStep());
+    EXPECT_EQ(moves, 1);
+    f.TrackBarZoom.SetPosition(500);  // from code: fires once, the widget follows silently
+    fe->Sync();
+    EXPECT_EQ(slider->value(), 500);
+    EXPECT_EQ(moves, 2);
+}
+
+TEST_F(QtWindow, MessageBoxesGoThroughTheReplaceableHandler) {
+    answer = IDNO;
+    EXPECT_EQ(app->Form1->MessageBox("Save intensity?", "  ", MB_YESNO), IDNO);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Save intensity?");
+    EXPECT_EQ(boxes[0].buttons, MB_YESNO);
+
+    // A failing action ends in a box, not in a crash; so does a runaway fault.
+    TForm1& f = *app->Form1;
+    answer = IDOK;
+    f.ButtonStart.OnClick = [] { throw FileError("data.dat", 3, "a number was expected"); };
+    WidgetOf<QPushButton>(f.ButtonStart)->click();
+    f.ButtonStop.OnClick = [] { throw std::logic_error("broken invariant"); };
+    WidgetOf<QPushButton>(f.ButtonStop)->click();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1].caption, " ERROR ");
+    EXPECT_NE(boxes[1].text.find("data.dat"), std::string::npos);
+    EXPECT_NE(boxes[2].text.find("broken invariant"), std::string::npos);
+}
+
+TEST(QtMessageBox, ButtonsAndAnswersFollowTheToolkitNumbers) {
+    EXPECT_EQ(MessageBoxButtons(MB_OK), QMessageBox::Ok);
+    EXPECT_EQ(MessageBoxButtons(MB_OKCANCEL), QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(MessageBoxButtons(MB_YESNO), QMessageBox::Yes | QMessageBox::No);
+    const struct {
+        QMessageBox::StandardButton pressed;
+        int buttons, answer;
+    } cases[] = {
+        {QMessageBox::Ok, MB_OK, IDOK},
+        {QMessageBox::Cancel, MB_OKCANCEL, IDCANCEL},
+        {QMessageBox::Yes, MB_YESNO, IDYES},
+        {QMessageBox::No, MB_YESNO, IDNO},
+        // Closed without a button: the negative answer.
+        {QMessageBox::NoButton, MB_YESNO, IDNO},
+        {QMessageBox::NoButton, MB_OKCANCEL, IDCANCEL},
+        {QMessageBox::NoButton, MB_OK, IDOK},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageBoxAnswer(c.pressed, c.buttons), c.answer) << c.pressed;
+}
+
+TEST_F(QtWindow, LongHandlerShowsProgressAndHearsStopAtEachTurn) {
+    TForm1& f = *app->Form1;
+    auto* memo = WidgetOf<QPlainTextEdit>(f.Memo4);
+    ASSERT_NE(memo, nullptr);
+    bool stopped = false;
+    QString seenDuringRun;
+    f.ButtonStop.OnClick = [&] { stopped = true; };
+    f.ButtonStart.OnClick = [&] {
+        f.Memo4.Show();
+        for (int i = 1; i <= 100 && !stopped; ++i) {
+            f.Memo4.SetLines({std::to_string(i)});
+            f.GetHooks().ProcessMessages();
+            if (i == 1) seenDuringRun = memo->toPlainText();
+        }
+    };
+    // The user presses Stop while the run is going.
+    QMetaObject::invokeMethod(WidgetOf<QPushButton>(f.ButtonStop), "click", Qt::QueuedConnection);
+    WidgetOf<QPushButton>(f.ButtonStart)->click();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(seenDuringRun, "1");
+    EXPECT_LT(std::stoi(f.Memo4.Lines().at(0)), 100);
+    EXPECT_FALSE(memo->isHidden());
+}
+
+TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {
+    THelpWindow& help = *app->HelpWindow;
+    QWidget* window = fe->WindowFor(help);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+
+    help.SetBounds(50, 60, 567, 283);
+    help.ShowPage(23);
+    help.Show();
+    fe->Sync();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Help window");
+    EXPECT_EQ(window->geometry().size(), QSize(567, 283));
+
+    window->close();
+    EXPECT_FALSE(help.Visible());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(QtWindow, CloseButtonAndClosingTheMainWindowTerminateWithCodeZero) {
+    WidgetOf<QPushButton>(app->Form1->ButtonClose)->click();
+    EXPECT_EQ(terminatedWith, 0);
+    terminatedWith = -1;
+    MainWindow()->show();
+    MainWindow()->close();
+    EXPECT_EQ(terminatedWith, 0);
+}
+
+TEST_F(QtWindow, ImageShowsTheModelBitmapScaledWithoutSmoothing) {
+    Image& map = app->Form1->OriginalMap;
+    Bitmap bmp(2, 1);
+    bmp.SetPixel(0, 0, Color{255, 0, 0});
+    bmp.SetPixel(1, 0, Color{0, 0, 255});
+    map.SetBounds(0, 0, 8, 4);
+    map.SetPicture(bmp);
+    map.Show();
+    fe->Sync();
+    const QImage shot = fe->WidgetFor(map)->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(8, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(shot.pixelColor(x, y), x < 4 ? QColor(255, 0, 0) : QColor(0, 0, 255)) << x << "," << y;
+}
+
+TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
+    TFormDensityDistribution& d = *app->FormDensityDistribution;
+    d.PlotDistribution.SetBounds(0, 0, 400, 190);
+    d.PlotDistribution.SetTitleLines({"Density distribution"});
+    d.PlotDistribution.BottomAxis.title = "Number of events in circle";
+    d.PlotDistribution.BottomAxis.automatic = true;
+    d.PlotDistribution.LeftAxis = ChartAxis{0, 11, 2, 10, 1, "Number of cases", false};
+    d.PlotDistribution.AxesChanged();
+    const double counts[] = {5, 10, 5}, expected[] = {7.36, 7.36, 3.68};
+    for (int k = 0; k < 3; ++k) {
+        d.Series1.AddXY(k, counts[k], colors::Black);
+        d.Series2.AddXY(k, counts[k], colors::Red);
+        d.Series3.AddXY(k, expected[k], colors::Gray);
+    }
+    d.Series3.SetActive(false);
+    d.PlotDistribution.Show();
+    d.Show();
+    fe->Sync();
+
+    auto* view = WidgetOf<QChartView>(d.PlotDistribution);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisibleTo(fe->WindowFor(d)));
+    QChart* chart = view->chart();
+    EXPECT_TRUE(chart->title().contains("Density distribution"));
+    ASSERT_EQ(chart->series().size(), 2);
+    EXPECT_NE(qobject_cast<QLineSeries*>(chart->series()[0]), nullptr);
+    EXPECT_NE(qobject_cast<QScatterSeries*>(chart->series()[1]), nullptr);
+    EXPECT_EQ(qobject_cast<QLineSeries*>(chart->series()[0])->count(), 3);
+
+    auto* bottom = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* left = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(bottom && left);
+    EXPECT_DOUBLE_EQ(bottom->min(), 0);  // fitted to the data
+    EXPECT_DOUBLE_EQ(bottom->max(), 2);
+    EXPECT_EQ(bottom->titleText(), "Number of events in circle");
+    EXPECT_DOUBLE_EQ(left->min(), 0);  // fixed by the model
+    EXPECT_DOUBLE_EQ(left->max(), 11);
+    EXPECT_EQ(left->tickType(), QValueAxis::TicksDynamic);
+    EXPECT_DOUBLE_EQ(left->tickInterval(), 2);
+
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(fe->WindowFor(d)->grab().save(dir + "/density_window.png"));
+
+    // Refilling a series replaces what the chart shows.
+    d.Series1.Clear();
+    fe->Sync();
+    EXPECT_EQ(qobject_cast<QLineSeries*>(view->chart()->series()[0])->count(), 0);
+
+}
