@@ -19,8 +19,8 @@ double RoundAxisIncrement(double minimum, double maximum, int n) {
         step = std::trunc(1000 * step + 0.5) * 0.001;
     else if (step > 0.0001)
         step = std::trunc(10000 * step + 0.5) * 0.0001;
-    // Also catches a zero, negative or undefined step (n = 0, NaN bounds).
-    if (!(step >= 1e-7)) step = 0.1;
+    // Also a zero, negative or undefined step (n = 0, bounds not finite).
+    if (!std::isfinite(step) || step < 1e-7) step = 0.1;
     return step;
 }
 
