@@ -1,0 +1,319 @@
+#include "ui/result_charts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/random_labeling.h"
+#include "state/state.h"
+#include "ui/form1.h"
+
+double RoundAxisIncrement(double minimum, double maximum, int n) {
+    double step = (maximum - minimum) / n;
+    if (step > 0.1)
+        step = std::trunc(10 * step + 0.5) * 0.1;
+    else if (step > 0.01)
+        step = std::trunc(100 * step + 0.5) * 0.01;
+    else if (step > 0.001)
+        step = std::trunc(1000 * step + 0.5) * 0.001;
+    else if (step > 0.0001)
+        step = std::trunc(10000 * step + 0.5) * 0.0001;
+    // Also a zero, negative or undefined step (n = 0, bounds not finite).
+    if (!std::isfinite(step) || step < 1e-7) step = 0.1;
+    return step;
+}
+
+namespace {
+
+const Color kBlack = colors::Black;
+const Color kRed = colors::Red;
+const Color kGreen = colors::Green;
+const Color kSilver = colors::Silver;
+const Color kGrey = colors::Gray;
+
+// The random-labelling pair buttons in the order in which a later ticked one
+// wins; titles in the ring method's notation.
+struct PairButton {
+    RadioButton TForm1::*button;
+    int code;
+    const char* uniTitle;
+    const char* biTitle;
+};
+const PairButton kPairButtons[] = {
+    {&TForm1::RadioButtonRL12, 12, "g11", "g12"},
+    {&TForm1::RadioButtonRL21, 21, "g22", "g21"},
+    {&TForm1::RadioButtonRL1112, 1112, "g11", "g12 - g11"},
+    {&TForm1::RadioButtonRL1121, 1121, "g11", "g21 - g11"},
+    {&TForm1::RadioButtonRL1122, 1122, "g11", "g22 - g11"},
+    {&TForm1::RadioButtonRL2221, 2221, "g22", "g21 - g22"},
+    {&TForm1::RadioButtonRL2212, 2212, "g22", "g12 - g22"},
+    {&TForm1::RadioButtonRL2211, 2211, "g22", "g11 - g22"},
+    {&TForm1::RadioButtonRL2112, 2112, "g11", "g12 - g21"},
+    {&TForm1::RadioButtonRL1221, 1221, "g22", "g21 - g12"},
+};
+
+struct PairChoice {
+    int code = 0;
+    std::string uniTitle, biTitle;
+};
+
+PairChoice ChosenPair(TForm1& form, bool circle) {
+    PairChoice choice;
+    for (const PairButton& p : kPairButtons) {
+        if (!(form.*p.button).Checked()) continue;
+        choice.code = p.code;
+        choice.uniTitle = p.uniTitle;
+        choice.biTitle = p.biTitle;
+    }
+    if (circle) {
+        std::replace(choice.uniTitle.begin(), choice.uniTitle.end(), 'g', 'L');
+        std::replace(choice.biTitle.begin(), choice.biTitle.end(), 'g', 'L');
+    }
+    return choice;
+}
+
+// A curve entry that exists: arrays that were never sized (envelopes before
+// any simulation) give no value instead of a read past their end.
+bool Has(const std::vector<double>& v, int r) { return r >= 0 && r < static_cast<int>(v.size()); }
+
+struct ValueRange {
+    double minimum, maximum;
+};
+
+// The value range of one chart from its curve and, with envelopes, the lower
+// and upper envelope. Never inverted and never of zero width.
+ValueRange ComputeValueRange(int radMax, const std::vector<double>& curve, const std::vector<double>& lower,
+                             const std::vector<double>& upper, bool envelopes, bool circle, bool subsample) {
+    double minimum = 1e9, maximum = -1e10;
+    double dataMin = HUGE_VAL, dataMax = -HUGE_VAL;
+    auto enterMin = [&](const std::vector<double>& v, int r) {
+        if (!Has(v, r) || !std::isfinite(v[r])) return;
+        minimum = std::min(minimum, v[r]);
+        dataMin = std::min(dataMin, v[r]);
+        dataMax = std::max(dataMax, v[r]);
+    };
+    auto enterMax = [&](const std::vector<double>& v, int r) {
+        if (!Has(v, r) || !std::isfinite(v[r])) return;
+        maximum = std::max(maximum, v[r]);
+        dataMin = std::min(dataMin, v[r]);
+        dataMax = std::max(dataMax, v[r]);
+    };
+    const bool zeroFloor = !circle && !subsample;
+    if (envelopes) {
+        for (int r = 1; r <= radMax; ++r) {
+            enterMin(lower, r);
+            enterMin(curve, r);
+            enterMax(upper, r);
+            enterMax(curve, r);
+        }
+        minimum *= minimum > 0 ? 0.9 : 1.1;
+        maximum *= maximum > 0 ? 1.1 : 0.9;
+        if (zeroFloor) minimum = 0;
+    } else {
+        for (int r = circle ? 0 : 1; r <= radMax; ++r) {
+            enterMin(curve, r);
+            enterMax(curve, r);
+        }
+        if (!circle) {
+            maximum *= 1.1;
+            if (!subsample) minimum = 0;
+        }
+    }
+    if (minimum < maximum) return {minimum, maximum};
+
+    // No distance entered the range, or all values are equal.
+    if (zeroFloor) return {0, 1};
+    if (!(dataMin <= dataMax)) return {-1, 1};
+    if (dataMin < dataMax) return {dataMin, dataMax};
+    const double pad = dataMin != 0 ? std::fabs(dataMin) * 0.1 : 1;
+    return {dataMin - pad, dataMax + pad};
+}
+
+void SetDistanceAxis(Chart& chart, int radMax) {
+    chart.BottomAxis.minimum = 0;
+    // A single distance class still gets an axis of some width.
+    chart.BottomAxis.maximum = std::max(radMax, 1);
+    chart.BottomAxis.automatic = false;
+}
+
+void SetValueAxis(Chart& chart, double minimum, double maximum) {
+    chart.LeftAxis.minimum = minimum;
+    chart.LeftAxis.maximum = maximum;
+    chart.LeftAxis.automatic = false;
+}
+
+void PlaceUnivariateChart(TForm1& form) {
+    const State& st = form.st;
+    const int map = st.MapSizePx;
+    if (st.MapArrangement == "neben")
+        form.PlotCorrelation.SetBounds(form.OriginalMap.Width() + 5, 5,
+                                       std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, map / 2));
+    else
+        form.PlotCorrelation.SetBounds(5, form.OriginalMap.Height() + 5, std::max(0, map),
+                                       std::max(0, map - form.OriginalMap.Height() - 7));
+}
+
+void PlaceBivariateChart(TForm1& form) {
+    const State& st = form.st;
+    const int map = st.MapSizePx;
+    if (st.MapArrangement == "neben")
+        form.PlotCrossCorr.SetBounds(form.OriginalMap.Width() + 5, map / 2,
+                                     std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, map / 2));
+    else
+        form.PlotCrossCorr.SetBounds(map + 5, form.OriginalMap.Height() + 5, std::max(0, map),
+                                     std::max(0, map - form.OriginalMap.Height() - 7));
+}
+
+void FillCurve(Series& series, const std::vector<double>& v, int from, int to, Color color) {
+    series.Clear();
+    for (int r = from; r <= to; ++r)
+        if (Has(v, r)) series.AddXY(r, v[r], color);
+}
+
+void FillLevel(Series& series, double level, int radMax, Color color) {
+    series.Clear();
+    for (int r = 0; r <= radMax; ++r) series.AddXY(r, level, color);
+}
+
+void FillEnvelope(Series& series, const std::vector<double>& v, int from, int radMax, bool envelopes) {
+    if (envelopes)
+        FillCurve(series, v, from, radMax, kGrey);
+    else
+        series.Clear();
+}
+
+}  // namespace
+
+void ShowResultPlots(TForm1& form) {
+    State& st = form.st;
+    const bool circle = st.MethodName == "Ripley";
+    const bool subsample = st.NullModel == "subsample";
+    const bool cluster22 = st.NullModel == "cluster22";
+    const bool envelopes = form.CheckBoxConfidence.Checked();
+    const int n = st.ScreenSize == "large" ? 5 : 4;
+
+    form.MapIndex.Hide();
+    PairChoice pair;
+    if (subsample) {
+        form.PanelRandomLabeling.Show();
+        pair = ChosenPair(form, circle);
+        EvaluateRandomLabeling(form, pair.code);  // may resize the curves and RadMax
+    }
+    const int radMax = st.RadMax;
+
+    // Univariate chart.
+    const ValueRange uni = ComputeValueRange(radMax, st.ResultUni, st.EnvelopeArray1, st.EnvelopeArray2,
+                                             envelopes, circle, subsample);
+    form.PlotCorrelation.Show();
+    if (!cluster22) form.PlotCrossCorr.Show();
+    PlaceUnivariateChart(form);
+    form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Width() - 80);
+    form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Height() - 22);
+    form.GetHooks().ProcessMessages();
+
+    Chart& pc = form.PlotCorrelation;
+    SetDistanceAxis(pc, radMax);
+    SetValueAxis(pc, uni.minimum, uni.maximum);
+    pc.LeftAxis.increment = RoundAxisIncrement(uni.minimum, uni.maximum, n);
+    pc.LeftAxis.labelSeparation = 0;
+    pc.LeftAxis.minorTickCount = 9;
+    if (subsample)
+        pc.LeftAxis.title = pair.uniTitle;
+    else if (cluster22)
+        pc.LeftAxis.title = circle ? "L22(r)" : "O22(r)";
+    else
+        pc.LeftAxis.title = circle ? "L11(r)" : "O11(r)";
+    pc.AxesChanged();
+    if (circle)
+        pc.SetTitleLines({"Univariate L-function (Ripley)"});
+    else if (subsample)
+        pc.SetTitleLines({"Univariate random labeling with g-function (V-B)"});
+    else
+        pc.SetTitleLines({"Univariate O-ring statistic (V-B)"});
+
+    if (form.RadioButtonCircle.Checked() && st.BiasScale > 0) {
+        FillCurve(form.Series17, st.Stat11Trans, st.BiasScale, radMax, kBlack);
+        FillCurve(form.Series18, st.Stat11Trans, st.BiasScale, radMax, kGreen);
+    }
+    FillCurve(form.Series1, st.ResultUni, 1, radMax, kBlack);
+    FillCurve(form.Series2, st.ResultUni, 1, radMax, kRed);
+    FillLevel(form.Series3, 0, radMax, kBlack);
+    FillLevel(form.Series4, st.Lambda1, radMax, kSilver);
+    FillEnvelope(form.Series5, st.EnvelopeArray1, 1, radMax, envelopes);
+    FillEnvelope(form.Series6, st.EnvelopeArray2, 1, radMax, envelopes);
+    form.GetHooks().ProcessMessages();
+
+    // Bivariate chart.
+    PlaceBivariateChart(form);
+    const ValueRange bi = ComputeValueRange(radMax, st.ResultBi, st.EnvelopeArray3, st.EnvelopeArray4,
+                                            envelopes, circle, subsample);
+    Chart& pcc = form.PlotCrossCorr;
+    SetDistanceAxis(pcc, radMax);
+    SetValueAxis(pcc, bi.minimum, bi.maximum);
+    pcc.LeftAxis.increment = RoundAxisIncrement(bi.minimum, bi.maximum, n);
+    if (subsample)
+        pcc.LeftAxis.title = pair.biTitle;
+    else
+        pcc.LeftAxis.title = circle ? "L12(r)" : "O12(r)";
+    st.StatisticPair = subsample ? pair.biTitle : "";
+    pcc.AxesChanged();
+    if (circle)
+        pcc.SetTitleLines({"Bivariate L-function (Ripley)"});
+    else if (subsample)
+        pcc.SetTitleLines({"Bivariate random labeling with g-function (V-B)"});
+    else
+        pcc.SetTitleLines({"Bivariate O-ring statistic (V-B)"});
+
+    FillCurve(form.LineSeries1, st.ResultBi, 1, radMax, kBlack);
+    FillCurve(form.PointSeries1, st.ResultBi, 1, radMax, kRed);
+    FillLevel(form.LineSeries2, 0, radMax, kBlack);
+    FillLevel(form.LineSeries3, st.Lambda2, radMax, kSilver);
+    FillEnvelope(form.Series7, st.EnvelopeArray4, 1, radMax, envelopes);
+    FillEnvelope(form.Series8, st.EnvelopeArray3, 1, radMax, envelopes);
+    form.GetHooks().ProcessMessages();
+}
+
+void ShowCorrelationPlots(TForm1& form) {
+    const State& st = form.st;
+    const bool envelopes = form.CheckBoxConfidence.Checked();
+    const int radMax = st.RadMax;
+
+    form.PlotCorrelation.Show();
+    form.PlotCrossCorr.Show();
+    PlaceUnivariateChart(form);
+    form.MapIndex.Hide();
+
+    Chart& pc = form.PlotCorrelation;
+    SetDistanceAxis(pc, radMax);
+    SetValueAxis(pc, -1, 1);
+    pc.LeftAxis.labelSeparation = 0;
+    pc.LeftAxis.minorTickCount = 9;
+    pc.LeftAxis.increment = st.ScreenSize == "large" ? 0.3 : 0.4;
+    pc.AxesChanged();
+    pc.SetTitleLines({"Spatial autocorrelation coefficient"});
+
+    FillCurve(form.Series1, st.ResultUni, 0, radMax, kBlack);
+    FillCurve(form.Series2, st.ResultUni, 0, radMax, kRed);
+    FillLevel(form.Series3, 0, radMax, kBlack);
+    FillLevel(form.Series4, 0.7, radMax, kSilver);
+    // Envelopes of an earlier analysis are not left on the correlogram.
+    FillEnvelope(form.Series5, st.EnvelopeArray2, 0, radMax, envelopes);
+    FillEnvelope(form.Series6, st.EnvelopeArray1, 0, radMax, envelopes);
+    form.GetHooks().ProcessMessages();
+
+    Chart& pcc = form.PlotCrossCorr;
+    SetDistanceAxis(pcc, radMax);
+    SetValueAxis(pcc, -1, 1);
+    pcc.AxesChanged();
+    pcc.SetTitleLines({"Spatial crosscorrelation coefficient"});
+    pcc.SetBounds(pc.Left(), pc.Top() + pc.Height(), pc.Width(), pc.Height());
+
+    FillCurve(form.LineSeries1, st.ResultBi, 0, radMax, kBlack);
+    FillCurve(form.PointSeries1, st.ResultBi, 0, radMax, kRed);
+    FillLevel(form.LineSeries2, 0, radMax, kBlack);
+    FillLevel(form.LineSeries3, 0.7, radMax, kSilver);
+    FillEnvelope(form.Series7, st.EnvelopeArray4, 0, radMax, envelopes);
+    FillEnvelope(form.Series8, st.EnvelopeArray3, 0, radMax, envelopes);
+    form.GetHooks().ProcessMessages();
+}

@@ -1,0 +1,9 @@
+#pragma once
+class TForm1;
+
+// A rounded step for a value axis from minimum to maximum in about n steps.
+double RoundAxisIncrement(double minimum, double maximum, int n);
+// The curves of a point-pattern analysis with their envelopes; fixes StatisticPair.
+void ShowResultPlots(TForm1& form);
+// The auto- and cross-correlograms of the analysis mode "corr".
+void ShowCorrelationPlots(TForm1& form);

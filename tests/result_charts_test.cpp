@@ -1,0 +1,416 @@
+// The result charts: axis steps, value ranges, series, titles, placement and
+// the random-labelling pair they fix.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ui/app.h"
+#include "ui/result_charts.h"
+
+namespace {
+
+const Color kBlack = colors::Black, kRed = colors::Red, kGreen = colors::Green, kSilver = colors::Silver,
+            kGrey = colors::Gray;
+
+TEST(RoundAxisIncrement, RoundsToTheDecadeOfTheStep) {
+    struct Case {
+        double minimum, maximum;
+        int n;
+        double want;
+    };
+    const Case cases[] = {
+        {0, 1.3, 4, 0.3},      // 0.325
+        {0, 1.3, 5, 0.3},      // 0.26
+        {0, 0.05, 4, 0.01},    // 0.0125
+        {2, 1, 4, 0.1},        // negative step
+        {1, 1, 4, 0.1},        // zero step
+        {0, 1, 0, 0.1},        // no steps asked for
+        {0, HUGE_VAL, 4, 0.1}, // an unbounded range
+        {NAN, 1, 4, 0.1},
+        {0, 2.2, 5, 0.4},      // 0.44
+        {0, 0.6, 4, 0.2},      // 0.15 rounds up
+        {-2.2, -0.45, 5, 0.4}, // 0.35 rounds up
+        {0, 0.4, 4, 0.1},      // exactly 0.1: taken at the 0.01 step
+        {0, 0.04, 4, 0.01},    // exactly 0.01: taken at the 0.001 step
+        {0, 0.004, 4, 0.001},  // exactly 0.001
+        {0, 0.0123, 5, 0.002}, // 0.00246
+        {0, 0.00123, 5, 0.0002},  // 0.000246
+        {0, 0.0002, 4, 0.00005},  // below 0.0001: unchanged
+        {0, 4e-7, 4, 1e-7},       // the smallest step kept
+        {0, 2e-7, 4, 0.1},        // below 1e-7
+        {-1, 1, 5, 0.4},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(RoundAxisIncrement(c.minimum, c.maximum, c.n), c.want, 1e-12)
+            << c.minimum << " " << c.maximum << " " << c.n;
+}
+
+struct Pt {
+    double x, y;
+    Color c;
+};
+
+void ExpectPoints(const Series& s, const std::vector<Pt>& want) {
+    ASSERT_EQ(s.Count(), static_cast<int>(want.size())) << s.Name();
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_DOUBLE_EQ(s.Points()[i].x, want[i].x) << s.Name() << " " << i;
+        EXPECT_DOUBLE_EQ(s.Points()[i].y, want[i].y) << s.Name() << " " << i;
+        EXPECT_EQ(s.Points()[i].color, want[i].c) << s.Name() << " " << i;
+    }
+}
+
+// Points (r, v[r]) for r = from..to in one colour.
+std::vector<Pt> Curve(const std::vector<double>& v, int from, int to, Color c) {
+    std::vector<Pt> p;
+    for (int r = from; r <= to; ++r) p.push_back({double(r), v[r], c});
+    return p;
+}
+
+std::vector<Pt> Level(double y, int to, Color c) {
+    std::vector<Pt> p;
+    for (int r = 0; r <= to; ++r) p.push_back({double(r), y, c});
+    return p;
+}
+
+void ExpectAxis(const ChartAxis& a, double minimum, double maximum) {
+    EXPECT_DOUBLE_EQ(a.minimum, minimum);
+    EXPECT_DOUBLE_EQ(a.maximum, maximum);
+    EXPECT_FALSE(a.automatic);
+}
+
+struct ResultChartsTest : ::testing::Test {
+    HeadlessScript script;
+    App app{MakeHeadlessHooks(script)};
+    TForm1& f = *app.Form1;
+    State& st = app.st;
+
+    void SetUp() override {
+        st.AnalysisMode = "pp";
+        st.MethodName = "V-B";
+        st.NullModel = "1random";
+        st.ScreenSize = "large";
+        st.MapSizePx = 400;
+        st.MapArrangement = "neben";
+        st.RadMax = 3;
+        st.Lambda1 = 0.25;
+        st.Lambda2 = 0.125;
+        st.ResultUni = {9, 1.0, 2.0, 1.5, 0, 0};
+        st.EnvelopeArray1 = {9, 0.5, 1.2, 1.0};
+        st.EnvelopeArray2 = {9, 1.5, 1.8, 2.0};
+        st.ResultBi = {9, 0.8, 1.1, 0.9, 0, 0};
+        st.EnvelopeArray3 = {9, 0.6, 0.9, 0.7};
+        st.EnvelopeArray4 = {9, 1.2, 1.3, 1.4};
+        st.StatisticPair = "stale";
+        f.OriginalMap.SetBounds(5, 5, 400, 400);
+        f.CheckBoxConfidence.SetChecked(true);
+    }
+};
+
+TEST_F(ResultChartsTest, RingWithEnvelopesFillsBothCharts) {
+    f.MapIndex.Show();
+    ShowResultPlots(f);
+
+    EXPECT_FALSE(f.MapIndex.Visible());
+    EXPECT_TRUE(f.PlotCorrelation.Visible());
+    EXPECT_TRUE(f.PlotCrossCorr.Visible());
+    EXPECT_FALSE(f.PanelRandomLabeling.Visible());
+    EXPECT_EQ(st.StatisticPair, "");
+    EXPECT_EQ(script.turns, 3);
+
+    const Chart& pc = f.PlotCorrelation;
+    ExpectAxis(pc.BottomAxis, 0, 3);
+    ExpectAxis(pc.LeftAxis, 0, 2.2);  // ring: from 0; upper envelope 2.0 widened
+    EXPECT_NEAR(pc.LeftAxis.increment, 0.4, 1e-12);
+    EXPECT_EQ(pc.LeftAxis.labelSeparation, 0);
+    EXPECT_EQ(pc.LeftAxis.minorTickCount, 9);
+    EXPECT_EQ(pc.LeftAxis.title, "O11(r)");
+    EXPECT_EQ(pc.TitleLines(), std::vector<std::string>{"Univariate O-ring statistic (V-B)"});
+    ExpectPoints(f.Series1, Curve(st.ResultUni, 1, 3, kBlack));
+    ExpectPoints(f.Series2, Curve(st.ResultUni, 1, 3, kRed));
+    ExpectPoints(f.Series3, Level(0, 3, kBlack));
+    ExpectPoints(f.Series4, Level(0.25, 3, kSilver));
+    ExpectPoints(f.Series5, Curve(st.EnvelopeArray1, 1, 3, kGrey));
+    ExpectPoints(f.Series6, Curve(st.EnvelopeArray2, 1, 3, kGrey));
+
+    const Chart& pcc = f.PlotCrossCorr;
+    ExpectAxis(pcc.BottomAxis, 0, 3);
+    ExpectAxis(pcc.LeftAxis, 0, 1.4 * 1.1);
+    EXPECT_NEAR(pcc.LeftAxis.increment, 0.3, 1e-12);  // 0.308
+    EXPECT_EQ(pcc.LeftAxis.title, "O12(r)");
+    EXPECT_EQ(pcc.TitleLines(), std::vector<std::string>{"Bivariate O-ring statistic (V-B)"});
+    ExpectPoints(f.LineSeries1, Curve(st.ResultBi, 1, 3, kBlack));
+    ExpectPoints(f.PointSeries1, Curve(st.ResultBi, 1, 3, kRed));
+    ExpectPoints(f.LineSeries2, Level(0, 3, kBlack));
+    ExpectPoints(f.LineSeries3, Level(0.125, 3, kSilver));
+    ExpectPoints(f.Series7, Curve(st.EnvelopeArray4, 1, 3, kGrey));
+    ExpectPoints(f.Series8, Curve(st.EnvelopeArray3, 1, 3, kGrey));
+
+    // Without envelopes: the curve alone, the envelope series emptied.
+    f.CheckBoxConfidence.SetChecked(false);
+    ShowResultPlots(f);
+    ExpectAxis(f.PlotCorrelation.LeftAxis, 0, 2.0 * 1.1);
+    ExpectAxis(f.PlotCrossCorr.LeftAxis, 0, 1.1 * 1.1);
+    for (const Series* s : {&f.Series5, &f.Series6, &f.Series7, &f.Series8}) EXPECT_EQ(s->Count(), 0) << s->Name();
+    EXPECT_EQ(f.Series1.Count(), 3);
+}
+
+TEST_F(ResultChartsTest, ValueRanges) {
+    struct Case {
+        const char* what;
+        const char* method;
+        const char* model;
+        bool envelopes;
+        std::vector<double> curve, lower, upper;
+        double minimum, maximum;
+    };
+    const Case cases[] = {
+        {"circle: negative bounds widen outwards", "Ripley", "1random", true,
+         {0, -1, -0.8, -0.6}, {0, -2, -1.5, -1}, {0, -0.7, -0.5, -0.6}, -2.2, -0.45},
+        {"circle: positive bounds", "Ripley", "1random", true,
+         {0, 1, 2, 3}, {0, 0.5, 1, 2}, {0, 2, 3, 4}, 0.45, 4.4},
+        {"circle without envelopes: r = 0 counts, no widening", "Ripley", "1random", false,
+         {0.3, -1, -0.8, -0.6}, {}, {}, -1, 0.3},
+        {"ring starts at 0 whatever the data", "V-B", "1random", true,
+         {9, -0.5, 2, 3}, {9, -1, 1, 2}, {9, 1, 2.5, 3.5}, 0, 3.5 * 1.1},
+        {"ring without envelopes starts at 0", "V-B", "1random", false,
+         {-7, 0.5, 2, 3}, {}, {}, 0, 3 * 1.1},
+        {"ring subsample keeps the minimum", "V-B", "subsample", true,
+         {9, -0.5, 2, 3}, {9, -1, 1, 2}, {9, 1, 2.5, 3.5}, -1.1, 3.5 * 1.1},
+        {"ring subsample without envelopes", "V-B", "subsample", false,
+         {9, -0.5, 2, 3}, {}, {}, -0.5, 3 * 1.1},
+        {"envelope arrays never sized: the curve alone", "Ripley", "1random", true,
+         {0, 1, 2, 3}, {}, {}, 0.9, 3.3},
+        {"a flat curve gets a band around its value", "Ripley", "1random", false,
+         {2, 2, 2, 2}, {}, {}, 1.8, 2.2},
+        {"a flat zero curve", "Ripley", "1random", false, {0, 0, 0, 0}, {}, {}, -1, 1},
+        {"ring, all zero", "V-B", "1random", false, {0, 0, 0, 0}, {}, {}, 0, 1},
+        {"values that are not numbers stay out of the range", "Ripley", "1random", false,
+         {0, NAN, 2, HUGE_VAL}, {}, {}, 0, 2},
+        {"subsample, one negative value: never inverted", "V-B", "subsample", false,
+         {9, -0.5, -0.5, -0.5}, {}, {}, -0.55, -0.45},
+    };
+    for (const Case& c : cases) {
+        st.MethodName = c.method;
+        st.NullModel = c.model;
+        f.CheckBoxConfidence.SetChecked(c.envelopes);
+        st.ResultUni = c.curve;
+        st.EnvelopeArray1 = c.lower;
+        st.EnvelopeArray2 = c.upper;
+        ShowResultPlots(f);
+        const ChartAxis& a = f.PlotCorrelation.LeftAxis;
+        EXPECT_NEAR(a.minimum, c.minimum, 1e-12) << c.what;
+        EXPECT_NEAR(a.maximum, c.maximum, 1e-12) << c.what;
+        EXPECT_NEAR(a.increment, RoundAxisIncrement(a.minimum, a.maximum, 5), 1e-12) << c.what;
+    }
+}
+
+TEST_F(ResultChartsTest, CircleTitlesAndBiasCorrectedCurve) {
+    st.MethodName = "Ripley";
+    f.RadioButtonCircle.SetChecked(true);
+    st.BiasScale = 2;
+    st.Stat11Trans = {0, 0.1, 0.2, 0.3, 0.4};
+    ShowResultPlots(f);
+    EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, "L11(r)");
+    EXPECT_EQ(f.PlotCrossCorr.LeftAxis.title, "L12(r)");
+    EXPECT_EQ(f.PlotCorrelation.TitleLines(), std::vector<std::string>{"Univariate L-function (Ripley)"});
+    EXPECT_EQ(f.PlotCrossCorr.TitleLines(), std::vector<std::string>{"Bivariate L-function (Ripley)"});
+    ExpectPoints(f.Series17, Curve(st.Stat11Trans, 2, 3, kBlack));
+    ExpectPoints(f.Series18, Curve(st.Stat11Trans, 2, 3, kGreen));
+
+    // Without a bias scale both keep what they hold.
+    st.BiasScale = 0;
+    st.Stat11Trans = {5, 5, 5, 5, 5};
+    ShowResultPlots(f);
+    ExpectPoints(f.Series17, {{2, 0.2, kBlack}, {3, 0.3, kBlack}});
+}
+
+TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
+    ShowResultPlots(f);  // "neben", map 400 x 400
+    EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{405, 5, 400, 200}));
+    EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{405, 200, 400, 200}));
+    EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 320);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 178);
+
+    for (const char* arrangement : {"unter", ""}) {  // anything but "neben" is below
+        st.MapArrangement = arrangement;
+        st.MapSizePx = 290;
+        st.ScreenSize = "small";
+        f.OriginalMap.SetBounds(2, 2, 290, 145);
+        ShowResultPlots(f);
+        EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{5, 150, 290, 138})) << arrangement;
+        EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{295, 150, 290, 138})) << arrangement;
+        EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 210);
+        EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 116);
+        // Small screens step the value axis in four.
+        EXPECT_NEAR(f.PlotCorrelation.LeftAxis.increment, RoundAxisIncrement(0, 2.2, 4), 1e-12);
+    }
+
+    // A map taller than the charts' room gives an empty chart, not a negative size.
+    f.OriginalMap.SetBounds(2, 2, 290, 290);
+    ShowResultPlots(f);
+    EXPECT_EQ(f.PlotCorrelation.Height(), 0);
+}
+
+TEST_F(ResultChartsTest, RandomLabelingPairFixesTitlesAndStatisticPair) {
+    st.NullModel = "subsample";
+    struct Case {
+        RadioButton* button;
+        const char* uni;
+        const char* bi;
+    };
+    const Case cases[] = {
+        {&f.RadioButtonRL12, "g11", "g12"},           {&f.RadioButtonRL21, "g22", "g21"},
+        {&f.RadioButtonRL1112, "g11", "g12 - g11"},   {&f.RadioButtonRL1121, "g11", "g21 - g11"},
+        {&f.RadioButtonRL1122, "g11", "g22 - g11"},   {&f.RadioButtonRL2221, "g22", "g21 - g22"},
+        {&f.RadioButtonRL2212, "g22", "g12 - g22"},   {&f.RadioButtonRL2211, "g22", "g11 - g22"},
+        {&f.RadioButtonRL2112, "g11", "g12 - g21"},   {&f.RadioButtonRL1221, "g22", "g21 - g12"},
+    };
+    for (const char* method : {"V-B", "Ripley"}) {
+        st.MethodName = method;
+        const bool circle = std::string(method) == "Ripley";
+        auto notation = [circle](std::string s) {
+            if (circle)
+                for (char& ch : s)
+                    if (ch == 'g') ch = 'L';
+            return s;
+        };
+        for (const Case& c : cases) {
+            c.button->SetChecked(true);
+            ShowResultPlots(f);
+            EXPECT_TRUE(f.PanelRandomLabeling.Visible());
+            EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, notation(c.uni)) << c.button->Name();
+            EXPECT_EQ(f.PlotCrossCorr.LeftAxis.title, notation(c.bi)) << c.button->Name();
+            EXPECT_EQ(st.StatisticPair, notation(c.bi)) << c.button->Name();
+        }
+    }
+    st.MethodName = "V-B";
+    ShowResultPlots(f);
+    EXPECT_EQ(f.PlotCorrelation.TitleLines(),
+              std::vector<std::string>{"Univariate random labeling with g-function (V-B)"});
+    EXPECT_EQ(f.PlotCrossCorr.TitleLines(),
+              std::vector<std::string>{"Bivariate random labeling with g-function (V-B)"});
+
+    // No pair ticked: empty titles and no pair.
+    f.RadioButtonRL1221.SetChecked(false);
+    ShowResultPlots(f);
+    EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, "");
+    EXPECT_EQ(f.PlotCrossCorr.LeftAxis.title, "");
+    EXPECT_EQ(st.StatisticPair, "");
+
+    // Any other model clears the pair again.
+    f.RadioButtonRL12.SetChecked(true);
+    ShowResultPlots(f);
+    ASSERT_EQ(st.StatisticPair, "g12");
+    for (const char* model : {"1random", "2randomlabeling", "cluster22", "move"}) {
+        st.NullModel = model;
+        st.StatisticPair = "g12";
+        ShowResultPlots(f);
+        EXPECT_EQ(st.StatisticPair, "") << model;
+    }
+}
+
+TEST_F(ResultChartsTest, Cluster22LeavesTheBivariateChartAsItWas) {
+    st.NullModel = "cluster22";
+    ShowResultPlots(f);
+    EXPECT_FALSE(f.PlotCrossCorr.Visible());
+    EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, "O22(r)");
+    st.MethodName = "Ripley";
+    f.PlotCrossCorr.Show();
+    ShowResultPlots(f);
+    EXPECT_TRUE(f.PlotCrossCorr.Visible());
+    EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, "L22(r)");
+}
+
+TEST_F(ResultChartsTest, NoDistanceClassBeyondZero) {
+    st.RadMax = 0;
+    struct Case {
+        const char* method;
+        const char* model;
+        bool envelopes;
+        double minimum, maximum;
+    };
+    const Case cases[] = {
+        {"V-B", "1random", true, 0, 1},     {"V-B", "1random", false, 0, 1},
+        {"V-B", "subsample", true, -1, 1},  {"V-B", "subsample", false, -1, 1},
+        {"Ripley", "1random", true, -1, 1},
+        {"Ripley", "1random", false, 8.1, 9.9},  // the single value at r = 0
+    };
+    for (const Case& c : cases) {
+        st.MethodName = c.method;
+        st.NullModel = c.model;
+        f.CheckBoxConfidence.SetChecked(c.envelopes);
+        ShowResultPlots(f);
+        for (const Series* s : {&f.Series1, &f.Series2, &f.LineSeries1, &f.PointSeries1, &f.Series5, &f.Series8})
+            EXPECT_EQ(s->Count(), 0) << s->Name();
+        ExpectPoints(f.Series3, Level(0, 0, kBlack));
+        ExpectPoints(f.Series4, Level(0.25, 0, kSilver));
+        ExpectPoints(f.LineSeries2, Level(0, 0, kBlack));
+        ExpectPoints(f.LineSeries3, Level(0.125, 0, kSilver));
+        for (const Chart* ch : {&f.PlotCorrelation, &f.PlotCrossCorr}) {
+            EXPECT_LT(ch->LeftAxis.minimum, ch->LeftAxis.maximum) << c.method << " " << c.model;
+            EXPECT_LT(ch->BottomAxis.minimum, ch->BottomAxis.maximum);
+        }
+        EXPECT_NEAR(f.PlotCorrelation.LeftAxis.minimum, c.minimum, 1e-12) << c.method << " " << c.model;
+        EXPECT_NEAR(f.PlotCorrelation.LeftAxis.maximum, c.maximum, 1e-12) << c.method << " " << c.model;
+    }
+}
+
+TEST_F(ResultChartsTest, Correlograms) {
+    st.AnalysisMode = "corr";
+    st.RadMax = 2;
+    st.ResultUni = {1, 0.5, 0.2};
+    st.ResultBi = {0.9, 0.3, -0.1};
+    st.EnvelopeArray1 = {-0.4, -0.3, -0.2};
+    st.EnvelopeArray2 = {0.4, 0.3, 0.2};
+    st.EnvelopeArray3 = {-0.5, -0.4, -0.3};
+    st.EnvelopeArray4 = {0.5, 0.4, 0.3};
+    f.MapIndex.Show();
+    ShowCorrelationPlots(f);
+
+    EXPECT_FALSE(f.MapIndex.Visible());
+    EXPECT_TRUE(f.PlotCorrelation.Visible());
+    EXPECT_TRUE(f.PlotCrossCorr.Visible());
+    EXPECT_EQ(script.turns, 2);
+    const Chart& pc = f.PlotCorrelation;
+    const Chart& pcc = f.PlotCrossCorr;
+    EXPECT_EQ(pc.GetBounds(), (Bounds{405, 5, 400, 200}));
+    EXPECT_EQ(pcc.GetBounds(), (Bounds{405, 205, 400, 200}));
+    ExpectAxis(pc.BottomAxis, 0, 2);
+    ExpectAxis(pc.LeftAxis, -1, 1);
+    EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.3);
+    EXPECT_EQ(pc.LeftAxis.labelSeparation, 0);
+    EXPECT_EQ(pc.LeftAxis.minorTickCount, 9);
+    ExpectAxis(pcc.BottomAxis, 0, 2);
+    ExpectAxis(pcc.LeftAxis, -1, 1);
+    EXPECT_EQ(pc.TitleLines(), std::vector<std::string>{"Spatial autocorrelation coefficient"});
+    EXPECT_EQ(pcc.TitleLines(), std::vector<std::string>{"Spatial crosscorrelation coefficient"});
+
+    ExpectPoints(f.Series1, Curve(st.ResultUni, 0, 2, kBlack));
+    ExpectPoints(f.Series2, Curve(st.ResultUni, 0, 2, kRed));
+    ExpectPoints(f.Series3, Level(0, 2, kBlack));
+    ExpectPoints(f.Series4, Level(0.7, 2, kSilver));
+    ExpectPoints(f.Series5, Curve(st.EnvelopeArray2, 0, 2, kGrey));
+    ExpectPoints(f.Series6, Curve(st.EnvelopeArray1, 0, 2, kGrey));
+    ExpectPoints(f.LineSeries1, Curve(st.ResultBi, 0, 2, kBlack));
+    ExpectPoints(f.PointSeries1, Curve(st.ResultBi, 0, 2, kRed));
+    ExpectPoints(f.LineSeries2, Level(0, 2, kBlack));
+    ExpectPoints(f.LineSeries3, Level(0.7, 2, kSilver));
+    ExpectPoints(f.Series7, Curve(st.EnvelopeArray4, 0, 2, kGrey));
+    ExpectPoints(f.Series8, Curve(st.EnvelopeArray3, 0, 2, kGrey));
+
+    // Small screen, below the map, no envelopes: none left from before.
+    st.ScreenSize = "small";
+    st.MapArrangement = "unter";
+    st.MapSizePx = 290;
+    f.OriginalMap.SetBounds(2, 2, 290, 145);
+    f.CheckBoxConfidence.SetChecked(false);
+    ShowCorrelationPlots(f);
+    EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.4);
+    EXPECT_EQ(pc.GetBounds(), (Bounds{5, 150, 290, 138}));
+    EXPECT_EQ(pcc.GetBounds(), (Bounds{5, 288, 290, 138}));
+    for (const Series* s : {&f.Series5, &f.Series6, &f.Series7, &f.Series8}) EXPECT_EQ(s->Count(), 0) << s->Name();
+}
+
+}  // namespace
