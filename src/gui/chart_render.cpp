@@ -44,7 +44,8 @@ QAbstractSeries* MakeSeries(const Series& s) {
     QList<QPointF> points;
     points.reserve(s.Count());
     for (const ChartPoint& p : s.Points()) points.append(QPointF(p.x, p.y));
-    const QColor color = ToQColor(s.SeriesColor());
+    // A line takes the colour its points were added with.
+    const QColor color = ToQColor(s.Kind() == kLineSeries && s.Count() > 0 ? s.Points()[0].color : s.SeriesColor());
     QXYSeries* xy;
     if (s.Kind() == kPointSeries) {
         auto* scatter = new QScatterSeries;
