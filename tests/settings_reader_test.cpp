@@ -342,19 +342,25 @@ TEST_F(NullModelTest, ConfidenceOffKeepsTheModel) {
 TEST_F(NullModelTest, MatrixMapAlwaysOnePointPerCell) {
     struct Case {
         const char* name;
-        RadioButton* habitatChoice;  // a choice left on the hidden habitat tab
+        RadioButton* leftOnHiddenTab;  // a choice left on the habitat or multiple tab
+        bool habitatBoxInStep;
     };
-    const Case cases[] = {{"plain", &form.RadioButtonH12random}, {"permutation left on hidden tab", &form.RadioButtonHQuorbel}};
+    const Case cases[] = {{"plain", &form.RadioButtonH12random, true},
+                          {"permutation on habitat tab", &form.RadioButtonHQuorbel, false},
+                          {"together on multiple tab", &form.RadioButtonMFerolt, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetQuietly(*c.habitatChoice, true);
+        SetQuietly(*c.leftOnHiddenTab, true);
         SetQuietly(form.CheckBoxSOnePoint, false);
+        SetQuietly(form.CheckBoxHOnePoint, false);
         st.OnePointPerCell = false;
         ReadFormSettings(form);
         EXPECT_EQ(st.DataMode, "standard");
         EXPECT_TRUE(st.OnePointPerCell);
         EXPECT_TRUE(form.CheckBoxSOnePoint.Checked());
+        EXPECT_EQ(form.CheckBoxHOnePoint.Checked(), c.habitatBoxInStep);
         EXPECT_TRUE(form.PanelNMStandard.Showing());
+        EXPECT_TRUE(script.log.empty());
     }
 }
 

@@ -407,10 +407,14 @@ void ReadNullModelSettings(TForm1& form) {
     }
 
     // 9: a coded matrix map holds at most one point per cell.
+    // The habitat box is kept in step unless the choice left on the habitat or
+    // multiple tab refuses it (its handler would say so at every read). The
+    // flag is set after the boxes, whose handlers may clear it.
     if (st.DataMode == "standard") {
-        st.OnePointPerCell = true;
         form.CheckBoxSOnePoint.SetChecked(true);
-        form.CheckBoxHOnePoint.SetChecked(true);
+        if (!form.RadioButtonHQuorbel.Checked() && !form.RadioButtonMFerolt.Checked())
+            form.CheckBoxHOnePoint.SetChecked(true);
+        st.OnePointPerCell = true;
         ShowOnly(form.PanelNMStandard, form.PanelNMHabitat, form.PanelNMMultiple);
     }
 
