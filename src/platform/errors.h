@@ -8,10 +8,11 @@ struct TessavoError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A text that is not a number, read from an edit field.
+// A text that is not a number, read from an edit field; `expected` says what
+// the field should hold ("an integer value", "a number").
 struct ConversionError : TessavoError {
     ConversionError(const std::string& text, const std::string& expected)
-        : TessavoError("'" + text + "' is not a valid " + expected + "."), text(text), expected(expected) {}
+        : TessavoError("'" + text + "' is not " + expected + "."), text(text), expected(expected) {}
     std::string text, expected;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/controls.h"
 
+struct App;
+
 // The help window: one numbered page at a time.
 class THelpWindow : public Form {
 public:
@@ -16,3 +18,6 @@ private:
 
 // The text of help page 1..27.
 const char* HelpPageText(int page);
+
+// Sizes the help window for page 1..27 and shows that page.
+void SetHelpWindowPage(App& app, int page);

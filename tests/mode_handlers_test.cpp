@@ -1,0 +1,180 @@
+#include <filesystem>
+#include <fstream>
+
+#include "window_fixture.h"
+
+using ModeHandlersTest = WindowTest;
+
+TEST_F(ModeHandlersTest, RemoveAndReplaceMapButtons) {
+    form.ButtonSaveResultsPP.Show();
+    form.ButtonSaveMap.Hide();
+    form.Button6.Click();
+    for (Control* c : std::initializer_list<Control*>{&form.ButtonChangeGrid, &form.ButtonSaveIndex,
+                                                      &form.ButtonSaveMap, &form.ButtonSaveResultsPP})
+        EXPECT_FALSE(c->Visible()) << c->Name();
+    EXPECT_FALSE(form.Button6.Visible());
+    EXPECT_TRUE(form.Button7.Visible());
+    form.Button7.Click();
+    for (Control* c : std::initializer_list<Control*>{&form.ButtonChangeGrid, &form.ButtonSaveIndex,
+                                                      &form.ButtonSaveMap, &form.ButtonSaveResultsPP})
+        EXPECT_TRUE(c->Visible()) << c->Name();
+    EXPECT_TRUE(form.Button6.Visible());
+    EXPECT_FALSE(form.Button7.Visible());
+}
+
+TEST_F(ModeHandlersTest, ChoosingDataFileResetsCellSize) {
+    const std::filesystem::path dir = std::filesystem::path(TESSAVO_TEST_OUTPUT_DIR) / "mode_handlers_files";
+    std::filesystem::create_directories(dir);
+    for (const char* name : {"a.dat", "b.dat"}) std::ofstream(dir / name) << "0\n";
+    form.FileListBox1.SetDirectory(dir.string());
+    form.FileListBox1.SetMask("*.dat");
+    st.DataFileName.clear();
+    st.CellSize = 2.5;
+
+    form.FileListBox1.UserSelect("a.dat");
+    const std::string a = (dir / "a.dat").string();
+    EXPECT_EQ(st.DataFileName, a);
+    EXPECT_EQ(st.LastDataFileName, a);  // the first choice stands for both
+    EXPECT_EQ(st.CellSize, 1);
+    EXPECT_EQ(form.Edit6.Text(), "1");
+    EXPECT_EQ(form.FileListBox1.Hint(), a);
+
+    // With point coordinates and a cell size other than 1 the cell-size panel opens.
+    SetQuietly(form.RadioButtonPunkte, true);
+    st.CellSize = 2.5;
+    form.PanelCellSize.Hide();
+    form.FileListBox1.UserSelect("b.dat");
+    EXPECT_EQ(st.LastDataFileName, a);
+    EXPECT_EQ(st.DataFileName, (dir / "b.dat").string());
+    EXPECT_TRUE(form.PanelCellSize.Visible());
+    EXPECT_TRUE(script.log.empty());
+}
+
+TEST_F(ModeHandlersTest, LargestDistance) {
+    form.ButtonRadMax.UserClick();
+    EXPECT_TRUE(st.UseUserRadMax);
+    EXPECT_TRUE(form.PanelRadmax.Visible());
+    form.EditRadmax.UserType("30");
+    form.RadMaxOK.UserClick();
+    EXPECT_EQ(st.UserRadMax, 30);
+    EXPECT_EQ(st.RadMax, 30);
+    EXPECT_FALSE(form.PanelRadmax.Visible());
+
+    // No distance classes below 1: refused, the panel stays open.
+    form.PanelRadmax.Show();
+    form.EditRadmax.UserType("-4");
+    form.RadMaxOK.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_EQ(script.log[0].caption, " ERROR ");
+    EXPECT_EQ(st.RadMax, 30);
+    EXPECT_TRUE(form.PanelRadmax.Visible());
+
+    form.Button5.UserClick();
+    EXPECT_FALSE(st.UseUserRadMax);
+}
+
+TEST_F(ModeHandlersTest, HomogeneityTestMethod) {
+    form.RadioButtonHom.UserClick();
+    EXPECT_EQ(st.AnalysisMode, "hom");
+    EXPECT_TRUE(form.PanelMethodHomTest.Visible());
+    EXPECT_FALSE(form.CheckBoxConfidence.Visible());
+    EXPECT_EQ(form.Label46.Caption(), "Settings for homogeneity test");
+    EXPECT_EQ(form.RadioButtonHom2.Hint(), "Test for homogeneity only for points of pattern 2");
+
+    struct Case {
+        RadioButton* method;
+        bool confidenceLevel;
+    };
+    for (const Case& c : {Case{&form.RadioButtonRange, false}, Case{&form.RadiuButtonGap, true}}) {
+        SCOPED_TRACE(c.method->Name());
+        form.PanelMethodHomTest.Show();
+        c.method->UserClick();
+        form.ButtonPerformHomTest.UserClick();
+        EXPECT_FALSE(form.PanelMethodHomTest.Visible());
+        EXPECT_EQ(form.EditHomConf.Visible(), c.confidenceLevel);
+        EXPECT_EQ(form.Label45.Visible(), c.confidenceLevel);
+        EXPECT_EQ(form.ButtonHelpHomP.Visible(), c.confidenceLevel);
+    }
+
+    form.RadioButtonPointPattern.UserClick();
+    EXPECT_EQ(st.AnalysisMode, "pp");
+    EXPECT_EQ(form.Label46.Caption(), "Settings for heterogeneous Poisson");
+    EXPECT_TRUE(form.CheckBoxConfidence.Visible());
+    EXPECT_FALSE(form.PanelHom.Visible());
+    EXPECT_TRUE(script.log.empty());
+}
+
+TEST_F(ModeHandlersTest, OtherAnalysisModes) {
+    SetQuietly(form.CheckBoxConfidence, true);
+    form.RadioButtonAutocorrelation.UserClick();
+    EXPECT_EQ(st.AnalysisMode, "corr");
+    EXPECT_EQ(st.NullModel, "permutation");
+    EXPECT_TRUE(form.CheckBoxConfidence.Visible());
+
+    form.RadioButtonRunningMean.UserClick();
+    EXPECT_EQ(st.AnalysisMode, "map");
+    EXPECT_FALSE(form.CheckBoxConfidence.Visible());
+    EXPECT_FALSE(form.PanelNullModel.Visible());
+    EXPECT_TRUE(form.PanelRMeanRange.Visible());
+    EXPECT_TRUE(form.EditScale.Visible());
+
+    form.RadioButtonSpecial.UserClick();
+    EXPECT_TRUE(form.PanelSpecial.Visible());
+    form.RadioButtonNormal.UserClick();
+    EXPECT_FALSE(form.PanelSpecial.Visible());
+
+    form.RadioButtonDist.SetChecked(true);
+    EXPECT_EQ(st.AnalysisMode, "dist");
+    EXPECT_FALSE(form.PanelMethod.Visible());
+}
+
+TEST_F(ModeHandlersTest, MethodButtons) {
+    form.RadioButtonCircle.UserClick();
+    EXPECT_EQ(st.MethodName, "Ripley");
+    EXPECT_FALSE(form.EditRingWidth.Visible());
+    form.RadioButtonRing.UserClick();
+    EXPECT_EQ(st.MethodName, "V-B");
+    EXPECT_TRUE(form.EditRingWidth.Visible());
+}
+
+TEST_F(ModeHandlersTest, MatrixButtonFallsBackToMatrixMap) {
+    SetQuietly(form.RadioButtonList, true);
+    SetQuietly(form.RadioButtonMultiple, true);
+    st.DataMode = "multiple";
+    form.RadioButtonMatrix.UserClick();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Select \"Data are given as matrix map\""});
+    EXPECT_TRUE(form.RadioButtonStandard.Checked());
+    EXPECT_EQ(st.DataMode, "standard");
+    EXPECT_EQ(st.MessageResult, 0);
+}
+
+TEST_F(ModeHandlersTest, RectangleShowsTheTabOfTheDataMode) {
+    SetQuietly(form.CheckBoxConfidence, true);
+    form.PanelNullModel.Show();
+    form.PanelNMHabitat.Show();
+    SetQuietly(form.RadioButtonhab, true);
+    for (Edit* e : {&form.EditMask1, &form.EditMask4}) e->Show();
+    form.Button21.UserClick();  // "Cancel and proceed with all data in plot"
+    EXPECT_TRUE(form.RadioButtonall.Checked());
+    EXPECT_FALSE(form.PanelShape.Visible());
+    EXPECT_FALSE(form.EditMask1.Visible());
+    EXPECT_FALSE(form.EditMask4.Visible());
+    EXPECT_EQ(form.PanelCodeNumber.Height(), 60);
+    EXPECT_FALSE(form.PanelNMHabitat.Visible());
+    EXPECT_TRUE(form.PanelNMStandard.Visible());
+    EXPECT_FALSE(form.PanelNMMultiple.Visible());
+}
+
+TEST_F(ModeHandlersTest, ClosePanels) {
+    struct Case {
+        Button* button;
+        Panel* panel;
+    };
+    for (const Case& c : {Case{&form.Button9, &form.PanelExample}, Case{&form.Button10, &form.PanelCellSize},
+                          Case{&form.Button12, &form.PanelSaveMap}}) {
+        SCOPED_TRACE(c.button->Name());
+        c.panel->Show();
+        c.button->UserClick();
+        EXPECT_FALSE(c.panel->Visible());
+    }
+}

@@ -1,0 +1,90 @@
+#include <algorithm>
+
+#include "window_fixture.h"
+
+using StartupTest = WindowTest;
+
+TEST_F(StartupTest, SettingsAfterStart) {
+    EXPECT_EQ(st.AnalysisMode, "pp");
+    EXPECT_EQ(st.DataMode, "standard");
+    EXPECT_EQ(st.DataFormat, "matrix");
+    EXPECT_EQ(st.AreaMode, "all");
+    EXPECT_EQ(st.MethodName, "V-B");
+    EXPECT_EQ(st.RingWidth, 1);
+    EXPECT_EQ(st.MapSizePx, 400);
+    EXPECT_EQ(st.MapOrientation, 1);
+    EXPECT_EQ(st.PatternCode11, 7);
+    EXPECT_EQ(st.PatternCode24, 1);
+    EXPECT_EQ(st.MaskCode1, -1);
+    EXPECT_FALSE(form.PanelNullModel.Visible());  // confidence limits are off
+    EXPECT_EQ(form.PanelCodeNumber.Height(), 60);
+    EXPECT_TRUE(script.log.empty()) << "a message box at start-up: " << script.log.front().text;
+}
+
+// ScreenSize is set by the layout functions (src/ui/layouts.cpp). This holds
+// once the real layouts are in; with the empty stand-ins it fails.
+TEST_F(StartupTest, LargeScreenAfterStart) { EXPECT_EQ(st.ScreenSize, "large"); }
+
+// The controls a user sees right after start-up: point-pattern mode, coded
+// matrix map, rectangle, ring method, no confidence limits.
+TEST_F(StartupTest, ShowingControlsAfterStart) {
+    std::vector<std::string> expected = {
+        // loose controls of the window
+        "Label62", "ButtonStart", "PanelSettings1", "ButtonClose", "PanelMaps", "ButtonStop", "ButtonExample",
+        "ButtonReplicate", "Button6", "CheckBoxQuillon", "CheckBoxExchangePattern",
+        // settings column
+        "CheckBoxConfidence",
+        "PanelMethod", "Label2", "Label7", "Label38", "Label39", "RadioButtonRing", "RadioButtonCircle",
+        "EditRingWidth", "ButtonHelpVB", "ButtonHelpRipley", "ButtonRadMax", "Button5",
+        "PanelData", "Label1", "RadioButtonList", "RadioButtonMatrix", "FileListBox1", "PanelScreenSize",
+        "RadioButtonSmallScreen", "RadioButtonLargeScreen", "ButtonHelpDataModus",
+        "PanelHabitat", "RadioButtonall", "RadioButtonhab", "ButtonHelpModus",
+        "PanelWhatToDo", "RadioButtonRunningMean", "RadioButtonAutocorrelation", "RadioButtonPointPattern",
+        "RadioButtonHom", "CheckBoxCombineReplicates", "ButtonHelpPointPattern", "ButtonHelpHomogeneityTest",
+        "ButtonCombineReplicates",
+        "PanelModus", "RadioButtonStandard", "RadioButtonMultiple", "RadioButtonPunkte", "ButtonHelpMatrix",
+        "ButtonHelpGridList", "ButtonHelpListNoGrid",
+        "PanelCodeNumber", "Editpat11", "Editpat12", "Editpat13", "Editpat14", "Editpat21", "Editpat22",
+        "Editpat23", "Editpat24", "ButtonHelpCodes", "Panel1", "Panel2",
+        // maps
+        "OriginalMap", "MapIndex", "ButtonSaveResultsPP",
+    };
+    std::vector<std::string> showing;
+    for (const Control* c : form.AllControls())
+        if (c->Showing() && !c->Name().starts_with("Note")) showing.push_back(c->Name());
+    std::sort(expected.begin(), expected.end());
+    std::sort(showing.begin(), showing.end());
+    EXPECT_EQ(showing, expected);
+}
+
+// Checking "list in grid" from code runs its handler (the data mode changes and
+// the code panel goes); checking "matrix map" then runs only that button's
+// handler: the one-point flags that the list handler clears stay as they are.
+TEST_F(StartupTest, RadioButtonsFireWhenChecked) {
+    SetQuietly(form.RadioButtonList, true);  // no refusal of list-in-grid with matrix data
+    form.RadioButtonMultiple.SetChecked(true);
+    EXPECT_EQ(st.DataMode, "multiple");
+    EXPECT_FALSE(form.PanelCodeNumber.Visible());
+    EXPECT_TRUE(form.RadioButtonList.Checked());
+
+    st.OnePointPerCell = true;
+    st.OnePointPerPattern = true;
+    form.RadioButtonStandard.SetChecked(true);
+    EXPECT_FALSE(form.RadioButtonMultiple.Checked());
+    EXPECT_EQ(st.DataMode, "standard");
+    EXPECT_TRUE(form.PanelCodeNumber.Showing());
+    EXPECT_TRUE(st.OnePointPerCell);
+    EXPECT_TRUE(st.OnePointPerPattern);
+    EXPECT_TRUE(script.log.empty());
+}
+
+TEST_F(StartupTest, ListInGridWithMatrixDataFallsBackToMatrixMap) {
+    st.OnePointPerCell = true;
+    form.RadioButtonMultiple.SetChecked(true);
+    ASSERT_EQ(MessageTexts(), std::vector<std::string>{"Select \"Data are given as matrix map\""});
+    EXPECT_EQ(script.log[0].caption, "   Error!   ");
+    EXPECT_TRUE(form.RadioButtonStandard.Checked());
+    EXPECT_EQ(st.DataMode, "standard");
+    EXPECT_EQ(st.MessageResult, 0);
+    EXPECT_FALSE(st.OnePointPerCell);  // the list handler finished after the fallback
+}
