@@ -5,10 +5,9 @@
 
 #include "platform/pascal.h"
 #include "ui/app.h"
+#include "ui/number_entry.h"
 
 namespace {
-// Stands in for the number-entry identity until both meet.
-double IdentityDouble(double x) { return x; }
 // A channel: the truncated integer, kept inside 0..255.
 std::uint8_t Channel(double v) { return static_cast<std::uint8_t>(std::clamp<long long>(Trunc(v), 0, 255)); }
 std::uint8_t M(long long v) { return static_cast<std::uint8_t>(std::clamp<long long>(v, 0, 255)); }
