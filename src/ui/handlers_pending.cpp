@@ -32,7 +32,6 @@ void TForm1::Button43Click() {}
 void TForm1::Button44Click() {}
 void TForm1::Button45Click() {}
 void TForm1::Button46Click() {}
-void TForm1::Button47Click() {}
 void TForm1::Button48Click() {}
 void TForm1::Button4Click() {}
 void TForm1::Button5Click() {}

@@ -1,0 +1,142 @@
+#include "data/temp_files.h"
+
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "state/state.h"
+
+namespace {
+
+std::string Header(const State& st) {
+    return "1 " + std::to_string(st.GridNX) + " 1 " + std::to_string(st.GridNY);
+}
+
+// Runs the writes; on failure removes the whole set and rethrows.
+void WriteSet(std::initializer_list<const char*> names, const std::function<void()>& write) {
+    try {
+        write();
+    } catch (...) {
+        for (const char* n : names) std::remove(n);
+        throw;
+    }
+}
+
+void WriteIntGrid(const State& st, const char* name, const std::string& header,
+                  const std::function<void(TextWriter&, int, int)>& cell) {
+    TextWriter w(name);
+    w.Str(header).Ln();
+    for (int x = 1; x <= st.GridNX; ++x) {
+        for (int y = 1; y <= st.GridNY; ++y) cell(w, x, y);
+        w.Ln();
+    }
+    w.Close();
+}
+
+// Reads GridNX lines of GridNY values after the header line.
+void ReadGrid(const State& st, const char* name, const std::function<void(TextReader&, int, int)>& cell) {
+    TextReader in(name);
+    in.ReadLn();
+    for (int x = 1; x <= st.GridNX; ++x) {
+        for (int y = 1; y <= st.GridNY; ++y) cell(in, x, y);
+        in.ReadLn();
+    }
+}
+
+int ReadCount(TextReader& in) { return static_cast<int>(in.ReadInt("a whole number of points")); }
+
+}  // namespace
+
+void WriteGridTempFiles(State& st) {
+    WriteSet({"tempp1.dat", "tempp2.dat", "tempp12.dat", "temphab.dat"}, [&] {
+        for (int layer = 0; layer < 2; ++layer) {
+            const std::string header = Header(st) + (layer == 0 ? "  " : "  " + std::to_string(st.DataCellCount));
+            WriteIntGrid(st, layer == 0 ? "tempp1.dat" : "tempp2.dat", header, [&](TextWriter& w, int x, int y) {
+                if (st.StudyMask[x][y] == 0)
+                    w.Str(" -1 ");
+                else
+                    w.Int(st.PatternGridCopy[layer][x][y], 3).Str(" ");
+            });
+        }
+        int cells = 0;
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y) cells += st.StudyMask[x][y] != 0;
+        TextWriter list("tempp12.dat");
+        list.Str(Header(st) + "  ").Int(cells, 5).Ln();
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y)
+                if (st.StudyMask[x][y] != 0)
+                    list.Int(x, 6).Str(" ").Int(y, 6).Str(" ").Int(st.PatternGridCopy[0][x][y], 5).Str(" ")
+                        .Int(st.PatternGridCopy[1][x][y], 5).Str(" ").Ln();
+        list.Close();
+        WriteIntGrid(st, "temphab.dat", Header(st),
+                     [&](TextWriter& w, int x, int y) { w.Int(st.StudyMask[x][y], 3).Str(" "); });
+    });
+}
+
+void WriteCountTempFiles(State& st) {
+    WriteSet({"tempp1.dat", "tempp2.dat"}, [&] {
+        for (int layer = 0; layer < 2; ++layer) {
+            const std::string header = Header(st) + (layer == 0 ? "  " : "  " + std::to_string(st.DataCellCount));
+            WriteIntGrid(st, layer == 0 ? "tempp1.dat" : "tempp2.dat", header,
+                         [&](TextWriter& w, int x, int y) { w.Int(st.PatternGrid[layer][x][y], 3).Str(" "); });
+        }
+    });
+}
+
+void WriteCellDataTempFiles(State& st) {
+    WriteSet({"tempp1.dat", "tempp2.dat"}, [&] {
+        for (int layer = 0; layer < 2; ++layer) {
+            const std::string header = Header(st) + (layer == 0 ? "  " : "  " + std::to_string(st.DataCellCount));
+            WriteIntGrid(st, layer == 0 ? "tempp1.dat" : "tempp2.dat", header,
+                         [&](TextWriter& w, int x, int y) { w.Real(st.CellData[layer][x][y], 6, 2).Str("   "); });
+        }
+    });
+}
+
+void ReadPatternTempFiles(State& st) {
+    for (int x = 0; x <= st.GridNX; ++x)
+        for (int y = 0; y <= st.GridNY; ++y) {
+            st.PatternGrid[0][x][y] = 0;
+            st.PatternGrid[1][x][y] = 0;
+            st.StudyMask[x][y] = 0;
+        }
+    st.NumPoints1 = st.NumPoints2 = st.NumHabitatCells = 0;
+    ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
+        const int v = ReadCount(in);
+        st.PatternGrid[0][x][y] = v;
+        if (v > 0) st.NumPoints1 += v;
+    });
+    ReadGrid(st, "tempp2.dat", [&](TextReader& in, int x, int y) {
+        const int v = ReadCount(in);
+        st.PatternGrid[1][x][y] = v;
+        if (v > 0) st.NumPoints2 += v;
+    });
+    ReadGrid(st, "temphab.dat", [&](TextReader& in, int x, int y) {
+        const int v = ReadCount(in);
+        st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
+        st.NumHabitatCells += v;
+    });
+}
+
+void ReadPattern1TempFile(State& st) {
+    st.NumPoints1 = 0;
+    ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
+        const int v = ReadCount(in);
+        st.PatternGrid[0][x][y] = v;
+        if (v > 0) st.NumPoints1 += v;
+    });
+}
+
+void ReadCellDataTempFiles(State& st) {
+    st.NumPoints1 = 0;
+    ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
+        const double v = in.ReadReal();
+        st.CellData[0][x][y] = v;
+        if (v > 0) ++st.NumPoints1;
+    });
+    ReadGrid(st, "tempp2.dat", [&](TextReader& in, int x, int y) { st.CellData[1][x][y] = in.ReadReal(); });
+}

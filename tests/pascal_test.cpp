@@ -1,0 +1,131 @@
+// Numbers and text files with the run-time library's rules, and the generator.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "state/random.h"
+
+TEST(PascalOutput, IntegersAndRealsWithWidthAndDecimals) {
+    struct Case {
+        std::string got, want;
+    };
+    const Case cases[] = {
+        {FormatInt(5, 3), "  5"},
+        {FormatInt(-5, 3), " -5"},
+        {FormatInt(12345, 3), "12345"},  // wider numbers in full
+        {FormatInt(7, 0), "7"},
+        {FormatReal(3.14159, 8, 3), "   3.142"},
+        {FormatReal(-3.14159, 8, 3), "  -3.142"},
+        {FormatReal(123456.5, 4, 1), "123456.5"},
+        {FormatReal(0.5, 6, 0), "     1"},  // no decimal point
+        {FormatReal(2.5, 0, 0), "3"},       // halves away from zero
+        {FormatReal(-2.5, 0, 0), "-3"},
+        {FormatReal(0.125, 0, 2), "0.13"},
+        {FormatReal(0.0, 10, 6), "  0.000000"},
+        {FormatReal(-0.0001, 6, 2), "  0.00"},
+        {FormatReal(9.9999, 6, 2), " 10.00"},
+        {FormatReal(1e-7, 12, 8), "  0.00000010"},
+        {FormatReal(1234.0, 7, 2), "1234.00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(PascalOutput, RoundTiesToEven) {
+    const std::pair<double, long long> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0},
+                                                  {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}};
+    for (auto [x, r] : cases) EXPECT_EQ(Round(x), r) << x;
+    EXPECT_EQ(Trunc(-2.7), -2);
+    EXPECT_EQ(Trunc(2.7), 2);
+}
+
+TEST(PascalOutput, PowerRule) {
+    EXPECT_EQ(Power(0, 0), 1.0);
+    EXPECT_EQ(Power(5, 0), 1.0);
+    EXPECT_EQ(Power(0, 2.5), 0.0);
+    EXPECT_EQ(Power(-2, 3), -8.0);  // whole exponents allow negative bases
+    EXPECT_EQ(Power(2, -2), 0.25);
+    EXPECT_DOUBLE_EQ(Power(4, 0.5), 2.0);
+}
+
+TEST(PascalInput, ReadsAcrossLineEndsAndReportsTheLine) {
+    const auto path = std::filesystem::temp_directory_path() / "tessavo_pascal_input.txt";
+    {
+        std::ofstream out(path);
+        out << "1 2.5\r\n  3\n\nword rest of line\n4 x\n";
+    }
+    TextReader in(path.string());
+    EXPECT_EQ(in.ReadInt(), 1);
+    EXPECT_EQ(in.ReadReal(), 2.5);
+    EXPECT_EQ(in.ReadInt(), 3);
+    EXPECT_EQ(in.ReadWord(), "word");
+    in.ReadLn();
+    EXPECT_EQ(in.ReadInt(), 4);
+    try {
+        in.ReadInt();
+        FAIL() << "a word is not a number";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.line, 5);
+        EXPECT_NE(std::string(e.what()).find("\"x\""), std::string::npos);
+    }
+    EXPECT_TRUE(in.Eof());
+    EXPECT_THROW(in.ReadInt(), FileError);
+    std::filesystem::remove(path);
+    EXPECT_THROW(TextReader("/nonexistent/tessavo/file.dat"), FileError);
+}
+
+TEST(PascalOutput, WriterFailsLoudly) {
+    EXPECT_THROW(TextWriter("/nonexistent/tessavo/out.dat"), FileError);
+    const auto path = std::filesystem::temp_directory_path() / "tessavo_pascal_output.txt";
+    {
+        TextWriter w(path.string());
+        w.Int(3, 4).Str(",").Real(1.5, 6, 2).Ln();
+        w.Close();
+    }
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "   3,  1.50");
+    std::filesystem::remove(path);
+}
+
+TEST(FileNames, UserNamesStayInTheWorkingDirectory) {
+    EXPECT_TRUE(IsPlainFileName("result1"));
+    EXPECT_TRUE(IsPlainFileName("plot_a.res"));
+    for (const char* bad : {"", "..", "../x", "a/b", "a\\b", "/etc/passwd", "c:x"}) EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+    EXPECT_EQ(StripFolder("C:\\data\\plot1.dat"), "plot1.dat");
+    EXPECT_EQ(StripFolder("/home/u/plot1.dat"), "plot1.dat");
+    EXPECT_EQ(StripFolder("plot1.dat"), "plot1.dat");
+}
+
+TEST(Generator, FirstDrawsFromAFreshStart) {
+    // Independent computation: s' = s * 134775813 + 1 mod 2^32, draw = N * s' / 2^32.
+    auto reference = [](std::uint64_t n, int count) {
+        std::vector<std::uint64_t> out;
+        unsigned __int128 s = 0;
+        for (int i = 0; i < count; ++i) {
+            s = (s * 134775813 + 1) % ((unsigned __int128)1 << 32);
+            out.push_back(static_cast<std::uint64_t>((s * n) >> 32));
+        }
+        return out;
+    };
+    const std::pair<std::uint32_t, std::vector<std::uint64_t>> cases[] = {
+        {10, {0, 0, 8, 2, 2}},
+        {1000, {0, 31, 861, 202, 272}},
+        {2147483648u, {0, 67387907, 1849087503, 435039310, 586093958}},
+    };
+    for (const auto& [n, want] : cases) {
+        Generator g;
+        std::vector<std::uint64_t> got;
+        for (int i = 0; i < 5; ++i) got.push_back(g.Draw(n));
+        EXPECT_EQ(got, want) << n;
+        EXPECT_EQ(reference(n, 5), want) << n;
+    }
+    // The stream is shared: draws of different ranges continue one sequence.
+    Generator g;
+    g.Draw(10);
+    EXPECT_EQ(g.Draw(1000), 31u);
+}
