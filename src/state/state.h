@@ -177,4 +177,19 @@ struct State {
     // Window-side settings shared with the drawers.
     double PointSizeScale = 0;
     int MapSizePx = 0;
+
+    // ---- Result files and replicates (src/runs) --------------------------------
+    // Replicate plots joined into one result: their data files and count.
+    std::vector<std::string> ReplicateFiles;
+    int ReplicateCount = 0;
+    // Smallest and largest replicate curves per distance class.
+    std::vector<float> ReplicateMin11, ReplicateMax11, ReplicateMin12, ReplicateMax12;
+    // Third clustering of the null model "cluster21".
+    double Cluster21Sigma3 = 0, Cluster21Roh3 = 0;
+    // The heterogeneous null model took its intensity from IntensityFileName.
+    bool IntensityFromFile = false;
+    // 1 = the result file carries the distance-to-border counts of the simulations.
+    int OutputBiasData = 0;
+    // Base name of the intensity grid that receives the settings block (mode 3).
+    std::string IntFileBase;
 };

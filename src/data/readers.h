@@ -1,0 +1,26 @@
+#pragma once
+// Readers of the user's data files into the shared state.
+//
+// Every reader parses and checks the whole file into local buffers before it
+// touches the state. A file that cannot be read (missing, not numbers, empty
+// or oversized grid, too few numbers on a line, a cell outside the header's
+// bounds) shows one message box "   Error!!   " naming the file and line,
+// leaves the answer (1) in MessageResult and leaves the previous grids,
+// arrays and dimensions as they were.
+#include <string>
+
+class TForm1;
+
+// Largest grid (cells) that a reader allocates.
+inline constexpr long long kMaxGridCells = 25'000'000;
+
+// A list ("list") or matrix ("matrix", *.asc or *.dat) file on the cell grid.
+void ReadDataFile(TForm1& form, const std::string& fileName, const std::string& format);
+// The same files laid onto a grid of cell size CellSize.
+void ReadScaledDataFile(TForm1& form, const std::string& fileName, const std::string& format);
+// A list of point coordinates with a grid of cell size CellSize laid over it.
+// allocateGrids false keeps PatternGrid and StudyMask (growing them if needed).
+void ReadPointListFile(TForm1& form, const std::string& fileName, bool shapeCheck, bool allocateGrids);
+// Line 1 of a list data file: the grid size; a list that does not cover every
+// cell switches the study area to "habitat".
+void ReadListFileHeader(TForm1& form, const std::string& fileName);
