@@ -192,4 +192,11 @@ struct State {
     int OutputBiasData = 0;
     // Base name of the intensity grid that receives the settings block (mode 3).
     std::string IntFileBase;
+
+    // Grid export: format (1 list, 2 matrix, 3 ArcView) and kind of map.
+    int GridSaveFormat = 0;
+    std::string MapKind;
+
+    // A run of "Calculate Index" is in progress: a second press waits for it.
+    bool RunInProgress = false;
 };

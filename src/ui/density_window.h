@@ -16,6 +16,9 @@ public:
     Series Series2{PlotDistribution, "Series2", kPointSeries};
     Series Series3{PlotDistribution, "Series3", kLineSeries};
 
+    // Fills the chart with the observed counts of classes 0..600 and the
+    // Poisson expectation for the mean lambda.
+    void ShowDistribution(const int* counts, double lambda);
     void ButtonSaveResultsPPClick();
     void ButtonOKResultsPPClick();
 };

@@ -57,7 +57,6 @@ void TForm1::ButtonSaveIndexClick() {}
 void TForm1::ButtonSaveMapClick() {}
 void TForm1::ButtonSaveParentsClick() {}
 void TForm1::ButtonSaveResultsPPClick() {}
-void TForm1::ButtonStartClick() {}
 void TForm1::ButtonokClusterClick() {}
 void TForm1::CheckBox1Click() {}
 void TForm1::CheckBox999simClick() {}
@@ -125,5 +124,7 @@ void TForm1::TrackBarZoomChange() {}
 
 #include "ui/density_window.h"
 
+void TFormDensityDistribution::ShowDistribution(const int*, double) {}
 void TFormDensityDistribution::ButtonSaveResultsPPClick() {}
 void TFormDensityDistribution::ButtonOKResultsPPClick() {}
+void TForm1::ButtonStartClick() {}

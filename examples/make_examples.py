@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""Writes the example data files of this folder (deterministic)."""
+import math
+import random
+
+rng = random.Random(20261221)
+
+
+def thomas(n_parents, per_parent, sigma, nx, ny):
+    pts = []
+    for _ in range(n_parents):
+        px, py = rng.uniform(0, nx), rng.uniform(0, ny)
+        for _ in range(per_parent):
+            x, y = rng.gauss(px, sigma), rng.gauss(py, sigma)
+            if 0 <= x < nx and 0 <= y < ny:
+                pts.append((x, y))
+    return pts
+
+
+def hard_core(n, r, nx, ny, tries=20000):
+    pts = []
+    for _ in range(tries):
+        if len(pts) >= n:
+            break
+        x, y = rng.uniform(0, nx), rng.uniform(0, ny)
+        if all((x - a) ** 2 + (y - b) ** 2 >= r * r for a, b in pts):
+            pts.append((x, y))
+    return pts
+
+
+def cells(pts):
+    out = {}
+    for x, y in pts:
+        c = (int(x) + 1, int(y) + 1)
+        out[c] = out.get(c, 0) + 1
+    return out
+
+
+# 1. Coded matrix map: clustered pattern 1 (code 7) and random pattern 2 (code 1).
+nx = ny = 60
+grid = [[0] * (ny + 1) for _ in range(nx + 1)]
+for (x, y) in cells(thomas(12, 10, 1.5, nx, ny)):
+    grid[x][y] = 7
+for _ in range(80):
+    x, y = rng.randint(1, nx), rng.randint(1, ny)
+    if grid[x][y] == 0:
+        grid[x][y] = 1
+with open("trees_clustered.dat", "w") as f:
+    f.write(f"1 {nx} 1 {ny}\n")
+    for x in range(1, nx + 1):
+        f.write(" ".join(str(grid[x][y]) for y in range(1, ny + 1)) + "\n")
+
+# 2. ArcView grid: a regular pattern (code 7) in a round study area (-1 outside).
+rows, cols = 50, 50
+inside = lambda i, j: (i - 25.5) ** 2 + (j - 25.5) ** 2 <= 24 ** 2
+reg = {c for c in cells(hard_core(120, 3.5, rows, cols))}
+with open("shrubs_regular.asc", "w") as f:
+    f.write(f"ncols {cols}\nnrows {rows}\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n")
+    for i in range(1, rows + 1):
+        f.write(" ".join("-1" if not inside(i, j) else ("7" if (i, j) in reg else "0") for j in range(1, cols + 1)) + "\n")
+
+# 3. List in grid: counts per cell of two patterns, pattern 2 near pattern 1.
+nx = ny = 50
+p1 = thomas(8, 15, 2.0, nx, ny)
+p2 = [(min(nx - 1e-6, max(0, x + rng.gauss(0, 1.5))), min(ny - 1e-6, max(0, y + rng.gauss(0, 1.5)))) for x, y in p1[::3]]
+c1, c2 = cells(p1), cells(p2)
+keys = sorted(set(c1) | set(c2))
+with open("saplings_list.dat", "w") as f:
+    f.write(f"1 {nx} 1 {ny} {len(keys)}\n")
+    for k in keys:
+        f.write(f"{k[0]} {k[1]} {c1.get(k, 0)} {c2.get(k, 0)}\n")
+
+# 4. List in grid over an irregular study area: every cell of the area is listed.
+nx, ny = 40, 30
+area = [(x, y) for x in range(1, nx + 1) for y in range(1, ny + 1) if y <= ny - abs(x - 20) * 0.6]
+pts = cells(hard_core(70, 2.5, nx, ny))
+with open("meadow_irregular.dat", "w") as f:
+    f.write(f"1 {nx} 1 {ny} {len(area)}\n")
+    for (x, y) in area:
+        f.write(f"{x} {y} {pts.get((x, y), 0)} 0\n")
+
+# 5. Point coordinates without a grid (metres), two patterns.
+pts1 = [(x * 2.5, y * 2.5) for x, y in thomas(10, 12, 1.2, 40, 40)]
+pts2 = [(rng.uniform(0, 100), rng.uniform(0, 100)) for _ in range(60)]
+with open("oaks_coordinates.dat", "w") as f:
+    f.write(f"0.0 100.0 0.0 100.0 {len(pts1) + len(pts2)}\n")
+    for x, y in pts1:
+        f.write(f"{x:.2f} {y:.2f} 1 0\n")
+    for x, y in pts2:
+        f.write(f"{x:.2f} {y:.2f} 0 1\n")
