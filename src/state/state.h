@@ -177,4 +177,11 @@ struct State {
     // Window-side settings shared with the drawers.
     double PointSizeScale = 0;
     int MapSizePx = 0;
+
+    // Point maps: pixels per cell, and the zoom window's position (0..1000)
+    // with the values before the last track-bar change.
+    double CellPx = 0;
+    int ZoomPosX = 0, ZoomPosY = 0;
+    double PreviousZoomFactor = 0;
+    int PreviousZoomPosX = 0, PreviousZoomPosY = 0;
 };

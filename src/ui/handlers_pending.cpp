@@ -19,7 +19,6 @@ void TForm1::Button24Click() {}
 void TForm1::Button25Click() {}
 void TForm1::Button26Click() {}
 void TForm1::Button27Click() {}
-void TForm1::Button2Click() {}
 void TForm1::Button30Click() {}
 void TForm1::Button34Click() {}
 void TForm1::Button35Click() {}
@@ -40,7 +39,6 @@ void TForm1::Button7Click() {}
 void TForm1::Button9Click() {}
 void TForm1::ButtonAutocorrelationClick() {}
 void TForm1::ButtonChangeGridClick() {}
-void TForm1::ButtonClearScreenClick() {}
 void TForm1::ButtonClusterDetectionClick() {}
 void TForm1::ButtonCombineReplicatesClick() {}
 void TForm1::ButtonConfClusterClick() {}
@@ -181,9 +179,6 @@ void TForm1::RadioButtonTECClick() {}
 void TForm1::RadioButtonUniDoubleClusterClick() {}
 void TForm1::RadioButtonallClick() {}
 void TForm1::RadioButtonhabClick() {}
-void TForm1::TrackBarPosxChange() {}
-void TForm1::TrackBarPosyChange() {}
-void TForm1::TrackBarZoomChange() {}
 void TForm1::k() {}
 
 #include "ui/density_window.h"
