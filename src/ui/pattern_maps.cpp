@@ -309,18 +309,6 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     cv.brush.color = colors::White;
     cv.Rectangle(0, 0, w, h);
     const int m = std::min(nx, ny);
-    if (m < 101) {
-        for (int i = 1; i < nx; ++i) {
-            const int lx = static_cast<int>(Trunc(i * c));
-            cv.MoveTo(lx, 0);
-            cv.LineTo(lx, 4);
-        }
-        for (int j = 1; j < ny; ++j) {
-            const int ly = static_cast<int>(Trunc(j * c));
-            cv.MoveTo(0, ly);
-            cv.LineTo(4, ly);
-        }
-    }
     const int step = m <= 50 ? 1 : m <= 100 ? 2 : m <= 500 ? 10 : m <= 1000 ? 20 : 0;
     if (step > 0) {
         cv.pen.color = colors::Silver;
@@ -333,6 +321,21 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
             const int ly = static_cast<int>(Trunc(j * c));
             cv.MoveTo(1, ly);
             cv.LineTo(w - 1, ly);
+        }
+    }
+
+    // The ticks go on top of the lines so that both show.
+    cv.pen.color = colors::Black;
+    if (m < 101) {
+        for (int i = 1; i < nx; ++i) {
+            const int lx = static_cast<int>(Trunc(i * c));
+            cv.MoveTo(lx, 0);
+            cv.LineTo(lx, 4);
+        }
+        for (int j = 1; j < ny; ++j) {
+            const int ly = static_cast<int>(Trunc(j * c));
+            cv.MoveTo(0, ly);
+            cv.LineTo(4, ly);
         }
     }
 
