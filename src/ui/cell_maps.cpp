@@ -103,6 +103,7 @@ std::vector<Color> CellColours(const State& st, const Colouring& how, const std:
 }
 
 // The oriented bitmap, m by m pixels per cell, filled through row pointers.
+// The one-pixel frame round the cells stays white.
 Bitmap OrientedBitmap(int code, int nx, int ny, int m, const std::vector<Color>& colours) {
     const int px = nx * m, py = ny * m;
     const bool even = code == 2 || code == 4 || code == 6 || code == 8;
