@@ -199,4 +199,11 @@ struct State {
 
     // A run of "Calculate Index" is in progress: a second press waits for it.
     bool RunInProgress = false;
+
+    // Point maps: pixels per cell, and the zoom window's position (0..1000)
+    // with the values before the last track-bar change.
+    double CellPx = 0;
+    int ZoomPosX = 0, ZoomPosY = 0;
+    double PreviousZoomFactor = 0;
+    int PreviousZoomPosX = 0, PreviousZoomPosY = 0;
 };

@@ -16,7 +16,6 @@ void TForm1::Button24Click() {}
 void TForm1::Button25Click() {}
 void TForm1::Button26Click() {}
 void TForm1::Button27Click() {}
-void TForm1::Button2Click() {}
 void TForm1::Button30Click() {}
 void TForm1::Button34Click() {}
 void TForm1::Button35Click() {}
@@ -31,7 +30,6 @@ void TForm1::Button46Click() {}
 void TForm1::Button48Click() {}
 void TForm1::Button4Click() {}
 void TForm1::ButtonChangeGridClick() {}
-void TForm1::ButtonClearScreenClick() {}
 void TForm1::ButtonClusterDetectionClick() {}
 void TForm1::ButtonConfClusterClick() {}
 void TForm1::ButtonExampleClick() {}
@@ -118,13 +116,10 @@ void TForm1::RadioButtonSSubSampleClick() {}
 void TForm1::RadioButtonTECClick() {}
 void TForm1::RadioButtonUniDoubleClusterClick() {}
 void TForm1::RadioButtonhabClick() {}
-void TForm1::TrackBarPosxChange() {}
-void TForm1::TrackBarPosyChange() {}
-void TForm1::TrackBarZoomChange() {}
+void TForm1::ButtonStartClick() {}
 
 #include "ui/density_window.h"
 
 void TFormDensityDistribution::ShowDistribution(const int*, double) {}
 void TFormDensityDistribution::ButtonSaveResultsPPClick() {}
 void TFormDensityDistribution::ButtonOKResultsPPClick() {}
-void TForm1::ButtonStartClick() {}

@@ -1,0 +1,337 @@
+// Cell maps: one bitmap pixel (or m by m pixels) per cell, coloured by the
+// colour scale, oriented by MapOrientation and stretched by the image.
+#include <algorithm>
+#include <vector>
+
+#include "platform/pascal.h"
+#include "ui/app.h"
+#include "ui/colour_scale.h"
+#include "ui/map_drawing.h"
+#include "ui/map_drawing_detail.h"
+
+using namespace mapdraw;
+
+namespace {
+
+constexpr Color kCellPattern1{255, 0, 0};
+constexpr Color kCellPattern2{0, 150, 0};
+constexpr Color kCellBoth{255, 150, 0};
+constexpr Color kCellEmpty{235, 235, 235};
+constexpr Color kNoData{20, 20, 20};
+constexpr Color kRidge{150, 150, 150};
+
+enum CellState { kInside = 0, kOutside = 1, kNoValue = 2 };
+
+struct CellPaint {
+    double value = 0;
+    int state = kInside;
+};
+
+// Count ranges of the two layers under "quorbel".
+struct CountRange {
+    int min1 = 0, max1 = 0, min2 = 0, max2 = 0;
+};
+
+bool QuorbelMap(const State& st) { return st.NullModel == "quorbel" && st.AnalysisMode == "pp"; }
+
+CountRange QuorbelRanges(State& st) {
+    CountRange r{1 << 30, -(1 << 30), 1 << 30, -(1 << 30)};
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            st.NumPoints1 = At(st.PatternGrid, 0, x, y);
+            st.NumPoints2 = At(st.PatternGrid, 1, x, y);
+            r.min1 = std::min(r.min1, st.NumPoints1);
+            r.max1 = std::max(r.max1, st.NumPoints1);
+            r.min2 = std::min(r.min2, st.NumPoints2);
+            r.max2 = std::max(r.max2, st.NumPoints2);
+        }
+    return r;
+}
+
+double Scaled(double v, double lo, double hi) { return hi - lo > 0 ? (v - lo) / (hi - lo) : v - lo; }
+
+// Value of a pattern cell: 1 for pattern 1, 0.5 for pattern 2, else 0.
+double PatternValue(const Grid3<int>& g, int x, int y) {
+    if (At(g, 0, x, y) >= 1) return 1;
+    if (At(g, 1, x, y) >= 1) return 0.5;
+    return 0;
+}
+
+int PatternState(const State& st, int x, int y) {
+    const bool negative = At(st.PatternGrid, 0, x, y) < 0 || At(st.PatternGrid, 1, x, y) < 0;
+    return negative || !InStudyArea(st, x, y) ? kOutside : kInside;
+}
+
+// Colours of all cells, x outer and y inner. Like the toolkit's colour
+// variable, a value that a palette does not cover keeps the previous colour.
+struct Colouring {
+    int palette;
+    bool mapMode;                    // state 2 is the no-data grey
+    const Grid3<int>* patterns;      // pattern colours from this grid, or none
+    bool quorbel;
+    CountRange ranges;
+};
+
+std::vector<Color> CellColours(const State& st, const Colouring& how, const std::vector<CellPaint>& paint) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    std::vector<Color> out(static_cast<std::size_t>(nx) * ny);
+    Color colour = colors::Black;
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            const CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
+            if (cp.state == kInside)
+                ValueToColor(how.palette, colour, cp.value);
+            else if (cp.state == kNoValue && how.mapMode)
+                colour = kNoData;
+            else
+                colour = colors::Black;
+            if (how.patterns && cp.state == kInside) {
+                const bool p1 = At(*how.patterns, 0, x, y) >= 1, p2 = At(*how.patterns, 1, x, y) >= 1;
+                colour = p1 && p2 ? kCellBoth : p1 ? kCellPattern1 : p2 ? kCellPattern2 : kCellEmpty;
+            }
+            if (how.quorbel) {
+                const CountRange& r = how.ranges;
+                const double v = st.QuorbelTogether
+                                     ? (r.max1 > r.min1 ? double(At(st.PatternGrid, 0, x, y) - r.min1) / (r.max1 - r.min1) : 0)
+                                     : (r.max2 > r.min2 ? double(At(st.PatternGrid, 1, x, y) - r.min2) / (r.max2 - r.min2) : 0);
+                ValueToColor(5, colour, v);
+                if (!InStudyArea(st, x, y)) colour = colors::Black;
+            }
+            out[static_cast<std::size_t>(x - 1) * ny + (y - 1)] = colour;
+        }
+    return out;
+}
+
+// The oriented bitmap, m by m pixels per cell, filled through row pointers.
+// The one-pixel frame round the cells stays white.
+Bitmap OrientedBitmap(int code, int nx, int ny, int m, const std::vector<Color>& colours) {
+    const int px = nx * m, py = ny * m;
+    const bool even = code == 2 || code == 4 || code == 6 || code == 8;
+    Bitmap bmp(even ? py + 2 : px + 2, even ? px + 2 : py + 2);
+    std::vector<std::uint8_t*> rows(bmp.Height());
+    for (int r = 0; r < bmp.Height(); ++r) rows[r] = bmp.ScanLine(r);
+    for (int i = 0; i < px; ++i)
+        for (int j = 0; j < py; ++j) {
+            const Color c = colours[static_cast<std::size_t>(i / m) * ny + j / m];
+            const MapPixel p = OrientedCell(code, px, py, i + 1, j + 1);
+            std::uint8_t* q = rows[p.row] + 3 * p.column;
+            q[0] = c.b;
+            q[1] = c.g;
+            q[2] = c.r;
+        }
+    return bmp;
+}
+
+int OrientationCode(const State& st) { return st.MapOrientation >= 1 && st.MapOrientation <= 8 ? st.MapOrientation : 1; }
+
+void ShowSaveButton(Button& b, int top, int left) {
+    b.SetTop(top);
+    b.SetLeft(left);
+    b.Show();
+}
+
+}  // namespace
+
+void DrawGridMap(TForm1& form, int palette) {
+    State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY;
+    if (nx <= 0 || ny <= 0) return;
+    Image& map = form.OriginalMap;
+
+    // 1. No zoom on cell maps.
+    for (Control* c : std::initializer_list<Control*>{&form.PanelZoom, &form.TrackBarZoom, &form.TrackBarPosx,
+                                                      &form.TrackBarPosy, &form.Label132, &form.Label135,
+                                                      &form.Label136})
+        c->Hide();
+    const bool quorbel = QuorbelMap(st);
+    CountRange ranges;
+    if (quorbel) {
+        st.MapOrientation = 1;
+        ranges = QuorbelRanges(st);
+    }
+
+    // 2./3. The picture is replaced by the cell bitmap below; here the size.
+    map.SetStretch(true);
+    const int ms = st.MapSizePx;
+    const int code = OrientationCode(st);
+    int w, h;
+    st.MapArrangement = "neben";
+    if (code % 2 == 1) {
+        if (nx >= ny) {
+            w = ms;
+            h = static_cast<int>(Trunc(static_cast<double>(ny) * ms / nx));
+        } else {
+            h = ms;
+            w = static_cast<int>(Trunc(static_cast<double>(nx) * ms / ny));
+        }
+        if (nx > 2 * ny) {
+            w = static_cast<int>(Trunc((ms / 2.0 - 3) * nx / ny));
+            h = static_cast<int>(Trunc(ms / 2.0)) - 3;
+            st.MapArrangement = "unter";
+            if (w > 2 * ms) {
+                w = 2 * ms;
+                h = static_cast<int>(Trunc(2.0 * ms * ny / nx));
+            }
+        }
+    } else {
+        if (nx >= ny) {
+            w = static_cast<int>(Trunc(static_cast<double>(ny) * ms / nx));
+            h = ms;
+        } else {
+            w = ms;
+            h = static_cast<int>(Trunc(static_cast<double>(nx) * ms / ny));
+            if (2 * h < ms && h > 0) {
+                const double f = std::clamp(ms / (2.0 * h), 1.0, 2.0);
+                w = static_cast<int>(Trunc(w * f));
+                h = static_cast<int>(Trunc(h * f));
+            }
+        }
+        if (2 * nx < ny) st.MapArrangement = "unter";
+    }
+    map.SetWidth(w);
+    map.SetHeight(h);
+
+    // 4. Value and state of each cell.
+    const bool patternMode = st.AnalysisMode == "pp" || st.AnalysisMode == "hom";
+    const bool mapMode = st.AnalysisMode == "map";
+    std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
+            if (patternMode) {
+                cp.value = PatternValue(st.PatternGridCopy, x, y);
+                cp.state = PatternState(st, x, y);
+            } else {
+                const double v = At(st.CellData, 1, x, y);
+                cp.value = Scaled(v, st.DataMin, st.DataMax);
+                if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+                if (mapMode && v == -9999) cp.state = kNoValue;
+            }
+        }
+
+    // 5./6. Colours into the oriented bitmap.
+    const Colouring how{palette, mapMode, patternMode ? &st.PatternGridCopy : nullptr, quorbel, ranges};
+    map.SetPicture(OrientedBitmap(code, nx, ny, 1, CellColours(st, how, paint)));
+    LetMessagesRun(form);
+
+    // 7. Panels and the save button.
+    if (st.AnalysisMode != "pp") {
+        form.PanelMirrow.Show();
+        form.PanelColor.Show();
+    } else if (form.RadioButtonStandard.Checked()) {
+        form.PanelMirrow.Show();
+    }
+    ShowSaveButton(form.ButtonSaveMap, ButtonTop(h, 20, 37), w - 70);
+}
+
+void DrawIndexMap(TForm1& form, int palette) {
+    State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY;
+    if (nx <= 0 || ny <= 0) return;
+    Image& map = form.MapIndex;
+    const std::string& mode = st.AnalysisMode;
+    const bool homInhom = mode == "hom" && st.InhomogeneousMode;
+
+    // 1. Magnification and the quorbel ranges.
+    const int m = homInhom && !form.RadioButtonMatrix.Checked() ? 5 : 1;
+    const bool quorbel = QuorbelMap(st);
+    CountRange ranges;
+    if (quorbel) {
+        st.MapOrientation = 1;
+        ranges = QuorbelRanges(st);
+    }
+    const int code = OrientationCode(st);
+
+    // 2. Size and place.
+    map.SetStretch(true);
+    map.Show();
+    int w = form.OriginalMap.Width(), h = form.OriginalMap.Height();
+    if (homInhom) {
+        w = h = st.MapSizePx - 20;
+        if (nx > ny) h = static_cast<int>(Trunc(static_cast<double>(h) * ny / nx));
+        if (nx < ny) w = static_cast<int>(Trunc(static_cast<double>(w) * nx / ny));
+    }
+    const bool fitSurface = form.PanelCluster.Visible() && mode != "hom";
+    if (fitSurface) h -= 84;
+    map.SetWidth(w);
+    map.SetHeight(h);
+    if (code % 2 == 1)
+        PlaceSecondMap(form, nx, ny);
+    else
+        PlaceSecondMap(form, ny, nx);
+
+    // 3. Hint.
+    if (homInhom) {
+        map.SetLeft(st.ScreenSize == "small" ? 300 : 413);
+        map.SetShowHint(true);
+        map.SetHint("This is the intensity function used for calculation of the inhomogeneous K- and g-functions and "
+                    "the pattern");
+    } else {
+        map.SetHint("");
+    }
+
+    // 4. Value and state of each cell.
+    std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
+            const double cell = At(st.CellValue, x, y);
+            if (mode == "hom") {
+                cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
+                if (!InStudyArea(st, x, y)) cp.state = kOutside;
+            } else if (mode == "corr") {
+                cp.value = Scaled(At(st.CellData, 1, x, y), st.DataMin, st.DataMax);
+                if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+            } else if (mode == "pp") {
+                cp.value = PatternValue(st.PatternGridCopy, x, y);
+                cp.state = PatternState(st, x, y);
+            } else {  // "map", "dist", "clust"
+                cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
+                if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+                if (mode == "map" && cell == -9999) cp.state = kNoValue;
+                if (mode == "dist") cp.state = At(st.CellData, 1, x, y) != 0 ? kOutside : kInside;
+            }
+        }
+
+    // 5. Colours, then the error surface of the cluster fit.
+    const Colouring how{palette, mode == "map", mode == "pp" ? &st.PatternGrid : nullptr, quorbel, ranges};
+    std::vector<Color> colours = CellColours(st, how, paint);
+    if (fitSurface) {
+        auto cellColour = [&](int x, int y) -> Color* {
+            if (x < 1 || y < 1 || x > nx || y > ny) return nullptr;
+            return &colours[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
+        };
+        if (st.FitZoomMode)
+            for (int x = 1; x <= std::min(nx, 100); ++x)
+                for (int y = 1; y <= std::min(ny, 100); ++y)
+                    if (st.ErrorSurface[x][y] > st.FitErrorFactor * 0.025) *cellColour(x, y) = colors::Black;
+        for (int i = 1; i <= 100; ++i)
+            if (st.FitRidgeRow[i] > 0)
+                if (Color* c = cellColour(i, st.FitRidgeColumn[i])) *c = kRidge;
+    }
+
+    // 6. Bitmap to the image; the points over the intensity.
+    map.SetPicture(OrientedBitmap(code, nx, ny, m, colours));
+    LetMessagesRun(form);
+    if (homInhom && !form.RadioButtonMatrix.Checked()) {
+        Canvas& cv = map.Canvas();
+        const double r = std::max(7 * st.PointSizeScale, 2.0);
+        for (int x = 1; x <= nx; ++x)
+            for (int y = 1; y <= ny; ++y) {
+                const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+                if (q1 < 1 && q2 < 1) continue;
+                const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
+                CountCircles(cv, (x - 0.5) * m, (y - 0.5) * m, q1, q2, r1, r2, colors::Black, colors::Green,
+                             colors::Black);
+            }
+    }
+
+    // 7. Save button and panels.
+    ShowSaveButton(form.ButtonSaveIndex, map.Top() + map.Height() - 25, map.Left() + map.Width() - 70);
+    if (mode == "pp") {
+        if (form.RadioButtonStandard.Checked()) form.PanelMirrow.Show();
+    } else {
+        form.PanelMirrow.Show();
+        form.PanelColor.Show();
+    }
+}

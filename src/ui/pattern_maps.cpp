@@ -1,0 +1,394 @@
+// Point maps: the observed pattern on OriginalMap (with zoom) and the latest
+// simulated pattern on MapIndex, drawn on the canvas.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "platform/pascal.h"
+#include "ui/app.h"
+#include "ui/map_drawing.h"
+#include "ui/number_entry.h"
+#include "ui/map_drawing_detail.h"
+
+using namespace mapdraw;
+
+namespace {
+
+constexpr Color kPattern1{255, 0, 0};
+constexpr Color kPattern2{0, 128, 0};
+
+struct PointLine {
+    double x, y;
+    int q1, q2;
+};
+
+struct PointList {
+    double xmin = 1, xmax = 0, ymin = 1, ymax = 0;
+    std::vector<PointLine> lines;
+};
+
+// A list file read again: header xmin xmax ymin ymax n, then n lines x y q1 q2.
+PointList ReadPointList(const std::string& fileName, bool headerOnly) {
+    TextReader in(fileName);
+    PointList pl;
+    pl.xmin = in.ReadReal("xmin");
+    pl.xmax = in.ReadReal("xmax");
+    pl.ymin = in.ReadReal("ymin");
+    pl.ymax = in.ReadReal("ymax");
+    const long long n = in.ReadInt("the number of lines");
+    in.ReadLn();
+    if (headerOnly) return pl;
+    for (long long i = 0; i < n; ++i) {
+        PointLine l{};
+        l.x = in.ReadReal("x");
+        l.y = in.ReadReal("y");
+        l.q1 = static_cast<int>(in.ReadInt("the number of points of pattern 1"));
+        l.q2 = static_cast<int>(in.ReadInt("the number of points of pattern 2"));
+        in.ReadLn();
+        pl.lines.push_back(l);
+    }
+    return pl;
+}
+
+void ShowZoomControls(TForm1& form) {
+    for (Control* c : std::initializer_list<Control*>{&form.PanelZoom, &form.TrackBarZoom, &form.TrackBarPosx,
+                                                      &form.TrackBarPosy, &form.Label132, &form.Label135,
+                                                      &form.Label136})
+        c->Show();
+}
+
+void FindMaxCounts(State& st) {
+    st.MaxCount1 = 0;
+    st.MaxCount2 = 0;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            st.MaxCount1 = std::max(st.MaxCount1, At(st.PatternGrid, 0, x, y));
+            st.MaxCount2 = std::max(st.MaxCount2, At(st.PatternGrid, 1, x, y));
+        }
+    st.MaxCellCount = std::max(st.MaxCount1, st.MaxCount2);
+}
+
+// Size of the point map and pixels per cell at zoom 1.
+struct PatternMapSize {
+    int width, height;
+    double cellPx;
+    const char* arrangement;
+};
+
+PatternMapSize PatternMapLayout(int nx, int ny, int mapSizePx) {
+    const double s = mapSizePx - 20;
+    PatternMapSize m{};
+    m.arrangement = "neben";
+    if (nx >= ny) {
+        m.width = static_cast<int>(s);
+        m.height = static_cast<int>(Trunc(s * ny / nx));
+        m.cellPx = s / nx;
+    } else {
+        m.height = static_cast<int>(s);
+        m.width = static_cast<int>(Trunc(s * nx / ny));
+        m.cellPx = s / ny;
+    }
+    if (nx > 2 * ny) {
+        m.height = static_cast<int>(Trunc(s * ny / nx));
+        m.width = static_cast<int>(s);
+        m.cellPx = s / nx;
+        m.arrangement = "unter";
+    }
+    if (nx > 3 * ny) {
+        m.height = static_cast<int>(Trunc(2 * s * ny / nx));
+        m.width = static_cast<int>(2 * s);
+        m.cellPx = 2 * s / nx;
+        m.arrangement = "unter";
+    }
+    return m;
+}
+
+}  // namespace
+
+void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileName) {
+    State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY;
+    if (nx <= 0 || ny <= 0) return;
+    Image& map = form.OriginalMap;
+    const PatternMapSize size = PatternMapLayout(nx, ny, st.MapSizePx);
+    const int w = size.width, h = size.height;
+    const double cellSize = st.CellSize > 0 ? st.CellSize : 1;
+    const double zoom = st.ZoomFactor > 0 ? st.ZoomFactor : 1;
+
+    // 1. Zoom controls, a blank square, the legend of the point maps.
+    ShowZoomControls(form);
+    map.SetStretch(false);
+    EnsurePicture(map, std::max(st.MapSizePx, w), std::max(st.MapSizePx, h));
+    Canvas& cv = map.Canvas();
+    cv.brush.style = BrushStyle::Solid;
+    cv.pen.color = colors::Black;
+    cv.brush.color = colors::White;
+    cv.Rectangle(0, 0, st.MapSizePx, st.MapSizePx);
+    st.MinCount1 = 1000000;
+    st.MaxCount1 = 0;
+    st.MinCount2 = 10000000;
+    st.MaxCount2 = 0;
+    form.PanelLegendePP.Show();
+
+    // 2. Largest counts.
+    FindMaxCounts(st);
+
+    // 3. Origin of the coordinates. The point list is read once, when needed.
+    const bool listData = st.DataFormat == "list";
+    std::optional<PointList> points;
+    auto pointList = [&]() -> const PointList& {
+        if (!points) points = ReadPointList(dataFileName, false);
+        return *points;
+    };
+    double xmin = 1, ymin = 1;
+    if (listData && !st.RegridRequested) {
+        const PointList header = ReadPointList(dataFileName, true);
+        xmin = header.xmin;
+        ymin = header.ymin;
+    }
+
+    // 4. Size and arrangement.
+    st.MapArrangement = size.arrangement;
+    st.CellPx = size.cellPx;
+    map.SetWidth(w);
+    map.SetHeight(h);
+    if (w > (st.ScreenSize == "small" ? 235 : 310)) form.PanelZoom.SetWidth(w);
+
+    // 5. After a simulated pattern, the observed one from the data file. The
+    // list is read in full before the grid is touched.
+    if (st.SimulatedMapShown && listData) {
+        const PointList& pl = pointList();
+        for (int layer = 0; layer < 2 && layer < static_cast<int>(st.PatternGrid.size()); ++layer)
+            for (auto& column : st.PatternGrid[layer]) std::fill(column.begin(), column.end(), 0);
+        for (const PointLine& l : pl.lines) {
+            if (!(l.q1 > 0 || l.q2 >= 1)) continue;
+            const long long cx = Trunc((l.x - xmin) / cellSize + 1e-8) + 1;
+            const long long cy = Trunc((l.y - ymin) / cellSize + 1e-8) + 1;
+            if (cx < 1 || cy < 1 || cx > nx || cy > ny) continue;
+            for (int layer = 0; layer < 2; ++layer)
+                if (At(st.PatternGrid, layer, static_cast<int>(cx), static_cast<int>(cy), -1) >= 0)
+                    st.PatternGrid[layer][cx][cy] += layer == 0 ? l.q1 : l.q2;
+        }
+        // The circles are scaled by the pattern that is drawn.
+        FindMaxCounts(st);
+    }
+
+    // 6. Zoom window: cells x0+1..x1 and y0+1..y1.
+    const double nxs = nx / zoom, nys = ny / zoom;
+    const int x0 = static_cast<int>(Trunc((nx - nxs) * st.ZoomPosX / 1000.0));
+    const int x1 = static_cast<int>(Trunc(nxs)) + x0;
+    const int y0 = static_cast<int>(Trunc((ny - nys) * st.ZoomPosY / 1000.0));
+    const int y1 = static_cast<int>(Trunc(nys)) + y0;
+    st.CellPx *= zoom;
+    const double c = st.CellPx;
+    auto insideWindow = [&](long long x, long long y) { return x > x0 && x <= x1 && y > y0 && y <= y1; };
+
+    // 7. Background; for an irregular study area the cells of the area in white.
+    const bool irregular = form.RadioButtonhab.Checked();
+    cv.pen.color = colors::Black;
+    cv.brush.color = irregular ? colors::Black : colors::White;
+    cv.Rectangle(0, 0, w, h);
+    if (irregular) {
+        cv.brush.color = colors::White;
+        for (int x = std::max(1, x0 + 1); x <= std::min(nx, x1); ++x)
+            for (int y = std::max(1, y0 + 1); y <= std::min(ny, y1); ++y)
+                if (InStudyArea(st, x, y))
+                    cv.FillRect(static_cast<int>(Round((x - x0 - 1) * c)), static_cast<int>(Round((y - y0 - 1) * c)),
+                                static_cast<int>(Round((x - x0) * c)), static_cast<int>(Round((y - y0) * c)));
+    }
+
+    // 8. Grid lines every k cells and the hint that says so.
+    const int k = GridTickStep(c);
+    const double p = k * c;
+    map.SetHint(RemoveDoubleSpaces("The " + FormatReal(nx / zoom, 5, 0) + " x " + FormatReal(ny / zoom, 5, 0) +
+                               " grid shows " + FormatInt(k, 5) + "x" + FormatInt(k, 5) + " cell blocks which are " +
+                               FormatReal(k * st.CellSize, 5, 2) + " units x " + FormatReal(k * st.CellSize, 5, 2) +
+                               " units cells"));
+    cv.pen.color = colors::Silver;
+    for (long long i = 0; i <= Trunc(w / p); ++i) {
+        const int lx = static_cast<int>(Trunc(i * p - c));
+        cv.MoveTo(lx, 0);
+        cv.LineTo(lx, h);
+    }
+    for (long long j = 0; j <= Trunc(h / p); ++j) {
+        const int ly = static_cast<int>(Trunc(j * p - c));
+        cv.MoveTo(0, ly);
+        cv.LineTo(w, ly);
+    }
+    cv.pen.color = colors::Black;
+    cv.brush.style = BrushStyle::Clear;
+    cv.Rectangle(0, 0, w, h);
+    cv.brush.style = BrushStyle::Solid;
+
+    if (!(form.RadioButtonPunkte.Checked() && c > 5)) {
+        // 10. One circle pair per cell.
+        double radius = c * st.PointSizeScale;
+        int ox = x0, oy = y0;
+        if (form.RadioButtonMultiple.Checked()) {
+            radius = 0.75 * c;
+            ++ox;
+            ++oy;
+        }
+        const bool labeling = st.NullModel == "2randomlabeling";
+        for (int x = std::max(1, x0 + 1); x <= std::min(nx, x1); ++x)
+            for (int y = std::max(1, y0 + 1); y <= std::min(ny, y1); ++y) {
+                if (irregular && !InStudyArea(st, x, y)) continue;
+                const double cx = (x - ox + 0.5) * c, cy = (y - oy + 0.5) * c;
+                const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+                if (q1 >= 1 || q2 >= 1) {
+                    const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, radius);
+                    const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, radius);
+                    CountCircles(cv, cx, cy, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
+                } else if (labeling && q1 == 0 && q2 == 0) {
+                    const int r = static_cast<int>(Round(c));
+                    const int px = static_cast<int>(Round(cx)), py = static_cast<int>(Round(cy));
+                    cv.pen.color = colors::White;
+                    cv.brush.color = colors::White;
+                    if (r < 2)
+                        cv.Rectangle(px - r, py - r, px + r, py + r);
+                    else
+                        cv.Ellipse(px - r, py - r, px + r, py + r);
+                }
+            }
+    } else {
+        // 11. One circle per point of the data file.
+        const double d = std::max(0.5 * c * st.PointSizeScale, 2.0);
+        const double rd = static_cast<double>(Round(d));
+        for (const PointLine& l : pointList().lines) {
+            if (l.q1 < 1 && l.q2 < 1) continue;
+            const double u = (l.x - xmin) / cellSize, v = (l.y - ymin) / cellSize;
+            if (!insideWindow(Trunc(u + 1e-8) + 1, Trunc(v + 1e-8) + 1)) continue;
+            const Color col = (l.q1 >= 1 && l.q2 >= 1) ? colors::Black : l.q1 >= 1 ? kPattern1 : kPattern2;
+            FilledCircle(cv, (u + 1 - x0 + 0.5) * c, (v + 1 - y0 + 0.5) * c, rd, col);
+        }
+    }
+
+    // 12. Buttons beside the map.
+    form.ButtonSaveMap.SetTop(ButtonTop(h, 20, 37));
+    form.ButtonSaveMap.SetLeft(w - 70);
+    form.ButtonSaveMap.Show();
+    if (st.PointsData && !form.PanelCellSize.Visible()) {
+        form.ButtonChangeGrid.SetTop(ButtonTop(h, 37, 20));
+        form.ButtonChangeGrid.SetLeft(w - 70);
+        form.ButtonChangeGrid.Show();
+    } else {
+        form.ButtonChangeGrid.Hide();
+    }
+    LetMessagesRun(form);
+    st.SimulatedMapShown = false;
+}
+
+void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /*dataFileName*/) {
+    State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY;
+    if (nx <= 0 || ny <= 0) return;
+    Image& map = form.MapIndex;
+
+    // 1. A black picture with a blank square; the legend of the point maps.
+    Bitmap black(1000, 1000);
+    black.Fill(colors::Black);
+    map.SetPicture(black);
+    map.SetStretch(false);
+    Canvas& cv = map.Canvas();
+    cv.brush.style = BrushStyle::Solid;
+    cv.pen.color = colors::Black;
+    cv.brush.color = colors::White;
+    cv.Rectangle(0, 0, st.MapSizePx, st.MapSizePx);
+    form.PanelLegendePP.Show();
+
+    // 2. Size and place of the second map.
+    map.SetWidth(form.OriginalMap.Width());
+    map.SetHeight(form.OriginalMap.Height());
+    PlaceSecondMap(form, nx, ny);
+    const int w = map.Width(), h = map.Height();
+    EnsurePicture(map, w, h);
+
+    // 3. Background, edge ticks and grid lines.
+    const double c = st.CellPx;
+    cv.pen.color = colors::Black;
+    cv.brush.color = colors::White;
+    cv.Rectangle(0, 0, w, h);
+    const int m = std::min(nx, ny);
+    const int step = m <= 50 ? 1 : m <= 100 ? 2 : m <= 500 ? 10 : m <= 1000 ? 20 : 0;
+    if (step > 0) {
+        cv.pen.color = colors::Silver;
+        for (int i = step; i < nx; i += step) {
+            const int lx = static_cast<int>(Trunc(i * c));
+            cv.MoveTo(lx, 1);
+            cv.LineTo(lx, h - 1);
+        }
+        for (int j = step; j < ny; j += step) {
+            const int ly = static_cast<int>(Trunc(j * c));
+            cv.MoveTo(1, ly);
+            cv.LineTo(w - 1, ly);
+        }
+    }
+
+    // The ticks go on top of the lines so that both show.
+    cv.pen.color = colors::Black;
+    if (m < 101) {
+        for (int i = 1; i < nx; ++i) {
+            const int lx = static_cast<int>(Trunc(i * c));
+            cv.MoveTo(lx, 0);
+            cv.LineTo(lx, 4);
+        }
+        for (int j = 1; j < ny; ++j) {
+            const int ly = static_cast<int>(Trunc(j * c));
+            cv.MoveTo(0, ly);
+            cv.LineTo(4, ly);
+        }
+    }
+
+    // 4. One circle pair per occupied cell.
+    const double d = std::max<double>(Trunc(0.5 * c), 1);
+    const bool swap = st.NullModel == "cluster22";
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+            if (swap) std::swap(q1, q2);
+            if (form.RadioButtonOffspring.Checked()) q2 = 0;
+            if (form.RadioButtonParents.Checked()) q1 = 0;
+            if (q1 < 1 && q2 < 1) continue;
+            const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, d * st.PointSizeScale);
+            const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, d * st.PointSizeScale);
+            CountCircles(cv, (x - 0.5) * c, (y - 0.5) * c, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
+        }
+
+    // 5. Save button, one turn of the message loop.
+    form.ButtonSaveMap.SetTop(ButtonTop(h, 20, 37));
+    form.ButtonSaveMap.SetLeft(w - 70);
+    form.ButtonSaveMap.Show();
+    LetMessagesRun(form);
+    st.SimulatedMapShown = true;
+}
+
+void TForm1::TrackBarZoomChange() {
+    st.PreviousZoomFactor = st.ZoomFactor;
+    st.ZoomFactor = Power(std::min(st.GridNX, st.GridNY), TrackBarZoom.Position() / 1000.0);
+    st.ZoomPosX = TrackBarPosx.Position();
+    st.ZoomPosY = TrackBarPosy.Position();
+    if (st.ZoomFactor != st.PreviousZoomFactor) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
+}
+
+void TForm1::TrackBarPosxChange() {
+    st.PreviousZoomPosX = st.ZoomPosX;
+    st.ZoomPosX = TrackBarPosx.Position();
+    if (st.ZoomPosX != st.PreviousZoomPosX) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
+}
+
+void TForm1::TrackBarPosyChange() {
+    st.PreviousZoomPosY = st.ZoomPosY;
+    st.ZoomPosY = TrackBarPosy.Position();
+    if (st.ZoomPosY != st.PreviousZoomPosY) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
+}
+
+void TForm1::ButtonClearScreenClick() {
+    Canvas& cv = OriginalMap.Canvas();
+    cv.pen.color = colors::White;
+    cv.brush.color = colors::White;
+    cv.brush.style = BrushStyle::Solid;
+    cv.Rectangle(0, 0, OriginalMap.Width(), OriginalMap.Height());
+    cv.pen.color = colors::Black;
+    mapdraw::LetMessagesRun(*this);
+}
