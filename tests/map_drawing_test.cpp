@@ -350,6 +350,7 @@ TEST_F(MapTest, ListDataAreReadAgainAfterASimulation) {
     st.DataFormat = "list";
     st.PatternGrid[0][7][7] = 5;  // the simulated pattern
     st.SimulatedMapShown = true;
+    f.RadioButtonList.SetChecked(true);
     f.RadioButtonMultiple.SetChecked(true);
     WriteFile("pts.dat", "1 10 1 10 3\n3 4 2 0\n5 5 0 1\n6 6 0 0\n");
     DrawPatternMap(f, 5, "pts.dat");
