@@ -1,10 +1,11 @@
 #include "engine/ring_counting_core.h"
 
+#include "engine/worker_pool.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 #include "platform/pascal.h"
 #include "state/random.h"
@@ -64,16 +65,13 @@ std::shared_ptr<RingOffsetTable> BuildTable(const RingClassRule& rule) {
     t->side = 2 * t->R + 1;
     t->classes = std::max(0, rule.radMax + 1);
     const int R = t->R, side = t->side, K = t->classes;
-    t->first.assign(static_cast<std::size_t>(side) * side, 0);
-    t->last.assign(static_cast<std::size_t>(side) * side, -1);
+    t->range.assign(static_cast<std::size_t>(side) * side, {0, -1});
     t->band.assign(side, -1);
     for (int dx = -R; dx <= R; ++dx) {
         for (int dy = -R; dy <= R; ++dy) {
             int f, l;
             RingClassRange(rule, dx, dy, f, l);
-            const std::size_t i = static_cast<std::size_t>(dx + R) * side + (dy + R);
-            t->first[i] = f;
-            t->last[i] = l;
+            t->range[static_cast<std::size_t>(dx + R) * side + (dy + R)] = {f, l};
             const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
             if (!(rule.radMax < d - rule.ringWidth / 2.0)) t->band[dx + R] = std::max(t->band[dx + R], std::abs(dy));
         }
@@ -84,146 +82,106 @@ std::shared_ptr<RingOffsetTable> BuildTable(const RingClassRule& rule) {
         auto at = [&](std::size_t i, std::size_t j) { return t->box.data() + (i * n1 + j) * K; };
         for (int i = 0; i < side; ++i)
             for (int j = 0; j < side; ++j) {
-                const std::size_t o = static_cast<std::size_t>(i) * side + j;
-                const int f = t->first[o], l = t->last[o];
+                const RingOffsetTable::Range r = t->range[static_cast<std::size_t>(i) * side + j];
                 std::int32_t* out = at(i + 1, j + 1);
                 const std::int32_t* a = at(i, j + 1);
                 const std::int32_t* b = at(i + 1, j);
                 const std::int32_t* c = at(i, j);
-                for (int k = 0; k < K; ++k) out[k] = a[k] + b[k] - c[k] + (f <= k && k <= l ? 1 : 0);
+                for (int k = 0; k < K; ++k) out[k] = a[k] + b[k] - c[k] + (r.first <= k && k <= r.last ? 1 : 0);
             }
     }
     return t;
 }
 
-// Cells of one kind per column of the rectangle, rows ascending, with the
-// index of the first entry at or above each row.
-struct ColumnLists {
-    int xLo = 0, yLo = 0, rows = 0;
-    std::vector<int> start;  // [(x - xLo)*(rows + 1) + (y - yLo)], y up to yHi + 1
-    std::vector<int> y, c1, c2;
-    int Begin(int x, int yFrom) const { return start[static_cast<std::size_t>(x - xLo) * (rows + 1) + (yFrom - yLo)]; }
-};
-
-template <class Pred, class Add>
-ColumnLists BuildLists(const RingSnapshot& s, Pred keep, Add add) {
-    ColumnLists L;
-    L.xLo = s.xLo;
-    L.yLo = s.yLo;
-    L.rows = s.yHi - s.yLo + 1;
-    const int cols = s.xHi - s.xLo + 1;
-    L.start.assign(static_cast<std::size_t>(cols) * (L.rows + 1), 0);
-    for (int x = s.xLo; x <= s.xHi; ++x) {
-        std::size_t base = static_cast<std::size_t>(x - s.xLo) * (L.rows + 1);
-        for (int y = s.yLo; y <= s.yHi; ++y) {
-            L.start[base + (y - s.yLo)] = static_cast<int>(L.y.size());
-            const int i = s.Index(x, y);
-            if (keep(i)) {
-                L.y.push_back(y);
-                add(L, i);
-            }
-        }
-        L.start[base + L.rows] = static_cast<int>(L.y.size());
-    }
-    return L;
+// The entries of one column of the snapshot from row y on.
+const RingPointCell* PointsFrom(const RingSnapshot& s, int col, int y, const RingPointCell*& end) {
+    const RingPointCell* b = s.points.data() + s.pointStart[col];
+    end = s.points.data() + s.pointStart[col + 1];
+    return std::lower_bound(b, end, y, [](const RingPointCell& c, int v) { return c.y < v; });
+}
+const int* InvalidFrom(const RingSnapshot& s, int col, int y, const int*& end) {
+    const int* b = s.invalidY.data() + s.invalidStart[col];
+    end = s.invalidY.data() + s.invalidStart[col + 1];
+    return std::lower_bound(b, end, y);
 }
 
-struct Accumulator {
-    explicit Accumulator(int K) : area(K + 1, 0), areaDiff(K + 1, 0), diff1(K + 1, 0), diff2(K + 1, 0) {}
-    std::vector<std::int64_t> area, areaDiff, diff1, diff2;
-};
-
-// One focal cell, integer counts: the cell's own class sums as difference
-// arrays (cellArea holds the box part of the area, when there is a box).
+// Integer sums of one focal cell as difference arrays over the classes;
+// boxArea holds the area of the whole clipped window when the table has a box.
 struct CellWork {
     explicit CellWork(int K) : boxArea(K, 0), dA(K + 1, 0), d1(K + 1, 0), d2(K + 1, 0) {}
     std::vector<std::int64_t> boxArea, dA, d1, d2;
 };
 
-class IntegerCounter {
-public:
-    IntegerCounter(const RingSnapshot& s, const RingOffsetTable& t, bool useBox)
-        : s_(s), t_(t), useBox_(useBox && t.HasBox()) {
-        points_ = BuildLists(
-            s, [&](int i) { return s.mask[i] == 1 && s.count1[i] >= 0 && (s.count1[i] > 0 || s.count2[i] > 0); },
-            [&](ColumnLists& L, int i) {
-                L.c1.push_back(s.count1[i]);
-                L.c2.push_back(std::max(0, s.count2[i]));
-            });
-        if (useBox_)
-            invalid_ = BuildLists(s, [&](int i) { return s.mask[i] != 1 || s.count1[i] < 0; }, [](ColumnLists&, int) {});
+void CountCell(const RingSnapshot& s, const RingOffsetTable& t, bool box, int x, int y, CellWork& w) {
+    const int R = t.R, side = t.side, K = t.classes;
+    std::fill(w.dA.begin(), w.dA.end(), 0);
+    std::fill(w.d1.begin(), w.d1.end(), 0);
+    std::fill(w.d2.begin(), w.d2.end(), 0);
+    const int dxLo = std::max(-R, s.xLo - x), dxHi = std::min(R, s.xHi - x);
+    const int dyLo = std::max(-R, s.yLo - y), dyHi = std::min(R, s.yHi - y);
+    if (box) {
+        const std::size_t n1 = side + 1;
+        const std::size_t i1 = dxLo + R, i2 = dxHi + R + 1, j1 = dyLo + R, j2 = dyHi + R + 1;
+        const std::int32_t* a = t.box.data() + (i2 * n1 + j2) * K;
+        const std::int32_t* b = t.box.data() + (i1 * n1 + j2) * K;
+        const std::int32_t* c = t.box.data() + (i2 * n1 + j1) * K;
+        const std::int32_t* d = t.box.data() + (i1 * n1 + j1) * K;
+        for (int k = 0; k < K; ++k) w.boxArea[k] = static_cast<std::int64_t>(a[k]) - b[k] - c[k] + d[k];
     }
-
-    void Cell(int x, int y, CellWork& w) const {
-        const int R = t_.R, side = t_.side, K = t_.classes;
-        std::fill(w.dA.begin(), w.dA.end(), 0);
-        std::fill(w.d1.begin(), w.d1.end(), 0);
-        std::fill(w.d2.begin(), w.d2.end(), 0);
-        const int dxLo = std::max(-R, s_.xLo - x), dxHi = std::min(R, s_.xHi - x);
-        const int dyLo = std::max(-R, s_.yLo - y), dyHi = std::min(R, s_.yHi - y);
-        if (useBox_) {
-            const std::size_t n1 = side + 1;
-            const std::size_t i1 = dxLo + R, i2 = dxHi + R + 1, j1 = dyLo + R, j2 = dyHi + R + 1;
-            const std::int32_t* a = t_.box.data() + (i2 * n1 + j2) * K;
-            const std::int32_t* b = t_.box.data() + (i1 * n1 + j2) * K;
-            const std::int32_t* c = t_.box.data() + (i2 * n1 + j1) * K;
-            const std::int32_t* d = t_.box.data() + (i1 * n1 + j1) * K;
-            for (int k = 0; k < K; ++k) w.boxArea[k] = static_cast<std::int64_t>(a[k]) - b[k] - c[k] + d[k];
-        }
-        const std::int32_t* first = t_.first.data();
-        const std::int32_t* last = t_.last.data();
-        for (int dx = dxLo; dx <= dxHi; ++dx) {
-            const int m = t_.band[dx + R];
-            if (m < 0) continue;
-            const int xp = x + dx;
-            const int y1 = std::max(dyLo, -m) + y, y2 = std::min(dyHi, m) + y;
-            if (y1 > y2) continue;
-            const std::size_t row = static_cast<std::size_t>(dx + R) * side + R - y;  // + y' gives the offset
-            if (useBox_) {
-                for (int e = invalid_.Begin(xp, y1), end = invalid_.Begin(xp, y2 + 1); e < end; ++e) {
-                    const std::size_t o = row + invalid_.y[e];
-                    const int f = first[o], l = last[o];
-                    if (f > l) continue;
-                    --w.dA[f];
-                    ++w.dA[l + 1];
-                }
-            } else {
-                for (int yp = y1; yp <= y2; ++yp) {
-                    const int i = s_.Index(xp, yp);
-                    if (s_.mask[i] != 1 || s_.count1[i] < 0) continue;
-                    const std::size_t o = row + yp;
-                    const int f = first[o], l = last[o];
-                    if (f > l) continue;
-                    ++w.dA[f];
-                    --w.dA[l + 1];
-                }
+    std::int64_t* dA = w.dA.data();
+    std::int64_t* d1 = w.d1.data();
+    std::int64_t* d2 = w.d2.data();
+    for (int dx = dxLo; dx <= dxHi; ++dx) {
+        const int m = t.band[dx + R];
+        if (m < 0) continue;
+        const int col = x + dx - s.xLo;
+        const int y1 = std::max(dyLo, -m) + y, y2 = std::min(dyHi, m) + y;
+        if (y1 > y2) continue;
+        // Offset of (x + dx, y') is rowBase[y'].
+        const RingOffsetTable::Range* rowBase = t.range.data() + static_cast<std::ptrdiff_t>(dx + R) * side + R - y;
+        const int* iEnd;
+        const int* inv = InvalidFrom(s, col, y1, iEnd);
+        if (box) {
+            for (; inv != iEnd && *inv <= y2; ++inv) {
+                const RingOffsetTable::Range r = rowBase[*inv];
+                if (r.first > r.last) continue;
+                --dA[r.first];
+                ++dA[r.last + 1];
             }
-            for (int e = points_.Begin(xp, y1), end = points_.Begin(xp, y2 + 1); e < end; ++e) {
-                const std::size_t o = row + points_.y[e];
-                const int f = first[o], l = last[o];
-                if (f > l) continue;
-                const int c1 = points_.c1[e], c2 = points_.c2[e];
-                w.d1[f] += c1;
-                w.d1[l + 1] -= c1;
-                w.d2[f] += c2;
-                w.d2[l + 1] -= c2;
+        } else {
+            for (int yp = y1; yp <= y2; ++yp) {
+                if (inv != iEnd && *inv == yp) {
+                    ++inv;
+                    continue;
+                }
+                const RingOffsetTable::Range r = rowBase[yp];
+                if (r.first > r.last) continue;
+                ++dA[r.first];
+                --dA[r.last + 1];
             }
         }
-        // A point does not see itself.
-        const std::size_t o0 = static_cast<std::size_t>(R) * side + R;
-        if (first[o0] <= last[o0]) {
-            --w.d1[first[o0]];
-            ++w.d1[last[o0] + 1];
+        const RingPointCell* pEnd;
+        for (const RingPointCell* p = PointsFrom(s, col, y1, pEnd); p != pEnd && p->y <= y2; ++p) {
+            const RingOffsetTable::Range r = rowBase[p->y];
+            if (r.first > r.last) continue;
+            const int c2 = std::max(0, p->count2);
+            d1[r.first] += p->count1;
+            d1[r.last + 1] -= p->count1;
+            d2[r.first] += c2;
+            d2[r.last + 1] -= c2;
         }
     }
+    // A point does not see itself.
+    const RingOffsetTable::Range r0 = t.range[static_cast<std::size_t>(R) * side + R];
+    if (r0.first <= r0.last) {
+        --d1[r0.first];
+        ++d1[r0.last + 1];
+    }
+}
 
-    bool UsesBox() const { return useBox_; }
-
-private:
-    const RingSnapshot& s_;
-    const RingOffsetTable& t_;
-    bool useBox_;
-    ColumnLists points_, invalid_;
+struct Accumulator {
+    explicit Accumulator(int K) : area(K + 1, 0), areaDiff(K + 1, 0), diff1(K + 1, 0), diff2(K + 1, 0) {}
+    std::vector<std::int64_t> area, areaDiff, diff1, diff2;
 };
 
 void Prefix(const std::vector<std::int64_t>& diff, int K, std::vector<double>& out, const std::int64_t* base) {
@@ -245,17 +203,18 @@ RingCounts CountInteger(const RingSnapshot& s, const RingOffsetTable& t, const R
             out.evaluatedPoints += s.focal[i].evaluated;
         }
     if (opt.localSums) out.local.resize(work.size());
-    IntegerCounter counter(s, t, opt.useBoxTable);
-    const bool box = counter.UsesBox();
+    const bool box = opt.useBoxTable && t.HasBox();
 
-    int threads = opt.threads > 0 ? opt.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    threads = std::max(1, std::min<int>(threads, static_cast<int>(work.size() / 8)));
-    std::vector<Accumulator> acc(threads, Accumulator(K));
+    int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
+    threads = std::max(1, std::min<int>(threads, static_cast<int>(work.size() / 16)));
+    Accumulator total(K);
+    std::mutex totalMutex;
     std::atomic<std::size_t> next{0};
-    constexpr std::size_t kChunk = 8;
+    constexpr std::size_t kChunk = 16;
 
-    auto run = [&](int tid) {
-        Accumulator& a = acc[tid];
+    // Integer sums: the order in which the threads add theirs does not matter.
+    auto run = [&](int) {
+        Accumulator a(K);
         CellWork w(K);
         for (;;) {
             const std::size_t begin = next.fetch_add(kChunk);
@@ -263,7 +222,7 @@ RingCounts CountInteger(const RingSnapshot& s, const RingOffsetTable& t, const R
             const std::size_t end = std::min(work.size(), begin + kChunk);
             for (std::size_t n = begin; n < end; ++n) {
                 const RingFocalCell& f = s.focal[work[n]];
-                counter.Cell(f.x, f.y, w);
+                CountCell(s, t, box, f.x, f.y, w);
                 const std::int64_t e = f.evaluated;
                 if (box)
                     for (int k = 0; k < K; ++k) a.area[k] += e * w.boxArea[k];
@@ -283,22 +242,15 @@ RingCounts CountInteger(const RingSnapshot& s, const RingOffsetTable& t, const R
                 }
             }
         }
-    };
-    if (threads == 1) {
-        run(0);
-    } else {
-        std::vector<std::thread> pool;
-        for (int i = 0; i < threads; ++i) pool.emplace_back(run, i);
-        for (auto& th : pool) th.join();
-    }
-    Accumulator total(K);
-    for (const Accumulator& a : acc)
+        std::lock_guard<std::mutex> lock(totalMutex);
         for (int k = 0; k <= K; ++k) {
             total.area[k] += a.area[k];
             total.areaDiff[k] += a.areaDiff[k];
             total.diff1[k] += a.diff1[k];
             total.diff2[k] += a.diff2[k];
         }
+    };
+    RunInParallel(threads, run);
     Prefix(total.areaDiff, K, out.area, total.area.data());
     Prefix(total.diff1, K, out.count1, nullptr);
     Prefix(total.diff2, K, out.count2, nullptr);
@@ -313,9 +265,10 @@ RingCounts CountWeighted(const RingSnapshot& s, const RingOffsetTable& t, const 
     out.count1.assign(K, 0.0);
     out.count2.assign(K, 0.0);
     std::vector<double> areaP(K), countP1(K), countP2(K);
-    for (const RingFocalCell& f : s.focal) {
+    for (std::size_t fi = 0; fi < s.focal.size(); ++fi) {
+        const RingFocalCell& f = s.focal[fi];
         const int x = f.x, y = f.y;
-        const int fi = s.Index(x, y);
+        const double focalInverse = s.focalInverse1[fi];
         const int dxLo = std::max(-R, s.xLo - x), dxHi = std::min(R, s.xHi - x);
         const int dyLo = std::max(-R, s.yLo - y), dyHi = std::min(R, s.yHi - y);
         for (int point = 0; point < f.evaluated; ++point) {
@@ -325,20 +278,34 @@ RingCounts CountWeighted(const RingSnapshot& s, const RingOffsetTable& t, const 
             std::fill(countP2.begin(), countP2.end(), 0.0);
             for (int dx = dxLo; dx <= dxHi; ++dx) {
                 const int m = t.band[dx + R];
-                for (int dy = std::max(dyLo, -m); dy <= std::min(dyHi, m); ++dy) {
-                    const int pi = s.Index(x + dx, y + dy);
-                    if (s.mask[pi] != 1) continue;
-                    double count1 = s.count1[pi], count2 = s.count2[pi];
-                    double weight = 1;
-                    if (count1 > 0 && s.weight1) {
-                        weight = s.inverseIntensity1[pi] * s.inverseIntensity1[fi];
-                        count1 = count1 * weight;
+                const int y1 = std::max(dyLo, -m) + y, y2 = std::min(dyHi, m) + y;
+                if (m < 0 || y1 > y2) continue;
+                const int col = x + dx - s.xLo;
+                const int* iEnd;
+                const int* inv = InvalidFrom(s, col, y1, iEnd);
+                const RingPointCell* pEnd;
+                const RingPointCell* p = PointsFrom(s, col, y1, pEnd);
+                for (int yp = y1; yp <= y2; ++yp) {
+                    if (inv != iEnd && *inv == yp) {
+                        ++inv;
+                        continue;
                     }
-                    if (count2 > 0 && s.weight2) count2 = count2 * (s.inverseIntensity2[pi] * s.inverseIntensity1[fi]);
-                    if (count1 < 0) continue;
-                    if (dx == 0 && dy == 0) count1 = count1 - weight;
-                    const std::size_t o = static_cast<std::size_t>(dx + R) * side + (dy + R);
-                    for (int k = t.first[o]; k <= t.last[o]; ++k) {
+                    double count1 = 0, count2 = 0;
+                    double weight = 1;
+                    if (p != pEnd && p->y == yp) {
+                        const std::size_t pi = p - s.points.data();
+                        count1 = p->count1;
+                        count2 = p->count2;
+                        if (count1 > 0 && s.weight1) {
+                            weight = s.pointInverse1[pi] * focalInverse;
+                            count1 = count1 * weight;
+                        }
+                        if (count2 > 0 && s.weight2) count2 = count2 * (s.pointInverse2[pi] * focalInverse);
+                        ++p;
+                    }
+                    if (dx == 0 && yp == y) count1 = count1 - weight;
+                    const RingOffsetTable::Range r = t.range[static_cast<std::size_t>(dx + R) * side + (yp - y + R)];
+                    for (int k = r.first; k <= r.last; ++k) {
                         out.area[k] += 1;
                         areaP[k] += 1;
                         if (count1 > 0) {
@@ -373,32 +340,50 @@ RingSnapshot MakeRingSnapshot(const std::vector<std::vector<std::vector<int>>>& 
     RingSnapshot s;
     s.nx = nx;
     s.ny = ny;
-    s.stride = ny + 2;
     s.xLo = margin + 1;
     s.xHi = nx - margin;
     s.yLo = margin + 1;
     s.yHi = ny - margin;
-    const std::size_t cells = static_cast<std::size_t>(nx + 2) * s.stride;
-    s.count1.assign(cells, 0);
-    s.count2.assign(cells, 0);
-    s.mask.assign(cells, 0);
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) {
-            const int i = s.Index(x, y);
-            s.count1[i] = patterns[0][x][y];
-            s.count2[i] = patterns[1][x][y];
-            s.mask[i] = mask[x][y];
-        }
-    for (int x = s.xLo; x <= s.xHi; ++x)
+    const int cols = std::max(0, s.xHi - s.xLo + 1);
+    s.pointStart.assign(cols + 1, 0);
+    s.invalidStart.assign(cols + 1, 0);
+    for (int x = s.xLo; x <= s.xHi; ++x) {
+        const std::vector<int>& p1 = patterns[0][x];
+        const std::vector<int>& p2 = patterns[1][x];
+        const std::vector<std::uint8_t>& m = mask[x];
         for (int y = s.yLo; y <= s.yHi; ++y) {
-            const int i = s.Index(x, y);
-            if (s.mask[i] != 1) continue;
-            if (s.count1[i] > 0) {
-                s.focal.push_back({x, y, s.count1[i], s.count1[i]});
-                s.countPattern1 += s.count1[i];
+            const int c1 = p1[y], c2 = p2[y];
+            if (m[y] != 1 || c1 < 0) {
+                s.invalidY.push_back(y);
+                continue;
+            }
+            if (c1 > 0 || c2 > 0) s.points.push_back({y, c1, c2});
+            if (c1 > 0) {
+                s.focal.push_back({x, y, c1, c1});
+                s.countPattern1 += c1;
             }
         }
+        s.pointStart[x - s.xLo + 1] = static_cast<int>(s.points.size());
+        s.invalidStart[x - s.xLo + 1] = static_cast<int>(s.invalidY.size());
+    }
     return s;
+}
+
+void SetRingWeights(RingSnapshot& s, const std::vector<std::vector<std::vector<double>>>& intensity, bool weight1,
+                    bool weight2) {
+    s.weighted = true;
+    s.weight1 = weight1;
+    s.weight2 = weight2;
+    s.pointInverse1.assign(s.points.size(), 0.0);
+    s.pointInverse2.assign(s.points.size(), 0.0);
+    for (int x = s.xLo; x <= s.xHi; ++x)
+        for (int i = s.pointStart[x - s.xLo]; i < s.pointStart[x - s.xLo + 1]; ++i) {
+            const int y = s.points[i].y;
+            s.pointInverse1[i] = 1 / intensity[0][x][y];
+            if (weight2) s.pointInverse2[i] = 1 / intensity[1][x][y];
+        }
+    s.focalInverse1.resize(s.focal.size());
+    for (std::size_t i = 0; i < s.focal.size(); ++i) s.focalInverse1[i] = 1 / intensity[0][s.focal[i].x][s.focal[i].y];
 }
 
 void DrawSubsample(RingSnapshot& snap, Generator& rand) {

@@ -1,11 +1,11 @@
 #pragma once
 // Ring and circle counting core: the pure part of one evaluation.
 //
-// Input: a RingSnapshot (counts of both patterns and the study mask per cell,
-// the analysed rectangle, the focal cells in x-outer, y-inner order with the
-// number of their points that the subsample kept, and optionally the inverse
-// intensities of the inhomogeneous statistics) and a RingClassRule (RadMax,
-// ring width w, rings or circles, circle definition).
+// Input: a RingSnapshot (the analysed rectangle; per column, its cells with
+// points and its cells that are no partner; the focal cells in x-outer,
+// y-inner order with the number of their points that the subsample kept; and
+// optionally the inverse intensities of the inhomogeneous statistics) and a
+// RingClassRule (RadMax, ring width w, rings or circles, circle definition).
 // Output: for every class k = 0..RadMax the study-area cells and the points of
 // pattern 1 and 2 seen from all evaluated focal points (a point never sees
 // itself), and on request the same sums per evaluated focal cell.
@@ -46,12 +46,15 @@ bool RingClassRange(const RingClassRule& rule, int dx, int dy, int& kFirst, int&
 // Class ranges of all offsets |dx|, |dy| <= R, with the 2-D prefix table of
 // their class counts when it fits in memory.
 struct RingOffsetTable {
+    struct Range {
+        std::int32_t first, last;  // first > last: counted in no class
+    };
     RingClassRule rule;
     int R = 0;
     int side = 0;     // 2R + 1
     int classes = 0;  // RadMax + 1
-    std::vector<std::int32_t> first, last;  // [(dx+R)*side + dy+R]; first > last: none
-    std::vector<int> band;                  // per dx+R: largest |dy| within the distance rule, -1 none
+    std::vector<Range> range;  // [(dx+R)*side + dy+R]
+    std::vector<int> band;     // per dx+R: largest |dy| within the distance rule, -1 none
     // box[((i*(side+1)) + j)*classes + k]: offsets with dx+R < i and dy+R < j
     // counted in class k. Empty when too large.
     std::vector<std::int32_t> box;
@@ -67,20 +70,30 @@ struct RingFocalCell {
     int evaluated = 0;  // of these, the points kept by the subsample
 };
 
+// A study-area cell of the rectangle with a pattern-1 count >= 0 and points
+// of either pattern.
+struct RingPointCell {
+    int y = 0;
+    int count1 = 0, count2 = 0;  // count2 may be negative (not counted)
+};
+
+// The cells of one evaluation, column by column (x = xLo..xHi at index
+// x - xLo), rows ascending: the partners with points, and the cells that are
+// no partner at all (outside the study area or a negative pattern-1 count).
 struct RingSnapshot {
     int nx = 0, ny = 0;
     int xLo = 1, xHi = 0, yLo = 1, yHi = 0;  // analysed rectangle
-    int stride = 0;                          // ny + 2; cell (x, y) at x*stride + y
-    std::vector<int> count1, count2;
-    std::vector<std::uint8_t> mask;
-    std::vector<RingFocalCell> focal;
-    double countPattern1 = 0;  // points of pattern 1 in the study area of the rectangle
+    std::vector<int> pointStart;             // xHi - xLo + 2 entries
+    std::vector<RingPointCell> points;
+    std::vector<int> invalidStart;
+    std::vector<int> invalidY;
+    std::vector<RingFocalCell> focal;  // x outer, y inner
+    double countPattern1 = 0;          // points of pattern 1 in the study area of the rectangle
     // Inhomogeneous statistics: weight pattern 1 and/or pattern 2 with the
-    // inverse intensities (layer 0 for pattern 1 and the focal cell).
+    // inverse intensities, per point cell (layer 0 and 1) and per focal cell
+    // (layer 0).
     bool weighted = false, weight1 = false, weight2 = false;
-    std::vector<double> inverseIntensity1, inverseIntensity2;
-
-    int Index(int x, int y) const { return x * stride + y; }
+    std::vector<double> pointInverse1, pointInverse2, focalInverse1;
 };
 
 // Snapshot of grids indexed [layer][x][y] and [x][y], cells 1..nx x 1..ny,
@@ -88,6 +101,9 @@ struct RingSnapshot {
 // cells have evaluated = points until DrawSubsample runs.
 RingSnapshot MakeRingSnapshot(const std::vector<std::vector<std::vector<int>>>& patterns,
                               const std::vector<std::vector<std::uint8_t>>& mask, int nx, int ny, int margin);
+// Adds the inverse intensities (1/Intensity) of the inhomogeneous statistics.
+void SetRingWeights(RingSnapshot& snap, const std::vector<std::vector<std::vector<double>>>& intensity, bool weight1,
+                    bool weight2);
 
 // The subsample of focal points: one draw in 0..999 per point of pattern 1,
 // in focal-cell order; below 6000 points every point is kept.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <thread>
 
 #include "engine/mask_from_pattern.h"
 #include "engine/saved_realisations.h"
+#include "engine/worker_pool.h"
 #include "platform/pascal.h"
 #include "runs/result_file.h"
 #include "state/state.h"
@@ -109,18 +109,12 @@ PointLine FormatPointLine(const RingLocalSums& s, int radMax, bool circle, const
 std::vector<PointLine> FormatPointLines(const std::vector<RingLocalSums>& local, int radMax, bool circle,
                                         const std::vector<int>& cellsPerRing) {
     std::vector<PointLine> lines(local.size());
-    const int threads = static_cast<int>(
-        std::max<std::size_t>(1, std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), local.size() / 64)));
+    const int threads =
+        static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(HardwareThreads(), local.size() / 64)));
     auto run = [&](int t) {
         for (std::size_t i = t; i < local.size(); i += threads) lines[i] = FormatPointLine(local[i], radMax, circle, cellsPerRing);
     };
-    if (threads == 1) {
-        run(0);
-    } else {
-        std::vector<std::thread> pool;
-        for (int t = 0; t < threads; ++t) pool.emplace_back(run, t);
-        for (auto& th : pool) th.join();
-    }
+    RunInParallel(threads, run);
     return lines;
 }
 
@@ -269,19 +263,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
 
     // 6. Focal points: the subsample draws in order, then the counting.
     RingSnapshot snap = MakeRingSnapshot(st.PatternGridCopy, st.StudyMask, nx, ny, margin);
-    if (weighted) {
-        snap.weighted = true;
-        snap.weight1 = weight1;
-        snap.weight2 = weight2;
-        const std::size_t cells = snap.count1.size();
-        snap.inverseIntensity1.assign(cells, 0.0);
-        snap.inverseIntensity2.assign(cells, 0.0);
-        for (int x = 1; x <= nx; ++x)
-            for (int y = 1; y <= ny; ++y) {
-                snap.inverseIntensity1[snap.Index(x, y)] = 1 / st.Intensity[0][x][y];
-                if (weight2) snap.inverseIntensity2[snap.Index(x, y)] = 1 / st.Intensity[1][x][y];
-            }
-    }
+    if (weighted) SetRingWeights(snap, st.Intensity, weight1, weight2);
     DrawSubsample(snap, st.Rand);
     const RingClassRule rule{radMax, st.RingWidth, circle, form.CheckBoxDefinitionCircle.Checked()};
     core.localSums = observed;
