@@ -385,6 +385,9 @@ std::vector<TableCase> MakeTable() {
     t.push_back({26, 22, 6, 1, true, true, true, true, false, 2, 0.5, 12, 0, {}, ""});
     // Weights apply only to the observed data.
     t.push_back({26, 22, 6, 1, false, false, true, true, false, 0, 0.3, 12, 2, {}, ""});
+    // RadMax 0: class 0 only.
+    t.push_back({6, 5, 0, 2, false, false, true, false, false, 0, 1.0, 0, 0, {}, ""});
+    t.push_back({6, 5, 0, 1, true, false, true, false, false, 0, 1.0, 0, 0, {}, ""});
     // ferolt: the pattern-1 cells become the study area.
     t.push_back({30, 30, 6, 1, false, false, true, false, false, 0, 0.4, 0, 0, {}, "ferolt"});
     return t;
