@@ -165,14 +165,14 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     const bool circle = method == "Ripley";
     const bool observed = st.SimulationIndex == 0;
 
-    // 1. The point statistics file of the observed data.
+    // The point statistics file of the observed data.
     std::optional<TextWriter> indO;
     if (observed) {
         indO.emplace("temp_indO.dat");
         WriteHeaderLine(*indO, st.RadMax, circle);
     }
 
-    // 2. Settings as the window holds them now.
+    // Settings as the window holds them now.
     if (readSettings) ReadFormSettings(form);
 
     const int nx = st.GridNX, ny = st.GridNY, radMax = st.RadMax;
@@ -189,7 +189,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
     };
 
-    // 3. Copy and per-simulation arrays; the progress bar.
+    // Copy and per-simulation arrays; the progress bar.
     SetLength(st.PatternGridCopy, 2, static_cast<std::size_t>(std::max(0, nx + 1)),
               static_cast<std::size_t>(std::max(0, ny + 1)));
     const std::size_t sims = static_cast<std::size_t>(std::max(0, st.SimulationCount + 2));
@@ -207,7 +207,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         return;
     }
 
-    // 4. Sums from zero, the copy of the patterns, the study area.
+    // Sums from zero, the copy of the patterns, the study area.
     AtLeast(st.RingArea, classes);
     SetLength(st.RingCount, 2, std::max(st.RingCount.empty() ? 0 : st.RingCount[0].size(), classes));
     for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) AtLeast(*a, classes);
@@ -230,7 +230,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
             if (v > st.DataMax) st.DataMax = v;
         }
 
-    // 5. The analysed rectangle.
+    // The analysed rectangle.
     const int margin = st.ShapeEdgeCorrection == "smaller" ? st.ObjectMargin : 0;
     const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
     for (int x = lo; x <= hiX; ++x)
@@ -254,14 +254,14 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         }
         int bx = 0, by = 0;
         if (FindBadIntensity(st, lo, hiX, hiY, weight2, bx, by)) {
-            fail("The intensity must be above 0 in every cell with points of a weighted pattern, but cell x = " +
-                 std::to_string(bx) + ", y = " + std::to_string(by) +
-                 " has none. The inhomogeneous statistics cannot be computed.");
+            fail("The intensity must be above 0 in every cell with points of a weighted pattern, but it is not in "
+                 "cell x = " + std::to_string(bx) + ", y = " + std::to_string(by) +
+                 ". The inhomogeneous statistics cannot be computed.");
             return;
         }
     }
 
-    // 6. Focal points: the subsample draws in order, then the counting.
+    // Focal points: the subsample draws in order, then the counting.
     RingSnapshot snap = MakeRingSnapshot(st.PatternGridCopy, st.StudyMask, nx, ny, margin);
     if (weighted) SetRingWeights(snap, st.Intensity, weight1, weight2);
     DrawSubsample(snap, st.Rand);
@@ -287,10 +287,9 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     for (const RingFocalCell& f : snap.focal)
         for (int p = 0; p < f.points; ++p) form.ProgressBar.StepIt();
 
-    // 7.
     form.ProgressBar.Hide();
 
-    // 8-10. Statistics.
+    // Statistics: O11 and O12 of the rings, K and L - r of the circles.
     if (!circle) {
         for (int r = 0; r <= radMax; ++r) {
             st.Stat11[r] = st.RingArea[r] == 0 ? 0 : st.RingCount[0][r] / st.RingArea[r];
@@ -321,10 +320,9 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         }
     }
 
-    // 11.
     SaveNullModelPattern(form, st.SimulationIndex);
 
-    // 12. The tail of the point statistics file and its settings block.
+    // The tail of the point statistics file and its settings block.
     if (observed) {
         WriteTail(*indO, nnHist, radMax);
         indO->Close();
@@ -332,7 +330,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         WriteResultFile(st, 0);
     }
 
-    // 13. Zoom of the pattern map.
+    // Zoom of the pattern map.
     st.ZoomFactor = Power(std::min(nx, ny), form.TrackBarZoom.Position() / 1000.0);
     if (form.RadioButtonList.Checked()) form.PanelZoom.Show();
 }
