@@ -1,0 +1,336 @@
+#include "engine/ring_statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/mask_from_pattern.h"
+#include "engine/saved_realisations.h"
+#include "engine/worker_pool.h"
+#include "platform/pascal.h"
+#include "runs/result_file.h"
+#include "state/state.h"
+#include "ui/form1.h"
+#include "ui/settings_reader.h"
+
+void CountCellsPerRing(State& st) {
+    const int R = st.RadMax;
+    SetLength(st.CellsPerRing, static_cast<std::size_t>(std::max(0, R + 3)));
+    for (int k = 0; k <= R; ++k) st.CellsPerRing[k] = 0;
+    for (int dx = -R; dx <= R; ++dx)
+        for (int dy = -R; dy <= R; ++dy) {
+            const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+            if (d > R) continue;
+            for (long long k = Trunc(d); k <= R; ++k) ++st.CellsPerRing[k];
+        }
+}
+
+void ComputeRingCircleStatistics(TForm1& form, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
+                                 std::uint8_t, std::uint8_t, std::uint8_t, const std::string& method) {
+    EvaluateRingCircleStatistics(form, method, true);
+}
+
+namespace {
+
+constexpr const char* kErrorCaption = "   Error!   ";
+
+template <class V> void AtLeast(V& v, std::size_t n) {
+    if (v.size() < n) SetLength(v, n);
+}
+
+bool GridCovers(const Grid3<int>& g, int layers, int nx, int ny) {
+    if (static_cast<int>(g.size()) < layers) return false;
+    for (int l = 0; l < layers; ++l) {
+        if (static_cast<int>(g[l].size()) < nx + 1) return false;
+        for (int x = 0; x <= nx; ++x)
+            if (static_cast<int>(g[l][x].size()) < ny + 1) return false;
+    }
+    return true;
+}
+
+template <class T> bool GridCovers(const Grid2<T>& g, int nx, int ny) {
+    if (static_cast<int>(g.size()) < nx + 1) return false;
+    for (int x = 0; x <= nx; ++x)
+        if (static_cast<int>(g[x].size()) < ny + 1) return false;
+    return true;
+}
+
+bool GridCovers(const Grid3<double>& g, int layers, int nx, int ny) {
+    if (static_cast<int>(g.size()) < layers) return false;
+    for (int l = 0; l < layers; ++l)
+        if (!GridCovers(g[l], nx, ny)) return false;
+    return true;
+}
+
+void WriteHeaderLine(TextWriter& f, int radMax, bool circle) {
+    const std::string a = circle ? "K11(" : "O11(", b = circle ? "K12(" : "O12(";
+    f.Str("x,y,");
+    for (int r = 0; r <= radMax; ++r) f.Str(a + std::to_string(r) + "),");
+    f.Str("  NNdist11,");
+    for (int r = 0; r <= radMax; ++r) f.Str(b + std::to_string(r) + "),");
+    f.Str("  NNdist12").Ln();
+}
+
+// Nearest-neighbour class: the first class holding a point, else RadMax + 1.
+int NearestClass(const std::vector<double>& count, int radMax) {
+    for (int r = 0; r <= radMax; ++r)
+        if (count[r] > 0) return r;
+    return radMax + 1;
+}
+
+struct PointLine {
+    std::string text;
+    int nn1 = 0, nn2 = 0;
+};
+
+PointLine FormatPointLine(const RingLocalSums& s, int radMax, bool circle, const std::vector<int>& cellsPerRing) {
+    PointLine p;
+    p.nn1 = NearestClass(s.count1, radMax);
+    p.nn2 = NearestClass(s.count2, radMax);
+    std::string& t = p.text;
+    t.reserve(static_cast<std::size_t>(radMax + 1) * 18 + 40);
+    t += FormatInt(s.x, 10) + ",";
+    t += FormatInt(s.y, 10) + ",";
+    auto values = [&](const std::vector<double>& count) {
+        for (int r = 0; r <= radMax; ++r) {
+            double v = s.area[r] == 0 ? 0.0 : count[r] / s.area[r];
+            if (circle) v = v * cellsPerRing[r];
+            t += FormatReal(v, 8, 6);
+            t += ",";
+        }
+    };
+    values(s.count1);
+    t += FormatInt(p.nn1, 3) + ",";
+    values(s.count2);
+    t += FormatInt(p.nn2, 3);
+    return p;
+}
+
+std::vector<PointLine> FormatPointLines(const std::vector<RingLocalSums>& local, int radMax, bool circle,
+                                        const std::vector<int>& cellsPerRing) {
+    std::vector<PointLine> lines(local.size());
+    const int threads =
+        static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(HardwareThreads(), local.size() / 64)));
+    auto run = [&](int t) {
+        for (std::size_t i = t; i < local.size(); i += threads) lines[i] = FormatPointLine(local[i], radMax, circle, cellsPerRing);
+    };
+    RunInParallel(threads, run);
+    return lines;
+}
+
+void WriteTail(TextWriter& f, const Grid2<int>& hist, int radMax) {
+    f.Ln().Ln();
+    f.Str("distance, ");
+    for (int r = 0; r <= radMax + 1; ++r) f.Int(r, 4).Str(",");
+    f.Ln();
+    f.Str(" NNdist distribution 11, ");
+    for (int r = 0; r <= radMax + 1; ++r) f.Int(hist[0][r], 4).Str(",");
+    f.Ln();
+    f.Str(" NNdist distribution 12, ");
+    for (int r = 0; r <= radMax + 1; ++r) f.Int(hist[1][r], 4).Str(",");
+    f.Ln();
+    for (int p = 0; p < 2; ++p) {
+        f.Str(p == 0 ? " cum NNdist 11, " : " cum NNdist 12, ");
+        long long sum = 0;
+        for (int r = 0; r <= radMax + 1; ++r) {
+            sum += hist[p][r];
+            f.Int(sum, 4).Str(",");
+        }
+        f.Ln();
+    }
+    f.Ln();
+}
+
+// The first cell, if any, whose intensity would divide by zero or flip a sign.
+bool FindBadIntensity(const State& st, int lo, int hiX, int hiY, bool weight2, int& bx, int& by) {
+    for (int x = lo; x <= hiX; ++x)
+        for (int y = lo; y <= hiY; ++y) {
+            if (st.StudyMask[x][y] != 1) continue;
+            const int c1 = st.PatternGridCopy[0][x][y], c2 = st.PatternGridCopy[1][x][y];
+            const bool bad = (c1 > 0 && !(st.Intensity[0][x][y] > 0)) ||
+                             (weight2 && c1 >= 0 && c2 > 0 && !(st.Intensity[1][x][y] > 0));
+            if (bad) {
+                bx = x;
+                by = y;
+                return true;
+            }
+        }
+    return false;
+}
+
+}  // namespace
+
+void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool readSettings, RingCoreOptions core) {
+    State& st = form.st;
+    const bool circle = method == "Ripley";
+    const bool observed = st.SimulationIndex == 0;
+
+    // The point statistics file of the observed data.
+    std::optional<TextWriter> indO;
+    if (observed) {
+        indO.emplace("temp_indO.dat");
+        WriteHeaderLine(*indO, st.RadMax, circle);
+    }
+
+    // Settings as the window holds them now.
+    if (readSettings) ReadFormSettings(form);
+
+    const int nx = st.GridNX, ny = st.GridNY, radMax = st.RadMax;
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
+
+    // Stops the evaluation with a message: statistics 0, MessageResult the answer.
+    auto fail = [&](const std::string& text) {
+        form.ProgressBar.Hide();
+        for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) {
+            AtLeast(*a, classes);
+            std::fill(a->begin(), a->begin() + classes, 0.0);
+        }
+        if (indO) indO->Close();
+        st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
+    };
+
+    // Copy and per-simulation arrays; the progress bar.
+    SetLength(st.PatternGridCopy, 2, static_cast<std::size_t>(std::max(0, nx + 1)),
+              static_cast<std::size_t>(std::max(0, ny + 1)));
+    const std::size_t sims = static_cast<std::size_t>(std::max(0, st.SimulationCount + 2));
+    SetLength(st.SimAreaCells, sims);
+    SetLength(st.SimPoints1, sims);
+    SetLength(st.SimPoints2, sims);
+    form.Progress.Show();
+    form.ProgressBar.SetRange(0, 100);
+    form.ProgressBar.SetStep(1);
+    form.ProgressBar.SetPosition(0);
+    form.ProgressBar.Show();
+
+    if (radMax < 0 || nx < 1 || ny < 1 || !GridCovers(st.PatternGrid, 2, nx, ny) || !GridCovers(st.StudyMask, nx, ny)) {
+        fail("There are no pattern data to analyse: read a data file first.");
+        return;
+    }
+
+    // Sums from zero, the copy of the patterns, the study area.
+    AtLeast(st.RingArea, classes);
+    SetLength(st.RingCount, 2, std::max(st.RingCount.empty() ? 0 : st.RingCount[0].size(), classes));
+    for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) AtLeast(*a, classes);
+    std::fill(st.RingArea.begin(), st.RingArea.end(), 0.0);
+    for (auto& layer : st.RingCount) std::fill(layer.begin(), layer.end(), 0.0);
+    Grid2<int> nnHist(2, std::vector<int>(classes + 1, 0));
+    st.CountPattern1 = st.CountPattern2 = st.StudyArea = 0;
+    st.DataCellCounter = 0;
+    st.DataMax = 0;
+    st.DataMin = 1e19;
+    if (st.NullModel == "ferolt") MaskFromPattern1(st);
+    const bool all = form.RadioButtonall.Checked();
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
+            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
+            if (all) st.StudyMask[x][y] = 1;
+            const int v = st.PatternGridCopy[0][x][y];
+            if (v != -1 && v < st.DataMin) st.DataMin = v;
+            if (v > st.DataMax) st.DataMax = v;
+        }
+
+    // The analysed rectangle.
+    const int margin = st.ShapeEdgeCorrection == "smaller" ? st.ObjectMargin : 0;
+    const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
+    for (int x = lo; x <= hiX; ++x)
+        for (int y = lo; y <= hiY; ++y) {
+            if (st.StudyMask[x][y] != 1) continue;
+            st.StudyArea += 1;
+            if (st.PatternGridCopy[0][x][y] > 0) st.CountPattern1 += st.PatternGridCopy[0][x][y];
+            if (st.PatternGridCopy[1][x][y] > 0) st.CountPattern2 += st.PatternGridCopy[1][x][y];
+        }
+    form.ProgressBar.SetRange(0, static_cast<int>(Trunc(st.CountPattern1)));
+
+    // Weights of the inhomogeneous statistics (observed data only).
+    const bool inhom1 = form.RadioButtonInHomk1.Checked(), inhom2 = form.RadioButtonInhomk2.Checked(),
+               inhom12 = form.RadioButtonInhomk12.Checked();
+    const bool weight1 = inhom1 || inhom12, weight2 = inhom2 || inhom12;
+    const bool weighted = st.InhomogeneousMode && observed && (weight1 || weight2);
+    if (weighted) {
+        if (!GridCovers(st.Intensity, weight2 ? 2 : 1, nx, ny)) {
+            fail("The inhomogeneous statistics need an intensity for every cell: read the intensity file first.");
+            return;
+        }
+        int bx = 0, by = 0;
+        if (FindBadIntensity(st, lo, hiX, hiY, weight2, bx, by)) {
+            fail("The intensity must be above 0 in every cell with points of a weighted pattern, but it is not in "
+                 "cell x = " + std::to_string(bx) + ", y = " + std::to_string(by) +
+                 ". The inhomogeneous statistics cannot be computed.");
+            return;
+        }
+    }
+
+    // Focal points: the subsample draws in order, then the counting.
+    RingSnapshot snap = MakeRingSnapshot(st.PatternGridCopy, st.StudyMask, nx, ny, margin);
+    if (weighted) SetRingWeights(snap, st.Intensity, weight1, weight2);
+    DrawSubsample(snap, st.Rand);
+    const RingClassRule rule{radMax, st.RingWidth, circle, form.CheckBoxDefinitionCircle.Checked()};
+    core.localSums = observed;
+    RingCounts counts = CountRingsAndCircles(snap, rule, core);
+    for (std::size_t k = 0; k < classes; ++k) {
+        st.RingArea[k] = counts.area[k];
+        st.RingCount[0][k] = counts.count1[k];
+        st.RingCount[1][k] = counts.count2[k];
+    }
+    st.DataCellCounter = counts.evaluatedPoints;
+    if (observed) {
+        if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
+        const std::vector<PointLine> lines = FormatPointLines(counts.local, radMax, circle, st.CellsPerRing);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int copies = counts.local[i].copies;
+            for (int c = 0; c < copies; ++c) indO->Str(lines[i].text).Ln();
+            nnHist[0][lines[i].nn1] += copies;
+            nnHist[1][lines[i].nn2] += copies;
+        }
+    }
+    for (const RingFocalCell& f : snap.focal)
+        for (int p = 0; p < f.points; ++p) form.ProgressBar.StepIt();
+
+    form.ProgressBar.Hide();
+
+    // Statistics: O11 and O12 of the rings, K and L - r of the circles.
+    if (!circle) {
+        for (int r = 0; r <= radMax; ++r) {
+            st.Stat11[r] = st.RingArea[r] == 0 ? 0 : st.RingCount[0][r] / st.RingArea[r];
+            st.Stat12[r] = st.RingArea[r] == 0 ? 0 : st.RingCount[1][r] / st.RingArea[r];
+            st.ResultArrayA[r] = st.Stat11[r];
+            st.ResultArrayB[r] = st.Stat12[r];
+        }
+        if (st.OnePointPerCell) st.ResultArrayA[0] = st.ResultArrayA[0] + 1;
+    }
+    st.Lambda1 = st.CountPattern1 > 1 ? (st.CountPattern1 - 1) / st.StudyArea : 0;
+    st.Lambda2 = st.CountPattern2 > 0 ? st.CountPattern2 / st.StudyArea : 0;
+    if (circle) {
+        if (st.DataCellCounter == 0) {
+            fail("There is no point of pattern 1 in the analysed study area, so K(r) and L(r) cannot be computed.");
+            return;
+        }
+        const double n = st.DataCellCounter;
+        for (int r = 1; r <= radMax; ++r) {
+            if (st.RingArea[r] == 0) {
+                st.Stat11[r] = st.Stat12[r] = st.ResultArrayA[r] = st.ResultArrayB[r] = 0;
+                continue;
+            }
+            st.Stat11[r] = st.Lambda1 == 0 ? 0 : (st.RingCount[0][r] / n) / st.Lambda1;
+            st.Stat12[r] = st.Lambda2 == 0 ? 0 : (st.RingCount[1][r] / n) / st.Lambda2;
+            const double a = st.RingArea[r] / n;
+            st.ResultArrayA[r] = r * (std::sqrt(st.Stat11[r] / a) - 1);
+            st.ResultArrayB[r] = r * (std::sqrt(st.Stat12[r] / a) - 1);
+        }
+    }
+
+    SaveNullModelPattern(form, st.SimulationIndex);
+
+    // The tail of the point statistics file and its settings block.
+    if (observed) {
+        WriteTail(*indO, nnHist, radMax);
+        indO->Close();
+        st.OutputBaseName = "temp_indO";
+        WriteResultFile(st, 0);
+    }
+
+    // Zoom of the pattern map.
+    st.ZoomFactor = Power(std::min(nx, ny), form.TrackBarZoom.Position() / 1000.0);
+    if (form.RadioButtonList.Checked()) form.PanelZoom.Show();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Second-order statistics of the current patterns with rings (O-ring, g) or
+// circles (K, L): one evaluation of PatternGrid, observed or simulated.
+#include <cstdint>
+#include <string>
+
+#include "engine/ring_counting_core.h"
+
+class TForm1;
+struct State;
+
+// CellsPerRing[k]: cells, the centre included, whose distance is below k + 1
+// (at most RadMax for k = RadMax).
+void CountCellsPerRing(State& st);
+
+// One evaluation: counts, statistics, and for the observed data
+// (SimulationIndex 0) the point statistics file "temp_indO.dat". Method is
+// "V-B" (rings) or "Ripley" (circles). The codes are not used.
+void ComputeRingCircleStatistics(TForm1& form, std::uint8_t code11, std::uint8_t code12, std::uint8_t code13,
+                                 std::uint8_t code14, std::uint8_t code21, std::uint8_t code22,
+                                 std::uint8_t code23, std::uint8_t code24, const std::string& method);
+
+// The same evaluation; readSettings = false keeps the settings now in the
+// shared state instead of reading them from the window first. `core` chooses
+// threads and the area table (its localSums is set here).
+void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool readSettings,
+                                  RingCoreOptions core = {});

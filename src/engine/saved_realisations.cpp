@@ -1,0 +1,3 @@
+#include "engine/saved_realisations.h"
+
+void SaveNullModelPattern(TForm1&, int) {}

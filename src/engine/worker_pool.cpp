@@ -1,0 +1,82 @@
+#include "engine/worker_pool.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class WorkerPool {
+public:
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (auto& t : workers_) t.join();
+    }
+
+    void Run(int n, const std::function<void(int)>& task) {
+        std::lock_guard<std::mutex> one(runMutex_);
+        while (static_cast<int>(workers_.size()) < n - 1) {
+            const int index = static_cast<int>(workers_.size()) + 1;
+            workers_.emplace_back([this, index] { Loop(index); });
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            task_ = &task;
+            wanted_ = n;
+            remaining_ = n - 1;
+            ++generation_;
+        }
+        wake_.notify_all();
+        task(0);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return remaining_ == 0; });
+        task_ = nullptr;
+    }
+
+private:
+    void Loop(int index) {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            if (index >= wanted_) continue;
+            const std::function<void(int)>* task = task_;
+            lock.unlock();
+            (*task)(index);
+            lock.lock();
+            if (--remaining_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex runMutex_, mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> workers_;
+    const std::function<void(int)>* task_ = nullptr;
+    int wanted_ = 0, remaining_ = 0;
+    std::uint64_t generation_ = 0;
+    bool stop_ = false;
+};
+
+}  // namespace
+
+void RunInParallel(int n, const std::function<void(int)>& task) {
+    if (n <= 1) {
+        task(0);
+        return;
+    }
+    static WorkerPool pool;
+    pool.Run(n, task);
+}
+
+int HardwareThreads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : static_cast<int>(n);
+}
