@@ -116,7 +116,6 @@ void TForm1::RadioButtonSSubSampleClick() {}
 void TForm1::RadioButtonTECClick() {}
 void TForm1::RadioButtonUniDoubleClusterClick() {}
 void TForm1::RadioButtonhabClick() {}
-void TForm1::ButtonStartClick() {}
 
 #include "ui/density_window.h"
 

@@ -1,0 +1,393 @@
+// "Calculate Index": one press is one run of the analysis mode in force.
+#include <string>
+
+#include "data/readers.h"
+#include "data/temp_files.h"
+#include "engine/ring_statistics.h"
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "runs/pending_analyses.h"
+#include "runs/result_file.h"
+#include "ui/app.h"
+#include "ui/colour_scale.h"
+#include "ui/map_drawing.h"
+#include "ui/number_entry.h"
+#include "ui/result_charts.h"
+#include "ui/settings_reader.h"
+
+namespace {
+
+// Keeps a second press of the button from starting a run inside a run.
+struct RunGuard {
+    explicit RunGuard(State& s) : st(s) { st.RunInProgress = true; }
+    ~RunGuard() { st.RunInProgress = false; }
+    State& st;
+};
+
+// The map set: options, data map, index map, legend.
+void DrawMapSet(TForm1& f) {
+    ReadMapOptions(f);
+    DrawGridMap(f, f.st.ColourScheme);
+    DrawIndexMap(f, f.st.ColourScheme);
+    DrawColourLegend(f, f.st.ColourScheme);
+}
+
+void SizeEnvelopes(State& st) {
+    SetLength(st.EnvelopeArray1, st.RadMax + 1);
+    SetLength(st.EnvelopeArray2, st.RadMax + 1);
+    SetLength(st.EnvelopeArray3, st.RadMax + 1);
+    SetLength(st.EnvelopeArray4, st.RadMax + 1);
+}
+
+void EvaluateObserved(TForm1& f) {
+    State& st = f.st;
+    ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
+                                st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
+}
+
+// Base name of an output file: the file name without folders and without the
+// four characters from the first ".".
+std::string OutputBase(const std::string& dataFile) {
+    std::string base = StripFolder(dataFile);
+    const std::size_t dot = base.find('.');
+    if (dot != std::string::npos) base.erase(dot, 4);
+    return base;
+}
+
+void IntensityStep(TForm1& f) {
+    State& st = f.st;
+    st.HeteroPoisson = true;
+    st.IntensityFromFile = true;
+    if (!f.CheckBoxIntFile.Checked()) {
+        f.CheckBoxKernel.Show();
+        f.CheckBoxIntFile.Show();
+        st.IntensityFromFile = false;
+        f.EditHomConf.Hide();
+        f.Label45.Hide();
+        st.HomRadius = TextToInt(f.EditHomRadius.Text());
+        HomogeneityTest(f, st.HomRadius, 0.0);
+        WriteGridTempFiles(st);
+        DrawColourLegend(f, st.ColourScheme);
+        st.AnalysisMode = "hom";
+        DrawIndexMap(f, st.ColourScheme);
+        st.AnalysisMode = "pp";
+        st.MessageResult = f.MessageBox(
+            " This is the first-order density that will be used in your null model. Save intensity?", "    ",
+            MB_OKCANCEL);
+        if (st.MessageResult == IDOK) {
+            st.GridSaveFormat = 1;
+            st.MapKind = "inhom";
+            st.OutputBaseName = (f.CheckBoxKernel.Checked() ? "int_E_" : "int_") + OutputBase(st.DataFileName);
+            SaveGridFile(f, st.GridSaveFormat, st.OutputBaseName, st.MapKind);
+        }
+        f.PanelHom.Hide();
+        f.PanelColor.Hide();
+        f.app.FormDensityDistribution->Hide();
+        f.PanelPoisson.Hide();
+        f.PanelMethod.Show();
+        st.HomPattern1 = f.RadioButtonHom1.Checked();
+        st.HomPattern2 = f.RadioButtonHom2.Checked();
+        st.HomPattern12 = f.RadioButtonHom12.Checked();
+        const double top = st.CellValueMax;
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y) {
+                st.Intensity[0][x][y] = 1.0;
+                st.Intensity[1][x][y] = 1.0;
+                const double q = top > 0 ? st.CellValue[x][y] / top : 1.0;
+                if (st.HomPattern1 || st.HomPattern12) st.Intensity[0][x][y] = q;
+                if (st.HomPattern2 || st.HomPattern12) st.Intensity[1][x][y] = q;
+            }
+    }
+    f.PanelHom.Hide();
+    f.PanelMethod.Show();
+}
+
+void RunPointPatternBlock(TForm1& f) {
+    State& st = f.st;
+    if (f.CheckBoxConfidence.Checked()) {
+        f.PlotCorrelation.Hide();
+        f.PlotCrossCorr.Hide();
+    }
+    st.OutputBiasData = f.CheckBoxEdgeCorr.Checked() ? 1 : 0;
+    if (!st.PointsData) {
+        if (st.RegridRequested) {
+            ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
+            f.EditRadmax.SetText(std::to_string(st.RadMax));
+        } else {
+            ReadDataFile(f, st.DataFileName, st.DataFormat);
+        }
+    } else {
+        ReadPointListFile(f, st.DataFileName, true, true);
+        if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
+            WriteCountTempFiles(st);
+            BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
+            ReadShapeTempFile(f);
+        }
+    }
+    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
+        if (st.ShapeMode == "12shape") {
+            LabelObjects(f, 1, 4);
+            LabelObjects(f, 2, 4);
+        } else if (st.ShapeMode == "1shape") {
+            LabelObjects(f, 1, 4);
+        } else if (st.ShapeMode == "2shape") {
+            LabelObjects(f, 2, 4);
+        }
+    }
+    if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) ReadPatternTempFiles(st);
+    if (st.MessageResult == 1) return;
+
+    if (st.NullModel == "cluster22") {
+        SetLength(st.PatternGridCopy, 2, st.GridNX + 1, st.GridNY + 1);
+        if (f.RadioButtonBiDoubleCluster.Checked()) ExchangePatterns(f);
+    }
+    st.SimulationIndex = 0;
+    CountCellsPerRing(st);
+    EvaluateObserved(f);
+    if (st.MessageResult == 1) return;  // the evaluation refused the data
+    st.SimAreaCells[0] = st.StudyArea;
+    st.SimPoints1[0] = st.CountPattern1;
+    st.SimPoints2[0] = st.CountPattern2;
+    st.LastDataFileName = st.DataFileName;
+    WriteGridTempFiles(st);
+
+    const int c = f.CheckBoxCombineReplicates.Checked() ? 1 : 0;
+    if (st.NullModel == "subsample") {
+        WriteReplicateFile(f, 0, "1", c);
+        if (c == 1) WriteReplicateFile(f, 0, "1", 0);
+        ExchangePatterns(f);
+        EvaluateObserved(f);
+        WriteReplicateFile(f, 0, "2", c);
+        if (c == 1) WriteReplicateFile(f, 0, "2", 0);
+        ExchangePatterns(f);
+    } else if (c == 1) {
+        WriteReplicateFile(f, 0, "", 1);
+    }
+
+    SetLength(st.ResultUni, std::max<std::size_t>(st.ResultUni.size(), st.RadMax + 1));
+    SetLength(st.ResultBi, std::max<std::size_t>(st.ResultBi.size(), st.RadMax + 1));
+    for (int r = 0; r <= st.RadMax; ++r) {
+        st.ResultUni[r] = st.ResultArrayA[r];
+        st.ResultBi[r] = st.ResultArrayB[r];
+    }
+    if (st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked()) {
+        ExchangePatterns(f);
+        WriteGridTempFiles(st);
+    }
+
+    if (st.NullModel == "quorbel") {
+        DrawGridMap(f, 5);
+    } else if (!st.PointsData && f.RadioButtonStandard.Checked()) {
+        ReadMapOptions(f);
+        DrawGridMap(f, st.ColourScheme);
+        DrawColourLegend(f, st.ColourScheme);
+    } else if (!st.PointsData) {
+        const bool regrid = st.RegridRequested;
+        st.RegridRequested = true;
+        DrawPatternMap(f, st.ColourScheme, st.DataFileName);
+        st.RegridRequested = regrid;
+    } else {
+        f.PanelMirrow.Hide();
+        DrawPatternMap(f, st.ColourScheme, st.DataFileName);
+    }
+
+    if (f.CheckBoxConfidence.Checked()) {
+        st.NullModelShare[0] = 0;
+        st.NullModelShare[1] = 0;
+        st.HeteroPoisson = false;
+        if (f.CheckBoxHHeterogeneity.Checked() || f.CheckBoxMHeterogeneity.Checked() ||
+            f.CheckBoxSHeterogeneity.Checked()) {
+            IntensityStep(f);
+        } else {
+            st.HomPattern1 = st.HomPattern2 = st.HomPattern12 = false;
+        }
+        SizeEnvelopes(st);
+        f.ButtonSaveIndex.Hide();
+        f.MapIndex.Show();
+        RunNullModelSimulations(f);
+        f.ButtonSaveIndex.Hide();
+        f.ButtonSaveResultsPP.Show();
+        f.CheckBoxMSaveNullModel.SetChecked(false);
+        f.CheckBoxHSaveNullModel.SetChecked(false);
+        f.CheckBoxSSaveNullModel.SetChecked(false);
+    }
+    ShowResultPlots(f);
+    if (st.DoubleClusterStage == 5) {
+        st.NullModel = "cluster11";
+        f.RadioButtonBiDoubleCluster.SetChecked(false);
+        f.RadioButtonUniDoubleCluster.SetChecked(true);
+    }
+    if (st.HeteroPoisson) {
+        f.EditHomConf.Show();
+        f.Label45.Show();
+    }
+}
+
+void RunHomogeneityBlock(TForm1& f) {
+    State& st = f.st;
+    f.EditHomConf.Show();
+    f.Label45.Show();
+    f.CheckBoxConfidence.SetChecked(false);
+    f.PlotCorrelation.Hide();
+    f.PlotCrossCorr.Hide();
+    if (!st.PointsData) {
+        if (!st.RegridRequested || st.DataFileName != st.LastDataFileName) ReadDataFile(f, st.DataFileName, st.DataFormat);
+        if (st.RegridRequested && st.MessageResult != 1) {
+            ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
+            f.EditRadmax.SetText(std::to_string(st.RadMax));
+        }
+    } else {
+        ReadPointListFile(f, st.DataFileName, false, true);
+    }
+    if (st.MessageResult == 1) return;
+    HomogeneityTest(f, st.HomRadius, st.HomConf);
+    if (f.RadiuButtonGap.Checked()) {
+        WriteGridTempFiles(st);
+        if (f.RadioButtonStandard.Checked() && !st.PointsData)
+            DrawGridMap(f, st.ColourScheme);
+        else
+            DrawPatternMap(f, st.ColourScheme, st.DataFileName);
+        DrawColourLegend(f, st.ColourScheme);
+        DrawIndexMap(f, st.ColourScheme);
+        BuildCountHistogram(f);
+        f.app.FormDensityDistribution->Show();
+        f.app.FormDensityDistribution->ShowDistribution(st.CountHistogram, st.PoissonMean);
+    }
+}
+
+void RunCorrelationBlock(TForm1& f) {
+    State& st = f.st;
+    f.PlotCrossCorr.Hide();
+    ReadListFileHeader(f, st.DataFileName);
+    if (st.MessageResult != 1) ReadDataFile(f, st.DataFileName, st.DataFormat);
+    SizeEnvelopes(st);
+    f.ButtonSaveIndex.Hide();
+    if (st.MessageResult == 1) {
+        ReadFormSettings(f);
+        return;
+    }
+    f.ButtonSaveResultsPP.Show();
+    ComputeSpatialCorrelation(f, st.Scale, st.RingWidth);
+    ReadMapOptions(f);
+    DrawGridMap(f, st.ColourScheme);
+    DrawColourLegend(f, st.ColourScheme);
+    SetLength(st.ResultUni, std::max<std::size_t>(st.ResultUni.size(), st.RadMax + 1));
+    SetLength(st.ResultBi, std::max<std::size_t>(st.ResultBi.size(), st.RadMax + 1));
+    for (int r = 0; r <= st.RadMax; ++r) {
+        st.ResultUni[r] = st.Stat11[r];
+        st.ResultBi[r] = st.Stat12[r];
+    }
+    st.ResultUni[0] = 1.0;
+    WriteCellDataTempFiles(st);
+    if (f.CheckBoxConfidence.Checked()) {
+        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth);
+        f.ButtonSaveIndex.Hide();
+        f.ButtonSaveResultsPP.Show();
+    }
+    ShowCorrelationPlots(f);
+    WriteResultFile(st, 1);
+    f.FileListBoxExample.Refresh();
+}
+
+void RunMapBlock(TForm1& f) {
+    State& st = f.st;
+    f.PlotCorrelation.Hide();
+    f.PlotCrossCorr.Hide();
+    f.PanelNullModel.Hide();
+    if (f.RadioButtonNormal.Checked()) {
+        WriteRunningMeanMaps(f);
+        if (st.MessageResult != 1) DrawMapSet(f);
+        return;
+    }
+    f.RadioButtonList.SetChecked(true);
+    f.RadioButtonhab.SetChecked(true);
+    f.RadioButtonMultiple.SetChecked(true);
+    SplitVariablesFile(f);
+    std::string rmin, rmax;
+    for (int i = 1; i <= st.MapFileCount; ++i) {
+        st.DataFileName = "V" + std::to_string(i) + ".dat";
+        if (i == 1) {
+            rmin = f.EditRmin.Text();
+            rmax = f.EditRmax.Text();
+            f.EditRmin.SetText("0");
+            f.EditRmax.SetText("0");
+        } else if (i == 2) {
+            f.EditRmin.SetText(rmin);
+            f.EditRmax.SetText(rmax);
+        }
+        WriteRunningMeanMaps(f);
+        DrawMapSet(f);
+        if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+    }
+    CombineVariableResults(f);
+}
+
+void RunDistanceBlock(TForm1& f) {
+    f.PlotCorrelation.Hide();
+    f.PlotCrossCorr.Hide();
+    RunDistanceAnalysis(f);
+    if (f.st.MessageResult != 1) DrawMapSet(f);
+}
+
+}  // namespace
+
+void TForm1::ButtonStartClick() {
+    if (st.RunInProgress) return;  // the button does nothing while a run goes on
+    RunGuard guard(st);
+
+    TrackBarZoom.SetPosition(0);
+    TrackBarPosx.SetPosition(0);
+    TrackBarPosy.SetPosition(0);
+    st.SimulatedMapShown = false;
+    st.JoinedStatisticMode = false;
+    st.DoubleClusterStage = 0;
+    Panel6.Hide();
+    MapIndex.SetHint("");
+    MapIndex.SetShowHint(false);
+    PanelMemory.Hide();
+    Memo3.Show();
+    OriginalMap.Show();
+    PanelRandomLabeling.Hide();
+    PanelMethodHomTest.Hide();
+    PanelClusterSize.Hide();
+    st.CombineReplicates = false;
+    ButtonExample.Hide();
+    st.MessageResult = 0;
+    ReadNullModelSettings(*this);
+    Memo4.Hide();
+    PanelSaveRPP.Hide();
+    PanelLegendePP.Hide();
+    PanelSaveMap.Hide();
+    PanelCellSize.Hide();
+    ButtonSaveResultsPP.Hide();
+    ReadFormSettings(*this);
+    st.MessageResult = 0;
+    st.ColourScheme = 8;
+    PlotCorrelation.Hide();
+    PlotCrossCorr.Hide();
+
+    try {
+        const std::string& mode = st.AnalysisMode;
+        if (mode == "clust")
+            PanelClusterSize.Show();
+        else if (mode == "dist")
+            RunDistanceBlock(*this);
+        else if (mode == "map")
+            RunMapBlock(*this);
+        else if (mode == "hom")
+            RunHomogeneityBlock(*this);
+        else if (mode == "corr")
+            RunCorrelationBlock(*this);
+        else if (mode == "pp") {
+            if (CheckBoxQuillon.Checked())
+                AnalysisNotAvailable(*this);  // the file series comes with its own feature
+            else
+                RunPointPatternBlock(*this);
+        }
+    } catch (const ActionStopped&) {
+        // The block ended after its message; the end of the run follows.
+    }
+
+    st.PreviousDataMode = st.DataMode;
+    ButtonExample.Show();
+}
