@@ -369,7 +369,12 @@ TEST_F(MapTest, PointDataAreDrawnPointByPoint) {
     st.DataFormat = "list";
     st.PointsData = true;
     st.PointSizeScale = 1;
-    f.RadioButtonPunkte.SetChecked(true);
+    {
+        auto handler = f.RadioButtonPunkte.OnClick;  // the drawer only looks at the button
+        f.RadioButtonPunkte.OnClick = nullptr;
+        f.RadioButtonPunkte.SetChecked(true);
+        f.RadioButtonPunkte.OnClick = handler;
+    }
     f.PanelCellSize.Hide();
     WriteFile("pts.dat", "0.0 5.0 0.0 5.0 3\n0.5 0.5 1 0\n1.25 1.5 1 1\n2.0 0.2 0 2\n");
     DrawPatternMap(f, 5, "pts.dat");

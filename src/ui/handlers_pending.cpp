@@ -9,8 +9,6 @@ void TForm1::Button16Click() {}
 void TForm1::Button18Click() {}
 void TForm1::Button19Click() {}
 void TForm1::Button1Click() {}
-void TForm1::Button20Click() {}
-void TForm1::Button22Click() {}
 void TForm1::Button23Click() {}
 void TForm1::Button24Click() {}
 void TForm1::Button25Click() {}
@@ -29,7 +27,6 @@ void TForm1::Button45Click() {}
 void TForm1::Button46Click() {}
 void TForm1::Button48Click() {}
 void TForm1::Button4Click() {}
-void TForm1::ButtonChangeGridClick() {}
 void TForm1::ButtonClusterDetectionClick() {}
 void TForm1::ButtonConfClusterClick() {}
 void TForm1::ButtonExampleClick() {}
@@ -37,7 +34,6 @@ void TForm1::ButtonExchangePatternClick() {}
 void TForm1::ButtonGetShapeFileClick() {}
 void TForm1::ButtonHardCoreClick() {}
 void TForm1::ButtonOKBivariateSharedNSClick() {}
-void TForm1::ButtonOKChangeGridClick() {}
 void TForm1::ButtonOKDoubleNSClick() {}
 void TForm1::ButtonOKRandomLabelingClick() {}
 void TForm1::ButtonOKResultsPPClick() {}
@@ -110,12 +106,10 @@ void TForm1::RadioButtonMFeroltClick() {}
 void TForm1::RadioButtonMMoveClick() {}
 void TForm1::RadioButtonMSubSampleClick() {}
 void TForm1::RadioButtonNECClick() {}
-void TForm1::RadioButtonPunkteClick() {}
 void TForm1::RadioButtonSMoveClick() {}
 void TForm1::RadioButtonSSubSampleClick() {}
 void TForm1::RadioButtonTECClick() {}
 void TForm1::RadioButtonUniDoubleClusterClick() {}
-void TForm1::RadioButtonhabClick() {}
 
 #include "ui/density_window.h"
 

@@ -1,0 +1,192 @@
+// Handlers of the settings column that read data files: point coordinates and
+// their cell size, the change of the grid, and the irregular study area.
+#include <algorithm>
+#include <string>
+
+#include "data/readers.h"
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "runs/pending_analyses.h"
+#include "ui/app.h"
+#include "ui/number_entry.h"
+#include "ui/settings_reader.h"
+
+namespace {
+const char* const kErrorCaption = "   Error!   ";
+
+std::string Trimmed(const std::string& s) {
+    const auto a = s.find_first_not_of(' ');
+    return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+std::string Fixed(double v, int decimals) { return Trimmed(FormatReal(v, 7, decimals)); }
+
+void Turn(TForm1& f) {
+    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+}
+
+// The bounding box of a point list: its header widened to every point.
+struct Box {
+    double xmin, xmax, ymin, ymax;
+};
+
+Box ReadPointBox(const std::string& fileName) {
+    TextReader in(fileName);
+    Box b{in.ReadReal("xmin"), in.ReadReal("xmax"), in.ReadReal("ymin"), in.ReadReal("ymax")};
+    const long long n = in.ReadInt("the number of points");
+    in.ReadLn();
+    for (long long i = 0; i < n; ++i) {
+        const double x = in.ReadReal("x"), y = in.ReadReal("y");
+        in.ReadLn();
+        b.xmin = std::min(b.xmin, x);
+        b.xmax = std::max(b.xmax, x);
+        b.ymin = std::min(b.ymin, y);
+        b.ymax = std::max(b.ymax, y);
+    }
+    return b;
+}
+}  // namespace
+
+void TForm1::RadioButtonPunkteClick() {
+    CheckBoxMInhomKfunction.SetChecked(false);
+    CheckBoxHInhomKfunction.SetChecked(false);
+    st.RegridRequested = false;
+    st.CellSize = TextToFloat(Edit6.Text());
+    st.PointSizeScale = TextToFloat(Edit7.Text());
+    ReadFormSettings(*this);
+    if (st.PreviousDataMode != "points") st.CellSize = 0;
+    RadioButtonList.SetChecked(true);
+    if (st.DataFileName.empty()) {
+        st.MessageResult = MessageBox("Select first a data file", "Error", MB_OK);
+        RadioButtonPunkte.SetChecked(false);
+        RadioButtonStandard.SetChecked(true);
+        st.MessageResult = 0;
+    } else if (st.CellSize > 0) {
+        PanelCellSize.Show();
+    } else {
+        const Box b = ReadPointBox(st.DataFileName);
+        const double span = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+        if (!(span > 0))
+            throw TessavoError("File \"" + st.DataFileName + "\": the points span no area, so no cell size can be proposed.");
+        st.CellSize = span / 100;
+        Memo1.Show();
+        Memo2.Hide();
+        Label25.SetCaption("proposed cell size:");
+        PanelCellSize.Show();
+        Edit2.SetText(Fixed(b.xmin, 2));
+        Edit3.SetText(Fixed(b.xmax, 2));
+        Edit4.SetText(Fixed(b.ymin, 2));
+        Edit5.SetText(Fixed(b.ymax, 2));
+        Edit6.SetText(Fixed(st.CellSize, 2));
+        st.CellSize = TextToFloat(Edit6.Text());
+        Edit7.SetText(Fixed(st.PointSizeScale, 2));
+        st.PointSizeScale = TextToFloat(Edit7.Text());
+    }
+    Turn(*this);
+    ReadFormSettings(*this);
+}
+
+void TForm1::Button22Click() {
+    st.DataFileName = FileListBox1.FileName();
+    ReadPointListFile(*this, st.DataFileName, false, true);
+    if (st.MessageResult == 1) return;  // the reader explained why
+    Edit2.SetText(Fixed(st.XMin, 2));
+    Edit3.SetText(Fixed(st.XMax, 2));
+    Edit4.SetText(Fixed(st.YMin, 2));
+    Edit5.SetText(Fixed(st.YMax, 2));
+    Edit6.SetText(Fixed(st.CellSize, 4));
+    Edit7.SetText(Fixed(st.PointSizeScale, 2));
+    PanelCellSize.Show();
+}
+
+void TForm1::ButtonChangeGridClick() {
+    st.RegridRequested = true;
+    ButtonOKChangeGrid.Show();
+    Memo1.Hide();
+    Memo2.Show();
+    Label25.SetCaption("curent cell size:");
+    PanelCellSize.Show();
+    Edit2.SetText("0");
+    Edit3.SetText(Trimmed(FormatInt(st.GridNX, 7)));
+    Edit4.SetText("0");
+    Edit5.SetText(Trimmed(FormatInt(st.GridNY, 7)));
+    Edit6.SetText(Fixed(st.CellSize, 4));
+    Turn(*this);
+    ReadFormSettings(*this);
+}
+
+void TForm1::ButtonOKChangeGridClick() {
+    const double old = st.CellSize;
+    ButtonOKChangeGrid.Show();
+    st.CellSize = TextToFloat(Edit6.Text());
+    st.PointSizeScale = TextToFloat(Edit7.Text());
+    if (st.CellSize != old) st.RegridRequested = true;
+    if (st.RegridRequested) {
+        // Only the answer to this handler's own message keeps the data from
+        // being read again, not one left over from an earlier action.
+        bool refused = false;
+        if (st.CellSize < 1 && !st.PointsData) {
+            st.MessageResult = MessageBox("Select cellsize>1", kErrorCaption, MB_OK);
+            st.CellSize = 1;
+            Edit6.SetText("1");
+            refused = st.MessageResult == 1;
+        }
+        if (!refused) {
+            if (!st.PointsData)
+                ReadScaledDataFile(*this, st.DataFileName, st.DataFormat);
+            else
+                ReadPointListFile(*this, st.DataFileName, true, true);
+            EditRadmax.SetText(Trimmed(FormatInt(st.RadMax, 4)));
+        }
+    }
+    PanelCellSize.Hide();
+    Button22.Hide();
+    Button20.Show();
+    TrackBarZoom.SetPosition(0);
+    TrackBarPosx.SetPosition(0);
+    TrackBarPosy.SetPosition(0);
+}
+
+void TForm1::RadioButtonhabClick() {
+    PanelEdgeCorRealShape.SetVisible(!RadioButtonhab.Checked());
+    if (RadioButtonhab.Checked() && RadioButtonSMove.Checked()) {
+        st.MessageResult = MessageBox("independence under irregular study region is not possible", kErrorCaption, MB_OK);
+        RadioButtonSMove.SetChecked(false);
+        RadioButtonS2Random.SetChecked(true);
+    }
+    for (Control* c : std::initializer_list<Control*>{&LabelMask, &Panelmask, &EditMask1, &EditMask2, &EditMask3, &EditMask4})
+        c->Show();
+    PanelCodeNumber.SetHeight(81);
+    ReadNullModelSettings(*this);
+    if (st.PointsData) {
+        PanelShape.Show();
+        Button22.Show();
+        Button20.Hide();
+        FileListBoxShape.SetMask("*.shp");
+        st.MessageResult = 0;
+    }
+}
+
+void TForm1::Button20Click() {
+    st.InvertMaskAnswer = -1;
+    st.ShapeFileName = FileListBoxShape.FileName();
+    if (st.ShapeFileName.empty()) {
+        st.MessageResult = MessageBox("No shape file selected", kErrorCaption, MB_OK);
+        RadioButtonall.SetChecked(true);
+        st.MessageResult = 0;
+        PanelShape.Hide();
+    } else {
+        PanelShape.Hide();
+        PanelWorking.Show();
+        Turn(*this);
+        st.DataFileName = FileListBox1.FileName();
+        try {
+            BuildMaskFromPolygon(*this, st.ShapeFileName, st.DataFileName);
+        } catch (...) {
+            PanelWorking.Hide();
+            throw;
+        }
+        PanelWorking.Hide();
+    }
+    Button20.Hide();
+}
