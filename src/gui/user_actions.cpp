@@ -45,8 +45,17 @@ void ConnectUserActions(Control& c, QWidget* w, QtFrontEnd& fe) {
         }
         case ControlKind::FileListBox: {
             auto* list = static_cast<FileListBox*>(&c);
-            QObject::connect(static_cast<QListWidget*>(w), &QListWidget::currentRowChanged, w, [front, list](int row) {
-                if (front->Syncing() || row < 0) return;
+            auto* view = static_cast<QListWidget*>(w);
+            // Qt makes row 0 current on focus without selecting it: only a
+            // selected row is the user's choice.
+            QObject::connect(view, &QListWidget::currentRowChanged, w, [front, list, view](int row) {
+                if (front->Syncing() || row < 0 || !view->item(row) || !view->item(row)->isSelected()) return;
+                if (row == list->ItemIndex()) return;
+                front->Dispatch([list, row] { list->UserSelect(row); });
+            });
+            QObject::connect(view, &QListWidget::itemClicked, w, [front, list, view](QListWidgetItem* item) {
+                const int row = view->row(item);
+                if (front->Syncing() || row < 0 || row == list->ItemIndex()) return;
                 front->Dispatch([list, row] { list->UserSelect(row); });
             });
             break;

@@ -25,25 +25,13 @@
 
 #include "gui/message_box.h"
 #include "gui/qt_front_end.h"
+#include "gui/qt_app.h"
 #include "gui/widget_factory.h"
 #include "platform/errors.h"
 #include "ui/app.h"
 
 namespace {
 
-QApplication& QtApp() {
-    static int argc = 1;
-    static char name[] = "tessavo_gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        QApplication::setFont(TessavoFont());
-        QApplication::setQuitOnLastWindowClosed(false);
-        return a;
-    }();
-    return *app;
-}
 
 struct Box {
     std::string text, caption;

@@ -1,0 +1,314 @@
+// Runs of "Calculate Index" driven through the real window by scenario
+// scripts, checked against a brute-force computation of the statistics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/qt_app.h"
+#include "scenario/scenario_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Patterns on the grid, indexed [x][y] from 1.
+struct Pattern {
+    int nx = 0, ny = 0;
+    std::vector<std::vector<int>> p1, p2, mask;
+    void Size(int x, int y, int maskValue) {
+        nx = x;
+        ny = y;
+        p1.assign(nx + 2, std::vector<int>(ny + 2, 0));
+        p2 = p1;
+        mask.assign(nx + 2, std::vector<int>(ny + 2, maskValue));
+    }
+};
+
+std::vector<std::string> Tokens(const std::string& file) {
+    std::ifstream in(file);
+    std::vector<std::string> t;
+    for (std::string w; in >> w;) t.push_back(w);
+    return t;
+}
+
+// Coded matrix map: 7 marks pattern 1, 1 pattern 2, a negative code lies outside.
+Pattern LoadMatrix(const std::string& file, bool irregular) {
+    std::ifstream in(file);
+    int x0, x1, y0, y1;
+    in >> x0 >> x1 >> y0 >> y1;
+    Pattern p;
+    p.Size(x1 - x0 + 1, y1 - y0 + 1, 1);
+    for (int x = 1; x <= p.nx; ++x)
+        for (int y = 1; y <= p.ny; ++y) {
+            int v;
+            in >> v;
+            p.p1[x][y] = v == 7;
+            p.p2[x][y] = v == 1;
+            if (irregular && v < 0) p.mask[x][y] = 0;
+        }
+    return p;
+}
+
+// ArcView grid: file row i is grid column x = i.
+Pattern LoadAsc(const std::string& file, bool irregular) {
+    std::ifstream in(file);
+    std::string key, line;
+    int cols, rows;
+    in >> key >> cols >> key >> rows;
+    for (int i = 0; i < 5; ++i) std::getline(in, line);
+    Pattern p;
+    p.Size(rows, cols, 1);
+    for (int x = 1; x <= rows; ++x)
+        for (int y = 1; y <= cols; ++y) {
+            int v;
+            in >> v;
+            p.p1[x][y] = v == 7;
+            p.p2[x][y] = v == 1;
+            if (irregular && v < 0) p.mask[x][y] = 0;
+        }
+    return p;
+}
+
+Pattern LoadList(const std::string& file, bool irregular) {
+    std::ifstream in(file);
+    int x0, x1, y0, y1, n;
+    in >> x0 >> x1 >> y0 >> y1 >> n;
+    Pattern p;
+    p.Size(x1 - x0 + 1, y1 - y0 + 1, irregular ? 0 : 1);
+    for (int i = 0; i < n; ++i) {
+        int x, y, a, b;
+        in >> x >> y >> a >> b;
+        x = x - x0 + 1;
+        y = y - y0 + 1;
+        p.p1[x][y] += a;
+        p.p2[x][y] += b;
+        p.mask[x][y] = 1;
+    }
+    return p;
+}
+
+// Point coordinates laid on cells of side `cell` (points on the far edge join the last cell).
+Pattern LoadPoints(const std::string& file, double cell) {
+    std::ifstream in(file);
+    double xmin, xmax, ymin, ymax;
+    int n;
+    in >> xmin >> xmax >> ymin >> ymax >> n;
+    Pattern p;
+    p.Size(static_cast<int>((xmax - xmin) / cell + 1e-8), static_cast<int>((ymax - ymin) / cell + 1e-8), 1);
+    for (int i = 0; i < n; ++i) {
+        double x, y;
+        int a, b;
+        in >> x >> y >> a >> b;
+        int cx = std::min(p.nx, static_cast<int>((x - xmin) / cell + 1e-8) + 1);
+        int cy = std::min(p.ny, static_cast<int>((y - ymin) / cell + 1e-8) + 1);
+        p.p1[cx][cy] += a;
+        p.p2[cx][cy] += b;
+    }
+    return p;
+}
+
+struct Curves {
+    int radMax = 0;
+    std::vector<double> uni, bi;  // r = 0..radMax
+};
+
+// Every pattern-1 point against every study-area cell; ring width 1.
+Curves BruteForce(const Pattern& p, bool circle) {
+    Curves c;
+    c.radMax = std::min(50, std::min(p.nx, p.ny) / 2);
+    const int R = c.radMax;
+    std::vector<double> area(R + 1), n1(R + 1), n2(R + 1);
+    double points1 = 0, points2 = 0, cells = 0, focal = 0;
+    for (int x = 1; x <= p.nx; ++x)
+        for (int y = 1; y <= p.ny; ++y)
+            if (p.mask[x][y]) {
+                cells += 1;
+                points1 += p.p1[x][y];
+                points2 += p.p2[x][y];
+            }
+    for (int fx = 1; fx <= p.nx; ++fx)
+        for (int fy = 1; fy <= p.ny; ++fy) {
+            if (!p.mask[fx][fy]) continue;
+            for (int point = 0; point < p.p1[fx][fy]; ++point) {
+                focal += 1;
+                for (int x = 1; x <= p.nx; ++x)
+                    for (int y = 1; y <= p.ny; ++y) {
+                        if (!p.mask[x][y]) continue;
+                        const double d = std::sqrt(double((x - fx) * (x - fx) + (y - fy) * (y - fy)));
+                        if (d - 0.5 > R) continue;
+                        const int k0 = static_cast<int>(d);
+                        const int k1 = circle ? R : k0;
+                        for (int k = k0; k <= std::min(k1, R); ++k) {
+                            area[k] += 1;
+                            n1[k] += p.p1[x][y] - (x == fx && y == fy ? 1 : 0);
+                            n2[k] += p.p2[x][y];
+                        }
+                    }
+            }
+        }
+    c.uni.assign(R + 1, 0);
+    c.bi.assign(R + 1, 0);
+    const double lambda1 = points1 > 1 ? (points1 - 1) / cells : 0, lambda2 = points2 > 0 ? points2 / cells : 0;
+    for (int r = circle ? 1 : 0; r <= R; ++r) {
+        if (area[r] == 0) continue;
+        if (!circle) {
+            c.uni[r] = n1[r] / area[r];
+            c.bi[r] = n2[r] / area[r];
+        } else {
+            const double k11 = lambda1 > 0 ? n1[r] / focal / lambda1 : 0;
+            const double k12 = lambda2 > 0 ? n2[r] / focal / lambda2 : 0;
+            const double a = area[r] / focal;
+            c.uni[r] = r * (std::sqrt(k11 / a) - 1);
+            c.bi[r] = r * (std::sqrt(k12 / a) - 1);
+        }
+    }
+    return c;
+}
+
+using SeriesDump = std::map<std::string, std::vector<std::pair<double, double>>>;
+
+SeriesDump ReadSeries(const fs::path& file) {
+    SeriesDump d;
+    std::ifstream in(file);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        double x, y;
+        if (ls >> x >> y)
+            d[current].push_back({x, y});
+        else
+            current = line, d[current];
+    }
+    return d;
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtApp();
+        dir_ = fs::temp_directory_path() /
+               ("tessavo_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const auto& e : fs::directory_iterator(TESSAVO_EXAMPLES_DIR))
+            if (e.path().extension() == ".dat" || e.path().extension() == ".asc") fs::copy(e.path(), dir_ / e.path().filename());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Run(const std::string& scenario, int expectCode = 0) {
+        std::ostringstream log;
+        const int code = RunScenario(std::string(TESSAVO_SCENARIO_DIR) + "/" + scenario, dir_.string(), log);
+        EXPECT_EQ(code, expectCode) << log.str();
+        return log.str();
+    }
+
+    void ExpectCurves(const Curves& want, bool circle) {
+        const SeriesDump uni = ReadSeries(dir_ / "uni.txt"), bi = ReadSeries(dir_ / "bi.txt");
+        const auto& u = uni.at("Series1");
+        const auto& b = bi.at("LineSeries1");
+        ASSERT_EQ(u.size(), static_cast<std::size_t>(want.radMax));
+        ASSERT_EQ(b.size(), static_cast<std::size_t>(want.radMax));
+        for (int r = 1; r <= want.radMax; ++r) {
+            EXPECT_EQ(u[r - 1].first, r);
+            EXPECT_NEAR(u[r - 1].second, want.uni[r], 2e-6) << (circle ? "L11" : "O11") << " at r = " << r;
+            EXPECT_NEAR(b[r - 1].second, want.bi[r], 2e-6) << (circle ? "L12" : "O12") << " at r = " << r;
+        }
+    }
+
+    // The temporary grids hold the observed pattern, -1 outside the study area.
+    void ExpectTempFiles(const Pattern& p) {
+        const std::vector<std::string> t1 = Tokens((dir_ / "tempp1.dat").string());
+        const std::vector<std::string> hab = Tokens((dir_ / "temphab.dat").string());
+        ASSERT_EQ(t1.size(), 4u + p.nx * p.ny);
+        ASSERT_EQ(hab.size(), 4u + p.nx * p.ny);
+        std::size_t i = 4;
+        for (int x = 1; x <= p.nx; ++x)
+            for (int y = 1; y <= p.ny; ++y, ++i) {
+                ASSERT_EQ(std::stoi(t1[i]), p.mask[x][y] ? p.p1[x][y] : -1) << x << "," << y;
+                ASSERT_EQ(std::stoi(hab[i]), p.mask[x][y]) << x << "," << y;
+            }
+    }
+
+    // One line per focal point in "temp_indO.dat".
+    void ExpectPointFile(const Pattern& p, bool circle) {
+        std::ifstream in(dir_ / "temp_indO.dat");
+        std::string header, line;
+        std::getline(in, header);
+        EXPECT_EQ(header.rfind(circle ? "x,y,K11(0),K11(1)," : "x,y,O11(0),O11(1),", 0), 0u) << header;
+        int lines = 0;
+        while (std::getline(in, line) && !line.empty()) ++lines;
+        int points = 0;
+        for (int x = 1; x <= p.nx; ++x)
+            for (int y = 1; y <= p.ny; ++y)
+                if (p.mask[x][y]) points += p.p1[x][y];
+        EXPECT_EQ(lines, points);
+    }
+
+    void Check(const std::string& scenario, const Pattern& p, bool circle) {
+        const std::string log = Run(scenario);
+        EXPECT_EQ(log.find("box ["), std::string::npos) << "no message box expected:\n" << log;
+        ExpectCurves(BruteForce(p, circle), circle);
+        ExpectTempFiles(p);
+        ExpectPointFile(p, circle);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(EndToEnd, CodedMatrixMap) {
+    const Pattern p = LoadMatrix(std::string(TESSAVO_EXAMPLES_DIR) + "/trees_clustered.dat", false);
+    Check("matrix_ring.txt", p, false);
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_matrix_ring.png",
+                  fs::copy_options::overwrite_existing);
+    Check("matrix_circle.txt", p, true);
+}
+
+TEST_F(EndToEnd, ArcViewGridWithIrregularArea) {
+    const Pattern p = LoadAsc(std::string(TESSAVO_EXAMPLES_DIR) + "/shrubs_regular.asc", true);
+    Check("asc_irregular_ring.txt", p, false);
+    Check("asc_irregular_circle.txt", p, true);
+}
+
+TEST_F(EndToEnd, ListInGrid) {
+    const Pattern p = LoadList(std::string(TESSAVO_EXAMPLES_DIR) + "/saplings_list.dat", false);
+    Check("list_ring.txt", p, false);
+    Check("list_circle.txt", p, true);
+}
+
+TEST_F(EndToEnd, ListOverIrregularArea) {
+    const Pattern p = LoadList(std::string(TESSAVO_EXAMPLES_DIR) + "/meadow_irregular.dat", true);
+    Check("list_irregular_ring.txt", p, false);
+    Check("list_irregular_circle.txt", p, true);
+}
+
+TEST_F(EndToEnd, PointCoordinates) {
+    const Pattern p = LoadPoints(std::string(TESSAVO_EXAMPLES_DIR) + "/oaks_coordinates.dat", 1.0);
+    Check("points_ring.txt", p, false);
+    Check("points_circle.txt", p, true);
+}
+
+TEST_F(EndToEnd, NoDataFileStopsTheRun) {
+    const std::string log = Run("no_file.txt");
+    EXPECT_NE(log.find("box [   Error!!   ] No data file selected!"), std::string::npos) << log;
+    std::ifstream in(dir_ / "controls.txt");
+    const std::string controls((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(controls.find("ButtonExample"), std::string::npos) << "the run ends normally";
+    EXPECT_EQ(controls.find("PlotCorrelation"), std::string::npos) << "no chart";
+    EXPECT_FALSE(fs::exists(dir_ / "temp_indO.dat"));
+}
+
+TEST_F(EndToEnd, UnexpectedMessageBoxFailsTheScenario) {
+    std::ofstream(dir_ / "s.txt") << "click ButtonStart\n";
+    std::ostringstream log;
+    EXPECT_EQ(RunScenario((dir_ / "s.txt").string(), dir_.string(), log), 1);
+    EXPECT_NE(log.str().find("unexpected message box"), std::string::npos) << log.str();
+}
+
+}  // namespace
