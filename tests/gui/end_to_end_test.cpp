@@ -197,7 +197,9 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         for (const auto& e : fs::directory_iterator(TESSAVO_EXAMPLES_DIR))
-            if (e.path().extension() == ".dat" || e.path().extension() == ".asc") fs::copy(e.path(), dir_ / e.path().filename());
+            if ((e.path().extension() == ".dat" || e.path().extension() == ".asc") &&
+                e.path().filename().string().rfind("temp", 0) != 0)
+                fs::copy(e.path(), dir_ / e.path().filename());
     }
     void TearDown() override { fs::remove_all(dir_); }
 
