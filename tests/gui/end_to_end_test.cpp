@@ -37,15 +37,12 @@ std::vector<std::string> Tokens(const std::string& file) {
     return t;
 }
 
-// Coded matrix map: 7 marks pattern 1, 1 pattern 2, a negative code lies outside.
-Pattern LoadMatrix(const std::string& file, bool irregular) {
-    std::ifstream in(file);
-    int x0, x1, y0, y1;
-    in >> x0 >> x1 >> y0 >> y1;
+// Codes x outer, y inner: 7 marks pattern 1, 1 pattern 2, a negative code lies outside.
+Pattern ReadCodes(std::istream& in, int nx, int ny, bool irregular) {
     Pattern p;
-    p.Size(x1 - x0 + 1, y1 - y0 + 1, 1);
-    for (int x = 1; x <= p.nx; ++x)
-        for (int y = 1; y <= p.ny; ++y) {
+    p.Size(nx, ny, 1);
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
             int v;
             in >> v;
             p.p1[x][y] = v == 7;
@@ -55,6 +52,13 @@ Pattern LoadMatrix(const std::string& file, bool irregular) {
     return p;
 }
 
+Pattern LoadMatrix(const std::string& file, bool irregular) {
+    std::ifstream in(file);
+    int x0, x1, y0, y1;
+    in >> x0 >> x1 >> y0 >> y1;
+    return ReadCodes(in, x1 - x0 + 1, y1 - y0 + 1, irregular);
+}
+
 // ArcView grid: file row i is grid column x = i.
 Pattern LoadAsc(const std::string& file, bool irregular) {
     std::ifstream in(file);
@@ -62,17 +66,7 @@ Pattern LoadAsc(const std::string& file, bool irregular) {
     int cols, rows;
     in >> key >> cols >> key >> rows;
     for (int i = 0; i < 5; ++i) std::getline(in, line);
-    Pattern p;
-    p.Size(rows, cols, 1);
-    for (int x = 1; x <= rows; ++x)
-        for (int y = 1; y <= cols; ++y) {
-            int v;
-            in >> v;
-            p.p1[x][y] = v == 7;
-            p.p2[x][y] = v == 1;
-            if (irregular && v < 0) p.mask[x][y] = 0;
-        }
-    return p;
+    return ReadCodes(in, rows, cols, irregular);
 }
 
 Pattern LoadList(const std::string& file, bool irregular) {
