@@ -24,6 +24,12 @@ void THelpWindow::ShowPage(int page) {
 TFormDensityDistribution::TFormDensityDistribution(Hooks& hooks)
     : Form("FormDensityDistribution", "Density distribution for homogeneity test", hooks) {
     SetBounds(300, 200, 407, 229);
+    PlotDistribution.SetBounds(0, 0, 407, 195);
+    ButtonSaveResultsPP.SetBounds(4, 200, 90, 24);
+    PanelSaveRPP.SetBounds(100, 196, 303, 31);
+    Label37.SetBounds(4, 8, 150, 16);
+    EditResultsNamePP.SetBounds(156, 4, 100, 22);
+    ButtonOKResultsPP.SetBounds(262, 3, 36, 24);
     ButtonSaveResultsPP.OnClick = [this] { ButtonSaveResultsPPClick(); };
     ButtonOKResultsPP.OnClick = [this] { ButtonOKResultsPPClick(); };
 }
