@@ -22,21 +22,31 @@ QFont SmallFont(int pixels) {
 // Ticks beyond this count are left to the chart.
 constexpr double kMaxTicks = 100;
 
-QValueAxis* MakeAxis(const ChartAxis& model, AxisRange range) {
-    auto* axis = new QValueAxis;
+void ConfigureAxis(QValueAxis* axis, const ChartAxis& model, AxisRange range) {
     axis->setRange(range.min, range.max);
     axis->setLabelsFont(SmallFont(9));
     axis->setTitleFont(SmallFont(10));
     axis->setLabelFormat("%g");
-    if (!model.title.empty()) axis->setTitleText(ToQString(model.title));
+    axis->setTitleText(ToQString(model.title));
     if (model.increment > 0 && (range.max - range.min) / model.increment <= kMaxTicks) {
         axis->setTickType(QValueAxis::TicksDynamic);
         axis->setTickAnchor(range.min);
         axis->setTickInterval(model.increment);
     } else {
+        axis->setTickType(QValueAxis::TicksFixed);
         axis->setTickCount(5);
     }
     axis->setMinorTickCount(std::clamp(model.minorTickCount, 0, 9));
+}
+
+// The chart keeps one bottom and one left axis for its whole life: axes
+// replaced on a chart that was shown leave their old labels behind.
+QValueAxis* ChartAxisAt(QChart* chart, Qt::Alignment where) {
+    for (QAbstractAxis* a : chart->axes())
+        if (a->alignment() == where)
+            if (auto* v = qobject_cast<QValueAxis*>(a)) return v;
+    auto* axis = new QValueAxis;
+    chart->addAxis(axis, where);
     return axis;
 }
 
@@ -109,19 +119,15 @@ AxisRange ResolveAxisRange(const ChartAxis& axis, const Chart& chart, bool horiz
 void RenderChart(const Chart& model, QChartView* view) {
     QChart* chart = view->chart();
     chart->removeAllSeries();
-    for (QAbstractAxis* a : chart->axes()) {
-        chart->removeAxis(a);
-        delete a;
-    }
     QStringList title;
     for (const std::string& line : model.TitleLines()) title << ToQString(line).toHtmlEscaped();
     chart->setTitle(title.join("<br>"));
     chart->legend()->setVisible(model.Legend());
 
-    auto* bottom = MakeAxis(model.BottomAxis, ResolveAxisRange(model.BottomAxis, model, true));
-    auto* left = MakeAxis(model.LeftAxis, ResolveAxisRange(model.LeftAxis, model, false));
-    chart->addAxis(bottom, Qt::AlignBottom);
-    chart->addAxis(left, Qt::AlignLeft);
+    QValueAxis* bottom = ChartAxisAt(chart, Qt::AlignBottom);
+    QValueAxis* left = ChartAxisAt(chart, Qt::AlignLeft);
+    ConfigureAxis(bottom, model.BottomAxis, ResolveAxisRange(model.BottomAxis, model, true));
+    ConfigureAxis(left, model.LeftAxis, ResolveAxisRange(model.LeftAxis, model, false));
     for (const Series* s : model.SeriesList()) {
         if (!s->Active()) continue;
         QAbstractSeries* series = MakeSeries(*s);
