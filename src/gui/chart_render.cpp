@@ -33,9 +33,18 @@ void ConfigureAxis(QValueAxis* axis, const ChartAxis& model, AxisRange range) {
         axis->setTickAnchor(range.min);
         axis->setTickInterval(model.increment);
     } else {
-        axis->setTickType(QValueAxis::TicksFixed);
-        axis->setTickCount(5);
+        // A round step (1, 2 or 5 times a power of ten) giving about five labels.
+        const double span = range.max - range.min;
+        double step = 1;
+        if (span > 0 && std::isfinite(span)) {
+            const double raw = span / 5, p = std::pow(10.0, std::floor(std::log10(raw)));
+            step = raw / p < 1.5 ? p : raw / p < 3.5 ? 2 * p : raw / p < 7.5 ? 5 * p : 10 * p;
+        }
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(step);
     }
+    axis->setMinorGridLineVisible(false);
     axis->setMinorTickCount(std::clamp(model.minorTickCount, 0, 9));
 }
 

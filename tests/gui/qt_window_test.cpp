@@ -29,6 +29,8 @@
 #include "gui/widget_factory.h"
 #include "platform/errors.h"
 #include "ui/app.h"
+#include "ui/map_drawing.h"
+#include "ui/result_charts.h"
 
 namespace {
 
@@ -416,4 +418,59 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     fe->Sync();
     EXPECT_EQ(qobject_cast<QLineSeries*>(view->chart()->series()[0])->count(), 0);
 
+}
+
+TEST_F(QtWindow, DrawnMapAndChartAppearAsTheModelHasThem) {
+    State& st = app->st;
+    TForm1& f = *app->Form1;
+    st.GridNX = 4;
+    st.GridNY = 2;
+    st.AnalysisMode = "pp";
+    st.MapSizePx = 400;
+    st.MapOrientation = 1;
+    SetLength(st.PatternGrid, 2, 10, 8);
+    SetLength(st.PatternGridCopy, 2, 5, 3);
+    SetLength(st.StudyMask, 10, 8);
+    for (int x = 1; x <= 4; ++x)
+        for (int y = 1; y <= 2; ++y) st.StudyMask[x][y] = 1;
+    st.PatternGridCopy[0][1][1] = 1;  // pattern 1: red
+    st.PatternGridCopy[1][4][2] = 1;  // pattern 2: green
+    st.StudyMask[2][2] = 0;           // outside: black
+    DrawGridMap(f, 5);
+
+    st.RadMax = 3;
+    st.MethodName = "V-B";
+    st.ResultUni = {0, 0.5, 0.25, 0.1};
+    st.ResultBi = {0, 0.1, 0.2, 0.3};
+    st.Lambda1 = 0.1;
+    ShowResultPlots(f);
+    fe->Sync();
+    QWidget* window = MainWindow();
+    window->show();
+    QApplication::processEvents();
+
+    const Bitmap& bmp = f.OriginalMap.Picture();
+    const QImage shot = fe->WidgetFor(f.OriginalMap)->grab().toImage();
+    ASSERT_EQ(shot.width(), f.OriginalMap.Width());
+    ASSERT_EQ(shot.height(), f.OriginalMap.Height());
+    // The centre of every bitmap pixel, stretched to the widget, has its colour.
+    for (int r = 0; r < bmp.Height(); ++r)
+        for (int c = 0; c < bmp.Width(); ++c) {
+            const Color want = bmp.Pixel(c, r);
+            const int x = (2 * c + 1) * shot.width() / (2 * bmp.Width());
+            const int y = (2 * r + 1) * shot.height() / (2 * bmp.Height());
+            EXPECT_EQ(shot.pixelColor(x, y), QColor(want.r, want.g, want.b)) << "bitmap pixel " << c << "," << r;
+        }
+    EXPECT_EQ(bmp.Pixel(1, 1), (Color{255, 0, 0}));
+    EXPECT_EQ(bmp.Pixel(4, 2), (Color{0, 150, 0}));
+    EXPECT_EQ(bmp.Pixel(2, 2), (Color{0, 0, 0}));
+
+    auto* view = WidgetOf<QChartView>(f.PlotCorrelation);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisibleTo(window));
+    EXPECT_TRUE(view->chart()->title().contains("Univariate O-ring statistic (V-B)"));
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(shot.save(dir + "/drawn_map.png"));
+    EXPECT_TRUE(view->grab().save(dir + "/drawn_chart.png"));
 }
