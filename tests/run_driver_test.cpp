@@ -1,0 +1,97 @@
+// "Calculate Index" through the window model: dispatch, stops and messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/temp_dir.h"
+#include "ui/app.h"
+
+namespace {
+
+struct RunDriverTest : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        for (const char* name : {"trees_clustered.dat", "saplings_list.dat"})
+            std::filesystem::copy_file(std::filesystem::path(TESSAVO_EXAMPLES_DIR) / name, name);
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+    }
+    void TearDown() override {
+        app.reset();
+        TempDirTest::TearDown();
+    }
+    TForm1& f() { return *app->Form1; }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> t;
+        for (const auto& b : script.log) t.push_back(b.caption + "|" + b.text);
+        return t;
+    }
+    HeadlessScript script;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(RunDriverTest, PointPatternRunFillsChartsAndFiles) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().ButtonStart.UserClick();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(app->st.GridNX, 60);
+    EXPECT_EQ(f().Series1.Count(), app->st.RadMax);
+    EXPECT_TRUE(f().PlotCorrelation.Showing());
+    EXPECT_TRUE(f().ButtonExample.Showing());
+    EXPECT_FALSE(app->st.RunInProgress);
+    for (const char* file : {"temp_indO.dat", "tempp1.dat", "tempp2.dat", "tempp12.dat", "temphab.dat"})
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
+
+TEST_F(RunDriverTest, ASecondPressDuringARunIsIgnoredAndStopOrCloseAreHeard) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    int pressed = 0;
+    script.onTurn = [&](int) {
+        if (pressed++ > 0) return;
+        EXPECT_TRUE(app->st.RunInProgress);
+        const int boxes = static_cast<int>(script.log.size());
+        f().ButtonStart.UserClick();  // ignored while the run goes on
+        f().ButtonStop.UserClick();
+        f().ButtonClose.UserClick();
+        EXPECT_EQ(static_cast<int>(script.log.size()), boxes);
+    };
+    f().ButtonStart.UserClick();
+    EXPECT_GT(pressed, 0) << "the run gives the message loop a turn";
+    EXPECT_EQ(app->st.SimulationIndex, app->st.SimulationCount + 1);
+    EXPECT_EQ(script.terminatedWith, 0) << "Close ends the program normally";
+    EXPECT_FALSE(app->st.RunInProgress);
+}
+
+TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().ButtonStart.UserClick();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(script.log[0].text, "This analysis is not available yet.");
+    EXPECT_EQ(f().Series1.Count(), 0) << "no chart of a half-done run";
+    EXPECT_TRUE(f().ButtonExample.Showing()) << "the run still ends";
+}
+
+TEST_F(RunDriverTest, RingWidthCorrectionDoesNotStopTheRun) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().EditRingWidth.UserType("0");
+    f().ButtonStart.UserClick();
+    ASSERT_FALSE(script.log.empty());
+    EXPECT_EQ(script.log[0].text, "Minimal ring width = 1!");
+    EXPECT_EQ(app->st.RingWidth, 1);
+    EXPECT_EQ(f().Series1.Count(), app->st.RadMax) << "the run went on";
+}
+
+TEST_F(RunDriverTest, BadNumberInAFieldEndsTheRunWithAMessage) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().EditRingWidth.UserType("two");
+    f().ButtonStart.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_EQ(script.log[0].caption, " ERROR ");
+    EXPECT_NE(script.log[0].text.find("'two'"), std::string::npos);
+    EXPECT_FALSE(app->st.RunInProgress) << "a later run can start";
+    f().EditRingWidth.UserType("1");
+    f().ButtonStart.UserClick();
+    EXPECT_EQ(f().Series1.Count(), app->st.RadMax);
+}
+
+}  // namespace
