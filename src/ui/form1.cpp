@@ -8,6 +8,10 @@ TForm1::TForm1(App& a, Hooks& hooks)
     SetBounds(113, 126, 1262, 1011);
     SetVisible(true);
     ApplyDesignGeometry();
+    // The small colour keys beside the code edits.
+    Panel1.SetBackColor(colors::Red);
+    Panel2.SetBackColor(colors::Green);
+    Panelmask.SetBackColor(colors::Black);
     BindHandlers();
     for (Control* c : AllControls())
         if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();
