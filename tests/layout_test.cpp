@@ -1,0 +1,364 @@
+// The screen layouts of the main window (Part 3.104) and the geometry check.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/app.h"
+#include "ui/layout_check.h"
+#include "ui/layouts.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+Bounds B(int l, int t, int w, int h) { return Bounds{l, t, w, h}; }
+
+class LayoutTest : public ::testing::Test {
+protected:
+    HeadlessScript script;
+    App app{MakeHeadlessHooks(script)};
+    TForm1& f = *app.Form1;
+};
+
+TEST_F(LayoutTest, EveryControlHasADesignSize) {
+    for (const Control* c : f.AllControls()) {
+        EXPECT_GT(c->Width(), 0) << c->Name();
+        EXPECT_GT(c->Height(), 0) << c->Name();
+    }
+}
+
+TEST_F(LayoutTest, DesignStateIsClean) {
+    EXPECT_EQ(Joined(CheckLayout(f)), "");
+}
+
+TEST_F(LayoutTest, SmallLayoutIsClean) {
+    SetSmallScreenLayout(f);
+    EXPECT_EQ(Joined(CheckLayout(f)), "");
+}
+
+TEST_F(LayoutTest, LargeLayoutIsClean) {
+    SetLargeScreenLayout(f);
+    EXPECT_EQ(Joined(CheckLayout(f)), "");
+}
+
+TEST_F(LayoutTest, SmallThenLargeIsClean) {
+    SetSmallScreenLayout(f);
+    SetLargeScreenLayout(f);
+    EXPECT_EQ(Joined(CheckLayout(f)), "");
+}
+
+TEST_F(LayoutTest, SmallLayoutWindowAndSettings) {
+    SetSmallScreenLayout(f);
+    EXPECT_EQ(f.GetBounds(), B(0, 0, 800, 572));
+    EXPECT_EQ(app.st.ScreenSize, "small");
+    EXPECT_EQ(app.st.MapSizePx, 290);
+    EXPECT_EQ(f.Caption(), "Tessavo - spatial point pattern analysis");
+    EXPECT_FALSE(f.Label62.Visible());
+    EXPECT_FALSE(f.CheckBoxQuillon.Visible());
+    EXPECT_FALSE(f.PanelMirrow.Visible());
+}
+
+TEST_F(LayoutTest, SmallLayoutTable) {
+    SetSmallScreenLayout(f);
+    EXPECT_EQ(f.PanelSettings1.Top(), 0);
+    EXPECT_EQ(f.FileListBox1.Height(), 37);
+    EXPECT_EQ(f.Label1.Top(), 66);
+    EXPECT_EQ(f.ButtonHelpDataModus.Top(), 82);
+    EXPECT_EQ(f.RadioButtonList.Top(), 82);
+    EXPECT_EQ(f.RadioButtonMatrix.Top(), 98);
+    EXPECT_EQ(f.PanelHabitat.Top(), 252);
+    EXPECT_EQ(f.PanelMethod.Top(), 296);
+    EXPECT_EQ(f.PanelModus.Top(), 436);
+    EXPECT_EQ(f.PanelMaps.GetBounds(), B(190, 0, 590, 299));
+    EXPECT_EQ(f.OriginalMap.Left(), 2);
+    EXPECT_EQ(f.OriginalMap.Top(), 2);
+    EXPECT_EQ(f.MapIndex.Top(), 2);
+    EXPECT_EQ(f.MapIndex.Width(), f.OriginalMap.Width());
+    EXPECT_EQ(f.MapIndex.Height(), f.OriginalMap.Height());
+    EXPECT_EQ(f.PanelZoom.Top(), 273);
+    EXPECT_EQ(f.PanelZoom.Left(), f.OriginalMap.Left());
+    EXPECT_EQ(f.PanelZoom.Width(), 235);
+    EXPECT_EQ(f.TrackBarZoom.Width(), 75);
+    EXPECT_EQ(f.TrackBarPosx.Left(), 116);
+    EXPECT_EQ(f.TrackBarPosx.Width(), 50);
+    EXPECT_EQ(f.TrackBarPosy.Left(), 183);
+    EXPECT_EQ(f.TrackBarPosy.Width(), 50);
+    EXPECT_EQ(f.Label135.Left(), f.TrackBarPosx.Left() - 8);
+    EXPECT_EQ(f.Label136.Left(), f.TrackBarPosy.Left() - 8);
+    EXPECT_EQ(f.PlotCorrelation.Width(), 280);
+    EXPECT_EQ(f.PlotCorrelation.Height(), 133);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 210);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 120);
+    EXPECT_EQ(f.ButtonStart.Left(), 375);
+    EXPECT_EQ(f.ButtonStart.Top(), 495);
+    EXPECT_EQ(f.ButtonStart.Width(), 90);
+    EXPECT_EQ(f.ButtonClose.Left(), 463);
+    EXPECT_EQ(f.ButtonClose.Width(), 50);
+    EXPECT_EQ(f.ButtonClose.Top(), f.ButtonStart.Top());
+    EXPECT_EQ(f.ButtonStop.Left(), 512);
+    EXPECT_EQ(f.ButtonStop.Width(), 48);
+    EXPECT_EQ(f.ButtonStop.Top(), f.ButtonStart.Top());
+    EXPECT_EQ(f.PanelNullModel.Top(), 296);
+    EXPECT_EQ(f.PanelNullModel.Left(), 560);
+    EXPECT_EQ(f.Progress.Top(), 296);
+    EXPECT_EQ(f.Progress.Width(), 337);
+    EXPECT_EQ(f.Memo4.Top(), 296);
+    EXPECT_EQ(f.PanelColor.Top(), 315);
+    EXPECT_EQ(f.PanelColor.Left(), 191);
+    EXPECT_EQ(f.PanelColor.Width(), 185);
+    EXPECT_EQ(f.PanelCellSize.Top(), 315);
+    EXPECT_EQ(f.PanelMirrow.Top(), 315);
+    EXPECT_EQ(f.PanelMirrow.Left(), 375);
+    EXPECT_EQ(f.PanelMirrow.Width(), 185);
+    EXPECT_EQ(f.PanelPoisson.Left(), 375);
+    EXPECT_EQ(f.PanelPoisson.Top(), 376);
+    EXPECT_EQ(f.PanelPoisson.Width(), 185);
+    EXPECT_EQ(f.PanelLegendePP.Left(), 375);
+    EXPECT_EQ(f.PanelLegendePP.Top(), 376);
+    EXPECT_EQ(f.PanelLegendePP.Width(), 185);
+    EXPECT_EQ(f.PanelRadmax.Top(), 220);
+    EXPECT_EQ(f.PanelSaveMap.Top(), 267);
+    EXPECT_EQ(f.PanelDefinePatch.Left(), 272);
+    EXPECT_EQ(f.PanelDefinePatch.Top(), 288);
+    EXPECT_EQ(f.PanelHomGiveRange.Top(), 50);
+    EXPECT_EQ(f.PanelHomGiveRange.Left(), 500);
+    EXPECT_EQ(f.PanelCluster.GetBounds(), B(f.PanelMaps.Left() + 2, 2, 333, 314));
+    EXPECT_EQ(f.ChartCluster_g.GetBounds(), B(4, 17, 160, 100));
+    EXPECT_EQ(f.ChartCluster_L.Top(), 117);
+    EXPECT_EQ(f.GroupBoxParameterRanges.Left(), 171);
+    EXPECT_EQ(f.GroupBoxParameterRanges.Top(), 17);
+    EXPECT_EQ(f.GroupBoxBiCluster.GetBounds(), B(8, 245, 153, 65));
+}
+
+TEST_F(LayoutTest, LargeLayoutWindowAndSettings) {
+    SetLargeScreenLayout(f);
+    EXPECT_EQ(f.GetBounds(), B(0, 0, 1027, 740));
+    EXPECT_EQ(app.st.ScreenSize, "large");
+    EXPECT_EQ(f.Caption(), "Tessavo - spatial point pattern analysis");
+    EXPECT_FALSE(f.PanelMirrow.Visible());
+    // The large layout does not show them; they are shown in the design.
+    EXPECT_TRUE(f.Label62.Visible());
+    EXPECT_TRUE(f.CheckBoxQuillon.Visible());
+}
+
+TEST_F(LayoutTest, LargeLayoutTable) {
+    SetSmallScreenLayout(f);  // so that every value below is written by the large layout
+    SetLargeScreenLayout(f);
+    EXPECT_EQ(f.PanelSettings1.Top(), 40);
+    EXPECT_EQ(f.FileListBox1.Height(), 67);
+    EXPECT_EQ(f.Label1.Top(), 96);
+    EXPECT_EQ(f.ButtonHelpDataModus.Top(), 112);
+    EXPECT_EQ(f.RadioButtonList.Top(), 112);
+    EXPECT_EQ(f.RadioButtonMatrix.Top(), 128);
+    EXPECT_EQ(f.PanelHabitat.Top(), 282);
+    EXPECT_EQ(f.PanelMethod.Top(), 326);
+    EXPECT_EQ(f.PanelModus.Top(), 466);
+    EXPECT_EQ(f.PanelMaps.GetBounds(), B(190, 40, 815, 412));
+    EXPECT_EQ(f.OriginalMap.Left(), 5);
+    EXPECT_EQ(f.OriginalMap.Top(), 5);
+    EXPECT_EQ(f.MapIndex.Top(), 5);
+    EXPECT_EQ(f.MapIndex.Width(), f.OriginalMap.Width());
+    EXPECT_GE(f.MapIndex.Left(), f.OriginalMap.Left() + f.OriginalMap.Width());  // beside it
+    EXPECT_EQ(f.PanelZoom.Top(), 386);
+    EXPECT_EQ(f.PanelZoom.Left(), f.OriginalMap.Left());
+    EXPECT_EQ(f.PanelZoom.Width(), 310);
+    EXPECT_EQ(f.TrackBarZoom.Width(), 100);
+    EXPECT_EQ(f.TrackBarPosx.Left(), 141);
+    EXPECT_EQ(f.TrackBarPosx.Width(), 75);
+    EXPECT_EQ(f.TrackBarPosy.Left(), 233);
+    EXPECT_EQ(f.TrackBarPosy.Width(), 75);
+    EXPECT_EQ(f.Label135.Left(), f.TrackBarPosx.Left() - 8);
+    EXPECT_EQ(f.Label136.Left(), f.TrackBarPosy.Left() - 8);
+    EXPECT_EQ(f.PlotCorrelation.Width(), 400);
+    EXPECT_EQ(f.PlotCorrelation.Height(), 193);
+    EXPECT_EQ(f.PlotCorrelation.Top(), 5);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 320);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 176);
+    EXPECT_EQ(f.ButtonStart.GetBounds(), B(391, 540, 89, 25));
+    EXPECT_EQ(f.ButtonClose.Left(), 479);
+    EXPECT_EQ(f.ButtonClose.Top(), 540);
+    EXPECT_EQ(f.ButtonClose.Width(), 56);
+    EXPECT_EQ(f.ButtonStop.Left(), 534);
+    EXPECT_EQ(f.ButtonStop.Top(), 540);
+    EXPECT_EQ(f.ButtonStop.Width(), 56);
+    EXPECT_EQ(f.PanelNullModel.Top(), 456);
+    EXPECT_EQ(f.PanelNullModel.Left(), 600);
+    EXPECT_EQ(f.PanelNullModel.Width(), 211);
+    EXPECT_EQ(f.Progress.Top(), 456);
+    EXPECT_EQ(f.Progress.Width(), 365);
+    EXPECT_EQ(f.Memo4.Top(), 456);
+    EXPECT_EQ(f.PanelColor.Top(), 475);
+    EXPECT_EQ(f.PanelColor.Left(), 191);
+    EXPECT_EQ(f.PanelColor.Width(), 200);
+    EXPECT_EQ(f.PanelCellSize.Top(), 475);
+    EXPECT_EQ(f.PanelCellSize.Width(), 200);
+    EXPECT_EQ(f.PanelMirrow.Top(), 475);
+    EXPECT_EQ(f.PanelMirrow.Left(), 391);
+    EXPECT_EQ(f.PanelMirrow.Width(), 200);
+    EXPECT_EQ(f.PanelPoisson.Left(), 390);
+    EXPECT_EQ(f.PanelPoisson.Top(), 582);
+    EXPECT_EQ(f.PanelPoisson.Width(), 200);
+    EXPECT_EQ(f.PanelLegendePP.Left(), 810);
+    EXPECT_EQ(f.PanelLegendePP.Top(), 456);
+    EXPECT_EQ(f.PanelLegendePP.Width(), 189);
+    EXPECT_EQ(f.PanelRadmax.Top(), 360);
+    EXPECT_EQ(f.PanelSaveMap.Top(), 272);
+    EXPECT_EQ(f.PanelDefinePatch.Left(), 272);
+    EXPECT_EQ(f.PanelDefinePatch.Top(), 288);
+    EXPECT_EQ(f.PanelHomGiveRange.Top(), 200);
+    EXPECT_EQ(f.PanelHomGiveRange.Left(), 500);
+    EXPECT_EQ(f.PanelQuillon.Top(), 56);
+    EXPECT_EQ(f.PanelQuillon.Left(), 200);
+    EXPECT_EQ(f.PanelCluster.GetBounds(), B(195, 45, 400, 400));
+    EXPECT_EQ(f.ChartCluster_g.GetBounds(), B(4, 20, 221, 145));
+    EXPECT_EQ(f.ChartCluster_L.GetBounds(), B(4, 165, 221, 145));
+    EXPECT_EQ(f.GroupBoxParameterRanges.Left(), 235);
+    EXPECT_EQ(f.GroupBoxParameterRanges.Top(), 20);
+    EXPECT_EQ(f.GroupBoxBiCluster.Top(), 328);
+    EXPECT_EQ(f.GroupBoxBiCluster.Width(), 380);
+    EXPECT_EQ(f.GroupBoxBiCluster.Height(), 65);
+}
+
+TEST_F(LayoutTest, SmallToLargeLeavesHeadlineAndSeriesBoxHidden) {
+    SetSmallScreenLayout(f);
+    SetLargeScreenLayout(f);
+    EXPECT_FALSE(f.Label62.Visible());
+    EXPECT_FALSE(f.CheckBoxQuillon.Visible());
+    EXPECT_EQ(f.GetBounds(), B(0, 0, 1027, 740));
+    EXPECT_EQ(app.st.ScreenSize, "large");
+    // The settings reader, not the layout, sets MapSizePx back to 400 (Part 3.104).
+    EXPECT_EQ(app.st.MapSizePx, 290);
+}
+
+TEST_F(LayoutTest, LayoutsKeepTheMapsAndChartsThatOtherPartsRelyOn) {
+    SetSmallScreenLayout(f);
+    EXPECT_EQ(f.PanelMaps.Width(), 590);
+    EXPECT_EQ(f.PanelMaps.Height(), 299);
+    SetLargeScreenLayout(f);
+    EXPECT_EQ(f.PanelMaps.Width(), 815);
+    EXPECT_EQ(f.PanelMaps.Height(), 412);
+    EXPECT_EQ(f.PlotCorrelation.Width(), 400);
+    EXPECT_EQ(f.PlotCorrelation.Height(), 193);
+}
+
+TEST_F(LayoutTest, HomogeneityTestShowsItsPanelInPlaceOfTheMethod) {
+    f.RadioButtonHom.SetChecked(true);
+    for (bool small : {true, false}) {
+        small ? SetSmallScreenLayout(f) : SetLargeScreenLayout(f);
+        EXPECT_FALSE(f.PanelMethod.Visible());
+        EXPECT_TRUE(f.PanelHom.Visible());
+        EXPECT_TRUE(f.CheckBoxIntFile.Visible());
+        EXPECT_EQ(f.PanelHom.Top(), f.PanelMethod.Top());
+        EXPECT_LE(f.PanelHom.Top() + f.PanelHom.Height(), f.PanelModus.Top());
+    }
+}
+
+TEST_F(LayoutTest, OtherModesHideTheHomogeneityPanel) {
+    ASSERT_TRUE(f.PanelHom.Visible());  // design state
+    SetLargeScreenLayout(f);
+    EXPECT_FALSE(f.PanelHom.Visible());
+}
+
+TEST_F(LayoutTest, RunningMeanRangeUnderTheMethodPanel) {
+    f.RadioButtonRunningMean.SetChecked(true);
+    SetSmallScreenLayout(f);
+    EXPECT_EQ(f.PanelRMeanRange.Top(), 362);
+    EXPECT_EQ(f.PanelRMeanRange.Left(), 1);
+    EXPECT_EQ(f.PanelMethod.Top() + f.PanelMethod.Height(), f.PanelRMeanRange.Top());
+    SetLargeScreenLayout(f);
+    EXPECT_EQ(f.PanelRMeanRange.Top(), 392);
+    EXPECT_EQ(f.PanelRMeanRange.Left(), 1);
+    EXPECT_EQ(f.PanelMethod.Top() + f.PanelMethod.Height(), f.PanelRMeanRange.Top());
+    // The running-mean rows of the method panel fit above the range panel.
+    for (const Control* c : {static_cast<const Control*>(&f.RadioButtonRing), static_cast<const Control*>(&f.EditScale),
+                             static_cast<const Control*>(&f.EditRingWidth)})
+        EXPECT_LE(c->Top() + c->Height(), f.PanelMethod.Height()) << c->Name();
+}
+
+TEST_F(LayoutTest, LeavingTheRunningMeanRestoresTheMethodPanel) {
+    f.RadioButtonRunningMean.SetChecked(true);
+    SetLargeScreenLayout(f);
+    f.RadioButtonPointPattern.SetChecked(true);
+    SetLargeScreenLayout(f);
+    EXPECT_EQ(f.PanelMethod.Height(), 138);
+    EXPECT_TRUE(f.Label2.Visible());
+    EXPECT_EQ(Joined(CheckLayout(f)), "");
+}
+
+TEST_F(LayoutTest, SmallLayoutLeavesRoomForTheCorrelationNullModelPanel) {
+    // In mode "corr" the settings reader moves PanelNullModel to left 613 (Part 3.102).
+    f.RadioButtonAutocorrelation.SetChecked(true);
+    SetSmallScreenLayout(f);
+    EXPECT_LE(613 + f.PanelNullModel.Width(), f.Width());
+}
+
+// CheckLayout on a window of its own.
+class CheckLayoutTest : public ::testing::Test {
+protected:
+    HeadlessScript script;
+    Hooks hooks = MakeHeadlessHooks(script);
+    Form form{"Test", "", hooks};
+    Panel panel{form, &form, "Panel", "", 0};
+    Button a{form, &panel, "A", "a", 0};
+    Button b{form, &panel, "B", "b", 0};
+    void SetUp() override {
+        form.SetBounds(0, 0, 300, 200);
+        panel.SetBounds(10, 10, 200, 100);
+        a.SetBounds(0, 0, 50, 20);
+        b.SetBounds(60, 0, 50, 20);
+    }
+};
+
+TEST_F(CheckLayoutTest, CleanWindow) { EXPECT_TRUE(CheckLayout(form).empty()); }
+
+TEST_F(CheckLayoutTest, ControlOutsideItsParent) {
+    b.SetLeft(160);
+    ASSERT_EQ(CheckLayout(form).size(), 1u);
+    EXPECT_NE(CheckLayout(form)[0].find("B"), std::string::npos);
+    panel.SetBounds(250, 10, 200, 100);  // outside the form
+    EXPECT_EQ(CheckLayout(form).size(), 2u);
+}
+
+TEST_F(CheckLayoutTest, HiddenControlsAreNotChecked) {
+    b.SetLeft(160);
+    b.Hide();
+    EXPECT_TRUE(CheckLayout(form).empty());
+    b.Show();
+    panel.Hide();
+    EXPECT_TRUE(CheckLayout(form).empty());
+}
+
+TEST_F(CheckLayoutTest, ZeroSize) {
+    b.SetWidth(0);
+    ASSERT_EQ(CheckLayout(form).size(), 1u);
+    EXPECT_NE(CheckLayout(form)[0].find("zero size"), std::string::npos);
+}
+
+TEST_F(CheckLayoutTest, OverlapOfSiblings) {
+    b.SetLeft(40);
+    ASSERT_EQ(CheckLayout(form).size(), 1u);
+    EXPECT_NE(CheckLayout(form)[0].find("overlap"), std::string::npos);
+    b.SetLeft(48);  // borders touching by 2 pixels
+    EXPECT_TRUE(CheckLayout(form).empty());
+}
+
+TEST_F(CheckLayoutTest, FloatingOverlayOnTopMayOverlap) {
+    Panel over{form, &form, "PanelCluster", "", 0};  // later in the order: drawn on top
+    over.SetBounds(0, 0, 100, 100);
+    EXPECT_TRUE(CheckLayout(form).empty());
+}
+
+TEST_F(CheckLayoutTest, FloatingOverlayCoveredByALaterControlIsReported) {
+    Panel over{form, &form, "PanelCluster", "", 0};
+    over.SetBounds(220, 10, 60, 60);
+    Button later{form, &form, "Later", "x", 0};
+    later.SetBounds(230, 20, 20, 20);
+    EXPECT_EQ(CheckLayout(form).size(), 1u);
+}
+
+}  // namespace
