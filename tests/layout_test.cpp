@@ -1,4 +1,5 @@
 // The screen layouts of the main window (Part 3.104) and the geometry check.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -259,7 +260,7 @@ TEST_F(LayoutTest, HomogeneityTestShowsItsPanelInPlaceOfTheMethod) {
 }
 
 TEST_F(LayoutTest, OtherModesHideTheHomogeneityPanel) {
-    ASSERT_TRUE(f.PanelHom.Visible());  // design state
+    f.PanelHom.Show();
     SetLargeScreenLayout(f);
     EXPECT_FALSE(f.PanelHom.Visible());
 }
@@ -362,3 +363,31 @@ TEST_F(CheckLayoutTest, FloatingOverlayCoveredByALaterControlIsReported) {
 }
 
 }  // namespace
+
+// Every analysis mode and data mode a user can click to, on both screens,
+// leaves every showing control inside its parent and uncovered.
+TEST_F(LayoutTest, EveryModeAUserReachesIsLaidOutCleanly) {
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"point pattern", [&] { f.RadioButtonPointPattern.UserClick(); }},
+        {"confidence limits", [&] { f.CheckBoxConfidence.UserClick(); }},
+        {"circle", [&] { f.RadioButtonCircle.UserClick(); }},
+        {"list in grid", [&] { f.RadioButtonList.UserClick(); f.RadioButtonMultiple.UserClick(); }},
+        {"irregular area", [&] { f.RadioButtonhab.UserClick(); }},
+        {"rectangle", [&] { f.RadioButtonall.UserClick(); }},
+        {"homogeneity test", [&] { f.RadioButtonHom.UserClick(); }},
+        {"running mean", [&] { f.RadioButtonRunningMean.UserClick(); }},
+        {"autocorrelation", [&] { f.RadioButtonAutocorrelation.UserClick(); }},
+        {"back to point pattern", [&] { f.RadioButtonPointPattern.UserClick(); }},
+    };
+    for (RadioButton* screen : {&f.RadioButtonLargeScreen, &f.RadioButtonSmallScreen, &f.RadioButtonLargeScreen}) {
+        screen->UserClick();
+        for (const Step& s : steps) {
+            s.act();
+            EXPECT_EQ(Joined(CheckLayout(f)), "") << s.what << " on " << screen->Caption();
+        }
+    }
+}

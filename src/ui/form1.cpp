@@ -12,6 +12,14 @@ TForm1::TForm1(App& a, Hooks& hooks)
     Panel1.SetBackColor(colors::Red);
     Panel2.SetBackColor(colors::Green);
     Panelmask.SetBackColor(colors::Black);
+    // "No data" in the colour legend; the point-map legend's circles.
+    Shape1.SetBrushColor(colors::Black);
+    Shape3.SetType(ShapeType::Circle);
+    Shape3.SetBrushColor(colors::Red);
+    Shape2.SetType(ShapeType::Circle);
+    Shape2.SetBrushColor(colors::Green);
+    Shape4.SetType(ShapeType::Circle);
+    Shape4.SetBrushColor(colors::Black);
     BindHandlers();
     for (Control* c : AllControls())
         if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();
