@@ -27,7 +27,8 @@ void PictureWidget::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (stretch_ || image_.size() != size())
+    // Stretched pictures fill the control; others show 1:1 from the top left, clipped.
+    if (stretch_)
         p.drawImage(rect(), image_);
     else
         p.drawImage(QPoint(0, 0), image_);

@@ -360,6 +360,7 @@ TEST_F(QtWindow, ImageShowsTheModelBitmapScaledWithoutSmoothing) {
     bmp.SetPixel(1, 0, Color{0, 0, 255});
     map.SetBounds(0, 0, 8, 4);
     map.SetPicture(bmp);
+    map.SetStretch(true);
     map.Show();
     fe->Sync();
     const QImage shot = fe->WidgetFor(map)->grab().toImage();
@@ -367,6 +368,12 @@ TEST_F(QtWindow, ImageShowsTheModelBitmapScaledWithoutSmoothing) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(shot.pixelColor(x, y), x < 4 ? QColor(255, 0, 0) : QColor(0, 0, 255)) << x << "," << y;
+    // Without stretching the picture shows 1:1 from the top left.
+    map.SetStretch(false);
+    fe->Sync();
+    const QImage plain = fe->WidgetFor(map)->grab().toImage();
+    EXPECT_EQ(plain.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(plain.pixelColor(1, 0), QColor(0, 0, 255));
 }
 
 TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
