@@ -22,3 +22,7 @@ void RunDistanceAnalysis(TForm1& form) { AnalysisNotAvailable(form); }
 void HomogeneityTest(TForm1& form, int, double) { AnalysisNotAvailable(form); }
 void BuildCountHistogram(TForm1& form) { AnalysisNotAvailable(form); }
 void ComputeSpatialCorrelation(TForm1& form, int, int) { AnalysisNotAvailable(form); }
+
+void FeatureNotAvailable(TForm1& form) {
+    form.st.MessageResult = form.MessageBox("This feature is not available yet.", " Tessavo ", MB_OK);
+}

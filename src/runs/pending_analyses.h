@@ -26,3 +26,6 @@ void RunDistanceAnalysis(TForm1& form);
 void HomogeneityTest(TForm1& form, int radius, double level);
 void BuildCountHistogram(TForm1& form);
 void ComputeSpatialCorrelation(TForm1& form, int scale, int ringWidth);
+
+// Shows "This feature is not available yet." for a button of a feature not built.
+void FeatureNotAvailable(TForm1& form);

@@ -1,57 +1,59 @@
-// Handlers whose features are not built yet: they do nothing.
+// Handlers whose features are not built yet. A button says so; the other
+// controls, which code also sets, do nothing.
+#include "runs/pending_analyses.h"
 #include "ui/form1.h"
 
-void TForm1::Button11Click() {}
-void TForm1::Button13Click() {}
-void TForm1::Button14Click() {}
-void TForm1::Button15Click() {}
-void TForm1::Button16Click() {}
-void TForm1::Button18Click() {}
-void TForm1::Button19Click() {}
-void TForm1::Button1Click() {}
-void TForm1::Button23Click() {}
-void TForm1::Button24Click() {}
-void TForm1::Button25Click() {}
-void TForm1::Button26Click() {}
-void TForm1::Button27Click() {}
-void TForm1::Button30Click() {}
-void TForm1::Button34Click() {}
-void TForm1::Button35Click() {}
-void TForm1::Button36Click() {}
-void TForm1::Button38Click() {}
-void TForm1::Button39Click() {}
-void TForm1::Button40Click() {}
-void TForm1::Button43Click() {}
-void TForm1::Button44Click() {}
-void TForm1::Button45Click() {}
-void TForm1::Button46Click() {}
-void TForm1::Button48Click() {}
-void TForm1::Button4Click() {}
-void TForm1::ButtonClusterDetectionClick() {}
-void TForm1::ButtonConfClusterClick() {}
-void TForm1::ButtonExampleClick() {}
+void TForm1::Button11Click() { FeatureNotAvailable(*this); }
+void TForm1::Button13Click() { FeatureNotAvailable(*this); }
+void TForm1::Button14Click() { FeatureNotAvailable(*this); }
+void TForm1::Button15Click() { FeatureNotAvailable(*this); }
+void TForm1::Button16Click() { FeatureNotAvailable(*this); }
+void TForm1::Button18Click() { FeatureNotAvailable(*this); }
+void TForm1::Button19Click() { FeatureNotAvailable(*this); }
+void TForm1::Button1Click() { FeatureNotAvailable(*this); }
+void TForm1::Button23Click() { FeatureNotAvailable(*this); }
+void TForm1::Button24Click() { FeatureNotAvailable(*this); }
+void TForm1::Button25Click() { FeatureNotAvailable(*this); }
+void TForm1::Button26Click() { FeatureNotAvailable(*this); }
+void TForm1::Button27Click() { FeatureNotAvailable(*this); }
+void TForm1::Button30Click() { FeatureNotAvailable(*this); }
+void TForm1::Button34Click() { FeatureNotAvailable(*this); }
+void TForm1::Button35Click() { FeatureNotAvailable(*this); }
+void TForm1::Button36Click() { FeatureNotAvailable(*this); }
+void TForm1::Button38Click() { FeatureNotAvailable(*this); }
+void TForm1::Button39Click() { FeatureNotAvailable(*this); }
+void TForm1::Button40Click() { FeatureNotAvailable(*this); }
+void TForm1::Button43Click() { FeatureNotAvailable(*this); }
+void TForm1::Button44Click() { FeatureNotAvailable(*this); }
+void TForm1::Button45Click() { FeatureNotAvailable(*this); }
+void TForm1::Button46Click() { FeatureNotAvailable(*this); }
+void TForm1::Button48Click() { FeatureNotAvailable(*this); }
+void TForm1::Button4Click() { FeatureNotAvailable(*this); }
+void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonConfClusterClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonExampleClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonExchangePatternClick() {}
-void TForm1::ButtonGetShapeFileClick() {}
-void TForm1::ButtonHardCoreClick() {}
-void TForm1::ButtonOKBivariateSharedNSClick() {}
-void TForm1::ButtonOKDoubleNSClick() {}
-void TForm1::ButtonOKRandomLabelingClick() {}
-void TForm1::ButtonOKResultsPPClick() {}
-void TForm1::ButtonOKUniDoubleNSClick() {}
-void TForm1::ButtonOKfromfileClick() {}
-void TForm1::ButtonOKinhomKClick() {}
-void TForm1::ButtonOKpatchClick() {}
-void TForm1::ButtonOkBiDoubleSharedClick() {}
-void TForm1::ButtonParameterClusterClick() {}
-void TForm1::ButtonQuillonOKClick() {}
+void TForm1::ButtonGetShapeFileClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonHardCoreClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOKBivariateSharedNSClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOKDoubleNSClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOKRandomLabelingClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOKResultsPPClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOKUniDoubleNSClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOKfromfileClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOKinhomKClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOKpatchClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonOkBiDoubleSharedClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonParameterClusterClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonQuillonOKClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
-void TForm1::ButtonRemoveMemoryClick() {}
-void TForm1::ButtonReplicateClick() {}
-void TForm1::ButtonSaveIndexClick() {}
-void TForm1::ButtonSaveMapClick() {}
-void TForm1::ButtonSaveParentsClick() {}
-void TForm1::ButtonSaveResultsPPClick() {}
-void TForm1::ButtonokClusterClick() {}
+void TForm1::ButtonRemoveMemoryClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonReplicateClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonSaveIndexClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonSaveMapClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonSaveResultsPPClick() { FeatureNotAvailable(*this); }
+void TForm1::ButtonokClusterClick() { FeatureNotAvailable(*this); }
 void TForm1::CheckBox1Click() {}
 void TForm1::CheckBox999simClick() {}
 void TForm1::CheckBox99simClick() {}
