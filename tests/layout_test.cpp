@@ -1,4 +1,4 @@
-// The screen layouts of the main window (Part 3.104) and the geometry check.
+// The screen layouts of the main window and the geometry check.
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -232,7 +232,7 @@ TEST_F(LayoutTest, SmallToLargeLeavesHeadlineAndSeriesBoxHidden) {
     EXPECT_FALSE(f.CheckBoxQuillon.Visible());
     EXPECT_EQ(f.GetBounds(), B(0, 0, 1027, 740));
     EXPECT_EQ(app.st.ScreenSize, "large");
-    // The settings reader, not the layout, sets MapSizePx back to 400 (Part 3.104).
+    // The settings reader, not the layout, sets MapSizePx back to 400.
     EXPECT_EQ(app.st.MapSizePx, 290);
 }
 
@@ -292,7 +292,7 @@ TEST_F(LayoutTest, LeavingTheRunningMeanRestoresTheMethodPanel) {
 }
 
 TEST_F(LayoutTest, SmallLayoutLeavesRoomForTheCorrelationNullModelPanel) {
-    // In mode "corr" the settings reader moves PanelNullModel to left 613 (Part 3.102).
+    // In mode "corr" the settings reader moves PanelNullModel to left 613.
     f.RadioButtonAutocorrelation.SetChecked(true);
     SetSmallScreenLayout(f);
     EXPECT_LE(613 + f.PanelNullModel.Width(), f.Width());

@@ -9,7 +9,7 @@
 namespace {
 
 // Overlaps of at most this many pixels in either direction are tolerated: the
-// layouts of Part 3.104 let the borders of neighbouring buttons touch.
+// fixed layouts let the borders of neighbouring buttons touch.
 constexpr int kOverlapTolerance = 2;
 
 const std::set<std::string_view>& FloatingNames() {

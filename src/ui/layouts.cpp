@@ -1,8 +1,8 @@
-// The two screen layouts of the main window (Part 3.104).
+// The two screen layouts of the main window.
 //
-// Each layout makes the assignments of Part 3.104's table in the table's order
+// Each layout makes the assignments of the fixed layout list in its order
 // (relative values taken from the other controls at that moment), then places
-// what the table leaves to us, then adapts the two groups whose table sizes
+// what that list leaves open, then adapts the two groups whose fixed sizes
 // cannot hold their captions in our font, and ends with the part that both
 // layouts share. The design geometry (form1_geometry.def) is the large layout.
 #include "ui/layouts.h"
@@ -50,7 +50,7 @@ void ArrangePanelMethod(TForm1& f) {
 
 // The ending that both layouts share.
 void FinishLayout(TForm1& f, bool small) {
-    // Part 3.104.
+    // The fixed assignments.
     if (f.RadioButtonHom.Checked()) {
         f.PanelMethod.Hide();
         f.PanelHom.Show();
@@ -62,7 +62,7 @@ void FinishLayout(TForm1& f, bool small) {
         f.PanelRMeanRange.SetTop(small ? 362 : 392);
         f.PanelRMeanRange.SetLeft(1);
     } else {
-        // Hidden outside the running mean (Part 3.102); it waits in the place of
+        // Hidden outside the running mean (settings reader); it waits in the place of
         // PanelModus, which the running mean hides.
         f.PanelRMeanRange.SetTop(f.PanelModus.Top());
         f.PanelRMeanRange.SetLeft(1);
@@ -96,7 +96,7 @@ void PlaceMapsForScreen(TForm1& f, int side, int gap) {
     f.ButtonSaveIndex.SetTop(f.MapIndex.Top() + side - 25);
 }
 
-// The groups of PanelCluster that the table does not place take the place of
+// The groups of PanelCluster that the fixed list does not place take the place of
 // GroupBoxBiCluster (only one of them shows at a time).
 void PlaceClusterModelGroups(TForm1& f) {
     const Bounds b = f.GroupBoxBiCluster.GetBounds();
@@ -110,7 +110,7 @@ void PlaceClusterModelGroups(TForm1& f) {
 void SetSmallScreenLayout(TForm1& f) {
     const bool newScreen = f.st.ScreenSize != "small";
 
-    // Part 3.104, small screen (800 x 600).
+    // Small screen (800 x 600): the fixed assignments.
     f.SetBounds(0, 0, 800, 572);
     f.PanelSettings1.SetTop(0);
     f.FileListBox1.SetHeight(37);
@@ -192,28 +192,28 @@ void SetSmallScreenLayout(TForm1& f) {
     f.st.ScreenSize = "small";
     f.st.MapSizePx = 290;
 
-    // What the table leaves to us.
+    // What the fixed list leaves open.
     if (newScreen) PlaceMapsForScreen(f, 290, 4);
     f.PanelSettings1.SetHeight(572);
     f.PanelData.SetHeight(129);
-    f.PanelSaveRPP.SetLeft(80);  // Part 3.102 puts it at 208, 80: inside the small chart here
+    f.PanelSaveRPP.SetLeft(80);  // the settings reader puts it at 208, 80: inside the small chart here
     f.PanelSaveRPP.SetTop(58);
     f.Memo4.SetLeft(530);
     f.Memo4.SetWidth(28);
-    // In mode "corr" the settings reader moves the null-model panel to left 613 (Part 3.102).
+    // In mode "corr" the settings reader moves the null-model panel to left 613.
     f.PanelNullModel.SetWidth(f.RadioButtonAutocorrelation.Checked() ? 187 : 211);
     // The panels that the null-model options open go above the null-model panel.
-    f.PanelEdgeCorRealShape.SetLeft(f.PanelNullModel.Left());  // Part 3.102 puts it at 810: off the screen
+    f.PanelEdgeCorRealShape.SetLeft(f.PanelNullModel.Left());  // the settings reader puts it at 810: off the screen
     f.PanelEdgeCorRealShape.SetTop(f.PanelNullModel.Top() - 2 - f.PanelEdgeCorRealShape.Height());
     f.PanelHardCore.SetLeft(f.PanelNullModel.Left());
     f.PanelHardCore.SetTop(f.PanelNullModel.Top() - 2 - f.PanelHardCore.Height());
     f.PanelRandomLabeling.SetLeft(f.PanelMaps.Left() + 4);
     f.PanelRandomLabeling.SetTop(176);
-    f.PanelMethodHomTest.SetLeft(200);  // where RadioButtonHomClick puts it (Part 3.105)
+    f.PanelMethodHomTest.SetLeft(200);  // where RadioButtonHomClick puts it 
     f.PanelMethodHomTest.SetTop(0);
     f.PanelReplicates.SetLeft(2);
     f.PanelReplicates.SetTop(2);
-    f.PanelClusterSize.SetBounds(190, 0, 398, 299);  // Part 3.102 puts it at 416, 0
+    f.PanelClusterSize.SetBounds(190, 0, 398, 299);  // the settings reader puts it at 416, 0
     f.ChartClusterSize.SetBounds(200, 0, 197, 148);
     f.Chart2.SetBounds(200, 150, 197, 148);
     // Loose buttons under "Calculate Index", "Close" and "Stop".
@@ -250,7 +250,7 @@ void SetSmallScreenLayout(TForm1& f) {
 void SetLargeScreenLayout(TForm1& f) {
     const bool newScreen = f.st.ScreenSize != "large";
 
-    // Part 3.104, large screen (1024 x 768).
+    // Large screen (1024 x 768): the fixed assignments.
     f.SetBounds(0, 0, 1027, 740);
     f.PanelSettings1.SetTop(40);
     f.FileListBox1.SetHeight(67);
@@ -336,26 +336,26 @@ void SetLargeScreenLayout(TForm1& f) {
     f.SetCaption(kWindowTitle);
     f.st.ScreenSize = "large";
 
-    // What the table leaves to us.
+    // What the fixed list leaves open.
     if (newScreen) PlaceMapsForScreen(f, 400, 10);
     f.PanelSettings1.SetHeight(624);
     f.PanelData.SetHeight(159);
     f.PanelCellSize.SetLeft(191);
-    f.PanelSaveRPP.SetLeft(200);  // Part 3.102 puts it at 208: 8 pixels more for its check box
+    f.PanelSaveRPP.SetLeft(200);  // the settings reader puts it at 208: 8 pixels more for its check box
     f.PanelSaveRPP.SetTop(80);
     f.Memo4.SetLeft(560);
     f.Memo4.SetWidth(36);
-    f.PanelEdgeCorRealShape.SetLeft(810);  // where Part 3.102 puts it
+    f.PanelEdgeCorRealShape.SetLeft(810);  // where the settings reader puts it
     f.PanelEdgeCorRealShape.SetTop(456);
     f.PanelHardCore.SetLeft(f.PanelNullModel.Left());  // above the null-model panel
     f.PanelHardCore.SetTop(f.PanelNullModel.Top() - 2 - f.PanelHardCore.Height());
     f.PanelRandomLabeling.SetLeft(191);
     f.PanelRandomLabeling.SetTop(600);
-    f.PanelMethodHomTest.SetLeft(594);  // where RadioButtonHomClick puts it (Part 3.105)
+    f.PanelMethodHomTest.SetLeft(594);  // where RadioButtonHomClick puts it 
     f.PanelMethodHomTest.SetTop(55);
     f.PanelReplicates.SetLeft(5);
     f.PanelReplicates.SetTop(5);
-    f.PanelClusterSize.SetBounds(416, 0, 399, 412);  // where Part 3.102 puts it
+    f.PanelClusterSize.SetBounds(416, 0, 399, 412);  // where the settings reader puts it
     f.ChartClusterSize.SetBounds(200, 0, 197, 204);
     f.Chart2.SetBounds(200, 206, 197, 204);
     // Loose buttons in the strip above the maps, right of the headline.
