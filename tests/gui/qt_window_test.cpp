@@ -18,6 +18,8 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,7 @@
 #include "gui/widget_factory.h"
 #include "platform/errors.h"
 #include "ui/app.h"
+#include "ui/layout_check.h"
 #include "ui/map_drawing.h"
 #include "ui/result_charts.h"
 
@@ -67,6 +70,7 @@ protected:
         return qobject_cast<W*>(w);
     }
     QWidget* MainWindow() { return fe->WindowFor(*app->Form1); }
+    void ExpectEveryShowingControlVisible(const std::string& state);
 
     std::unique_ptr<QtFrontEnd> fe;
     std::unique_ptr<App> app;
@@ -95,7 +99,10 @@ std::vector<QPoint> SamplePoints(const QRect& r) {
 
 }  // namespace
 
-TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
+// Every showing model control has a visible widget inside the window that no
+// other showing widget covers; the window is saved as a PNG artefact.
+void QtWindow::ExpectEveryShowingControlVisible(const std::string& state) {
+    fe->Sync();
     QWidget* window = MainWindow();
     ASSERT_NE(window, nullptr);
     window->show();
@@ -103,22 +110,29 @@ TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
 
     const QString dir = TESSAVO_TEST_OUTPUT_DIR;
     QDir().mkpath(dir);
-    const QString png = dir + "/main_window.png";
+    const QString png = dir + "/main_window_" + QString::fromStdString(state) + ".png";
     ASSERT_TRUE(window->grab().save(png)) << png.toStdString();
 
-    std::vector<const Control*> showing;
-    bool anySize = false;
-    for (const Control* c : app->Form1->AllControls())
-        if (c->Showing()) {
-            showing.push_back(c);
-            anySize = anySize || (c->Width() > 0 && c->Height() > 0);
+    // A panel that opens over the maps by design may cover what lies under it.
+    std::map<const QWidget*, const Control*> controlOf;
+    for (const Control* c : app->Form1->AllControls()) controlOf[fe->WidgetFor(*c)] = c;
+    auto coveredByOverlay = [&](const QWidget* hit, const Control* under) {
+        for (const QWidget* w = hit; w; w = w->parentWidget()) {
+            auto it = controlOf.find(w);
+            if (it == controlOf.end()) continue;
+            bool ancestor = false;
+            for (const Control* a = under; a; a = a->Parent()) ancestor = ancestor || a == it->second;
+            if (!ancestor && IsFloatingOverlay(*it->second)) return true;
         }
-    ASSERT_FALSE(showing.empty());
-    if (!anySize) GTEST_SKIP() << "the main window's design geometry is not filled in yet (every showing control has size 0)";
+        return false;
+    };
 
     const QRect client(QPoint(0, 0), window->size());
     std::string hidden, outside, covered;
-    for (const Control* c : showing) {
+    int showing = 0;
+    for (const Control* c : app->Form1->AllControls()) {
+        if (!c->Showing()) continue;
+        ++showing;
         QWidget* w = fe->WidgetFor(*c);
         ASSERT_NE(w, nullptr) << c->Name();
         if (!w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0) {
@@ -132,15 +146,42 @@ TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
         }
         for (const QPoint& p : SamplePoints(r)) {
             QWidget* hit = window->childAt(p);
-            if (!IsSelfOrDescendant(hit, w)) {
+            if (!IsSelfOrDescendant(hit, w) && !coveredByOverlay(hit, c)) {
                 covered += " " + c->Name() + "(by " + (hit ? hit->objectName().toStdString() : "nothing") + ")";
                 break;
             }
         }
     }
-    EXPECT_EQ(hidden, "") << "showing controls without a visible widget";
-    EXPECT_EQ(outside, "") << "controls outside the window";
-    EXPECT_EQ(covered, "") << "controls covered by other widgets";
+    EXPECT_GT(showing, 50) << state;
+    EXPECT_EQ(hidden, "") << state << ": showing controls without a visible widget";
+    EXPECT_EQ(outside, "") << state << ": controls outside the window";
+    EXPECT_EQ(covered, "") << state << ": controls covered by other widgets";
+}
+
+TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
+    TForm1& f = *app->Form1;
+    ExpectEveryShowingControlVisible("large");
+    struct Step {
+        const char* state;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"large_confidence", [&] { f.CheckBoxConfidence.UserClick(); f.RadioButtonCircle.UserClick(); }},
+        {"small_confidence", [&] { f.RadioButtonSmallScreen.UserClick(); f.RadioButtonRing.UserClick(); }},
+        {"small_homogeneity", [&] { f.RadioButtonHom.UserClick(); }},
+        {"small_autocorrelation", [&] { f.RadioButtonAutocorrelation.UserClick(); }},
+        {"small_running_mean", [&] { f.RadioButtonRunningMean.UserClick(); }},
+        {"large_list_data", [&] {
+             f.RadioButtonLargeScreen.UserClick();
+             f.RadioButtonPointPattern.UserClick();
+             f.RadioButtonList.UserClick();
+             f.RadioButtonMultiple.UserClick();
+         }},
+    };
+    for (const Step& s : steps) {
+        fe->Dispatch(s.act);
+        ExpectEveryShowingControlVisible(s.state);
+    }
 }
 
 TEST_F(QtWindow, WidgetsMirrorTheModelOnSync) {
