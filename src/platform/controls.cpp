@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/errors.h"
+#include "platform/pascal.h"
 
 const char* KindName(ControlKind k) {
     switch (k) {
@@ -190,11 +191,6 @@ bool Glob(const char* p, const char* s) {
     return *s == 0;
 }
 
-std::string Trim(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 }  // namespace
 
 bool MatchesMask(const std::string& fileName, const std::string& mask) {
@@ -204,7 +200,7 @@ bool MatchesMask(const std::string& fileName, const std::string& mask) {
     while (start <= mask.size()) {
         std::size_t end = mask.find(';', start);
         if (end == std::string::npos) end = mask.size();
-        const std::string m = Lower(Trim(mask.substr(start, end - start)));
+        const std::string m = Lower(TrimBlanks(mask.substr(start, end - start)));
         if (!m.empty()) {
             any = true;
             if (m == "*.*" || Glob(m.c_str(), name.c_str())) return true;

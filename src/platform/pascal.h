@@ -66,6 +66,9 @@ private:
     int line_ = 1;
 };
 
+// The text without leading and trailing blanks.
+std::string TrimBlanks(const std::string& s);
+
 // File names that a user types are plain names in the working directory.
 bool IsPlainFileName(const std::string& name);
 // Removes every part up to and including the last "\" or "/".

@@ -14,12 +14,7 @@
 namespace {
 const char* const kErrorCaption = "   Error!   ";
 
-std::string Trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-std::string Fixed(double v, int decimals) { return Trimmed(FormatReal(v, 7, decimals)); }
+std::string Fixed(double v, int decimals) { return TrimBlanks(FormatReal(v, 7, decimals)); }
 
 void Turn(TForm1& f) {
     if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
@@ -107,9 +102,9 @@ void TForm1::ButtonChangeGridClick() {
     Label25.SetCaption("curent cell size:");
     PanelCellSize.Show();
     Edit2.SetText("0");
-    Edit3.SetText(Trimmed(FormatInt(st.GridNX, 7)));
+    Edit3.SetText(TrimBlanks(FormatInt(st.GridNX, 7)));
     Edit4.SetText("0");
-    Edit5.SetText(Trimmed(FormatInt(st.GridNY, 7)));
+    Edit5.SetText(TrimBlanks(FormatInt(st.GridNY, 7)));
     Edit6.SetText(Fixed(st.CellSize, 4));
     Turn(*this);
     ReadFormSettings(*this);
@@ -136,7 +131,7 @@ void TForm1::ButtonOKChangeGridClick() {
                 ReadScaledDataFile(*this, st.DataFileName, st.DataFormat);
             else
                 ReadPointListFile(*this, st.DataFileName, true, true);
-            EditRadmax.SetText(Trimmed(FormatInt(st.RadMax, 4)));
+            EditRadmax.SetText(TrimBlanks(FormatInt(st.RadMax, 4)));
         }
     }
     PanelCellSize.Hide();

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/errors.h"
+#include "platform/pascal.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ bool ParseInt(const std::string& s, long long& value) {
     if (v < INT_MIN || v > INT_MAX) return false;
     value = v;
     return true;
-}
-
-std::string TrimBlanks(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/pascal.h"
 #include "ui/app.h"
 #include "ui/layouts.h"
 #include "ui/number_entry.h"
@@ -13,12 +14,6 @@
 namespace {
 
 const char* const kErrorCaption = "   Error!   ";
-
-std::string Trimmed(const std::string& s) {
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // The mask controls of the code panel and the panel's height that goes with them.
 void ShowMaskControls(TForm1& form, bool show) {
@@ -332,7 +327,7 @@ void ReadNullModelSettings(TForm1& form) {
     st.OnePointPerPattern =
         form.CheckBoxMOnePointP.Checked() || form.CheckBoxHOnePointP.Checked() || form.CheckBoxSOnePointP.Checked();
     {
-        const std::string text = Trimmed(form.EditAnzRep.Text());
+        const std::string text = TrimBlanks(form.EditAnzRep.Text());
         const int count = TextToInt(text);
         // A negative count would size the per-simulation arrays below zero.
         if (count < 0) throw ConversionError(text, "a number of simulations (0 or more)");
