@@ -21,9 +21,21 @@ TEST_F(StartupTest, SettingsAfterStart) {
     EXPECT_TRUE(script.log.empty()) << "a message box at start-up: " << script.log.front().text;
 }
 
-// ScreenSize is set by the layout functions (src/ui/layouts.cpp). This holds
-// once the real layouts are in; with the empty stand-ins it fails.
-TEST_F(StartupTest, LargeScreenAfterStart) { EXPECT_EQ(st.ScreenSize, "large"); }
+// Start-up ends in the large layout; the small one is a click away.
+TEST_F(StartupTest, LayoutSizesAfterStartOnBothScreens) {
+    EXPECT_EQ(st.ScreenSize, "large");
+    EXPECT_EQ(form.GetBounds(), (Bounds{0, 0, 1027, 740}));
+    EXPECT_EQ(form.PanelMaps.GetBounds(), (Bounds{190, 40, 815, 412}));
+    form.RadioButtonSmallScreen.UserClick();
+    EXPECT_EQ(st.ScreenSize, "small");
+    EXPECT_EQ(st.MapSizePx, 290);
+    EXPECT_EQ(form.GetBounds(), (Bounds{0, 0, 800, 572}));
+    EXPECT_EQ(form.PanelMaps.GetBounds(), (Bounds{190, 0, 590, 299}));
+    EXPECT_FALSE(form.Label62.Showing());
+    form.RadioButtonLargeScreen.UserClick();
+    EXPECT_EQ(form.GetBounds(), (Bounds{0, 0, 1027, 740}));
+    EXPECT_TRUE(script.log.empty());
+}
 
 // The controls a user sees right after start-up: point-pattern mode, coded
 // matrix map, rectangle, ring method, no confidence limits.
