@@ -1,0 +1,349 @@
+#include "engine/monte_carlo.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/null_models.h"
+#include "engine/random_labeling.h"
+#include "engine/ring_statistics.h"
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "runs/pending_analyses.h"
+#include "runs/result_file.h"
+#include "ui/app.h"
+#include "ui/map_drawing.h"
+
+namespace {
+
+constexpr const char* kUniFile = "Uni_confidence.dat";
+constexpr const char* kBiFile = "Bi_confidence.dat";
+
+template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
+    if (a.size() < n) a.resize(n);
+}
+
+void Evaluate(TForm1& f) {
+    State& st = f.st;
+    ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
+                                st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
+}
+
+void Turn(TForm1& f) {
+    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+}
+
+void WriteHeader(TextWriter& w, int radMax) {
+    for (int r = 0; r <= radMax; ++r) {
+        std::string field = "r=" + std::to_string(r);
+        if (field.size() < 10) field.append(10 - field.size(), ' ');
+        w.Str(field);
+    }
+    w.Ln();
+}
+
+void WriteCurve(TextWriter& w, const std::vector<double>& curve, int radMax) {
+    for (int r = 0; r <= radMax; ++r) w.Real(curve[r], 8, 6).Str("  ");
+    w.Ln();
+}
+
+// Base name of a replicate's files: no folders, without the four characters
+// from the first ".".
+std::string ReplicateBase(const std::string& dataFile) {
+    std::string base = StripFolder(dataFile);
+    const std::size_t dot = base.find('.');
+    if (dot != std::string::npos) base.erase(dot, 4);
+    return base;
+}
+
+// The warning of a null model that placed too few points of one pattern.
+void ShareWarning(TForm1& f, double share, int pattern) {
+    for (int k = 1; k <= 9; ++k) {
+        if (share < k / 10.0) {
+            f.st.MessageResult = f.MessageBox("Null model could only distribute <" + std::to_string(k * 10) +
+                                                  "% of all points of pattern " + std::to_string(pattern),
+                                              "   Error!   ", MB_OK);
+            return;
+        }
+    }
+}
+
+// Step b: one realisation of the null model.
+void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& count2, int observed1) {
+    State& st = f.st;
+    if (st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape") {
+        SimulateShapeNullModel(f, count1, count2, st.NullModel);
+    } else if (st.NullModel == "cluster11") {
+        // Double cluster process: clustered parents first, then their offspring.
+        if (st.DoubleClusterStage == 5) {
+            count2 = 0;
+            count1 = observed1;
+        }
+        st.DoubleClusterStage = 1;
+        hooks.Simulate(f, static_cast<int>(Trunc(st.ClusterRoh * st.StudyArea)), count2, "cluster11");
+        WriteParentsFile(st);
+        st.DoubleClusterStage = 5;
+        st.NullModel = "cluster22";
+        count2 = count1;
+        f.RadioButtonCluster22.SetChecked(true);
+        f.RadioButtonBiDoubleCluster.SetChecked(true);
+        const double parents = st.GridNX * st.ClusterRoh * st.GridNY;
+        count1 = static_cast<int>(Trunc(parents));
+        st.NumParents1 = count1;
+        st.ExtraParentProb1 = parents - count1;
+        f.Label34.SetCaption("Clustered parents");
+        f.Label33.SetCaption("Double-clustered pattern 1");
+        f.Label35.SetCaption("Parents and points");
+        f.Memo3.Hide();
+        f.RadioButtonParentsOffspring.Show();
+        f.RadioButtonParents.Show();
+        f.RadioButtonOffspring.Show();
+        hooks.Simulate(f, count1, count2, "cluster22");
+    } else {
+        hooks.Simulate(f, count1, count2, st.NullModel);
+    }
+}
+
+}  // namespace
+
+void RunNullModelSimulations(TForm1& form) {
+    RunNullModelSimulations(form, MonteCarloHooks{SimulateNullModel});
+}
+
+void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
+    MonteCarloHooks hooks = given;
+    if (!hooks.Simulate) hooks.Simulate = SimulateNullModel;
+    State& st = f.st;
+    const int radMax = st.RadMax;
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
+
+    // 1. Preparation.
+    st.DistToBorderCount.assign(static_cast<std::size_t>(std::max(0, st.GridNX + 4)), 0);
+    for (auto* a : {&st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3, &st.EnvelopeArray4,
+                    &st.ResultArrayA, &st.ResultArrayB})
+        AtLeast(*a, classes);
+    for (int r = 0; r <= radMax; ++r) {
+        st.EnvelopeArray1[r] = 100000;
+        st.EnvelopeArray3[r] = 100000;
+        st.EnvelopeArray2[r] = -1000000;
+        st.EnvelopeArray4[r] = -100000;
+    }
+    int count1 = 0, count2 = 0;
+    for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.PatternGrid.empty() ? 0 : st.PatternGrid[0].size()); ++x)
+        for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.PatternGrid[0][x].size()); ++y) {
+            count1 += std::max(0, st.PatternGrid[0][x][y]);
+            if (st.PatternGrid.size() > 1) count2 += std::max(0, st.PatternGrid[1][x][y]);
+        }
+    const int observed1 = count1;
+    f.Memo4.Show();
+    st.SimulationIndex = 0;
+    int run = 0;
+
+    // 2. Objects of the observed data.
+    if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
+        if (st.ShapeMode == "12shape") {
+            LabelObjects(f, 1, 4);
+            LabelObjects(f, 2, 4);
+        } else if (st.ShapeMode == "1shape") {
+            LabelObjects(f, 1, 4);
+        } else if (st.ShapeMode == "2shape") {
+            LabelObjects(f, 2, 4);
+        }
+    }
+
+    // 3. The confidence files.
+    TextWriter uni(kUniFile), bi(kBiFile);
+    WriteHeader(uni, radMax);
+    WriteHeader(bi, radMax);
+
+    // 4. The simulations.
+    while (st.SimulationIndex < st.SimulationCount) {
+        ++run;
+        ++st.SimulationIndex;
+        const int s = run;
+        f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+
+        DrawRealisation(f, hooks, count1, count2, observed1);
+
+        if (st.NullModel == "quorbel")
+            DrawIndexMap(f, 5);
+        else if (f.RadioButtonStandard.Checked())
+            DrawIndexMap(f, st.ColourScheme);
+        else
+            DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
+        const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
+        Turn(f);
+
+        if (st.SimulationIndex <= st.SimulationCount) {
+            const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
+            if (exchange) ExchangePatterns(f);
+            Evaluate(f);
+            for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2})
+                AtLeast(*a, static_cast<std::size_t>(s) + 1);
+            st.SimAreaCells[s] = st.StudyArea;
+            st.SimPoints1[s] = st.CountPattern1;
+            st.SimPoints2[s] = st.CountPattern2;
+            if (exchange) ExchangePatterns(f);
+            f.MapIndex.SetBounds(mapLeft, mapTop, f.MapIndex.Width(), f.MapIndex.Height());
+
+            const int c = f.CheckBoxCombineReplicates.Checked() ? 1 : 0;
+            if (st.NullModel != "subsample") {
+                if (c == 1) WriteReplicateFile(f, s, "", 1);
+            } else {
+                WriteReplicateFile(f, s, "1", c);
+                if (c == 1) WriteReplicateFile(f, s, "1", 0);
+                ExchangePatterns(f);
+                Turn(f);
+                Evaluate(f);
+                WriteReplicateFile(f, s, "2", c);
+                if (c == 1) WriteReplicateFile(f, s, "2", 0);
+            }
+        }
+        if (st.NullModel == "subsample") RandomLabelingStatisticOfSimulation(f, s);
+
+        AtLeast(st.ResultArrayA, classes);
+        AtLeast(st.ResultArrayB, classes);
+        for (int r = 0; r <= radMax; ++r) {
+            if (st.ResultArrayB[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.ResultArrayB[r];
+            if (st.ResultArrayB[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.ResultArrayB[r];
+            if (st.ResultArrayA[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.ResultArrayA[r];
+            if (st.ResultArrayA[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.ResultArrayA[r];
+        }
+        WriteCurve(uni, st.ResultArrayA, radMax);
+        WriteCurve(bi, st.ResultArrayB, radMax);
+
+        if (st.DataMode == "standard" && st.NullModel == "subsample") {
+            ExchangePatterns(f);
+            Turn(f);
+        }
+        if (st.DoubleClusterStage == 5) {
+            st.NullModel = "cluster11";
+            f.RadioButtonBiDoubleCluster.SetChecked(false);
+            f.RadioButtonUniDoubleCluster.SetChecked(true);
+        }
+    }
+
+    // 5. The map legend as before.
+    f.RadioButtonParentsOffspring.Hide();
+    f.RadioButtonParents.Hide();
+    f.RadioButtonOffspring.Hide();
+    f.Memo3.Show();
+    if (st.DoubleClusterStage == 5) {
+        st.NullModel = "cluster22";
+        f.RadioButtonBiDoubleCluster.SetChecked(true);
+        f.RadioButtonUniDoubleCluster.SetChecked(false);
+    }
+
+    // 6. Null models that could not place every point.
+    if (st.NullModel == "12random" || st.NullModel == "2random") {
+        for (int p = 0; p < 2; ++p) {
+            if (run > 0) st.NullModelShare[p] /= run;
+            ShareWarning(f, st.NullModelShare[p], p + 1);
+        }
+    }
+
+    // 7.
+    f.Memo4.Hide();
+    st.SimulationCount = run;
+
+    // 8. The replicate's result file.
+    if (f.CheckBoxCombineReplicates.Checked()) {
+        const std::string base = ReplicateBase(st.DataFileName);
+        st.ResultBaseName = (st.MethodName == "V-B" ? "VB_" : "R_") + base;
+        if (st.NullModel == "subsample") EvaluateRandomLabeling(f, 12);
+        WriteResultFile(st, 1);
+    }
+
+    // 9.
+    f.Label33.SetCaption("Point(s) of pattern 1");
+    f.Label34.SetCaption("Point(s) of pattern 2");
+    f.Label35.SetCaption("Point(s) of pattern 1 and 2");
+
+    // 10.
+    uni.Ln().Ln();
+    bi.Ln().Ln();
+    uni.Close();
+    bi.Close();
+
+    // 11. 5th lowest and highest values of 99 or 999 simulations.
+    st.EnvelopeFifth = 0;
+    if (f.CheckBox999sim.Checked() || f.CheckBox99sim.Checked()) {
+        if (st.SimulationIndex == st.SimulationCount) {
+            ComputeSimulationEnvelopes(f, "uni");
+            ComputeSimulationEnvelopes(f, "bi");
+        } else if (st.SimulationIndex > st.SimulationCount) {
+            f.CheckBox999sim.SetChecked(false);
+            f.CheckBox99sim.SetChecked(false);
+        }
+    }
+
+    // 12. The settings block.
+    st.OutputBaseName = "Uni_confidence";
+    WriteResultFile(st, 0);
+    st.OutputBaseName = "Bi_confidence";
+    WriteResultFile(st, 0);
+}
+
+void ComputeSimulationEnvelopes(TForm1& f, const std::string& kind) {
+    State& st = f.st;
+    const bool isUni = kind == "uni";
+    const int count = st.SimulationCount, radMax = st.RadMax;
+    if (count < 5 || radMax < 0) return;  // no 5th value: keep the envelopes in force
+    st.EnvelopeFifth = 1;
+
+    // values[r][s-1]
+    std::vector<std::vector<double>> values(radMax + 1, std::vector<double>(count));
+    if (st.NullModel == "subsample") {
+        const std::size_t layer = isUni ? 0 : 1;
+        for (int s = 1; s <= count; ++s)
+            for (int r = 0; r <= radMax; ++r) {
+                const auto& g = st.SimulatedCurves;
+                const bool there = layer < g.size() && static_cast<std::size_t>(r) < g[layer].size() &&
+                                   static_cast<std::size_t>(s) < g[layer][r].size();
+                values[r][s - 1] = there ? g[layer][r][s] : 0.0;
+            }
+    } else {
+        TextReader in(isUni ? kUniFile : kBiFile);
+        in.ReadLn();
+        for (int s = 1; s <= count; ++s)
+            for (int r = 0; r <= radMax; ++r) values[r][s - 1] = in.ReadReal("a simulated value");
+    }
+
+    auto& lower = isUni ? st.EnvelopeArray1 : st.EnvelopeArray3;
+    auto& upper = isUni ? st.EnvelopeArray2 : st.EnvelopeArray4;
+    AtLeast(lower, static_cast<std::size_t>(radMax) + 1);
+    AtLeast(upper, static_cast<std::size_t>(radMax) + 1);
+    for (int r = 0; r <= radMax; ++r) {
+        std::array<double, 5> lowestFive, highestFive;
+        lowestFive.fill(1e10);
+        highestFive.fill(-1e10);
+        for (double v : values[r]) {
+            for (int k = 0; k < 5; ++k)
+                if (v <= lowestFive[k]) {
+                    for (int j = 4; j > k; --j) lowestFive[j] = lowestFive[j - 1];
+                    lowestFive[k] = v;
+                    break;
+                }
+            for (int k = 0; k < 5; ++k)
+                if (v >= highestFive[k]) {
+                    for (int j = 4; j > k; --j) highestFive[j] = highestFive[j - 1];
+                    highestFive[k] = v;
+                    break;
+                }
+        }
+        lower[r] = lowestFive[4];
+        upper[r] = highestFive[4];
+    }
+}
+
+void WriteParentsFile(State& st) {
+    TextWriter w("parpar.dat");
+    for (int i = 0; i <= st.NumParents; ++i) {
+        const auto at = [&](int layer) {
+            return layer < static_cast<int>(st.Parents.size()) && i < static_cast<int>(st.Parents[layer].size())
+                       ? st.Parents[layer][i]
+                       : 0;
+        };
+        w.Int(at(0), 6).Str(" ").Int(at(1), 6).Ln();
+    }
+    w.Close();
+}

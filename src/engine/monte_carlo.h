@@ -1,0 +1,28 @@
+#pragma once
+// The Monte-Carlo loop of the point-pattern analysis: SimulationCount
+// realisations of the null model, each evaluated with the ring and circle
+// engine; the simulation envelopes per distance class and every simulated
+// curve in "Uni_confidence.dat" and "Bi_confidence.dat".
+#include <functional>
+#include <string>
+
+class TForm1;
+struct State;
+
+// What the loop calls to draw one realisation of the null model
+// (count1, count2, keyword); SimulateNullModel unless a caller replaces it.
+struct MonteCarloHooks {
+    std::function<void(TForm1&, int, int, const std::string&)> Simulate;
+};
+
+void RunNullModelSimulations(TForm1& form);
+void RunNullModelSimulations(TForm1& form, const MonteCarloHooks& hooks);
+
+// Kind "uni": EnvelopeArray1/2, any other kind EnvelopeArray3/4 := the 5th
+// lowest and 5th highest simulated values, read back from the confidence file
+// (from SimulatedCurves for "subsample"). Sets EnvelopeFifth to 1. With fewer
+// than five simulations the envelopes stay as they are.
+void ComputeSimulationEnvelopes(TForm1& form, const std::string& kind);
+
+// "parpar.dat": x and y of Parents for i = 0..NumParents, one line each.
+void WriteParentsFile(State& st);
