@@ -1,0 +1,216 @@
+// The Monte-Carlo loop with deterministic realisations: envelopes, the Stop
+// button, the confidence files and the share warnings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "engine/monte_carlo.h"
+#include "platform/pascal.h"
+#include "support/temp_dir.h"
+#include "ui/app.h"
+#include "ui/settings_reader.h"
+
+namespace {
+
+struct MonteCarloTest : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        std::filesystem::copy_file(std::filesystem::path(TESSAVO_EXAMPLES_DIR) / "trees_clustered.dat",
+                                   "trees_clustered.dat");
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+        f().ButtonStart.UserClick();  // the observed statistic
+        ASSERT_TRUE(script.log.empty());
+        observed = app->st.PatternGrid;
+    }
+    void TearDown() override {
+        app.reset();
+        TempDirTest::TearDown();
+    }
+    TForm1& f() { return *app->Form1; }
+    State& st() { return app->st; }
+
+    // Confidence limits with `count` simulations; realisation s shifts
+    // pattern 1 by s cells and reports the given shares of placed points.
+    void Run(const std::string& count, double share1 = 1.0, double share2 = 1.0) {
+        f().CheckBoxConfidence.SetChecked(true);
+        f().EditAnzRep.SetText(count);
+        ReadNullModelSettings(f());
+        MonteCarloHooks hooks;
+        hooks.Simulate = [this, share1, share2](TForm1&, int, int, const std::string& keyword) {
+            keywords.push_back(keyword);
+            const int shift = static_cast<int>(keywords.size());
+            const int nx = st().GridNX;
+            for (int x = 1; x <= nx; ++x)
+                for (int y = 1; y <= st().GridNY; ++y)
+                    st().PatternGrid[0][x][y] = observed[0][(x - 1 + shift) % nx + 1][y];
+            st().NullModelShare[0] += share1;
+            st().NullModelShare[1] += share2;
+        };
+        f().UserAction([&] { RunNullModelSimulations(f(), hooks); });
+    }
+
+    // The simulated curves of a confidence file: [simulation][r].
+    static std::vector<std::vector<double>> Curves(const std::string& file) {
+        std::istringstream in(ReadFile(file));
+        std::string line;
+        std::getline(in, line);
+        std::vector<std::vector<double>> curves;
+        while (std::getline(in, line) && !line.empty()) {
+            std::istringstream ls(line);
+            curves.emplace_back();
+            for (double v; ls >> v;) curves.back().push_back(v);
+        }
+        return curves;
+    }
+    static double Column(const std::vector<std::vector<double>>& c, int r, bool highest, int rank) {
+        std::vector<double> v;
+        for (const auto& curve : c) v.push_back(curve[r]);
+        std::sort(v.begin(), v.end());
+        return highest ? v[v.size() - rank] : v[rank - 1];
+    }
+    // Envelopes against the rank-th lowest and highest value of each class.
+    void ExpectEnvelopes(int rank, int sims) {
+        const auto uni = Curves("Uni_confidence.dat"), bi = Curves("Bi_confidence.dat");
+        ASSERT_EQ(static_cast<int>(uni.size()), sims);
+        ASSERT_EQ(static_cast<int>(bi.size()), sims);
+        for (int r = 0; r <= st().RadMax; ++r) {
+            EXPECT_NEAR(st().EnvelopeArray1[r], Column(uni, r, false, rank), 6e-7) << r;
+            EXPECT_NEAR(st().EnvelopeArray2[r], Column(uni, r, true, rank), 6e-7) << r;
+            EXPECT_NEAR(st().EnvelopeArray3[r], Column(bi, r, false, rank), 6e-7) << r;
+            EXPECT_NEAR(st().EnvelopeArray4[r], Column(bi, r, true, rank), 6e-7) << r;
+        }
+    }
+
+    HeadlessScript script;
+    std::unique_ptr<App> app;
+    Grid3<int> observed;
+    std::vector<std::string> keywords;
+};
+
+TEST_F(MonteCarloTest, NineteenSimulationsGiveMinimumAndMaximumPerClass) {
+    Run("19");
+    EXPECT_TRUE(script.log.empty());
+    EXPECT_EQ(keywords, std::vector<std::string>(19, "12random"));
+    EXPECT_EQ(st().SimulationCount, 19);
+    EXPECT_EQ(st().EnvelopeFifth, 0);
+    ExpectEnvelopes(1, 19);
+    const auto bi = Curves("Bi_confidence.dat");
+    EXPECT_NE(Column(bi, 3, false, 1), Column(bi, 3, true, 1)) << "the realisations differ";
+    EXPECT_FALSE(f().Memo4.Visible());
+    EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{"19"});
+}
+
+TEST_F(MonteCarloTest, NinetyNineWithTheBoxGiveFifthLowestAndHighest) {
+    f().CheckBox99sim.SetChecked(true);
+    Run("99");
+    EXPECT_EQ(st().SimulationCount, 99);
+    EXPECT_EQ(st().EnvelopeFifth, 1);
+    ExpectEnvelopes(5, 99);
+    EXPECT_TRUE(f().CheckBox99sim.Checked());
+    EXPECT_NE(ReadFile("Uni_confidence.dat").find("5th lowest and highest values"), std::string::npos)
+        << "the settings block is written after the 5th values";
+}
+
+TEST_F(MonteCarloTest, StopEndsTheLoopAfterTheSimulationInProgress) {
+    f().CheckBox99sim.SetChecked(true);
+    script.onTurn = [&](int) {
+        if (keywords.size() == 4) f().ButtonStop.UserClick();
+    };
+    Run("99");
+    EXPECT_EQ(keywords.size(), 4u);
+    EXPECT_EQ(st().SimulationCount, 4);
+    EXPECT_EQ(st().EnvelopeFifth, 0);
+    EXPECT_FALSE(f().CheckBox99sim.Checked());
+    EXPECT_FALSE(f().CheckBox999sim.Checked());
+    ExpectEnvelopes(1, 4);
+    const auto uni = Curves("Uni_confidence.dat");
+    EXPECT_EQ(uni[3], uni[2]) << "the stopped simulation repeats the last evaluated curve";
+}
+
+TEST_F(MonteCarloTest, ConfidenceFileLayout) {
+    Run("3");
+    ASSERT_GE(st().RadMax, 10);
+    std::istringstream in(ReadFile("Uni_confidence.dat"));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 7u);
+    std::string header, last;
+    for (int r = 0; r <= st().RadMax; ++r) {
+        header += "r=" + std::to_string(r) + std::string(r < 10 ? 7 : 6, ' ');
+        last += FormatReal(st().ResultArrayA[r], 8, 6) + "  ";
+    }
+    EXPECT_EQ(lines[0], header);
+    EXPECT_EQ(lines[3], last) << "the last simulation's curve";
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "Pointpattern analysis of file trees_clustered.dat");
+}
+
+TEST_F(MonteCarloTest, ShareWarningsShowTheFirstThresholdOnce) {
+    struct Case {
+        double share1, share2;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {1.0, 1.0, {}},
+        {0.45, 1.0, {"Null model could only distribute <50% of all points of pattern 1"}},
+        {0.95, 0.05,
+         {"Null model could only distribute <10% of all points of pattern 2"}},
+    };
+    for (const auto& c : cases) {
+        script.log.clear();
+        keywords.clear();
+        st().NullModelShare[0] = st().NullModelShare[1] = 0;
+        Run("5", c.share1, c.share2);
+        std::vector<std::string> texts;
+        for (const auto& b : script.log) {
+            texts.push_back(b.text);
+            EXPECT_EQ(b.caption, "   Error!   ");
+        }
+        EXPECT_EQ(texts, c.texts) << c.share1 << " " << c.share2;
+        EXPECT_EQ(st().SimulationCount, 5) << "the run goes on";
+    }
+    EXPECT_NEAR(st().NullModelShare[1], 0.05, 1e-12) << "the share is the mean over the simulations";
+}
+
+TEST_F(MonteCarloTest, WithoutSimulationsTheEnvelopesKeepTheirStartValues) {
+    Run("0");
+    EXPECT_TRUE(keywords.empty());
+    EXPECT_EQ(st().SimulationCount, 0);
+    for (int r = 0; r <= st().RadMax; ++r) {
+        EXPECT_EQ(st().EnvelopeArray1[r], 100000);
+        EXPECT_EQ(st().EnvelopeArray2[r], -1000000);
+        EXPECT_EQ(st().EnvelopeArray3[r], 100000);
+        EXPECT_EQ(st().EnvelopeArray4[r], -100000);
+    }
+    EXPECT_TRUE(Curves("Bi_confidence.dat").empty());
+}
+
+TEST_F(MonteCarloTest, ConfidenceFilesThatCannotBeWrittenOrReadSaySo) {
+    std::filesystem::create_directory("Bi_confidence.dat");
+    Run("3");
+    EXPECT_TRUE(keywords.empty()) << "no simulation without its file";
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_NE(script.log[0].text.find("Bi_confidence.dat"), std::string::npos);
+
+    script.log.clear();
+    std::filesystem::remove("Bi_confidence.dat");
+    std::filesystem::remove("Uni_confidence.dat");
+    st().SimulationCount = 99;
+    f().UserAction([&] { ComputeSimulationEnvelopes(f(), "uni"); });
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_NE(script.log[0].text.find("Uni_confidence.dat"), std::string::npos);
+}
+
+TEST_F(MonteCarloTest, ParentsFileHasOneLinePerParent) {
+    st().NumParents = 1;
+    st().Parents = {{3, 120}, {7, 45}};
+    WriteParentsFile(st());
+    EXPECT_EQ(ReadFile("parpar.dat"), "     3      7\n   120     45\n");
+}
+
+}  // namespace
