@@ -193,8 +193,8 @@ TEST_F(ResultChartsTest, ValueRanges) {
     };
     for (const Case& c : cases) {
         st.MethodName = c.method;
+        f.CheckBoxConfidence.SetChecked(c.envelopes);  // reads the null-model panel
         st.NullModel = c.model;
-        f.CheckBoxConfidence.SetChecked(c.envelopes);
         st.ResultUni = c.curve;
         st.EnvelopeArray1 = c.lower;
         st.EnvelopeArray2 = c.upper;
@@ -339,8 +339,8 @@ TEST_F(ResultChartsTest, NoDistanceClassBeyondZero) {
     };
     for (const Case& c : cases) {
         st.MethodName = c.method;
+        f.CheckBoxConfidence.SetChecked(c.envelopes);  // reads the null-model panel
         st.NullModel = c.model;
-        f.CheckBoxConfidence.SetChecked(c.envelopes);
         ShowResultPlots(f);
         for (const Series* s : {&f.Series1, &f.Series2, &f.LineSeries1, &f.PointSeries1, &f.Series5, &f.Series8})
             EXPECT_EQ(s->Count(), 0) << s->Name();

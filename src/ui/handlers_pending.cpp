@@ -14,8 +14,6 @@ void TForm1::Button1Click() { FeatureNotAvailable(*this); }
 void TForm1::Button23Click() { FeatureNotAvailable(*this); }
 void TForm1::Button24Click() { FeatureNotAvailable(*this); }
 void TForm1::Button25Click() { FeatureNotAvailable(*this); }
-void TForm1::Button26Click() { FeatureNotAvailable(*this); }
-void TForm1::Button27Click() { FeatureNotAvailable(*this); }
 void TForm1::Button30Click() { FeatureNotAvailable(*this); }
 void TForm1::Button34Click() { FeatureNotAvailable(*this); }
 void TForm1::Button35Click() { FeatureNotAvailable(*this); }
@@ -34,10 +32,8 @@ void TForm1::ButtonConfClusterClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonExampleClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonExchangePatternClick() {}
 void TForm1::ButtonGetShapeFileClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonHardCoreClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKBivariateSharedNSClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKDoubleNSClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonOKRandomLabelingClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKResultsPPClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKUniDoubleNSClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKfromfileClick() { FeatureNotAvailable(*this); }
@@ -55,33 +51,17 @@ void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonSaveResultsPPClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonokClusterClick() { FeatureNotAvailable(*this); }
 void TForm1::CheckBox1Click() {}
-void TForm1::CheckBox999simClick() {}
-void TForm1::CheckBox99simClick() {}
 void TForm1::CheckBoxApproxCircleClick() {}
 void TForm1::CheckBoxApproxPointClick() {}
 void TForm1::CheckBoxCombineReplicatesClick() {}
-void TForm1::CheckBoxConfidenceClick() {}
 void TForm1::CheckBoxExchangePatternClick() {}
-void TForm1::CheckBoxHHardCoreClick() {}
-void TForm1::CheckBoxHHeterogeneityClick() {}
 void TForm1::CheckBoxHInhomKfunctionClick() {}
-void TForm1::CheckBoxHOnePointClick() {}
-void TForm1::CheckBoxHOnePointPClick() {}
-void TForm1::CheckBoxHardCore1Click() {}
-void TForm1::CheckBoxHardCore2Click() {}
 void TForm1::CheckBoxIntFileClick() {}
-void TForm1::CheckBoxMHardCoreClick() {}
 void TForm1::CheckBoxMInhomKfunctionClick() {}
-void TForm1::CheckBoxMOnePointClick() {}
-void TForm1::CheckBoxMOnePointPClick() {}
 void TForm1::CheckBoxParentsFileClick() {}
 void TForm1::CheckBoxQuillonClick() {}
-void TForm1::CheckBoxSHardCoreClick() {}
-void TForm1::CheckBoxSOnePointClick() {}
-void TForm1::CheckBoxSOnePointPClick() {}
 void TForm1::CheckBoxSPat1ShapeClick() {}
 void TForm1::CheckBoxSPat2ShapeClick() {}
-void TForm1::CheckBoxSaveClusterPatternsClick() {}
 void TForm1::FileListBox2Change() {}
 void TForm1::FileListBox3Change() {}
 void TForm1::FileListBoxExampleChange() {}
@@ -98,18 +78,13 @@ void TForm1::RadioButtonClusterP12Click() {}
 void TForm1::RadioButtonH12randomClick() {}
 void TForm1::RadioButtonH2randomClick() {}
 void TForm1::RadioButtonHClusterClick() {}
-void TForm1::RadioButtonHQuorbelClick() {}
 void TForm1::RadioButtonHRandomLabelingSpecialClick() {}
 void TForm1::RadioButtonHSubsampleClick() {}
 void TForm1::RadioButtonM12RandomClick() {}
 void TForm1::RadioButtonM2RandomClick() {}
 void TForm1::RadioButtonMClusterClick() {}
-void TForm1::RadioButtonMFeroltClick() {}
-void TForm1::RadioButtonMMoveClick() {}
 void TForm1::RadioButtonMSubSampleClick() {}
 void TForm1::RadioButtonNECClick() {}
-void TForm1::RadioButtonSMoveClick() {}
-void TForm1::RadioButtonSSubSampleClick() {}
 void TForm1::RadioButtonTECClick() {}
 void TForm1::RadioButtonUniDoubleClusterClick() {}
 
