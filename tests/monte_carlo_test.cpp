@@ -115,6 +115,13 @@ TEST_F(MonteCarloTest, NinetyNineWithTheBoxGiveFifthLowestAndHighest) {
         << "the settings block is written after the 5th values";
 }
 
+TEST_F(MonteCarloTest, FewerThanFiveSimulationsKeepMinimumAndMaximum) {
+    f().CheckBox99sim.SetChecked(true);
+    Run("3");  // the count typed after the box was ticked
+    EXPECT_EQ(st().EnvelopeFifth, 0);
+    ExpectEnvelopes(1, 3);
+}
+
 TEST_F(MonteCarloTest, StopEndsTheLoopAfterTheSimulationInProgress) {
     f().CheckBox99sim.SetChecked(true);
     script.onTurn = [&](int) {
