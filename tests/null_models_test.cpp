@@ -13,6 +13,7 @@
 #include "engine/grid_wrap.h"
 #include "engine/hard_core.h"
 #include "engine/null_models.h"
+#include "engine/thomas_process.h"
 #include "platform/errors.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
@@ -449,17 +450,133 @@ TEST_F(NullModelGeneratorTest, RandomLabelingReplacesPatternTwoOverFreeCells) {
     EXPECT_THROW(SimulateNullModel(form, 0, 0, "2randomlabeling"), FileError);
 }
 
-TEST_F(NullModelGeneratorTest, ClusterModelsAreNotAvailableAndOtherKeywordsChangeNothing) {
+TEST_F(NullModelGeneratorTest, ClusterP12IsNotAvailableAndOtherKeywordsChangeNothing) {
     Grid(3, 3);
     st.PatternGrid[0][1][1] = 2;
     const auto before = st.PatternGrid;
-    for (const char* k : {"cluster1", "cluster2", "cluster12", "cluster11", "cluster21", "cluster22", "clusterP12"}) {
-        EXPECT_THROW(SimulateNullModel(form, 1, 1, k), ActionStopped) << k;
-        EXPECT_EQ(script.log.back().text, "This analysis is not available yet.");
-    }
+    EXPECT_THROW(SimulateNullModel(form, 1, 1, "clusterP12"), ActionStopped);
+    EXPECT_EQ(script.log.back().text, "This analysis is not available yet.");
     SimulateNullModel(form, 1, 1, "1random");
     EXPECT_EQ(st.PatternGrid, before);
     EXPECT_EQ(st.Rand.seed, 0u);
+}
+
+struct ThomasTest : NullModelGeneratorTest {
+    // A Thomas process whose offspring stay in their parent's cell: a tiny
+    // sigma puts all weight on distance index 1 (0.333 cells).
+    void Cluster(const char* keyword, int nx, int ny, double expectedParents) {
+        Grid(nx, ny);
+        st.NullModel = keyword;
+        st.SimulationIndex = 1;
+        st.DoubleClusterStage = 0;
+        st.ClusterSigma = st.ClusterSigma1 = st.ClusterSigma2 = 0.01;
+        st.ClusterRoh = st.ClusterRoh1 = st.ClusterRoh2 = expectedParents / (nx * ny);
+    }
+};
+
+TEST_F(ThomasTest, TablesAndParentCounts) {
+    Cluster("cluster1", 10, 10, 7.3);
+    st.ClusterSigma = 2.0;
+    PrepareThomasProcess(st);
+    EXPECT_EQ(st.MaxDistIndex, 20);
+    EXPECT_EQ(st.NumParents1, 7);
+    EXPECT_NEAR(st.ExtraParentProb1, 0.3, 1e-9);
+    EXPECT_EQ(st.NumParents, 7);
+    EXPECT_EQ(st.Parents[0].size(), 8u);
+    double sum = 0;
+    int slots = 0, last = 0;
+    for (int d = 0; d <= 20; ++d) {
+        sum += st.DistDensity1[d];
+        const double w = 10000 * st.DistDensity1[d];
+        for (int k = 0; k <= static_cast<int>(w); ++k, ++slots) {
+            if (w > 1) {
+                EXPECT_EQ(st.DistLookup1[slots], d);
+                last = slots;
+            }
+        }
+    }
+    EXPECT_NEAR(sum, 0.8, 1e-12);
+    EXPECT_EQ(st.DistLookup1[0], 0);
+    EXPECT_EQ(st.DistTableLast, last);
+    EXPECT_EQ(st.DistLookup1.size(), 11006u);
+
+    Cluster("cluster1", 10, 10, 6.995);
+    PrepareThomasProcess(st);
+    EXPECT_EQ(st.NumParents1, 7);
+    EXPECT_LT(st.ExtraParentProb1, 0);
+
+    // Shared parents of "cluster12" with one intensity for all: all shared.
+    Cluster("cluster12", 10, 10, 5.0);
+    PrepareThomasProcess(st);
+    EXPECT_DOUBLE_EQ(st.SharedParentRoh, 0.05);
+    EXPECT_EQ(st.NumParents1, 5);
+    EXPECT_EQ(st.NumParents2, 5);
+    EXPECT_EQ(st.NumParents3, 5);
+    EXPECT_NEAR(st.DistTableLast2, 8000, 1);  // distance index 1 holds the weight 8000
+    EXPECT_NEAR(st.DistTableLast3, 8000, 1);
+
+    // A sigma of 0 has no density: every offspring stays at its parent.
+    Cluster("cluster2", 10, 10, 2.0);
+    st.ClusterSigma = 0;
+    PrepareThomasProcess(st);
+    EXPECT_EQ(st.DistTableLast, 0);
+}
+
+TEST_F(ThomasTest, FirstClusterRealisationDrawsParentsThenOffspring) {
+    Cluster("cluster1", 6, 6, 1.0);
+    SimulateNullModel(form, 5, 3, "cluster1");
+    Lcg g;
+    const int px = g.Draw(6) + 1, py = g.Draw(6) + 1;  // parent 0
+    g.Draw(6), g.Draw(6);                               // parent 1 (index NumParents1)
+    for (int k = 0; k < 5 * 6 + 3 * 2; ++k) g.Draw(2);  // x, y, r, parent, slot, angle; then x, y
+    EXPECT_EQ(st.PatternGrid[0][px][py], 5);
+    EXPECT_EQ(Total(0), 5);
+    EXPECT_EQ(Total(1), 3);
+    EXPECT_EQ(st.Rand.seed, g.seed);
+    EXPECT_EQ(st.ParentsCopy[0][0], px);
+    EXPECT_DOUBLE_EQ(st.NullModelShare[0], 1.0);
+    EXPECT_DOUBLE_EQ(st.NullModelShare[1], 1.0);
+
+    // Later simulations draw new parents and keep the copy.
+    const auto copy = st.ParentsCopy;
+    st.SimulationIndex = 2;
+    SimulateNullModel(form, 5, 0, "cluster1");
+    EXPECT_EQ(st.ParentsCopy, copy);
+    EXPECT_EQ(st.PatternGrid[0][st.Parents[0][0]][st.Parents[1][0]], 5);
+}
+
+TEST_F(ThomasTest, OffspringOfPatternOnePoints) {
+    Cluster("cluster21", 8, 8, 0);
+    st.PatternGrid[0][2][3] = 1;
+    st.PatternGrid[0][7][6] = 1;
+    const auto pattern1 = st.PatternGrid[0];
+    SimulateNullModel(form, 2, 40, "cluster21");
+    EXPECT_EQ(st.PatternGrid[0], pattern1);
+    EXPECT_EQ(st.NumParents1, 1);
+    // Both points of pattern 1 are parents, the last listed one too.
+    EXPECT_GT(st.PatternGrid[1][2][3], 0);
+    EXPECT_GT(st.PatternGrid[1][7][6], 0);
+    EXPECT_EQ(st.PatternGrid[1][2][3] + st.PatternGrid[1][7][6], 40);
+
+    // Shared parents of "cluster12": both patterns sit on the parents.
+    Cluster("cluster12", 8, 8, 3.0);
+    SimulateNullModel(form, 6, 6, "cluster12");
+    EXPECT_EQ(Total(0), 6);
+    EXPECT_EQ(Total(1), 6);
+    for (int x = 1; x <= 8; ++x)
+        for (int y = 1; y <= 8; ++y)
+            if (st.PatternGrid[0][x][y] + st.PatternGrid[1][x][y] > 0) {
+                bool parent = false;
+                for (std::size_t i = 0; i < st.Parents[0].size(); ++i)
+                    parent |= st.Parents[0][i] == x && st.Parents[1][i] == y;
+                EXPECT_TRUE(parent) << x << "," << y;
+            }
+
+    // No pattern-1 points: no parent to draw, every point is dropped.
+    Cluster("cluster21", 4, 4, 0);
+    SimulateNullModel(form, 0, 3, "cluster21");
+    EXPECT_EQ(Total(1), 0);
+    EXPECT_DOUBLE_EQ(st.NullModelShare[1], 0.0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/grid_wrap.h"
 #include "engine/hard_core.h"
 #include "engine/mask_from_pattern.h"
+#include "engine/thomas_process.h"
 #include "platform/errors.h"
 #include "platform/hooks.h"
 #include "platform/pascal.h"
@@ -26,12 +27,7 @@ struct Cell {
     int x, y;
 };
 
-bool IsClusterKeyword(const std::string& k) {
-    return k == "cluster1" || k == "cluster2" || k == "cluster12" || k == "cluster21" || k == "cluster22" ||
-           k == "cluster11" || k == "clusterP12";
-}
-
-bool IsPointPlacing(const std::string& k) { return k == "12random" || k == "2random"; }
+bool IsPointPlacing(const std::string& k) { return k == "12random" || k == "2random" || IsThomasKeyword(k); }
 
 std::uint32_t Count(int n) { return static_cast<std::uint32_t>(std::max(0, n)); }
 
@@ -51,7 +47,8 @@ bool PassesIntensity(State& st, bool intensityReady, int layer, int x, int y) {
 
 // Places `count` points of pattern 1 or 2, each with up to 2001 tries; a
 // point that finds no admissible cell is dropped. Returns the number placed.
-int PlacePoints(State& st, int pattern, int count) {
+// With a cluster process the uniform candidate is replaced by an offspring.
+int PlacePoints(State& st, int pattern, int count, int process) {
     const int layer = pattern - 1;
     const int nx = st.GridNX, ny = st.GridNY;
     const bool hardCore = st.HardCoreMode == 12 || st.HardCoreMode == pattern;
@@ -59,8 +56,9 @@ int PlacePoints(State& st, int pattern, int count) {
     int placed = 0;
     for (int point = 0; point < count; ++point) {
         for (int tries = 1; tries <= kPlacementTries + 1; ++tries) {
-            const int x = static_cast<int>(st.Rand.Draw(Count(nx))) + 1;
-            const int y = static_cast<int>(st.Rand.Draw(Count(ny))) + 1;
+            int x = static_cast<int>(st.Rand.Draw(Count(nx))) + 1;
+            int y = static_cast<int>(st.Rand.Draw(Count(ny))) + 1;
+            if (process != 0 && !DrawOffspring(st, process, x, y)) continue;
             if (x < 1 || x > nx || y < 1 || y > ny) continue;
             if (hardCore && !HardCoreAccept(st, x, y, pattern)) continue;
             if (st.HeteroPoisson) {
@@ -91,17 +89,21 @@ int PlacePoints(State& st, int pattern, int count) {
 
 double Share(int placed, int requested) { return requested > 0 ? static_cast<double>(placed) / requested : 1.0; }
 
-// "12random" and "2random": uniform placement under the study area, the
-// occupancy rule, the hard core and the heterogeneous intensity.
+// The point-placing models ("12random", "2random" and the cluster models):
+// placement under the study area, the occupancy rule, the hard core and the
+// heterogeneous intensity.
 void PlaceRandomPatterns(State& st, int count1, int count2, const std::string& keyword) {
+    const bool places1 = keyword == "12random" || OffspringProcess(keyword, 1) != 0;
     if (!GridsReady(st)) {
         // No grid to place in: nothing is placed, and the shares say so.
-        if (st.ShapeMode != "1shape") st.NullModelShare[0] += keyword == "2random" || count1 <= 0 ? 1.0 : 0.0;
+        if (st.ShapeMode != "1shape") st.NullModelShare[0] += !places1 || count1 <= 0 ? 1.0 : 0.0;
         if (st.ShapeMode != "2shape") st.NullModelShare[1] += count2 <= 0 ? 1.0 : 0.0;
         return;
     }
-    const bool clear1 = keyword == "12random" && st.ShapeMode != "1shape";
-    const bool clear2 = st.ShapeMode != "2shape";
+    if (IsThomasKeyword(keyword)) PrepareClusterRealisation(st, keyword, count1, count2);
+    const bool clear1 = (keyword == "12random" && st.ShapeMode != "1shape") ||
+                        (places1 && keyword != "12random");
+    const bool clear2 = st.ShapeMode != "2shape" || keyword == "cluster2" || keyword == "cluster12";
     for (int x = 1; x <= st.GridNX; ++x)
         for (int y = 1; y <= st.GridNY; ++y) {
             if (clear1) st.PatternGrid[0][x][y] = 0;
@@ -109,14 +111,14 @@ void PlaceRandomPatterns(State& st, int count1, int count2, const std::string& k
         }
 
     int placed1 = 0, requested1 = 0;
-    if (keyword == "12random") {
+    if (places1) {
         requested1 = std::max(0, count1);
-        placed1 = PlacePoints(st, 1, requested1);
+        placed1 = PlacePoints(st, 1, requested1, OffspringProcess(keyword, 1));
     }
     if (st.ShapeMode != "1shape") st.NullModelShare[0] += Share(placed1, requested1);
 
     const int requested2 = std::max(0, count2);
-    const int placed2 = PlacePoints(st, 2, requested2);
+    const int placed2 = PlacePoints(st, 2, requested2, OffspringProcess(keyword, 2));
     if (st.ShapeMode != "2shape") st.NullModelShare[1] += Share(placed2, requested2);
 }
 
@@ -306,7 +308,9 @@ void PermuteCellData(State& st) {
 
 void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& keyword) {
     State& st = form.st;
-    if (IsClusterKeyword(keyword)) AnalysisNotAvailable(form);
+    // "clusterP12" has no simulation of its own: its envelopes would be the
+    // observed curve.
+    if (keyword == "clusterP12") AnalysisNotAvailable(form);
     if (IsPointPlacing(keyword))
         PlaceRandomPatterns(st, count1, count2, keyword);
     else if (keyword == "subsample")
