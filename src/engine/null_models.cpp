@@ -1,5 +1,328 @@
 #include "engine/null_models.h"
 
-#include "runs/pending_analyses.h"
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
-void SimulateNullModel(TForm1& form, int, int, const std::string&) { AnalysisNotAvailable(form); }
+#include "data/temp_files.h"
+#include "engine/grid_wrap.h"
+#include "engine/hard_core.h"
+#include "engine/mask_from_pattern.h"
+#include "engine/thomas_process.h"
+#include "platform/errors.h"
+#include "platform/hooks.h"
+#include "platform/pascal.h"
+#include "runs/pending_analyses.h"
+#include "state/state.h"
+#include "ui/form1.h"
+
+namespace {
+
+constexpr int kPlacementTries = 2000;  // a point gets this many tries plus one
+constexpr int kFeroltTries = 8000;
+constexpr long long kPermutationTries = 100000000;
+
+struct Cell {
+    int x, y;
+};
+
+bool IsPointPlacing(const std::string& k) { return k == "12random" || k == "2random" || IsThomasKeyword(k); }
+
+std::uint32_t Count(int n) { return static_cast<std::uint32_t>(std::max(0, n)); }
+
+// The pattern grids and the mask cover the cells 0..GridNX x 0..GridNY.
+bool GridsReady(const State& st) {
+    return st.GridNX >= 1 && st.GridNY >= 1 && CoversCells(st.PatternGrid, 2, st.GridNX, st.GridNY) &&
+           CoversCells(st.StudyMask, st.GridNX, st.GridNY);
+}
+
+// Intensity test of one candidate: one draw in 0..999; a cell of intensity
+// 0 (or below) never passes.
+bool PassesIntensity(State& st, bool intensityReady, int layer, int x, int y) {
+    const double r = st.Rand.Draw(1000);
+    const double i = intensityReady ? st.Intensity[layer][x][y] : 0.0;
+    return i > 0 && 1000.0 * i >= r;
+}
+
+// Places `count` points of pattern 1 or 2, each with up to 2001 tries; a
+// point that finds no admissible cell is dropped. Returns the number placed.
+// With a cluster process the uniform candidate is replaced by an offspring.
+int PlacePoints(State& st, int pattern, int count, int process) {
+    const int layer = pattern - 1;
+    const int nx = st.GridNX, ny = st.GridNY;
+    const bool hardCore = st.HardCoreMode == 12 || st.HardCoreMode == pattern;
+    const bool intensityReady = CoversCells(st.Intensity, 2, nx, ny);
+    int placed = 0;
+    for (int point = 0; point < count; ++point) {
+        for (int tries = 1; tries <= kPlacementTries + 1; ++tries) {
+            int x = static_cast<int>(st.Rand.Draw(Count(nx))) + 1;
+            int y = static_cast<int>(st.Rand.Draw(Count(ny))) + 1;
+            if (process != 0 && !DrawOffspring(st, process, x, y)) continue;
+            if (x < 1 || x > nx || y < 1 || y > ny) continue;
+            if (hardCore && !HardCoreAccept(st, x, y, pattern)) continue;
+            if (st.HeteroPoisson) {
+                if (pattern == 1) {
+                    if (st.HomPattern1 || st.HomPattern12) {
+                        if (!PassesIntensity(st, intensityReady, 0, x, y)) continue;
+                    } else if (st.HomPattern2) {
+                        if (!PassesIntensity(st, intensityReady, 1, x, y)) continue;
+                    }
+                } else {
+                    if ((st.HomPattern2 || st.HomPattern12) && !PassesIntensity(st, intensityReady, 1, x, y)) continue;
+                    if (st.HomPattern1 && !PassesIntensity(st, intensityReady, 0, x, y)) continue;
+                }
+            }
+            if (st.OnePointPerCell) {
+                const bool own = st.PatternGrid[layer][x][y] > 0;
+                const bool other = st.PatternGrid[1 - layer][x][y] > 0;
+                if (own || (!st.OnePointPerPattern && other)) continue;
+            }
+            if (st.StudyMask[x][y] != 1) continue;
+            ++st.PatternGrid[layer][x][y];
+            ++placed;
+            break;
+        }
+    }
+    return placed;
+}
+
+double Share(int placed, int requested) { return requested > 0 ? static_cast<double>(placed) / requested : 1.0; }
+
+// The point-placing models ("12random", "2random" and the cluster models):
+// placement under the study area, the occupancy rule, the hard core and the
+// heterogeneous intensity.
+void PlaceRandomPatterns(State& st, int count1, int count2, const std::string& keyword) {
+    const bool places1 = keyword == "12random" || OffspringProcess(keyword, 1) != 0;
+    if (!GridsReady(st)) {
+        // No grid to place in: nothing is placed, and the shares say so.
+        if (st.ShapeMode != "1shape") st.NullModelShare[0] += !places1 || count1 <= 0 ? 1.0 : 0.0;
+        if (st.ShapeMode != "2shape") st.NullModelShare[1] += count2 <= 0 ? 1.0 : 0.0;
+        return;
+    }
+    if (IsThomasKeyword(keyword)) PrepareClusterRealisation(st, keyword, count1, count2);
+    const bool clear1 = (keyword == "12random" && st.ShapeMode != "1shape") ||
+                        (places1 && keyword != "12random");
+    const bool clear2 = st.ShapeMode != "2shape" || keyword == "cluster2" || keyword == "cluster12";
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            if (clear1) st.PatternGrid[0][x][y] = 0;
+            if (clear2) st.PatternGrid[1][x][y] = 0;
+        }
+
+    int placed1 = 0, requested1 = 0;
+    if (places1) {
+        requested1 = std::max(0, count1);
+        placed1 = PlacePoints(st, 1, requested1, OffspringProcess(keyword, 1));
+    }
+    if (st.ShapeMode != "1shape") st.NullModelShare[0] += Share(placed1, requested1);
+
+    const int requested2 = std::max(0, count2);
+    const int placed2 = PlacePoints(st, 2, requested2, OffspringProcess(keyword, 2));
+    if (st.ShapeMode != "2shape") st.NullModelShare[1] += Share(placed2, requested2);
+}
+
+// Exchanges entries of two lists `rounds` times; no exchange (the draws are
+// still made) when either list is empty.
+void ExchangeEntries(State& st, std::vector<Cell>& a, std::vector<Cell>& b) {
+    const long long rounds = (static_cast<long long>(a.size()) + static_cast<long long>(b.size())) * 50;
+    const auto na = static_cast<std::uint32_t>(a.size()), nb = static_cast<std::uint32_t>(b.size());
+    for (long long k = 0; k < rounds; ++k) {
+        const std::uint32_t i = st.Rand.Draw(na);
+        const std::uint32_t j = st.Rand.Draw(nb);
+        if (na > 0 && nb > 0) std::swap(a[i], b[j]);
+    }
+}
+
+// "subsample": the observed points keep their positions, the labels are
+// exchanged between them.
+void Subsample(State& st) {
+    st.NullModelShare[0] += 1.0;
+    st.NullModelShare[1] += 1.0;
+    if (!GridsReady(st)) return;
+    ReadPatternTempFiles(st);
+    std::vector<Cell> l1, l2;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            for (int k = 0; k < st.PatternGrid[0][x][y]; ++k) l1.push_back({x, y});
+            for (int k = 0; k < st.PatternGrid[1][x][y]; ++k) l2.push_back({x, y});
+            st.PatternGrid[0][x][y] = 0;
+            st.PatternGrid[1][x][y] = 0;
+        }
+    ExchangeEntries(st, l1, l2);
+    for (const Cell& c : l1) ++st.PatternGrid[0][c.x][c.y];
+    for (const Cell& c : l2) ++st.PatternGrid[1][c.x][c.y];
+}
+
+// "2randomlabeling": pattern 2 re-placed over its own cells and the empty
+// cells listed in the data file; pattern 1 stays.
+void RandomLabelPattern2(State& st) {
+    if (!GridsReady(st)) return;
+    if (!(st.CellSize > 0))
+        throw FileError(st.DataFileName, 0, "the cell size must be above 0 to place the listed cells");
+    for (auto& column : st.PatternGrid[1]) std::fill(column.begin(), column.end(), 0);
+    for (auto& column : st.StudyMask) std::fill(column.begin(), column.end(), 0);
+    st.NumPoints1 = st.NumPoints2 = st.NumHabitatCells = 0;
+
+    auto readHeader = [&](TextReader& in) {
+        st.XMin = in.ReadReal();
+        st.XMax = in.ReadReal();
+        st.YMin = in.ReadReal();
+        st.YMax = in.ReadReal();
+        const long long n = in.ReadInt("the number of lines");
+        in.ReadLn();
+        return n;
+    };
+    {
+        TextReader in(st.DataFileName);
+        const long long n = readHeader(in);
+        for (long long row = 0; row < n; ++row) {
+            in.ReadInt("x");
+            in.ReadInt("y");
+            const long long c1 = in.ReadInt("a number of points"), c2 = in.ReadInt("a number of points");
+            in.ReadLn();
+            st.NumPoints1 += static_cast<int>(c1);
+            st.NumPoints2 += static_cast<int>(c2);
+            if (c1 == 0 && c2 == 0) ++st.NumHabitatCells;
+        }
+    }
+    std::vector<Cell> a, b;
+    {
+        TextReader in(st.DataFileName);
+        const long long n = readHeader(in);
+        for (long long row = 0; row < n; ++row) {
+            const double x = static_cast<double>(in.ReadInt("x"));
+            const double y = static_cast<double>(in.ReadInt("y"));
+            const long long c1 = in.ReadInt("a number of points"), c2 = in.ReadInt("a number of points");
+            in.ReadLn();
+            const double fx = (x - st.XMin) / st.CellSize + 1.00001, fy = (y - st.YMin) / st.CellSize + 1.00001;
+            // A row outside the grid has no cell to carry.
+            if (!(fx >= 1 && fx < st.GridNX + 1 && fy >= 1 && fy < st.GridNY + 1)) continue;
+            const int cx = static_cast<int>(Trunc(fx)), cy = static_cast<int>(Trunc(fy));
+            st.StudyMask[cx][cy] = 1;
+            for (long long k = 0; k < c2; ++k) a.push_back({cx, cy});
+            if (c1 == 0 && c2 == 0) b.push_back({cx, cy});
+        }
+    }
+    ExchangeEntries(st, a, b);
+    for (const Cell& c : a) ++st.PatternGrid[1][c.x][c.y];
+}
+
+// quorbel: the pattern-2 contents (and with QuorbelTogether the pattern-1
+// contents) of the study-area cells are shuffled.
+void Quorbel(TForm1& form, State& st) {
+    st.OnePointPerCell = false;
+    st.OnePointPerPattern = false;
+    if (!GridsReady(st)) return;
+    std::vector<Cell> cells;
+    long long s2 = 0;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            if (st.StudyMask[x][y] == 1) cells.push_back({x, y});
+            s2 += std::max(0, st.PatternGrid[1][x][y]);
+        }
+    if (!st.QuorbelTogether && s2 == 0) {
+        st.MessageResult = form.MessageBox("No second pattern, null model does not apply!", "   Error!!   ", MB_OK);
+        st.SimulationCount = 0;
+        return;
+    }
+    const auto m = static_cast<std::uint32_t>(cells.size());
+    for (std::uint32_t i = 0; i < m; ++i) {
+        const Cell a = cells[i], b = cells[st.Rand.Draw(m)];
+        std::swap(st.PatternGrid[1][a.x][a.y], st.PatternGrid[1][b.x][b.y]);
+        if (st.QuorbelTogether) std::swap(st.PatternGrid[0][a.x][a.y], st.PatternGrid[0][b.x][b.y]);
+    }
+}
+
+// Weight of a cell with c pattern-1 points under ferolt: Trunc(100 c^e).
+// A cell without points weighs 0 for a negative exponent (it lies outside
+// the study area then anyway); weights are capped so that Wmax + 1 draws.
+int FeroltWeight(int c, double exponent) {
+    if (c <= 0 && exponent < 0) return 0;
+    const double w = 100.0 * Power(std::max(0, c), exponent);
+    if (!(w >= 0)) return 0;
+    return w >= 2147483646.0 ? 2147483646 : static_cast<int>(Trunc(w));
+}
+
+// ferolt: pattern 2 only in cells of pattern 1, drawn by weight.
+void Ferolt(State& st, int count2) {
+    if (!GridsReady(st)) return;
+    MaskFromPattern1(st);
+    const int nx = st.GridNX, ny = st.GridNY;
+    Grid2<int> weight;
+    SetLength(weight, nx + 1, ny + 1);
+    int wmax = 0;
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            st.PatternGrid[1][x][y] = 0;
+            weight[x][y] = FeroltWeight(st.PatternGrid[0][x][y], st.FeroltExponent);
+            wmax = std::max(wmax, weight[x][y]);
+        }
+    const auto range = static_cast<std::uint32_t>(wmax) + 1u;
+    for (int point = 0; point < count2; ++point) {
+        for (int tries = 1; tries <= kFeroltTries + 1; ++tries) {
+            const int x = static_cast<int>(st.Rand.Draw(Count(nx))) + 1;
+            const int y = static_cast<int>(st.Rand.Draw(Count(ny))) + 1;
+            if (st.StudyMask[x][y] != 1) continue;
+            if (static_cast<int>(st.Rand.Draw(range)) <= weight[x][y]) {
+                ++st.PatternGrid[1][x][y];
+                break;
+            }
+        }
+    }
+}
+
+// "move": the observed pattern 2 shifted on the torus against pattern 1.
+void ToroidalShift(State& st) {
+    if (!GridsReady(st)) return;
+    ReadPatternTempFiles(st);
+    const int nx = st.GridNX, ny = st.GridNY;
+    const Grid2<int> copy = st.PatternGrid[1];
+    const int dx = static_cast<int>(st.Rand.Draw(Count(nx + 1)));
+    const int dy = static_cast<int>(st.Rand.Draw(Count(ny + 1)));
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) st.PatternGrid[1][x][y] = copy[WrapX(st, x + dx)][WrapY(st, y + dy)];
+}
+
+// "permutation": the values of both CellData layers exchanged between
+// random pairs of cells with data.
+void PermuteCellData(State& st) {
+    if (st.GridNX < 1 || st.GridNY < 1 || !CoversCells(st.CellData, 2, st.GridNX, st.GridNY)) return;
+    ReadCellDataTempFiles(st);
+    const auto nx = Count(st.GridNX), ny = Count(st.GridNY);
+    auto& d0 = st.CellData[0];
+    auto& d1 = st.CellData[1];
+    long long swaps = 0, tries = 0;
+    while (swaps < st.NumPoints1 && tries < kPermutationTries) {
+        ++tries;
+        const int ax = static_cast<int>(st.Rand.Draw(nx)) + 1, ay = static_cast<int>(st.Rand.Draw(ny)) + 1;
+        const int bx = static_cast<int>(st.Rand.Draw(nx)) + 1, by = static_cast<int>(st.Rand.Draw(ny)) + 1;
+        if (d0[ax][ay] == -9999 || d0[bx][by] == -9999) continue;
+        ++swaps;
+        std::swap(d1[ax][ay], d1[bx][by]);
+        std::swap(d0[ax][ay], d0[bx][by]);
+    }
+}
+
+}  // namespace
+
+void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& keyword) {
+    State& st = form.st;
+    // "clusterP12" has no simulation of its own: its envelopes would be the
+    // observed curve.
+    if (keyword == "clusterP12") AnalysisNotAvailable(form);
+    if (IsPointPlacing(keyword))
+        PlaceRandomPatterns(st, count1, count2, keyword);
+    else if (keyword == "subsample")
+        Subsample(st);
+    else if (keyword == "2randomlabeling")
+        RandomLabelPattern2(st);
+    else if (keyword == "quorbel")
+        Quorbel(form, st);
+    else if (keyword == "ferolt")
+        Ferolt(st, count2);
+    else if (keyword == "move")
+        ToroidalShift(st);
+    else if (keyword == "permutation")
+        PermuteCellData(st);
+}

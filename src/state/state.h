@@ -160,6 +160,12 @@ struct State {
     double ExtraParentProb1 = 0, ExtraParentProb2 = 0;
     int DistTableLast = 0;
     std::vector<double> DistLookup1, DistLookup2, DistLookup3;
+    // Distance indices 0..MaxDistIndex (index d = 0.333 d cells), the density
+    // of each process, and the last filled slots of lookup tables 2 and 3
+    // (DistTableLast is table 1's).
+    int MaxDistIndex = 0;
+    std::vector<double> DistDensity1, DistDensity2, DistDensity3;
+    int DistTableLast2 = 0, DistTableLast3 = 0;
     Grid2<int> HardCoreOwner;
     std::vector<int> HardCorePoints;
     std::vector<Individuum> ObjectList;
