@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/temp_dir.h"
 #include "ui/app.h"
@@ -61,12 +62,30 @@ TEST_F(RunDriverTest, ASecondPressDuringARunIsIgnoredAndStopOrCloseAreHeard) {
     EXPECT_FALSE(app->st.RunInProgress);
 }
 
-TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
+TEST_F(RunDriverTest, ConfidenceLimitsGiveEnvelopesFromNineteenSimulations) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();
     f().ButtonStart.UserClick();
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(script.log[0].text, "This analysis is not available yet.");
+    EXPECT_TRUE(Boxes().empty());
+    const State& st = app->st;
+    EXPECT_EQ(st.NullModel, "12random");
+    EXPECT_EQ(st.SimulationCount, 19);
+    // The clustered trees lie far above the envelope of random patterns at short range.
+    EXPECT_GT(st.ResultUni[1], st.EnvelopeArray2[1]);
+    for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray1[r], st.EnvelopeArray2[r]) << r;
+    EXPECT_EQ(f().Series5.Count(), st.RadMax);
+    std::ifstream in("Uni_confidence.dat");
+    int lines = 0;
+    for (std::string l; std::getline(in, l) && !l.empty();) ++lines;
+    EXPECT_EQ(lines, 1 + 19);
+}
+
+TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxCombineReplicates.UserClick();  // count files are not built yet
+    f().ButtonStart.UserClick();
+    ASSERT_FALSE(script.log.empty());
+    EXPECT_EQ(script.log.back().text, "This analysis is not available yet.");
     EXPECT_EQ(f().Series1.Count(), 0) << "no chart of a half-done run";
     EXPECT_TRUE(f().ButtonExample.Showing()) << "the run still ends";
 }

@@ -208,8 +208,9 @@ void ShowResultPlots(TForm1& form) {
     form.PlotCorrelation.Show();
     if (!cluster22) form.PlotCrossCorr.Show();
     PlaceUnivariateChart(form);
-    form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Width() - 80);
-    form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Height() - 22);
+    // The button sits in the chart's bottom right corner (both lie in PanelMaps).
+    form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Left() + form.PlotCorrelation.Width() - 80);
+    form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Top() + form.PlotCorrelation.Height() - 22);
     form.GetHooks().ProcessMessages();
 
     Chart& pc = form.PlotCorrelation;

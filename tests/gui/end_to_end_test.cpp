@@ -290,6 +290,24 @@ TEST_F(EndToEnd, PointCoordinates) {
     Check("points_circle.txt", p, true);
 }
 
+TEST_F(EndToEnd, EnvelopesOfNineteenSimulations) {
+    const std::string log = Run("matrix_ring_envelopes.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    const SeriesDump uni = ReadSeries(dir_ / "uni.txt");
+    const auto& observed = uni.at("Series1");
+    const auto& lower = uni.at("Series5");
+    const auto& upper = uni.at("Series6");
+    ASSERT_EQ(lower.size(), observed.size());
+    ASSERT_EQ(upper.size(), observed.size());
+    for (std::size_t i = 0; i < lower.size(); ++i) EXPECT_LE(lower[i].second, upper[i].second) << i;
+    EXPECT_GT(observed[0].second, upper[0].second) << "clustered at r = 1";
+    EXPECT_TRUE(fs::exists(dir_ / "Uni_confidence.dat"));
+    EXPECT_TRUE(fs::exists(dir_ / "Bi_confidence.dat"));
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_matrix_ring_envelopes.png",
+                  fs::copy_options::overwrite_existing);
+}
+
 TEST_F(EndToEnd, NoDataFileStopsTheRun) {
     const std::string log = Run("no_file.txt");
     EXPECT_NE(log.find("box [   Error!!   ] No data file selected!"), std::string::npos) << log;
