@@ -77,12 +77,10 @@ void TForm1::RadioButtonClusterDetectionClick() {}
 void TForm1::RadioButtonClusterP12Click() {}
 void TForm1::RadioButtonH12randomClick() {}
 void TForm1::RadioButtonH2randomClick() {}
-void TForm1::RadioButtonHClusterClick() {}
 void TForm1::RadioButtonHRandomLabelingSpecialClick() {}
 void TForm1::RadioButtonHSubsampleClick() {}
 void TForm1::RadioButtonM12RandomClick() {}
 void TForm1::RadioButtonM2RandomClick() {}
-void TForm1::RadioButtonMClusterClick() {}
 void TForm1::RadioButtonMSubSampleClick() {}
 void TForm1::RadioButtonNECClick() {}
 void TForm1::RadioButtonTECClick() {}
@@ -93,3 +91,16 @@ void TForm1::RadioButtonUniDoubleClusterClick() {}
 void TFormDensityDistribution::ShowDistribution(const int*, double) {}
 void TFormDensityDistribution::ButtonSaveResultsPPClick() {}
 void TFormDensityDistribution::ButtonOKResultsPPClick() {}
+
+// The cluster process needs its fitted parameters, and the fit is not built
+// yet: the choice goes back to "Pattern 1 and 2 random" on the same tab.
+void TForm1::RadioButtonMClusterClick() {
+    FeatureNotAvailable(*this);
+    if (RadioButtonSCluster.Checked()) RadioButtonS12Random.SetChecked(true);
+    if (RadioButtonMCluster.Checked()) RadioButtonM12Random.SetChecked(true);
+}
+
+void TForm1::RadioButtonHClusterClick() {
+    FeatureNotAvailable(*this);
+    if (RadioButtonHCluster.Checked()) RadioButtonH12random.SetChecked(true);
+}
