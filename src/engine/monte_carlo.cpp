@@ -139,16 +139,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     int run = 0;
 
     // 2. Objects of the observed data.
-    if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
-        if (st.ShapeMode == "12shape") {
-            LabelObjects(f, 1, 4);
-            LabelObjects(f, 2, 4);
-        } else if (st.ShapeMode == "1shape") {
-            LabelObjects(f, 1, 4);
-        } else if (st.ShapeMode == "2shape") {
-            LabelObjects(f, 2, 4);
-        }
-    }
+    if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) LabelShapeModeObjects(f);
 
     // 3. The confidence files.
     TextWriter uni(kUniFile), bi(kBiFile);

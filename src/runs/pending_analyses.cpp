@@ -27,3 +27,9 @@ void ComputeSpatialCorrelation(TForm1& form, int, int) { AnalysisNotAvailable(fo
 void FeatureNotAvailable(TForm1& form) {
     form.st.MessageResult = form.MessageBox("This feature is not available yet.", " Tessavo ", MB_OK);
 }
+
+void LabelShapeModeObjects(TForm1& form) {
+    const std::string& mode = form.st.ShapeMode;
+    if (mode == "12shape" || mode == "1shape") LabelObjects(form, 1, 4);
+    if (mode == "12shape" || mode == "2shape") LabelObjects(form, 2, 4);
+}

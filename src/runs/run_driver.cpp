@@ -125,16 +125,8 @@ void RunPointPatternBlock(TForm1& f) {
             ReadShapeTempFile(f);
         }
     }
-    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
-        if (st.ShapeMode == "12shape") {
-            LabelObjects(f, 1, 4);
-            LabelObjects(f, 2, 4);
-        } else if (st.ShapeMode == "1shape") {
-            LabelObjects(f, 1, 4);
-        } else if (st.ShapeMode == "2shape") {
-            LabelObjects(f, 2, 4);
-        }
-    }
+    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty())
+        LabelShapeModeObjects(f);
     if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) ReadPatternTempFiles(st);
     if (st.MessageResult == 1) return;
 
