@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"

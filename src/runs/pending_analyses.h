@@ -13,7 +13,6 @@ class TForm1;
 
 void SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth);
 void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, int kind);
-void ExchangePatterns(TForm1& form);
 void LabelObjects(TForm1& form, int pattern, int neighbourhood);
 // Labels the objects of the patterns that ShapeMode names ("1shape", "2shape", "12shape").
 void LabelShapeModeObjects(TForm1& form);

@@ -3,6 +3,7 @@
 
 #include "data/readers.h"
 #include "data/temp_files.h"
+#include "engine/exchange_patterns.h"
 #include "engine/monte_carlo.h"
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"

@@ -30,7 +30,6 @@ void TForm1::Button4Click() { FeatureNotAvailable(*this); }
 void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonConfClusterClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonExampleClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonExchangePatternClick() {}
 void TForm1::ButtonGetShapeFileClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKBivariateSharedNSClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKDoubleNSClick() { FeatureNotAvailable(*this); }
@@ -43,7 +42,6 @@ void TForm1::ButtonOkBiDoubleSharedClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonParameterClusterClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonOKClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
-void TForm1::ButtonRemoveMemoryClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonReplicateClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonSaveIndexClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonSaveMapClick() { FeatureNotAvailable(*this); }
@@ -54,7 +52,6 @@ void TForm1::CheckBox1Click() {}
 void TForm1::CheckBoxApproxCircleClick() {}
 void TForm1::CheckBoxApproxPointClick() {}
 void TForm1::CheckBoxCombineReplicatesClick() {}
-void TForm1::CheckBoxExchangePatternClick() {}
 void TForm1::CheckBoxHInhomKfunctionClick() {}
 void TForm1::CheckBoxIntFileClick() {}
 void TForm1::CheckBoxMInhomKfunctionClick() {}

@@ -1,0 +1,85 @@
+#include "engine/exchange_patterns.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "ui/app.h"
+
+namespace {
+
+const char* const kErrorCaption = "   Error!   ";
+
+// Cell (x, y) of a layer, 0 where the grid does not reach.
+int CellOf(const Grid3<int>& g, int layer, int x, int y) {
+    if (layer >= static_cast<int>(g.size()) || x >= static_cast<int>(g[layer].size()) ||
+        y >= static_cast<int>(g[layer][x].size()))
+        return 0;
+    return g[layer][x][y];
+}
+
+void GrowTo(Grid3<int>& g, int nx, int ny) {
+    if (g.size() >= 2 && !g[0].empty() && g[0].size() >= static_cast<std::size_t>(nx) + 1 &&
+        g[0][0].size() >= static_cast<std::size_t>(ny) + 1 && g[1].size() == g[0].size())
+        return;
+    const std::size_t n1 = std::max<std::size_t>(g.size(), 2);
+    const std::size_t n2 = std::max<std::size_t>(g.empty() ? 0 : g[0].size(), nx + 1);
+    const std::size_t n3 = std::max<std::size_t>(g.empty() || g[0].empty() ? 0 : g[0][0].size(), ny + 1);
+    SetLength(g, n1, n2, n3);
+}
+
+}  // namespace
+
+void ExchangePatterns(TForm1& form) {
+    State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY;
+
+    long long s1 = 0, s2 = 0, m = 0;
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            s1 += CellOf(st.PatternGrid, 0, x, y);
+            s2 += CellOf(st.PatternGrid, 1, x, y);
+            if (x < static_cast<int>(st.StudyMask.size()) && y < static_cast<int>(st.StudyMask[x].size()) &&
+                st.StudyMask[x][y] > 0)
+                ++m;
+        }
+    if (s1 == 0) st.MessageResult = form.MessageBox("No points of pattern 1!", kErrorCaption, MB_OK);
+    if (s2 == 0) st.MessageResult = form.MessageBox("No points of pattern 2!", kErrorCaption, MB_OK);
+    if (m == 0) st.MessageResult = form.MessageBox("No study area!", kErrorCaption, MB_OK);
+    if (s1 == 0 || s2 == 0 || m == 0) return;
+
+    // Both patterns hold points, so PatternGrid covers the cells.
+    GrowTo(st.PatternGrid, nx, ny);
+    GrowTo(st.PatternGridCopy, nx, ny);
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            std::swap(st.PatternGrid[0][x][y], st.PatternGrid[1][x][y]);
+            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
+            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
+        }
+
+    if (st.DataMode != "standard" || st.AnalysisMode != "pp") return;
+    std::swap(st.PatternCode11, st.PatternCode21);
+    std::swap(st.PatternCode12, st.PatternCode22);
+    std::swap(st.PatternCode13, st.PatternCode23);
+    std::swap(st.PatternCode14, st.PatternCode24);
+    form.Editpat11.SetText(std::to_string(st.PatternCode11));
+    form.Editpat12.SetText(std::to_string(st.PatternCode12));
+    form.Editpat13.SetText(std::to_string(st.PatternCode13));
+    form.Editpat14.SetText(std::to_string(st.PatternCode14));
+    form.Editpat21.SetText(std::to_string(st.PatternCode21));
+    form.Editpat22.SetText(std::to_string(st.PatternCode22));
+    form.Editpat23.SetText(std::to_string(st.PatternCode23));
+    form.Editpat24.SetText(std::to_string(st.PatternCode24));
+
+    const bool shape1 = form.CheckBoxSPat1Shape.Checked(), shape2 = form.CheckBoxSPat2Shape.Checked();
+    if (shape1 && !shape2) {
+        st.ShapeMode = "2shape";
+        form.CheckBoxSPat1Shape.SetChecked(false);
+        form.CheckBoxSPat2Shape.SetChecked(true);
+    } else if (shape2 && !shape1) {
+        st.ShapeMode = "1shape";
+        form.CheckBoxSPat2Shape.SetChecked(false);
+        form.CheckBoxSPat1Shape.SetChecked(true);
+    }
+}
