@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -55,7 +56,7 @@ protected:
     void SetUp() override {
         old_ = fs::current_path();
         dir_ = fs::temp_directory_path() /
-               ("tessavo_engine_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ("tessavo_engine_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);

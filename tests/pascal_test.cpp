@@ -1,5 +1,6 @@
 // Numbers and text files with the run-time library's rules, and the generator.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -52,7 +53,7 @@ TEST(PascalOutput, PowerRule) {
 }
 
 TEST(PascalInput, ReadsAcrossLineEndsAndReportsTheLine) {
-    const auto path = std::filesystem::temp_directory_path() / "tessavo_pascal_input.txt";
+    const auto path = std::filesystem::temp_directory_path() / ("tessavo_pascal_input_" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream out(path);
         out << "1 2.5\r\n  3\n\nword rest of line\n4 x\n";
@@ -79,7 +80,7 @@ TEST(PascalInput, ReadsAcrossLineEndsAndReportsTheLine) {
 
 TEST(PascalOutput, WriterFailsLoudly) {
     EXPECT_THROW(TextWriter("/nonexistent/tessavo/out.dat"), FileError);
-    const auto path = std::filesystem::temp_directory_path() / "tessavo_pascal_output.txt";
+    const auto path = std::filesystem::temp_directory_path() / ("tessavo_pascal_output_" + std::to_string(::getpid()) + ".txt");
     {
         TextWriter w(path.string());
         w.Int(3, 4).Str(",").Real(1.5, 6, 2).Ln();

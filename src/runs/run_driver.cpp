@@ -137,8 +137,13 @@ void RunPointPatternBlock(TForm1& f) {
     }
     st.SimulationIndex = 0;
     CountCellsPerRing(st);
+    // Only a refusal of the evaluation stops here, not an answer to a message
+    // of the exchange above.
+    const int answer = st.MessageResult;
+    st.MessageResult = 0;
     EvaluateObserved(f);
-    if (st.MessageResult == 1) return;  // the evaluation refused the data
+    if (st.MessageResult == 1) return;
+    st.MessageResult = answer;
     st.SimAreaCells[0] = st.StudyArea;
     st.SimPoints1[0] = st.CountPattern1;
     st.SimPoints2[0] = st.CountPattern2;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "gui/qt_app.h"
 #include "scenario/scenario_runner.h"
 
@@ -187,7 +189,8 @@ protected:
     void SetUp() override {
         QtApp();
         dir_ = fs::temp_directory_path() /
-               ("tessavo_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("tessavo_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         for (const auto& e : fs::directory_iterator(TESSAVO_EXAMPLES_DIR))
