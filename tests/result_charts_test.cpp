@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "ui/app.h"
 #include "ui/result_charts.h"
 
@@ -80,13 +82,31 @@ void ExpectAxis(const ChartAxis& a, double minimum, double maximum) {
     EXPECT_FALSE(a.automatic);
 }
 
-struct ResultChartsTest : ::testing::Test {
+// The count files "RL_join_1.rlb" and "RL_join_2.rlb" of random labelling with
+// the ring method: blocks[s] = {g11, g12, g22, g21} per class of simulation s.
+// Study area, point counts and ring areas are 4, so a count of 4 g gives g.
+using Block = std::vector<std::vector<double>>;
+void WriteRingCountFiles(int radMax, const std::vector<Block>& blocks) {
+    for (int order = 1; order <= 2; ++order) {
+        std::ofstream out("RL_join_" + std::to_string(order) + ".rlb");
+        out << radMax << " " << blocks.size() - 1 << " 4 4 4  V-B\n";
+        for (size_t s = 0; s < blocks.size(); ++s)
+            for (int r = 0; r <= radMax; ++r) {
+                const auto& b = blocks[s];
+                const double c0 = order == 1 ? b[0][r] : b[2][r], c1 = order == 1 ? b[1][r] : b[3][r];
+                out << s << " " << r << " 4 " << 4 * c0 << " " << 4 * c1 << "\n";
+            }
+    }
+}
+
+struct ResultChartsTest : TempDirTest {
     HeadlessScript script;
     App app{MakeHeadlessHooks(script)};
     TForm1& f = *app.Form1;
     State& st = app.st;
 
     void SetUp() override {
+        TempDirTest::SetUp();
         st.AnalysisMode = "pp";
         st.MethodName = "V-B";
         st.NullModel = "1random";
@@ -176,10 +196,6 @@ TEST_F(ResultChartsTest, ValueRanges) {
          {9, -0.5, 2, 3}, {9, -1, 1, 2}, {9, 1, 2.5, 3.5}, 0, 3.5 * 1.1},
         {"ring without envelopes starts at 0", "V-B", "1random", false,
          {-7, 0.5, 2, 3}, {}, {}, 0, 3 * 1.1},
-        {"ring subsample keeps the minimum", "V-B", "subsample", true,
-         {9, -0.5, 2, 3}, {9, -1, 1, 2}, {9, 1, 2.5, 3.5}, -1.1, 3.5 * 1.1},
-        {"ring subsample without envelopes", "V-B", "subsample", false,
-         {9, -0.5, 2, 3}, {}, {}, -0.5, 3 * 1.1},
         {"envelope arrays never sized: the curve alone", "Ripley", "1random", true,
          {0, 1, 2, 3}, {}, {}, 0.9, 3.3},
         {"a flat curve gets a band around its value", "Ripley", "1random", false,
@@ -188,8 +204,6 @@ TEST_F(ResultChartsTest, ValueRanges) {
         {"ring, all zero", "V-B", "1random", false, {0, 0, 0, 0}, {}, {}, 0, 1},
         {"values that are not numbers stay out of the range", "Ripley", "1random", false,
          {0, NAN, 2, HUGE_VAL}, {}, {}, 0, 2},
-        {"subsample, one negative value: never inverted", "V-B", "subsample", false,
-         {9, -0.5, -0.5, -0.5}, {}, {}, -0.55, -0.45},
     };
     for (const Case& c : cases) {
         st.MethodName = c.method;
@@ -204,6 +218,36 @@ TEST_F(ResultChartsTest, ValueRanges) {
         EXPECT_NEAR(a.maximum, c.maximum, 1e-12) << c.what;
         EXPECT_NEAR(a.increment, RoundAxisIncrement(a.minimum, a.maximum, 5), 1e-12) << c.what;
     }
+}
+
+// With random labelling the curves and envelopes come from the count files.
+TEST_F(ResultChartsTest, SubsampleValueRangesComeFromTheCountFiles) {
+    st.NullModel = "subsample";
+    const Block observed = {{9, 0.5, 2, 3}, {0, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    const Block low = {{0, 0.25, 1, 2}, {0, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    const Block high = {{0, 1, 2.5, 3.5}, {0, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    WriteRingCountFiles(3, {observed, low, high});
+    f.RadioButtonRL12.SetChecked(true);
+
+    ShowResultPlots(f);  // the ring minimum is kept, not put to 0
+    EXPECT_NEAR(f.PlotCorrelation.LeftAxis.minimum, 0.25 * 0.9, 1e-12);
+    EXPECT_NEAR(f.PlotCorrelation.LeftAxis.maximum, 3.5 * 1.1, 1e-12);
+    ExpectPoints(f.Series5, Curve({0, 0.25, 1, 2}, 1, 3, kGrey));
+    ExpectPoints(f.Series6, Curve({0, 1, 2.5, 3.5}, 1, 3, kGrey));
+
+    f.CheckBoxConfidence.SetChecked(false);  // reads the null-model panel
+    st.NullModel = "subsample";
+    ShowResultPlots(f);
+    EXPECT_NEAR(f.PlotCorrelation.LeftAxis.minimum, 0.5, 1e-12);
+    EXPECT_NEAR(f.PlotCorrelation.LeftAxis.maximum, 3 * 1.1, 1e-12);
+
+    // A flat negative difference g12 - g11 = -0.5: never an inverted range.
+    const Block flat = {{0, 1, 1, 1}, {0, 0.5, 0.5, 0.5}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    WriteRingCountFiles(3, {flat});
+    f.RadioButtonRL1112.SetChecked(true);
+    ShowResultPlots(f);
+    EXPECT_NEAR(f.PlotCrossCorr.LeftAxis.minimum, -0.55, 1e-12);
+    EXPECT_NEAR(f.PlotCrossCorr.LeftAxis.maximum, -0.45, 1e-12);
 }
 
 TEST_F(ResultChartsTest, CircleTitlesAndBiasCorrectedCurve) {
@@ -255,6 +299,8 @@ TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
 
 TEST_F(ResultChartsTest, RandomLabelingPairFixesTitlesAndStatisticPair) {
     st.NullModel = "subsample";
+    const Block curves = {{0, 1, 1, 1}, {0, 1, 1, 1}, {0, 1, 1, 1}, {0, 1, 1, 1}};
+    WriteRingCountFiles(3, {curves, curves});
     struct Case {
         RadioButton* button;
         const char* uni;
@@ -325,6 +371,8 @@ TEST_F(ResultChartsTest, Cluster22LeavesTheBivariateChartAsItWas) {
 
 TEST_F(ResultChartsTest, NoDistanceClassBeyondZero) {
     st.RadMax = 0;
+    // Random labelling reads RadMax 0 from them and the value 9 at r = 0 of the fixture.
+    WriteRingCountFiles(0, {{{9}, {1}, {1}, {1}}});
     struct Case {
         const char* method;
         const char* model;

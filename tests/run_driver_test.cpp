@@ -82,12 +82,40 @@ TEST_F(RunDriverTest, ConfidenceLimitsGiveEnvelopesFromNineteenSimulations) {
 
 TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
-    f().CheckBoxCombineReplicates.UserClick();  // count files are not built yet
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBoxSPat1Shape.UserClick();  // objects of real shape are not built yet
     f().ButtonStart.UserClick();
     ASSERT_FALSE(script.log.empty());
     EXPECT_EQ(script.log.back().text, "This analysis is not available yet.");
     EXPECT_EQ(f().Series1.Count(), 0) << "no chart of a half-done run";
     EXPECT_TRUE(f().ButtonExample.Showing()) << "the run still ends";
+}
+
+TEST_F(RunDriverTest, RandomLabelingGivesThePairAndItsEnvelopes) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().RadioButtonSSubSample.UserClick();
+    f().ButtonStart.UserClick();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    const State& st = app->st;
+    EXPECT_EQ(st.NullModel, "subsample");
+    EXPECT_EQ(st.StatisticPair, "g12");
+    EXPECT_EQ(f().PlotCrossCorr.LeftAxis.title, "g12");
+    for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray3[r], st.EnvelopeArray4[r]) << r;
+    for (const char* file : {"RL_join_1.rlb", "RL_join_2.rlb"}) EXPECT_TRUE(std::filesystem::exists(file)) << file;
+}
+
+TEST_F(RunDriverTest, CombiningReplicatesWritesTheCountFileOfTheObservedData) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxCombineReplicates.UserClick();
+    f().ButtonStart.UserClick();
+    EXPECT_TRUE(Boxes().empty());
+    const State& st = app->st;
+    std::ifstream in(st.MethodName == "V-B" ? "VB_trees_clustered.rep" : "R_trees_clustered.rep");
+    ASSERT_TRUE(in) << "the replicate's count file";
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) ++lines;
+    EXPECT_EQ(lines, 1 + st.RadMax + 1) << "line 1 and the rows of the observed data";
 }
 
 TEST_F(RunDriverTest, RingWidthCorrectionDoesNotStopTheRun) {

@@ -1,6 +1,35 @@
 #pragma once
+// Count files and the random-labelling null model ("subsample").
+//
+// A count file keeps the raw ring sums of every evaluation: line 1 with RadMax,
+// SimulationCount, CountPattern1, CountPattern2, StudyArea and MethodName, then
+// per evaluation s (0 = observed data) one line per distance class
+// "s r RingArea RingCount[0] RingCount[1]". Random labelling writes two files:
+// order 1 with the patterns as they are, order 2 after ExchangePatterns. From
+// them come g11, g12 (order 1) and g22, g21 (order 2), or the L curves of the
+// circle method, and the pair that the user chose.
+#include <string>
+
 class TForm1;
 
+// s = 0 rewrites the file with its first line; s > 0 appends the rows of
+// simulation s. label "", "1" or "2"; kind 0 = random-labelling file
+// ("RL_join_<label>.rlb"), 1 = replicate file ("VB_"/"R_" + data name + ".rep").
+void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, int kind);
+
+// Name of the count file that WriteReplicateFile writes.
+std::string CountFileName(TForm1& form, const std::string& label, int kind);
+
+// The pair code of the ticked button of PanelRandomLabeling (the last ticked
+// one of the pair order wins), 0 when none is ticked.
+int RandomLabelingPairCode(TForm1& form);
+
+// Curves A and B of simulation s for the ticked pair into ResultArrayA/B (s = 0
+// also into ResultUni/ResultBi). Called by the Monte-Carlo loop after the rows
+// of s were written; the loop keeps the envelopes itself.
+void RandomLabelingStatisticOfSimulation(TForm1& form, int simulation);
+
 // Curves and the four envelopes of the random-labelling pair with the given
-// code (12, 21, 1112, ...), computed from the count files.
+// code (12, 21, 1112, ...), computed from the count files. Any other code
+// (0: no pair ticked) gives curves of 0.
 void EvaluateRandomLabeling(TForm1& form, int code);

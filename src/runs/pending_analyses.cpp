@@ -8,10 +8,8 @@ void AnalysisNotAvailable(TForm1& form) {
 }
 
 void SimulateCorrelationEnvelopes(TForm1& form, int, int) { AnalysisNotAvailable(form); }
-void WriteReplicateFile(TForm1& form, int, const std::string&, int) { AnalysisNotAvailable(form); }
 void LabelObjects(TForm1& form, int, int) { AnalysisNotAvailable(form); }
 void SimulateShapeNullModel(TForm1& form, int, int, const std::string&) { AnalysisNotAvailable(form); }
-void RandomLabelingStatisticOfSimulation(TForm1& form, int) { AnalysisNotAvailable(form); }
 void BuildMaskFromPolygon(TForm1& form, const std::string&, const std::string&) { AnalysisNotAvailable(form); }
 void ReadShapeTempFile(TForm1& form) { AnalysisNotAvailable(form); }
 void SaveGridFile(TForm1& form, int, const std::string&, const std::string&) { AnalysisNotAvailable(form); }

@@ -12,12 +12,10 @@ class TForm1;
 [[noreturn]] void AnalysisNotAvailable(TForm1& form);
 
 void SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth);
-void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, int kind);
 void LabelObjects(TForm1& form, int pattern, int neighbourhood);
 // Labels the objects of the patterns that ShapeMode names ("1shape", "2shape", "12shape").
 void LabelShapeModeObjects(TForm1& form);
 void SimulateShapeNullModel(TForm1& form, int count1, int count2, const std::string& keyword);
-void RandomLabelingStatisticOfSimulation(TForm1& form, int simulation);
 void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std::string& dataFile);
 void ReadShapeTempFile(TForm1& form);
 void SaveGridFile(TForm1& form, int format, const std::string& name, const std::string& kind);
