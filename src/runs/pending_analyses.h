@@ -18,7 +18,6 @@ void LabelShapeModeObjects(TForm1& form);
 void SimulateShapeNullModel(TForm1& form, int count1, int count2, const std::string& keyword);
 void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std::string& dataFile);
 void ReadShapeTempFile(TForm1& form);
-void SaveGridFile(TForm1& form, int format, const std::string& name, const std::string& kind);
 void WriteRunningMeanMaps(TForm1& form);
 void SplitVariablesFile(TForm1& form);
 void CombineVariableResults(TForm1& form);

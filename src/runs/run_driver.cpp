@@ -9,6 +9,7 @@
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "runs/grid_export.h"
 #include "runs/pending_analyses.h"
 #include "runs/result_file.h"
 #include "ui/app.h"

@@ -26,14 +26,12 @@ void TForm1::Button44Click() { FeatureNotAvailable(*this); }
 void TForm1::Button45Click() { FeatureNotAvailable(*this); }
 void TForm1::Button46Click() { FeatureNotAvailable(*this); }
 void TForm1::Button48Click() { FeatureNotAvailable(*this); }
-void TForm1::Button4Click() { FeatureNotAvailable(*this); }
 void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonConfClusterClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonExampleClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonGetShapeFileClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKBivariateSharedNSClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKDoubleNSClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonOKResultsPPClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKUniDoubleNSClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKfromfileClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKinhomKClick() { FeatureNotAvailable(*this); }
@@ -43,10 +41,7 @@ void TForm1::ButtonParameterClusterClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonOKClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
 void TForm1::ButtonReplicateClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonSaveIndexClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonSaveMapClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonSaveResultsPPClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonokClusterClick() { FeatureNotAvailable(*this); }
 void TForm1::CheckBox1Click() {}
 void TForm1::CheckBoxApproxCircleClick() {}
@@ -62,9 +57,6 @@ void TForm1::CheckBoxSPat2ShapeClick() {}
 void TForm1::FileListBox2Change() {}
 void TForm1::FileListBox3Change() {}
 void TForm1::FileListBoxExampleChange() {}
-void TForm1::RadioButton10Click() {}
-void TForm1::RadioButton8Click() {}
-void TForm1::RadioButton9Click() {}
 void TForm1::RadioButtonBESClick() {}
 void TForm1::RadioButtonBiDoubleClusterClick() {}
 void TForm1::RadioButtonCluster12Click() {}

@@ -1,0 +1,122 @@
+// "Save results" of the main window: the result file and copies of the run's
+// count files under the user's name, and the "Save map" / "Save index" panel.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "runs/grid_export.h"
+#include "runs/result_file.h"
+#include "state/state.h"
+#include "runs/save_results.h"
+#include "ui/form1.h"
+
+namespace {
+
+// Refuses a typed name that is not a plain file name in the working directory.
+bool AcceptName(TForm1& f, const std::string& name) {
+    if (IsPlainFileName(name)) return true;
+    f.st.MessageResult = f.MessageBox("The name \"" + name +
+                                          "\" is not a plain file name: give a name without folders or \"..\".",
+                                      "   Error!   ", MB_OK);
+    return false;
+}
+
+// Copies the lines of `source` up to and including the first empty one (the
+// end of the file reads as an empty line). The source is read whole first, so
+// a missing source leaves no target behind.
+void CopyUpToEmptyLine(const std::string& source, const std::string& target) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw FileError(source, 0, "cannot be opened for reading");
+    std::vector<std::string> lines;
+    std::string line;
+    for (;;) {
+        if (!std::getline(in, line)) line.clear();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        if (line.empty()) break;
+    }
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    TextWriter w(target);
+    w.Str(text);
+    w.Close();
+}
+
+bool ModeHasPatternGrid(const State& st) { return st.AnalysisMode == "pp" || st.AnalysisMode == "hom"; }
+
+}  // namespace
+
+// Copies the count file(s) that the last run wrote for `dataFileName` to
+// files named after the result.
+void CopyReplicateFiles(State& st, const std::string& resultName, const std::string& dataFileName) {
+    std::string base = StripFolder(dataFileName);
+    const std::size_t dot = base.find('.');
+    if (dot != std::string::npos) base.erase(dot, 4);
+    const std::string prefix = st.MethodName == "V-B" ? "VB_" : "R_";
+    if (st.NullModel == "subsample") {
+        CopyUpToEmptyLine(prefix + base + "_1.rep", resultName + "_1.rep");
+        CopyUpToEmptyLine(prefix + base + "_2.rep", resultName + "_2.rep");
+    } else {
+        CopyUpToEmptyLine(prefix + base + ".rep", resultName + ".rep");
+    }
+}
+
+void TForm1::ButtonSaveResultsPPClick() {
+    PanelSaveRPP.Show();
+    const bool combine = CheckBoxCombineReplicates.Checked();
+    CheckBoxCombinePlots.SetChecked(combine);
+    CheckBoxCombinePlots.SetVisible(combine);
+}
+
+void TForm1::ButtonOKResultsPPClick() {
+    const std::string name = EditResultsNamePP.Text();
+    if (!AcceptName(*this, name)) return;
+    st.ResultBaseName = name;
+    WriteResultFile(st, 1);
+    if (CheckBoxCombinePlots.Checked()) CopyReplicateFiles(st, st.ResultBaseName, st.DataFileName);
+    FileListBoxExample.Refresh();
+    PanelSaveRPP.Hide();
+}
+
+void TForm1::ButtonSaveMapClick() {
+    if (ModeHasPatternGrid(st)) {
+        CheckBoxEmptyCells.Show();
+        CheckBoxEmptyCells.SetChecked(true);
+        RadioButtonInteger.SetChecked(true);
+    } else {
+        CheckBoxEmptyCells.Hide();
+        RadioButtonreal.SetChecked(true);
+    }
+    st.MapKind = "map";
+    PanelSaveMap.SetTop(PanelMaps.Top() + OriginalMap.Height() - 150);
+    PanelSaveMap.SetLeft(PanelMaps.Left() + 10);
+    PanelSaveMap.Show();
+}
+
+void TForm1::ButtonSaveIndexClick() {
+    st.MapKind = "index";
+    PanelSaveMap.SetTop(PanelMaps.Top() + MapIndex.Height() - 150);
+    PanelSaveMap.SetLeft(PanelMaps.Left() + MapIndex.Width() + 15);
+    PanelSaveMap.Show();
+    RadioButtonreal.SetChecked(true);
+}
+
+void TForm1::Button4Click() {
+    if (st.MapKind == "map" || st.MapKind == "index") {
+        if (!AcceptName(*this, Edit1.Text())) return;
+        st.GridSaveFormat = RadioButton8.Checked() ? 1 : RadioButton9.Checked() ? 2 : RadioButton10.Checked() ? 3 : 1;
+        st.OutputBaseName = Edit1.Text();
+        st.SaveAsInteger = !RadioButtonreal.Checked();
+    }
+    SaveGridFile(*this, st.GridSaveFormat, st.OutputBaseName, st.MapKind);
+    FileListBox1.Refresh();
+    PanelSaveMap.Hide();
+}
+
+void TForm1::RadioButton8Click() {
+    if (ModeHasPatternGrid(st)) CheckBoxEmptyCells.Show();
+}
+void TForm1::RadioButton9Click() { CheckBoxEmptyCells.Hide(); }
+void TForm1::RadioButton10Click() { CheckBoxEmptyCells.Hide(); }
