@@ -2,9 +2,11 @@
 // the count files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "platform/pascal.h"
 #include "runs/save_results.h"
 #include "support/temp_dir.h"
 #include "ui/app.h"
@@ -91,6 +93,36 @@ TEST_F(SaveResultsTest, UnsafeOrEmptyNamesAreRefused) {
     }
     EXPECT_FALSE(std::filesystem::exists("../site.res"));
     EXPECT_FALSE(std::filesystem::exists(".rep"));
+}
+
+TEST_F(SaveResultsTest, SaveMapAfterARunWritesTheObservedPattern) {
+    Run(false);
+    State& st = app->st;
+    for (auto& layer : st.PatternGrid)  // as if a simulation had overwritten it
+        for (auto& column : layer) std::fill(column.begin(), column.end(), 0);
+    f().ButtonSaveMap.UserClick();
+    EXPECT_TRUE(f().CheckBoxEmptyCells.Checked());
+    f().CheckBoxEmptyCells.SetChecked(false);
+    f().Edit1.SetText("observed");
+    f().Button4.UserClick();
+    EXPECT_TRUE(script.log.empty());
+    TextReader r("observed.dat");
+    EXPECT_EQ(r.ReadInt(), 1);
+    EXPECT_EQ(r.ReadInt(), st.GridNX);
+    EXPECT_EQ(r.ReadInt(), 1);
+    EXPECT_EQ(r.ReadInt(), st.GridNY);
+    const long long rows = r.ReadInt();
+    EXPECT_EQ(rows, st.DataCellCount);
+    long long p1 = 0, p2 = 0;
+    for (long long i = 0; i < rows; ++i) {
+        r.ReadInt();
+        r.ReadInt();
+        p1 += r.ReadInt();
+        p2 += r.ReadInt();
+    }
+    EXPECT_EQ(p1, st.CountPattern1) << "the observed pattern, not the last simulation";
+    EXPECT_EQ(p2, st.CountPattern2);
+    EXPECT_TRUE(r.Eof());
 }
 
 TEST_F(SaveResultsTest, SubsampleCopiesBothCountFilesNamedFromTheDataFile) {
