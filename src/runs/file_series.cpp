@@ -105,7 +105,8 @@ void RunFileSeries(TForm1& f) {
     const long long n = Trunc(static_cast<double>(st.SeriesLast - st.SeriesFirst) / st.SeriesStep);
     for (long long k = 0; k <= n; ++k) {
         const long long number = st.SeriesFirst + k * st.SeriesStep;
-        st.DataFileName = SeriesFile(st, static_cast<int>(number));
+        const std::string file = SeriesFile(st, static_cast<int>(number));
+        st.DataFileName = file;
         if (!std::filesystem::exists(st.DataFileName)) {
             uni.Close();
             bi.Close();
@@ -122,6 +123,7 @@ void RunFileSeries(TForm1& f) {
         ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
                                     st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24,
                                     st.MethodName);
+        st.DataFileName = file;  // the evaluation reads the window's settings again
         if (st.MessageResult == 1) continue;
         WriteGridTempFiles(st);
 
@@ -155,6 +157,7 @@ void RunFileSeries(TForm1& f) {
             f.MapIndex.Show();
             f.PanelLegendePP.Hide();
             RunNullModelSimulations(f);
+            st.DataFileName = file;
             f.ButtonSaveIndex.Hide();
             f.ButtonSaveResultsPP.Show();
         }
