@@ -1,6 +1,7 @@
 // The study area of point data from a border line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "data/border_polygon.h"
@@ -133,11 +134,54 @@ TEST_F(BorderTest, BadBorderFileLeavesTheStudyAreaIntact) {
         EXPECT_EQ(st().DataCellCount, 36);
     }
     EXPECT_THROW(BuildMaskFromPolygon(*app->Form1, "missing.shp", "points.dat"), FileError);
-    std::remove("tempp1.dat");  // a temporary file that fails after the line was drawn
+    WriteFile("tempp1.dat", "1 10 1 10\n1 2\n");  // a temporary file that fails after the line was drawn
     WriteFile("border.shp", "5\n1 1\n8 1\n8 8\n1 8\n1 1\n");
     EXPECT_THROW(Build(), FileError);
     EXPECT_EQ(st().StudyMask, mask);
     EXPECT_EQ(st().GridNX, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Point coordinates with an irregular study area, chosen and run through the window.
+struct BorderRunTest : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        std::filesystem::copy_file(std::filesystem::path(TESSAVO_EXAMPLES_DIR) / "oaks_coordinates.dat",
+                                   "oaks_coordinates.dat");
+        WriteFile("square.shp", "5\n20 20\n80 20\n80 80\n20 80\n20 20\n");
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+    }
+    void TearDown() override {
+        app.reset();
+        TempDirTest::TearDown();
+    }
+    HeadlessScript script;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(BorderRunTest, RunReducesThePointsToTheBorderedArea) {
+    TForm1& f = *app->Form1;
+    ASSERT_TRUE(f.FileListBox1.UserSelect("oaks_coordinates.dat"));
+    f.RadioButtonList.UserClick();
+    f.RadioButtonPunkte.UserClick();
+    f.ButtonOKChangeGrid.UserClick();
+    f.RadioButtonhab.UserClick();
+    ASSERT_TRUE(f.PanelShape.Showing());
+    ASSERT_TRUE(f.FileListBoxShape.UserSelect("square.shp"));
+    f.Button20.UserClick();
+    f.ButtonStart.UserClick();
+    for (const auto& b : script.log)
+        if (b.text.find("Invert?") == std::string::npos) ADD_FAILURE() << b.caption << "|" << b.text;
+    const State& st = app->st;
+    ASSERT_EQ(st.CellSize, 1.0);
+    EXPECT_EQ(st.DataCellCount, 61 * 61) << "cells 21..81 of the line and its inside";
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y)
+            if (st.StudyMask[x][y] == 0) EXPECT_EQ(st.PatternGrid[0][x][y] + st.PatternGrid[1][x][y], 0) << x << "," << y;
+    EXPECT_TRUE(f.PlotCorrelation.Showing());
 }
 
 }  // namespace

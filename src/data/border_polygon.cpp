@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,13 @@ DataHead ReadDataHead(const std::string& fileName) {
 int CellOf(double v, double min, double cellSize, int n) {
     const long long c = Trunc((v - min) / cellSize + 1e-5) + 1;
     return static_cast<int>(std::clamp<long long>(c, 1, n));
+}
+
+// True when the temporary count file exists and its header names this grid.
+bool CountFilesFit(const char* name, int nx, int ny) {
+    std::ifstream in(name);
+    long long one = 0, fx = 0, one2 = 0, fy = 0;
+    return in && (in >> one >> fx >> one2 >> fy) && fx == nx && fy == ny;
 }
 
 }  // namespace
@@ -176,7 +184,9 @@ void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std
         }
         hab.Close();
 
-        ReadPatternTempFiles(st);
+        // Before the first run of these points (a border chosen in the panel)
+        // there are no count files of this grid: the counts in memory stand.
+        if (CountFilesFit("tempp1.dat", nx, ny) && CountFilesFit("tempp2.dat", nx, ny)) ReadPatternTempFiles(st);
 
         st.OutputBaseName = "tempshape";
         TextWriter shape(st.OutputBaseName + ".dat");
