@@ -97,6 +97,20 @@ TEST_F(FileSeriesTest, OneRowPerFileInBothTablesAndOneResultFileEach) {
     EXPECT_TRUE(f().ButtonExample.Showing());
 }
 
+TEST_F(FileSeriesTest, EnvelopesForEveryFileAndNoHeterogeneousIntensity) {
+    f().CheckBoxConfidence.UserClick();
+    RunSeries();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    const State& st = app->st;
+    EXPECT_EQ(Lines(ReadFile("uni_test.res")).size(), 4u);
+    EXPECT_FALSE(st.HeteroPoisson);
+    EXPECT_FALSE(st.HomPattern1 || st.HomPattern2 || st.HomPattern12);
+    ASSERT_EQ(st.EnvelopeArray1.size(), static_cast<std::size_t>(st.RadMax + 1));
+    for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray1[r], st.EnvelopeArray2[r]) << r;
+    EXPECT_TRUE(f().ButtonSaveResultsPP.Visible());
+    EXPECT_NE(ReadFile("s_test5.res").find("test5.dat"), std::string::npos);
+}
+
 TEST_F(FileSeriesTest, MissingFileStopsTheSeriesAndARefusedFileIsSkipped) {
     struct Case { const char* name; const char* text; std::vector<std::string> rows; bool lastDone; };
     for (const Case& c : {Case{"missing", nullptr, {"  0,"}, false},
