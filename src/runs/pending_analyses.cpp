@@ -10,8 +10,6 @@ void AnalysisNotAvailable(TForm1& form) {
 void SimulateCorrelationEnvelopes(TForm1& form, int, int) { AnalysisNotAvailable(form); }
 void LabelObjects(TForm1& form, int, int) { AnalysisNotAvailable(form); }
 void SimulateShapeNullModel(TForm1& form, int, int, const std::string&) { AnalysisNotAvailable(form); }
-void BuildMaskFromPolygon(TForm1& form, const std::string&, const std::string&) { AnalysisNotAvailable(form); }
-void ReadShapeTempFile(TForm1& form) { AnalysisNotAvailable(form); }
 void WriteRunningMeanMaps(TForm1& form) { AnalysisNotAvailable(form); }
 void SplitVariablesFile(TForm1& form) { AnalysisNotAvailable(form); }
 void CombineVariableResults(TForm1& form) { AnalysisNotAvailable(form); }

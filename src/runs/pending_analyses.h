@@ -16,8 +16,6 @@ void LabelObjects(TForm1& form, int pattern, int neighbourhood);
 // Labels the objects of the patterns that ShapeMode names ("1shape", "2shape", "12shape").
 void LabelShapeModeObjects(TForm1& form);
 void SimulateShapeNullModel(TForm1& form, int count1, int count2, const std::string& keyword);
-void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std::string& dataFile);
-void ReadShapeTempFile(TForm1& form);
 void WriteRunningMeanMaps(TForm1& form);
 void SplitVariablesFile(TForm1& form);
 void CombineVariableResults(TForm1& form);

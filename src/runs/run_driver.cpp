@@ -1,6 +1,7 @@
 // "Calculate Index": one press is one run of the analysis mode in force.
 #include <string>
 
+#include "data/border_polygon.h"
 #include "data/readers.h"
 #include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
@@ -9,6 +10,7 @@
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "runs/file_series.h"
 #include "runs/grid_export.h"
 #include "runs/pending_analyses.h"
 #include "runs/result_file.h"
@@ -381,7 +383,7 @@ void TForm1::ButtonStartClick() {
             RunCorrelationBlock(*this);
         else if (mode == "pp") {
             if (CheckBoxQuillon.Checked())
-                AnalysisNotAvailable(*this);  // the file series comes with its own feature
+                RunFileSeries(*this);
             else
                 RunPointPatternBlock(*this);
         }

@@ -153,6 +153,13 @@ struct State {
     int EnvelopeFifth = 0;
     int InvertMaskAnswer = 0;
 
+    // Border line of the study area: vertices 1..m, vertex m + 1 repeats vertex 1.
+    std::vector<double> PolygonX, PolygonY;
+
+    // File series: stem, first and last number and increment (set by its ok button).
+    std::string SeriesBase;
+    int SeriesFirst = 0, SeriesLast = 0, SeriesStep = 0;
+
     // Simulation and object state shared by the null models.
     Grid2<int> Parents, ParentsCopy;  // [2][i]
     std::vector<int> OffspringCount;

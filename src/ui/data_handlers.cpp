@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/border_polygon.h"
 #include "data/readers.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"

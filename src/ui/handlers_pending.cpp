@@ -11,7 +11,6 @@ void TForm1::Button16Click() { FeatureNotAvailable(*this); }
 void TForm1::Button18Click() { FeatureNotAvailable(*this); }
 void TForm1::Button19Click() { FeatureNotAvailable(*this); }
 void TForm1::Button1Click() { FeatureNotAvailable(*this); }
-void TForm1::Button23Click() { FeatureNotAvailable(*this); }
 void TForm1::Button24Click() { FeatureNotAvailable(*this); }
 void TForm1::Button25Click() { FeatureNotAvailable(*this); }
 void TForm1::Button30Click() { FeatureNotAvailable(*this); }
@@ -38,7 +37,6 @@ void TForm1::ButtonOKinhomKClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKpatchClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOkBiDoubleSharedClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonParameterClusterClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonQuillonOKClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
 void TForm1::ButtonReplicateClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
@@ -51,7 +49,6 @@ void TForm1::CheckBoxHInhomKfunctionClick() {}
 void TForm1::CheckBoxIntFileClick() {}
 void TForm1::CheckBoxMInhomKfunctionClick() {}
 void TForm1::CheckBoxParentsFileClick() {}
-void TForm1::CheckBoxQuillonClick() {}
 void TForm1::CheckBoxSPat1ShapeClick() {}
 void TForm1::CheckBoxSPat2ShapeClick() {}
 void TForm1::FileListBox2Change() {}

@@ -1,0 +1,165 @@
+// The numbered file series run through the window: panel, tables, result files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "support/temp_dir.h"
+#include "ui/app.h"
+
+namespace {
+
+// Numbered 12 x 12 grids of two patterns (codes 1 and 7), each a little different.
+std::string Grid(int seed, const std::string& headerTail) {
+    std::ostringstream s;
+    s << "1 12 1 12" << headerTail << "\n";
+    for (int x = 1; x <= 12; ++x) {
+        for (int y = 1; y <= 12; ++y) {
+            const int v = (x * 7 + y * 3 + seed) % 5 == 0 ? 1 : (x * 5 + y * 11 + seed) % 13 == 0 ? 7 : 0;
+            s << v << (y < 12 ? " " : "\n");
+        }
+    }
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+struct FileSeriesTest : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        WriteFile("test1.dat", Grid(1, "       3   0.500   0.250"));
+        WriteFile("test3.dat", Grid(2, "       4   0.125   1.000"));
+        WriteFile("test5.dat", Grid(3, "       5   0.750   0.500"));
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+    }
+    void TearDown() override {
+        app.reset();
+        TempDirTest::TearDown();
+    }
+    TForm1& f() { return *app->Form1; }
+    // Analyses the first file alone, as the panel asks, then opens the panel
+    // and runs the series 1, 3, 5.
+    void RunSeries(const std::string& base = "test") {
+        ASSERT_TRUE(f().FileListBox1.UserSelect("test1.dat"));
+        if (f().CheckBoxQuillon.Checked()) f().CheckBoxQuillon.UserClick();
+        f().ButtonStart.UserClick();
+        f().CheckBoxQuillon.UserClick();
+        ASSERT_TRUE(f().PanelQuillon.Showing());
+        f().Edittruncname.UserType(base);
+        f().EditFirstNumber.UserType("1");
+        f().EditLastNumber.UserType("6");
+        f().EditIncrement.UserType("2");
+        f().ButtonQuillonOK.UserClick();
+        EXPECT_FALSE(f().PanelQuillon.Showing());
+        f().ButtonStart.UserClick();
+    }
+    HeadlessScript script;
+    std::unique_ptr<App> app;
+};
+
+TEST_F(FileSeriesTest, OneRowPerFileInBothTablesAndOneResultFileEach) {
+    RunSeries();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    const State& st = app->st;
+    EXPECT_EQ(st.SeriesBase, "test");
+    EXPECT_EQ(st.DataFileName, "test5.dat");
+    for (const char* table : {"uni_test.res", "bi_test.res"}) {
+        SCOPED_TRACE(table);
+        const auto lines = Lines(ReadFile(table));
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0].rfind("landscape type,fg,fp,nr,r    0,r    1,", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("m3,0.500,0.250,  0,", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[2].rfind("m4,0.125,1.000,  1,", 0), 0u) << lines[2];
+        EXPECT_EQ(lines[3].rfind("m5,0.750,0.500,  2,", 0), 0u) << lines[3];
+        for (const auto& l : lines) {
+            EXPECT_EQ(l.back(), ',');
+            EXPECT_EQ(std::count(l.begin(), l.end(), ','), 4 + st.RadMax + 1) << l;
+        }
+    }
+    // The last row holds the curves of the last file, which the charts show.
+    std::ostringstream value;
+    value << std::fixed;
+    value.precision(5);
+    value.width(7);
+    value << st.ResultUni[1];
+    EXPECT_NE(Lines(ReadFile("uni_test.res"))[3].find("," + value.str() + ","), std::string::npos);
+    for (int n : {1, 3, 5}) {
+        const std::string data = "test" + std::to_string(n) + ".dat";
+        EXPECT_NE(ReadFile("s_test" + std::to_string(n) + ".res").find(data), std::string::npos)
+            << "each result file names its own data file";
+    }
+    EXPECT_TRUE(f().ButtonExample.Showing());
+}
+
+TEST_F(FileSeriesTest, EnvelopesForEveryFileAndNoHeterogeneousIntensity) {
+    f().CheckBoxConfidence.UserClick();
+    RunSeries();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    const State& st = app->st;
+    EXPECT_EQ(Lines(ReadFile("uni_test.res")).size(), 4u);
+    EXPECT_FALSE(st.HeteroPoisson);
+    EXPECT_FALSE(st.HomPattern1 || st.HomPattern2 || st.HomPattern12);
+    ASSERT_EQ(st.EnvelopeArray1.size(), static_cast<std::size_t>(st.RadMax + 1));
+    for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray1[r], st.EnvelopeArray2[r]) << r;
+    EXPECT_TRUE(f().ButtonSaveResultsPP.Visible());
+    EXPECT_NE(ReadFile("s_test5.res").find("test5.dat"), std::string::npos);
+}
+
+TEST_F(FileSeriesTest, MissingFileStopsTheSeriesAndARefusedFileIsSkipped) {
+    struct Case { const char* name; const char* text; std::vector<std::string> rows; bool lastDone; };
+    for (const Case& c : {Case{"missing", nullptr, {"  0,"}, false},
+                          Case{"refused", "not a grid\n", {"  0,", "  2,"}, true}}) {
+        SCOPED_TRACE(c.name);
+        script.log.clear();
+        std::filesystem::remove("s_test5.res");
+        if (c.text)
+            WriteFile("test3.dat", c.text);
+        else
+            std::filesystem::remove("test3.dat");
+        RunSeries();
+        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_NE(script.log[0].text.find("test3.dat"), std::string::npos) << script.log[0].text;
+        const auto lines = Lines(ReadFile("bi_test.res"));
+        ASSERT_EQ(lines.size(), 1 + c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_EQ(lines[i + 1].substr(15, 4), c.rows[i]) << lines[i + 1];
+        EXPECT_TRUE(std::filesystem::exists("s_test1.res"));
+        EXPECT_FALSE(std::filesystem::exists("s_test3.res"));
+        EXPECT_EQ(std::filesystem::exists("s_test5.res"), c.lastDone);
+        EXPECT_TRUE(f().ButtonExample.Showing()) << "the run still ends";
+    }
+}
+
+TEST_F(FileSeriesTest, OkButtonChecksItsInputAndARunRefusesABadBase) {
+    f().CheckBoxQuillon.UserClick();
+    f().EditLastNumber.UserType("0");
+    f().EditIncrement.UserType("0");
+    f().ButtonQuillonOK.UserClick();
+    ASSERT_EQ(script.log.size(), 2u);
+    EXPECT_EQ(script.log[0].text, "Your last number is 0, please press button Quillon and repeat input");
+    EXPECT_EQ(script.log[1].text, "Your increment is 0, please press button Quillon and repeat input");
+    EXPECT_EQ(script.log[1].caption, "   Error!   ");
+    EXPECT_EQ(app->st.SeriesStep, 0) << "the values stay as read";
+    EXPECT_FALSE(f().PanelQuillon.Showing());
+
+    script.log.clear();
+    RunSeries("../test");
+    ASSERT_EQ(script.log.size(), 2u) << "at ok and at the start of the run";
+    EXPECT_NE(script.log[1].text.find("not a plain file name"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("uni_../test.res"));
+    EXPECT_FALSE(std::filesystem::exists("s_test1.res"));
+
+    f().CheckBoxQuillon.UserClick();
+    EXPECT_FALSE(f().PanelQuillon.Showing());
+    f().CheckBoxQuillon.UserClick();
+    f().Button23.UserClick();
+    EXPECT_FALSE(f().PanelQuillon.Showing());
+}
+
+}  // namespace
