@@ -14,8 +14,6 @@ void WriteRunningMeanMaps(TForm1& form) { AnalysisNotAvailable(form); }
 void SplitVariablesFile(TForm1& form) { AnalysisNotAvailable(form); }
 void CombineVariableResults(TForm1& form) { AnalysisNotAvailable(form); }
 void RunDistanceAnalysis(TForm1& form) { AnalysisNotAvailable(form); }
-void HomogeneityTest(TForm1& form, int, double) { AnalysisNotAvailable(form); }
-void BuildCountHistogram(TForm1& form) { AnalysisNotAvailable(form); }
 void ComputeSpatialCorrelation(TForm1& form, int, int) { AnalysisNotAvailable(form); }
 
 void FeatureNotAvailable(TForm1& form) {

@@ -20,8 +20,6 @@ void WriteRunningMeanMaps(TForm1& form);
 void SplitVariablesFile(TForm1& form);
 void CombineVariableResults(TForm1& form);
 void RunDistanceAnalysis(TForm1& form);
-void HomogeneityTest(TForm1& form, int radius, double level);
-void BuildCountHistogram(TForm1& form);
 void ComputeSpatialCorrelation(TForm1& form, int scale, int ringWidth);
 
 // Shows "This feature is not available yet." for a button of a feature not built.

@@ -8,6 +8,7 @@
 #include "engine/monte_carlo.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
+#include "grid/homogeneity_test.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "runs/file_series.h"

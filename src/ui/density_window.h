@@ -22,3 +22,8 @@ public:
     void ButtonSaveResultsPPClick();
     void ButtonOKResultsPPClick();
 };
+
+// ln n!: exact below 13, Stirling's formula with 2 pi in full precision above.
+long double DistributionLnFactorial(int n);
+// Poisson probability of k for the mean lambda (0 for lambda <= 0).
+long double DistributionPoisson(int k, double lambda);

@@ -11,7 +11,6 @@ void TForm1::Button16Click() { FeatureNotAvailable(*this); }
 void TForm1::Button18Click() { FeatureNotAvailable(*this); }
 void TForm1::Button19Click() { FeatureNotAvailable(*this); }
 void TForm1::Button1Click() { FeatureNotAvailable(*this); }
-void TForm1::Button24Click() { FeatureNotAvailable(*this); }
 void TForm1::Button25Click() { FeatureNotAvailable(*this); }
 void TForm1::Button30Click() { FeatureNotAvailable(*this); }
 void TForm1::Button34Click() { FeatureNotAvailable(*this); }
@@ -71,12 +70,6 @@ void TForm1::RadioButtonMSubSampleClick() {}
 void TForm1::RadioButtonNECClick() {}
 void TForm1::RadioButtonTECClick() {}
 void TForm1::RadioButtonUniDoubleClusterClick() {}
-
-#include "ui/density_window.h"
-
-void TFormDensityDistribution::ShowDistribution(const int*, double) {}
-void TFormDensityDistribution::ButtonSaveResultsPPClick() {}
-void TFormDensityDistribution::ButtonOKResultsPPClick() {}
 
 // The cluster process needs its fitted parameters, and the fit is not built
 // yet: the choice goes back to "Pattern 1 and 2 random" on the same tab.

@@ -32,4 +32,13 @@ TFormDensityDistribution::TFormDensityDistribution(Hooks& hooks)
     ButtonOKResultsPP.SetBounds(262, 3, 36, 24);
     ButtonSaveResultsPP.OnClick = [this] { ButtonSaveResultsPPClick(); };
     ButtonOKResultsPP.OnClick = [this] { ButtonOKResultsPPClick(); };
+    PlotDistribution.SetTitleLines({"Density distribution"});
+    PlotDistribution.BottomAxis.title = "Number of events in circle";
+    PlotDistribution.LeftAxis.title = "Number of cases";
+    PlotDistribution.LeftAxis.automatic = false;
+    PlotDistribution.SetLegend(false);
+    PlotDistribution.SetView3D(false);
+    Series1.SetSeriesColor(colors::Red);
+    Series2.SetSeriesColor(colors::Red);
+    Series3.SetSeriesColor(colors::Red);
 }

@@ -1,0 +1,24 @@
+#pragma once
+// Homogeneity test: moving-window point counts over the study area compared
+// with the Poisson distribution of a homogeneous pattern; the same counts
+// (optionally Epanechnikov-weighted) are the heterogeneous Poisson intensity.
+class TForm1;
+
+// ln n! (exact product below 13, Stirling's formula with 2 pi = 6.283 above).
+long double LnFactorial(int n);
+// Largest k with P(X <= k) <= level for X ~ Poisson(n a) (-1 or 200 at the
+// ends); fills PanelPoisson.
+int ComputePoissonKmin(TForm1& form, int n, double a, double level);
+// 3/(4R) (1 - d^2/R^2); a radius of 0 keeps only the centre cell (weight 1).
+double EpanechnikovKernel(double R, double d);
+// CountHistogram from CellValue over the study cells on the HomNodes lattice.
+void BuildCountHistogram(TForm1& form);
+// The whole test with circle radius R (cells) and one-sided level.
+void HomogeneityTest(TForm1& form, int radius, double level);
+// Option A: takes out the cells whose value is <= HomKmin or >= HomKmax.
+void RemoveCellsOutsideCountRange(TForm1& form);
+
+// Kept between the test and its range panel.
+extern double PoissonKmin;
+extern int HomNodes;
+extern double HomKmin, HomKmax;

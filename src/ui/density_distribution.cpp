@@ -1,0 +1,85 @@
+// The density-distribution window: observed window counts against Poisson.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/pascal.h"
+#include "ui/density_window.h"
+
+namespace {
+double DistObserved[601];
+double DistExpected[601];
+int DistMaxClass = 0;
+}  // namespace
+
+long double DistributionLnFactorial(int n) {
+    if (n < 13) {
+        long long p = 1;
+        for (int i = 2; i <= n; ++i) p *= i;
+        return std::log(static_cast<long double>(p));
+    }
+    const long double x = n;
+    return (x + 0.5L) * std::log(x) - x + 0.5L * std::log(6.283185307179586L);
+}
+
+long double DistributionPoisson(int k, double lambda) {
+    // No points: every class is expected empty (and ln 0 is never taken).
+    if (lambda <= 0) return 0;
+    return std::exp(k * std::log(static_cast<long double>(lambda)) - DistributionLnFactorial(k) - lambda);
+}
+
+void TFormDensityDistribution::ShowDistribution(const int* counts, double lambda) {
+    int last = 0;
+    for (int k = 0; k <= 600; ++k) {
+        DistObserved[k] = counts[k];
+        if (counts[k] > 0) last = k;
+    }
+    double n = 0, ymax = 0, emax = 0;
+    for (int k = 0; k <= last; ++k) {
+        n += counts[k];
+        ymax = std::max<double>(ymax, counts[k]);
+    }
+    for (int k = 0; k <= last; ++k) {
+        DistExpected[k] = static_cast<double>(n * DistributionPoisson(k, lambda));
+        emax = std::max(emax, DistExpected[k]);
+    }
+    if (ymax < emax) ymax = static_cast<double>(Trunc(emax) + 1);
+    DistMaxClass = last;
+
+    if (GetHooks().Repaint) GetHooks().Repaint(PlotDistribution);
+    PlotDistribution.BottomAxis.minimum = 0;
+    PlotDistribution.BottomAxis.maximum = last;
+    PlotDistribution.BottomAxis.increment = static_cast<double>(Trunc(0.1 * last));
+    PlotDistribution.LeftAxis.minimum = 0;
+    PlotDistribution.LeftAxis.maximum = 1.1 * ymax;
+    PlotDistribution.LeftAxis.increment = static_cast<double>(Trunc(0.2 * ymax));
+    PlotDistribution.LeftAxis.labelSeparation = 0;
+    PlotDistribution.AxesChanged();
+    PlotDistribution.Show();
+
+    Series1.Clear();
+    Series2.Clear();
+    Series3.Clear();
+    for (int k = 0; k <= last; ++k) {
+        Series1.AddXY(k, counts[k], colors::Black);
+        Series2.AddXY(k, counts[k], colors::Red);
+        Series3.AddXY(k, DistExpected[k], colors::Gray);
+    }
+    if (GetHooks().ProcessMessages) GetHooks().ProcessMessages();
+}
+
+void TFormDensityDistribution::ButtonSaveResultsPPClick() { PanelSaveRPP.Show(); }
+
+void TFormDensityDistribution::ButtonOKResultsPPClick() {
+    const std::string name = EditResultsNamePP.Text() + ".dis";
+    if (!IsPlainFileName(name)) {
+        MessageBox("Please give a plain file name without folders: \"" + EditResultsNamePP.Text() + "\"",
+                   "   Error!   ", MB_OK);
+        return;
+    }
+    TextWriter out(name);
+    for (int k = 0; k <= DistMaxClass; ++k) {
+        out.Int(k, 4).Str(" ").Real(DistObserved[k], 6, 0).Str(" ").Real(DistExpected[k], 6, 0).Ln();
+    }
+    out.Close();
+    PanelSaveRPP.Hide();
+}
