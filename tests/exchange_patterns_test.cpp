@@ -5,24 +5,14 @@
 #include <filesystem>
 
 #include "engine/exchange_patterns.h"
-#include "support/temp_dir.h"
+#include "support/app_test.h"
 #include "ui/app.h"
 
 namespace {
 
-struct ExchangeTest : TempDirTest {
-    HeadlessScript script;
-    std::unique_ptr<App> app;
-    TForm1& f() { return *app->Form1; }
-    State& st() { return app->st; }
-
+struct ExchangeTest : AppTest {
     void SetUp() override {
-        TempDirTest::SetUp();
-        app = std::make_unique<App>(MakeHeadlessHooks(script));
-    }
-    void TearDown() override {
-        app.reset();
-        TempDirTest::TearDown();
+        AppTest::SetUp();
     }
     // A 3 x 2 grid, every cell in the study area; pattern 1 in (1,1) twice and
     // (3,2), pattern 2 in (2,1).

@@ -7,20 +7,14 @@
 #include "engine/saved_realisations.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "support/temp_dir.h"
+#include "support/app_test.h"
 #include "ui/app.h"
 
 namespace {
 
-struct SavedRealisationsTest : TempDirTest {
-    HeadlessScript script;
-    std::unique_ptr<App> app;
-    TForm1& f() { return *app->Form1; }
-    State& st() { return app->st; }
-
+struct SavedRealisationsTest : AppTest {
     void SetUp() override {
-        TempDirTest::SetUp();
-        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        AppTest::SetUp();
         // A 3 x 2 grid; cell (3,1) lies outside the study area. Pattern 1 in
         // (1,1) twice and (2,2), pattern 2 in (2,2) and (3,2).
         State& s = st();
@@ -41,10 +35,6 @@ struct SavedRealisationsTest : TempDirTest {
         s.NullModel = "12random";
         s.AreaMode = "rectangle";
         s.AnalysisMode = "pp";
-    }
-    void TearDown() override {
-        app.reset();
-        TempDirTest::TearDown();
     }
     // The file up to the settings block that follows the empty line.
     static std::string Head(const std::string& file, const std::string& lastLine) {

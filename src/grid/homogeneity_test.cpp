@@ -47,15 +47,17 @@ void TakeRange(State& st, double v) {
 
 }  // namespace
 
-long double LnFactorial(int n) {
+long double StirlingLnFactorial(int n, long double twoPi) {
     if (n < 13) {
         long long p = 1;
         for (int i = 2; i <= n; ++i) p *= i;
         return std::log(static_cast<long double>(p));
     }
     const long double x = n;
-    return (x + 0.5L) * std::log(x) - x + 0.5L * std::log(6.283L);
+    return (x + 0.5L) * std::log(x) - x + 0.5L * std::log(twoPi);
 }
+
+long double LnFactorial(int n) { return StirlingLnFactorial(n, 6.283L); }
 
 int ComputePoissonKmin(TForm1& form, int n, double a, double level) {
     const double lambda = n * a;

@@ -6,6 +6,8 @@ class TForm1;
 
 // ln n! (exact product below 13, Stirling's formula with 2 pi = 6.283 above).
 long double LnFactorial(int n);
+// ln n!: the exact product below 13, Stirling's formula with the given 2 pi from 13 on.
+long double StirlingLnFactorial(int n, long double twoPi);
 // Largest k with P(X <= k) <= level for X ~ Poisson(n a) (-1 or 200 at the
 // ends); fills PanelPoisson.
 int ComputePoissonKmin(TForm1& form, int n, double a, double level);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/homogeneity_test.h"
 #include "platform/pascal.h"
 #include "ui/density_window.h"
 
@@ -11,15 +12,7 @@ double DistExpected[601];
 int DistMaxClass = 0;
 }  // namespace
 
-long double DistributionLnFactorial(int n) {
-    if (n < 13) {
-        long long p = 1;
-        for (int i = 2; i <= n; ++i) p *= i;
-        return std::log(static_cast<long double>(p));
-    }
-    const long double x = n;
-    return (x + 0.5L) * std::log(x) - x + 0.5L * std::log(6.283185307179586L);
-}
+long double DistributionLnFactorial(int n) { return StirlingLnFactorial(n, 6.283185307179586L); }
 
 long double DistributionPoisson(int k, double lambda) {
     // No points: every class is expected empty (and ln 0 is never taken).
