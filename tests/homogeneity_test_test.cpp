@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "grid/homogeneity_test.h"
-#include "support/temp_dir.h"
+#include "support/app_test.h"
 #include "ui/app.h"
 #include "window_fixture.h"
 
@@ -123,20 +123,11 @@ TEST(ComputePoissonKmin, QuantileAndPanel) {
 }
 
 // Runs through the window on the clustered trees (60 x 60 cells).
-struct HomogeneityRunTest : TempDirTest {
+struct HomogeneityRunTest : AppTest {
     void SetUp() override {
-        TempDirTest::SetUp();
-        std::filesystem::copy_file(std::filesystem::path(TESSAVO_EXAMPLES_DIR) / "trees_clustered.dat",
-                                   "trees_clustered.dat");
-        app = std::make_unique<App>(MakeHeadlessHooks(script));
-        f().FileListBox1.Refresh();
-        ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+        AppTest::SetUp();
+        ChooseExample("trees_clustered.dat");
     }
-    void TearDown() override {
-        app.reset();
-        TempDirTest::TearDown();
-    }
-    TForm1& f() { return *app->Form1; }
     int HistogramTotal() const {
         int t = 0;
         for (int k = 0; k <= 600; ++k) t += app->st.CountHistogram[k];
@@ -148,8 +139,6 @@ struct HomogeneityRunTest : TempDirTest {
             for (int y = 1; y <= app->st.GridNY; ++y) n += app->st.StudyMask[x][y] == 1;
         return n;
     }
-    HeadlessScript script;
-    std::unique_ptr<App> app;
 };
 
 TEST_F(HomogeneityRunTest, OptionBRemovesImprobableCellsAndShowsTheDistribution) {

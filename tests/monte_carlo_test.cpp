@@ -8,30 +8,20 @@
 
 #include "engine/monte_carlo.h"
 #include "platform/pascal.h"
-#include "support/temp_dir.h"
+#include "support/app_test.h"
 #include "ui/app.h"
 #include "ui/settings_reader.h"
 
 namespace {
 
-struct MonteCarloTest : TempDirTest {
+struct MonteCarloTest : AppTest {
     void SetUp() override {
-        TempDirTest::SetUp();
-        std::filesystem::copy_file(std::filesystem::path(TESSAVO_EXAMPLES_DIR) / "trees_clustered.dat",
-                                   "trees_clustered.dat");
-        app = std::make_unique<App>(MakeHeadlessHooks(script));
-        f().FileListBox1.Refresh();
-        ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+        AppTest::SetUp();
+        ChooseExample("trees_clustered.dat");
         f().ButtonStart.UserClick();  // the observed statistic
         ASSERT_TRUE(script.log.empty());
         observed = app->st.PatternGrid;
     }
-    void TearDown() override {
-        app.reset();
-        TempDirTest::TearDown();
-    }
-    TForm1& f() { return *app->Form1; }
-    State& st() { return app->st; }
 
     // Confidence limits with `count` simulations; realisation s shifts
     // pattern 1 by s cells and reports the given shares of placed points.
@@ -85,8 +75,6 @@ struct MonteCarloTest : TempDirTest {
         }
     }
 
-    HeadlessScript script;
-    std::unique_ptr<App> app;
     Grid3<int> observed;
     std::vector<std::string> keywords;
 };
