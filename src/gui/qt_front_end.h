@@ -69,6 +69,7 @@ private:
     void SyncWindow(WindowMirror& w);
     void SyncForm(WindowMirror& w);
     void CloseAllWindows();
+    bool RunInProgress() const;
     void OnWindowClosed(Form& form, bool isMain);
 
     App* app_ = nullptr;
