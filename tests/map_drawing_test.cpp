@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 

@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

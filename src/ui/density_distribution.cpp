@@ -4,7 +4,7 @@
 
 #include "grid/homogeneity_test.h"
 #include "platform/pascal.h"
-#include "ui/density_window.h"
+#include "model/density_window.h"
 
 namespace {
 double DistObserved[601];
