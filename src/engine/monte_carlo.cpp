@@ -11,7 +11,7 @@
 #include "platform/pascal.h"
 #include "runs/pending_analyses.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/map_drawing.h"
 
 namespace {
@@ -109,7 +109,12 @@ void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& 
     }
 }
 
+MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
+
 }  // namespace
+
+void SetMonteCarloRoad(MonteCarloRoad road) { g_road = road; }
+MonteCarloRoad GetMonteCarloRoad() { return g_road; }
 
 void RunNullModelSimulations(TForm1& form) {
     RunNullModelSimulations(form, MonteCarloHooks{SimulateNullModel});

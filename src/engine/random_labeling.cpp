@@ -9,7 +9,7 @@
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
