@@ -5,8 +5,9 @@
 #include "engine/exchange_patterns.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/safe_save.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void WritePointList(TForm1& f, const std::string& fileName) {
             }
     }
     const char* origin = cluster1 || cluster22 ? "0 " : "1 ";
-    TextWriter w(fileName);
+    SavedTextFile w(fileName, st.DataFileName);
     w.Str(origin + std::to_string(st.GridNX) + " " + (origin + std::to_string(st.GridNY)) + "  " + std::to_string(n))
         .Ln();
     w.Str(rows).Ln();
@@ -125,7 +126,7 @@ void WritePointList(TForm1& f, const std::string& fileName) {
 }
 
 void WriteCodedMatrix(const State& st, const std::string& fileName) {
-    TextWriter w(fileName);
+    SavedTextFile w(fileName, st.DataFileName);
     w.Str(GridHeader(st)).Ln();
     for (int x = 1; x <= st.GridNX; ++x) {
         std::string line;
@@ -153,7 +154,7 @@ void WriteCodedMatrix(const State& st, const std::string& fileName) {
 }
 
 void WriteCategoryFile(const State& st, const std::string& fileName) {
-    TextWriter w(fileName);
+    SavedTextFile w(fileName, st.DataFileName);
     w.Str(GridHeader(st)).Ln();
     for (int x = 1; x <= st.GridNX; ++x) {
         std::string line;
@@ -166,7 +167,7 @@ void WriteCategoryFile(const State& st, const std::string& fileName) {
 }
 
 void AppendParentsList(const State& st, const std::string& fileName) {
-    TextWriter w(fileName, true);
+    SavedTextFile w(fileName, st.DataFileName, true);
     w.Ln();
     w.Str(" List of parents ").Ln();
     for (int i = 0; i <= st.NumParents1; ++i)

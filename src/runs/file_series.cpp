@@ -11,11 +11,12 @@
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/safe_save.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/result_charts.h"
 
 namespace {
@@ -61,7 +62,7 @@ Landscape ReadLandscape(const std::string& fileName) {
 
 class SummaryTable {
 public:
-    SummaryTable(const std::string& name, bool extra, int radMax) : w_(name) {
+    SummaryTable(const std::string& name, const std::string& dataFile, bool extra, int radMax) : w_(name, dataFile) {
         if (extra) w_.Str("landscape type,fg,fp,");
         w_.Str("nr,");
         for (int i = 0; i <= radMax; ++i) w_.Str("r").Int(i, 5).Str(",");
@@ -77,7 +78,7 @@ public:
     void Close() { w_.Close(); }
 
 private:
-    TextWriter w_;
+    SavedTextFile w_;
 };
 
 }  // namespace
@@ -99,11 +100,11 @@ void RunFileSeries(TForm1& f) {
     const bool extra = FirstLineTail(st.DataFileName).size() > 20;
 
     const int headerRadMax = st.RadMax;
-    SummaryTable uni("uni_" + st.SeriesBase + ".res", extra, headerRadMax);
-    SummaryTable bi("bi_" + st.SeriesBase + ".res", extra, headerRadMax);
+    SummaryTable uni("uni_" + st.SeriesBase + ".res", st.DataFileName, extra, headerRadMax);
+    SummaryTable bi("bi_" + st.SeriesBase + ".res", st.DataFileName, extra, headerRadMax);
 
     const long long n = Trunc(static_cast<double>(st.SeriesLast - st.SeriesFirst) / st.SeriesStep);
-    for (long long k = 0; k <= n; ++k) {
+    for (long long k = 0; k <= n && !st.CloseRequested; ++k) {
         const long long number = st.SeriesFirst + k * st.SeriesStep;
         const std::string file = SeriesFile(st, static_cast<int>(number));
         st.DataFileName = file;

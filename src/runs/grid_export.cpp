@@ -7,9 +7,10 @@
 #include "data/temp_files.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/safe_save.h"
 #include "runs/result_file.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 
@@ -154,19 +155,6 @@ struct Writer {
     }
 };
 
-// Writes the whole text, or removes what was written when it fails.
-void WriteWhole(const std::string& fileName, const std::string& text) {
-    TextWriter w(fileName);
-    try {
-        w.Str(text);
-        w.Close();
-    } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove(fileName, ec);
-        throw;
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -200,8 +188,15 @@ void WriteGrid(TForm1& form, int format, const std::string& name, const std::str
         if (kind == "inhom") base = name + "_R_" + TrimBlanks(form.EditHomRadius.Text());
         fileName = base + (kind == "inhom" ? ".int" : ".dat");
     }
-    WriteWhole(fileName, w.out);
     st.IntFileBase = base;
+    if (kind == "inhom") {
+        // The intensity grid and its settings block are saved as one file.
+        st.HomPattern1 = form.RadioButtonHom1.Checked();
+        st.HomPattern2 = form.RadioButtonHom2.Checked();
+        st.HomPattern12 = form.RadioButtonHom12.Checked();
+        w.out += ResultFileText(st, 3);
+    }
+    SaveWholeFile(fileName, w.out, st.DataFileName);
 }
 
 }  // namespace
@@ -231,17 +226,4 @@ void SaveGridFile(TForm1& form, int format, const std::string& name, const std::
         throw;
     }
     restore();
-
-    if (kind == "inhom") {
-        st.HomPattern1 = form.RadioButtonHom1.Checked();
-        st.HomPattern2 = form.RadioButtonHom2.Checked();
-        st.HomPattern12 = form.RadioButtonHom12.Checked();
-        try {
-            WriteResultFile(st, 3);
-        } catch (...) {
-            std::error_code ec;
-            std::filesystem::remove(st.IntFileBase + ".int", ec);
-            throw;
-        }
-    }
 }

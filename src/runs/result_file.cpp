@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/safe_save.h"
 #include "state/state.h"
 
 // Layout of the result file (mode 1) and of the settings block appended to
@@ -310,6 +311,16 @@ void Trailer(const State& st, std::string& out) {
 
 }  // namespace
 
+std::string ResultFileText(State& st, int mode) {
+    std::string out;
+    if (mode == 3) out += "\n\n";
+    SettingsHeader(st, out);
+    ColumnHeader(st, mode, out);
+    if (mode == 1) TableRows(st, out);
+    Trailer(st, out);
+    return out;
+}
+
 void WriteResultFile(State& st, int mode) {
     std::string base, ext;
     switch (mode) {
@@ -328,14 +339,7 @@ void WriteResultFile(State& st, int mode) {
     if (append && !std::filesystem::exists(fileName))
         throw FileError(fileName, 0, "does not exist, so the settings cannot be appended to it");
 
-    std::string out;
-    if (mode == 3) out += "\n\n";
-    SettingsHeader(st, out);
-    ColumnHeader(st, mode, out);
-    if (mode == 1) TableRows(st, out);
-    Trailer(st, out);
-
-    TextWriter w(fileName, append);
-    w.Str(out);
-    w.Close();
+    const std::string out = ResultFileText(st, mode);
+    if (append) AppendWholeFile(fileName, out, st.DataFileName);
+    else SaveWholeFile(fileName, out, st.DataFileName);
 }

@@ -6,11 +6,12 @@
 
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/safe_save.h"
 #include "runs/grid_export.h"
 #include "runs/result_file.h"
 #include "state/state.h"
 #include "runs/save_results.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool AcceptName(TForm1& f, const std::string& name) {
 // Copies the lines of `source` up to and including the first empty one (the
 // end of the file reads as an empty line). The source is read whole first, so
 // a missing source leaves no target behind.
-void CopyUpToEmptyLine(const std::string& source, const std::string& target) {
+void CopyUpToEmptyLine(const std::string& source, const std::string& target, const std::string& dataFile) {
     std::ifstream in(source, std::ios::binary);
     if (!in) throw FileError(source, 0, "cannot be opened for reading");
     std::vector<std::string> lines;
@@ -39,9 +40,7 @@ void CopyUpToEmptyLine(const std::string& source, const std::string& target) {
     }
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
-    TextWriter w(target);
-    w.Str(text);
-    w.Close();
+    SaveWholeFile(target, text, dataFile);
 }
 
 bool ModeHasPatternGrid(const State& st) { return st.AnalysisMode == "pp" || st.AnalysisMode == "hom"; }
@@ -56,10 +55,10 @@ void CopyReplicateFiles(State& st, const std::string& resultName, const std::str
     if (dot != std::string::npos) base.erase(dot, 4);
     const std::string prefix = st.MethodName == "V-B" ? "VB_" : "R_";
     if (st.NullModel == "subsample") {
-        CopyUpToEmptyLine(prefix + base + "_1.rep", resultName + "_1.rep");
-        CopyUpToEmptyLine(prefix + base + "_2.rep", resultName + "_2.rep");
+        CopyUpToEmptyLine(prefix + base + "_1.rep", resultName + "_1.rep", st.DataFileName);
+        CopyUpToEmptyLine(prefix + base + "_2.rep", resultName + "_2.rep", st.DataFileName);
     } else {
-        CopyUpToEmptyLine(prefix + base + ".rep", resultName + ".rep");
+        CopyUpToEmptyLine(prefix + base + ".rep", resultName + ".rep", st.DataFileName);
     }
 }
 

@@ -4,7 +4,8 @@
 
 #include "grid/homogeneity_test.h"
 #include "platform/pascal.h"
-#include "ui/density_window.h"
+#include "model/density_window.h"
+#include "platform/safe_save.h"
 
 namespace {
 double DistObserved[601];
@@ -69,7 +70,7 @@ void TFormDensityDistribution::ButtonOKResultsPPClick() {
                    "   Error!   ", MB_OK);
         return;
     }
-    TextWriter out(name);
+    SavedTextFile out(name);
     for (int k = 0; k <= DistMaxClass; ++k) {
         out.Int(k, 4).Str(" ").Real(DistObserved[k], 6, 0).Str(" ").Real(DistExpected[k], 6, 0).Ln();
     }
