@@ -15,7 +15,7 @@
 #include "grid/correlation_envelopes.h"
 #include "grid/spatial_correlation.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

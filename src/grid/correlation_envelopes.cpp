@@ -4,7 +4,7 @@
 #include "engine/null_models.h"
 #include "grid/spatial_correlation.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 
