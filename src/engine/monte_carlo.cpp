@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/readers.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
 #include "engine/random_labeling.h"
@@ -128,12 +129,16 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         st.EnvelopeArray2[r] = -1000000;
         st.EnvelopeArray4[r] = -100000;
     }
-    int count1 = 0, count2 = 0;
+    long long total1 = 0, total2 = 0;  // 64 bits: checked against the limit before use
     for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.PatternGrid.empty() ? 0 : st.PatternGrid[0].size()); ++x)
         for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.PatternGrid[0][x].size()); ++y) {
-            count1 += std::max(0, st.PatternGrid[0][x][y]);
-            if (st.PatternGrid.size() > 1) count2 += std::max(0, st.PatternGrid[1][x][y]);
+            total1 += std::max(0, st.PatternGrid[0][x][y]);
+            if (st.PatternGrid.size() > 1) total2 += std::max(0, st.PatternGrid[1][x][y]);
         }
+    if (total1 > kMaxPatternPoints || total2 > kMaxPatternPoints)
+        throw TessavoError("The pattern holds more than " + std::to_string(kMaxPatternPoints) +
+                           " points, the most a simulation places.");
+    int count1 = static_cast<int>(total1), count2 = static_cast<int>(total2);
     const int observed1 = count1;
     f.Memo4.Show();
     st.SimulationIndex = 0;
