@@ -60,11 +60,18 @@ void QtFrontEnd::BuildWindow(Form& form, bool isMain) {
     windows_.push_back(std::move(w));
 }
 
-void QtFrontEnd::Sync() {
+namespace {
+// A long computation hands the screen at most one picture per 40 ms.
+constexpr std::chrono::milliseconds kFrameInterval{40};
+}  // namespace
+
+void QtFrontEnd::Sync() { SyncAll(false); }
+
+void QtFrontEnd::SyncAll(bool atScreenRate) {
     if (syncing_) return;
     syncing_ = true;
     try {
-        for (WindowMirror& w : windows_) SyncWindow(w);
+        for (WindowMirror& w : windows_) SyncWindow(w, atScreenRate);
     } catch (...) {
         syncing_ = false;
         throw;
@@ -72,15 +79,25 @@ void QtFrontEnd::Sync() {
     syncing_ = false;
 }
 
-void QtFrontEnd::SyncWindow(WindowMirror& w) {
+void QtFrontEnd::SyncWindow(WindowMirror& w, bool atScreenRate) {
     if (w.form->WindowRevision() == w.windowRevision) return;
+    const Clock::time_point now = atScreenRate ? Clock::now() : Clock::time_point{};
+    bool waiting = false;
     for (Mirror& m : w.controls) {
         if (m.control->Revision() == m.revision) continue;
+        if (m.control->Kind() == ControlKind::Image) {
+            if (atScreenRate && now - m.shown < kFrameInterval) {
+                waiting = true;
+                continue;
+            }
+            if (atScreenRate) m.shown = now;
+        }
         SyncControlWidget(*m.control, m.widget);
         m.revision = m.control->Revision();
     }
     SyncForm(w);
-    w.windowRevision = w.form->WindowRevision();
+    // A waiting picture keeps the window marked as changed.
+    w.windowRevision = waiting ? ~0ull : w.form->WindowRevision();
 }
 
 void QtFrontEnd::SyncForm(WindowMirror& w) {
@@ -130,7 +147,7 @@ int QtFrontEnd::ShowMessageBox(const std::string& text, const std::string& capti
 void QtFrontEnd::ProcessMessages() {
     // After Close or the main window's close, a long computation ends here.
     if (terminating_ && !terminateHandler_) std::exit(exitCode_);
-    Sync();
+    SyncAll(true);
     QCoreApplication::processEvents();
 }
 
