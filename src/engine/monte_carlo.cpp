@@ -129,12 +129,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         st.EnvelopeArray2[r] = -1000000;
         st.EnvelopeArray4[r] = -100000;
     }
-    long long total1 = 0, total2 = 0;  // 64 bits: checked against the limit before use
-    for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.PatternGrid.empty() ? 0 : st.PatternGrid[0].size()); ++x)
-        for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.PatternGrid[0][x].size()); ++y) {
-            total1 += std::max(0, st.PatternGrid[0][x][y]);
-            if (st.PatternGrid.size() > 1) total2 += std::max(0, st.PatternGrid[1][x][y]);
-        }
+    const long long total1 = PatternPointTotal(st, 0), total2 = PatternPointTotal(st, 1);
     if (total1 > kMaxPatternPoints || total2 > kMaxPatternPoints)
         throw TessavoError("The pattern holds more than " + std::to_string(kMaxPatternPoints) +
                            " points, the most a simulation places.");
@@ -152,13 +147,15 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     WriteHeader(uni, radMax);
     WriteHeader(bi, radMax);
 
-    // 4. The simulations.
-    while (st.SimulationIndex < st.SimulationCount) {
-        ++run;
+    // 4. The simulations. Stop (or Close) during the turn after the drawing
+    // ends the loop before the realisation in progress is evaluated: only
+    // evaluated simulations are written, folded and counted.
+    while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;
-        const int s = run;
+        const int s = run + 1;
         f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
 
+        const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
 
         if (st.NullModel == "quorbel")
@@ -169,8 +166,15 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
             DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
+        if (st.SimulationIndex > st.SimulationCount) {
+            // The mean share is over evaluated realisations.
+            st.NullModelShare[0] = shareBefore[0];
+            st.NullModelShare[1] = shareBefore[1];
+            break;
+        }
+        run = s;
 
-        if (st.SimulationIndex <= st.SimulationCount) {
+        {
             const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
             if (exchange) ExchangePatterns(f);
             Evaluate(f);
@@ -230,15 +234,18 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         f.RadioButtonUniDoubleCluster.SetChecked(false);
     }
 
-    // 6. Null models that could not place every point.
-    if (st.NullModel == "12random" || st.NullModel == "2random") {
+    // 6. Null models that could not place every point; without a simulation
+    // there is nothing to warn about.
+    if ((st.NullModel == "12random" || st.NullModel == "2random") && run > 0) {
         for (int p = 0; p < 2; ++p) {
-            if (run > 0) st.NullModelShare[p] /= run;
+            st.NullModelShare[p] /= run;
             ShareWarning(f, st.NullModelShare[p], p + 1);
         }
     }
 
-    // 7.
+    // 7. The counter and the count give the simulations used.
+    const bool stopped = st.SimulationIndex > st.SimulationCount || st.CloseRequested;
+    f.Memo4.SetLines({std::to_string(run)});
     f.Memo4.Hide();
     st.SimulationCount = run;
 
@@ -264,10 +271,10 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // 11. 5th lowest and highest values of 99 or 999 simulations.
     st.EnvelopeFifth = 0;
     if (f.CheckBox999sim.Checked() || f.CheckBox99sim.Checked()) {
-        if (st.SimulationIndex == st.SimulationCount) {
+        if (!stopped) {
             ComputeSimulationEnvelopes(f, "uni");
             ComputeSimulationEnvelopes(f, "bi");
-        } else if (st.SimulationIndex > st.SimulationCount) {
+        } else {
             f.CheckBox999sim.SetChecked(false);
             f.CheckBox99sim.SetChecked(false);
         }

@@ -104,7 +104,7 @@ void RunFileSeries(TForm1& f) {
     SummaryTable bi("bi_" + st.SeriesBase + ".res", st.DataFileName, extra, headerRadMax);
 
     const long long n = Trunc(static_cast<double>(st.SeriesLast - st.SeriesFirst) / st.SeriesStep);
-    for (long long k = 0; k <= n; ++k) {
+    for (long long k = 0; k <= n && !st.CloseRequested; ++k) {
         const long long number = st.SeriesFirst + k * st.SeriesStep;
         const std::string file = SeriesFile(st, static_cast<int>(number));
         st.DataFileName = file;
