@@ -105,7 +105,12 @@ void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& 
     }
 }
 
+MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
+
 }  // namespace
+
+void SetMonteCarloRoad(MonteCarloRoad road) { g_road = road; }
+MonteCarloRoad GetMonteCarloRoad() { return g_road; }
 
 void RunNullModelSimulations(TForm1& form) {
     RunNullModelSimulations(form, MonteCarloHooks{SimulateNullModel});

@@ -15,6 +15,14 @@ struct MonteCarloHooks {
     std::function<void(TForm1&, int, int, const std::string&)> Simulate;
 };
 
+// How the loop runs its simulations: in a pipeline (realisations drawn in
+// order, evaluated in parallel, results folded and written in order) or one
+// after another, the older road kept as the reference that the pipeline must
+// match. Process-wide; tests and benchmarks choose it.
+enum class MonteCarloRoad { Pipeline, Sequential };
+void SetMonteCarloRoad(MonteCarloRoad road);
+MonteCarloRoad GetMonteCarloRoad();
+
 void RunNullModelSimulations(TForm1& form);
 void RunNullModelSimulations(TForm1& form, const MonteCarloHooks& hooks);
 
