@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

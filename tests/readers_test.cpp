@@ -9,7 +9,7 @@
 #include "data/readers.h"
 #include "state/state.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/pascal.h"
 #include "runs/pending_analyses.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/map_drawing.h"
 
 namespace {

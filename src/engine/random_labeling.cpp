@@ -7,7 +7,7 @@
 #include "engine/monte_carlo.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

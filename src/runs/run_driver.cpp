@@ -15,10 +15,10 @@
 #include "runs/grid_export.h"
 #include "runs/pending_analyses.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/result_charts.h"
 #include "ui/settings_reader.h"
 
