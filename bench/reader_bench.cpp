@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/readers.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
