@@ -24,10 +24,15 @@ template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
     if (a.size() < n) a.resize(n);
 }
 
+// The evaluation reads the window's settings again, which names the file
+// chosen in the list; the run keeps its own data file (a member of a file
+// series names itself in its count and result files).
 void Evaluate(TForm1& f) {
     State& st = f.st;
+    const std::string dataFile = st.DataFileName;
     ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
                                 st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
+    st.DataFileName = dataFile;
 }
 
 void Turn(TForm1& f) {
@@ -342,6 +347,16 @@ void ComputeSimulationEnvelopes(TForm1& f, const std::string& kind) {
         lower[r] = lowestFive[4];
         upper[r] = highestFive[4];
     }
+}
+
+void ClearSimulationResults(State& st) {
+    st.SimulationCount = 0;
+    st.EnvelopeFifth = 0;
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, st.RadMax + 1));
+    st.EnvelopeArray1.assign(classes, 100000);
+    st.EnvelopeArray2.assign(classes, -1000000);
+    st.EnvelopeArray3.assign(classes, 100000);
+    st.EnvelopeArray4.assign(classes, -100000);
 }
 
 void WriteParentsFile(State& st) {
