@@ -157,18 +157,8 @@ void RunPointPatternBlock(TForm1& f) {
     st.LastDataFileName = st.DataFileName;
     WriteGridTempFiles(st);
 
-    const int c = f.CheckBoxCombineReplicates.Checked() ? 1 : 0;
-    if (st.NullModel == "subsample") {
-        WriteReplicateFile(f, 0, "1", c);
-        if (c == 1) WriteReplicateFile(f, 0, "1", 0);
-        ExchangePatterns(f);
-        EvaluateObserved(f);
-        WriteReplicateFile(f, 0, "2", c);
-        if (c == 1) WriteReplicateFile(f, 0, "2", 0);
-        ExchangePatterns(f);
-    } else if (c == 1) {
-        WriteReplicateFile(f, 0, "", 1);
-    }
+    if (!f.CheckBoxConfidence.Checked()) ClearSimulationResults(st);
+    WriteObservedCountFiles(f);
 
     SetLength(st.ResultUni, std::max<std::size_t>(st.ResultUni.size(), st.RadMax + 1));
     SetLength(st.ResultBi, std::max<std::size_t>(st.ResultBi.size(), st.RadMax + 1));
