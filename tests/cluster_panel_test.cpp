@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "support/app_test.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 
 namespace {
 

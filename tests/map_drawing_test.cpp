@@ -1,10 +1,12 @@
 // Point maps, cell maps, orientations, the "Apply" button and the zoom bars.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 
@@ -315,6 +317,50 @@ TEST_F(MapTest, SimulatedMapFiltersParentsAndOffspring) {
     DrawSimulatedPatternMap(f, 5, "");
     EXPECT_EQ(f.MapIndex.Picture().Pixel(57, 57), colors::White);
     EXPECT_EQ(f.MapIndex.Picture().Pixel(133, 133), kGreen);
+}
+
+// Simulation after simulation the map is redrawn only where circles were,
+// yet every picture is the one a full redraw gives: overlapping circles, a
+// cell that empties, a change of the largest count, a picture drawn over by
+// another map in between.
+TEST_F(MapTest, SimulatedMapRedrawnInPlaceEqualsAFullRedraw) {
+    Grid(40, 40, "pp");
+    st.CellPx = 380.0 / 40;
+    st.PointSizeScale = 1;
+    f.OriginalMap.SetBounds(0, 0, 380, 380);
+    struct Step {
+        std::vector<std::array<int, 4>> cells;  // x, y, q1, q2
+        int maxCount;
+        bool drawnOver;
+    };
+    const Step steps[] = {
+        {{{3, 3, 1, 0}, {4, 3, 2, 1}, {20, 30, 0, 3}}, 3, false},
+        {{{4, 3, 1, 0}, {39, 39, 1, 1}}, 3, false},
+        {{{1, 1, 3, 3}, {2, 1, 1, 2}, {40, 1, 1, 0}}, 3, false},
+        {{{1, 1, 1, 0}}, 1, false},
+        {{{10, 10, 2, 0}, {11, 11, 0, 2}}, 2, true},
+        {{}, 2, false},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        for (auto& layer : st.PatternGrid)
+            for (auto& column : layer) std::fill(column.begin(), column.end(), 0);
+        for (const auto& c : steps[i].cells) {
+            st.PatternGrid[0][c[0]][c[1]] = c[2];
+            st.PatternGrid[1][c[0]][c[1]] = c[3];
+        }
+        st.MaxCount1 = st.MaxCount2 = st.MaxCellCount = steps[i].maxCount;
+        if (steps[i].drawnOver) DrawIndexMap(f, 5);
+        DrawSimulatedPatternMap(f, 5, "");
+        const Bitmap inPlace = f.MapIndex.Picture();
+
+        // The same simulation drawn in full: a changed picture is not reused.
+        f.MapIndex.Canvas().SetPixel(0, 0, kGreen);
+        DrawSimulatedPatternMap(f, 5, "");
+        EXPECT_TRUE(inPlace == f.MapIndex.Picture()) << "simulation " << i;
+        EXPECT_EQ(inPlace.Pixel(static_cast<int>(9.5 * 380 / 40), static_cast<int>(9.5 * 380 / 40)),
+                  steps[i].drawnOver ? kRed : colors::White)
+            << i;
+    }
 }
 
 TEST_F(MapTest, ZoomBarsRedrawTheWindow) {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "state/state.h"
-#include "ui/form1.h"
-#include "ui/number_entry.h"
+#include "model/form1.h"
+#include "model/number_entry.h"
 
 namespace {
 

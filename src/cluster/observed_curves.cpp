@@ -9,8 +9,8 @@
 #include "engine/ring_statistics.h"
 #include "platform/pascal.h"
 #include "state/state.h"
-#include "ui/form1.h"
-#include "ui/number_entry.h"
+#include "model/form1.h"
+#include "model/number_entry.h"
 
 namespace {
 

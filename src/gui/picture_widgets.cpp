@@ -1,19 +1,14 @@
 #include "gui/picture_widgets.h"
 
 #include <QPainter>
+#include <cstring>
 
 QImage ToQImage(const Bitmap& bmp) {
     if (bmp.Empty()) return {};
-    QImage img(bmp.Width(), bmp.Height(), QImage::Format_RGB888);
-    for (int y = 0; y < bmp.Height(); ++y) {
-        const std::uint8_t* src = bmp.ScanLine(y);
-        uchar* dst = img.scanLine(y);
-        for (int x = 0; x < bmp.Width(); ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
+    // The model's rows are B,G,R bytes, as in Qt's BGR888 format.
+    QImage img(bmp.Width(), bmp.Height(), QImage::Format_BGR888);
+    const std::size_t row = static_cast<std::size_t>(bmp.Width()) * 3;
+    for (int y = 0; y < bmp.Height(); ++y) std::memcpy(img.scanLine(y), bmp.ScanLine(y), row);
     return img;
 }
 

@@ -10,7 +10,7 @@
 #include "gui/user_actions.h"
 #include "gui/widget_factory.h"
 #include "gui/widget_sync.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 QtFrontEnd::QtFrontEnd() = default;
 
@@ -60,11 +60,18 @@ void QtFrontEnd::BuildWindow(Form& form, bool isMain) {
     windows_.push_back(std::move(w));
 }
 
-void QtFrontEnd::Sync() {
+namespace {
+// A long computation hands the screen at most one picture per 40 ms.
+constexpr std::chrono::milliseconds kFrameInterval{40};
+}  // namespace
+
+void QtFrontEnd::Sync() { SyncAll(false); }
+
+void QtFrontEnd::SyncAll(bool atScreenRate) {
     if (syncing_) return;
     syncing_ = true;
     try {
-        for (WindowMirror& w : windows_) SyncWindow(w);
+        for (WindowMirror& w : windows_) SyncWindow(w, atScreenRate);
     } catch (...) {
         syncing_ = false;
         throw;
@@ -72,15 +79,25 @@ void QtFrontEnd::Sync() {
     syncing_ = false;
 }
 
-void QtFrontEnd::SyncWindow(WindowMirror& w) {
+void QtFrontEnd::SyncWindow(WindowMirror& w, bool atScreenRate) {
     if (w.form->WindowRevision() == w.windowRevision) return;
+    const Clock::time_point now = atScreenRate ? Clock::now() : Clock::time_point{};
+    bool waiting = false;
     for (Mirror& m : w.controls) {
         if (m.control->Revision() == m.revision) continue;
+        if (m.control->Kind() == ControlKind::Image) {
+            if (atScreenRate && now - m.shown < kFrameInterval) {
+                waiting = true;
+                continue;
+            }
+            if (atScreenRate) m.shown = now;
+        }
         SyncControlWidget(*m.control, m.widget);
         m.revision = m.control->Revision();
     }
     SyncForm(w);
-    w.windowRevision = w.form->WindowRevision();
+    // A waiting picture keeps the window marked as changed.
+    w.windowRevision = waiting ? ~0ull : w.form->WindowRevision();
 }
 
 void QtFrontEnd::SyncForm(WindowMirror& w) {
@@ -117,9 +134,17 @@ void QtFrontEnd::Dispatch(const std::function<void()>& action) {
         ShowMessageBox("The action could not be completed.", " ERROR ", MB_OK);
     }
     Sync();
+    // Close during a run: the run has ended with its files complete; without
+    // an event loop to leave, the program ends here.
+    if (terminating_ && !loopRunning_ && !terminateHandler_ && !RunInProgress()) std::exit(exitCode_);
 }
 
+bool QtFrontEnd::RunInProgress() const { return app_ && app_->st.RunInProgress; }
+
 int QtFrontEnd::ShowMessageBox(const std::string& text, const std::string& caption, int buttons) {
+    // The windows are closed: a run ending after Close asks nothing and
+    // takes the answer that changes nothing.
+    if (terminating_) return buttons == MB_OKCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
     if (messageBoxHandler_) return messageBoxHandler_(text, caption, buttons);
     Sync();  // the window behind the box shows the state that led to it
     QWidget* parent = app_ ? WindowFor(*app_->Form1) : nullptr;
@@ -128,9 +153,13 @@ int QtFrontEnd::ShowMessageBox(const std::string& text, const std::string& capti
 }
 
 void QtFrontEnd::ProcessMessages() {
-    // After Close or the main window's close, a long computation ends here.
-    if (terminating_ && !terminateHandler_) std::exit(exitCode_);
-    Sync();
+    // After Close the run ends at this turn (the model has pressed Stop); the
+    // windows are gone, so no events are processed.
+    if (terminating_) {
+        if (!terminateHandler_ && !RunInProgress()) std::exit(exitCode_);
+        return;
+    }
+    SyncAll(true);
     QCoreApplication::processEvents();
 }
 
@@ -150,8 +179,8 @@ void QtFrontEnd::Terminate(int code) {
     exitCode_ = code;
     CloseAllWindows();
     if (loopRunning_)
-        QCoreApplication::exit(code);
-    else
+        QCoreApplication::exit(code);  // leaves the event loop once the run in progress has ended
+    else if (!RunInProgress())
         std::exit(code);
 }
 
@@ -162,7 +191,11 @@ void QtFrontEnd::CloseAllWindows() {
 void QtFrontEnd::OnWindowClosed(Form& form, bool isMain) {
     if (terminating_) return;
     if (isMain) {
-        Terminate(0);
+        // As the Close button: a run in progress ends first.
+        if (app_)
+            app_->Form1->ButtonCloseClick();
+        else
+            Terminate(0);
         return;
     }
     form.Hide();  // the help and density windows are only hidden

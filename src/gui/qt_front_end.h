@@ -1,6 +1,7 @@
 #pragma once
 // The Qt window: one top-level widget per model window, one child widget per
 // model control, mirrored from the model and feeding user actions back.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,10 +53,12 @@ public:
     QWidget* WindowFor(const Form& form) const;
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Mirror {
         const Control* control;
         QWidget* widget;
         std::uint64_t revision;
+        Clock::time_point shown{};  // pictures: when last converted and shown
     };
     struct WindowMirror {
         Form* form;
@@ -66,9 +69,13 @@ private:
     };
 
     void BuildWindow(Form& form, bool isMain);
-    void SyncWindow(WindowMirror& w);
+    // With `atScreenRate`, a picture is converted at most once per frame
+    // interval; the others wait for a later sync.
+    void SyncAll(bool atScreenRate);
+    void SyncWindow(WindowMirror& w, bool atScreenRate);
     void SyncForm(WindowMirror& w);
     void CloseAllWindows();
+    bool RunInProgress() const;
     void OnWindowClosed(Form& form, bool isMain);
 
     App* app_ = nullptr;

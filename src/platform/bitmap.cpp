@@ -25,8 +25,10 @@ void Bitmap::SetPixel(int x, int y, Color c) {
 }
 
 void Bitmap::Fill(Color c) {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) SetPixel(x, y, c);
+    if (Empty()) return;
+    for (int x = 0; x < width_; ++x) SetPixel(x, 0, c);
+    const std::size_t row = static_cast<std::size_t>(width_) * 3;
+    for (int y = 1; y < height_; ++y) std::copy(data_.begin(), data_.begin() + row, data_.begin() + y * row);
 }
 
 void Canvas::Plot(int x, int y, Color c) { bmp_->SetPixel(x, y, c); }
@@ -41,6 +43,19 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2) {
     if (y1 > y2) std::swap(y1, y2);
     for (int y = y1; y < y2; ++y)
         for (int x = x1; x < x2; ++x) Plot(x, y, brush.color);
+    Touch();
+}
+
+void Canvas::CopyRect(const Bitmap& source, int x1, int y1, int x2, int y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min({x2, source.Width(), bmp_->Width()});
+    y2 = std::min({y2, source.Height(), bmp_->Height()});
+    if (x1 >= x2 || y1 >= y2) return;
+    for (int y = y1; y < y2; ++y)
+        std::copy(source.ScanLine(y) + 3 * x1, source.ScanLine(y) + 3 * x2, bmp_->ScanLine(y) + 3 * x1);
     Touch();
 }
 

@@ -43,6 +43,9 @@ public:
     void MoveTo(int x, int y) { penX_ = x; penY_ = y; }
     void LineTo(int x, int y);
     void SetPixel(int x, int y, Color c);
+    // The pixels of `source` in [x1, x2) x [y1, y2), clipped to both bitmaps,
+    // to the same place of the target.
+    void CopyRect(const Bitmap& source, int x1, int y1, int x2, int y2);
     Color Pixel(int x, int y) const { return bmp_->Pixel(x, y); }
     Bitmap& Target() { return *bmp_; }
 

@@ -1,5 +1,7 @@
 #include "platform/controls.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -296,20 +298,26 @@ void ProgressBar::StepIt() {
     Changed();
 }
 
+void Image::PictureChanged() {
+    static std::atomic<std::uint64_t> serials{0};
+    pictureSerial_ = ++serials;
+    Changed();
+}
+
 void Image::SetPicture(const Bitmap& b) {
     picture_ = b;
-    Changed();
+    PictureChanged();
 }
 
 void Image::ClearPicture() {
     picture_ = Bitmap();
-    Changed();
+    PictureChanged();
 }
 
 Canvas& Image::Canvas() {
     if (picture_.Empty()) {
         picture_.SetSize(Width(), Height());
-        Changed();
+        PictureChanged();
     }
     return canvas_;
 }

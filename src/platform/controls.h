@@ -254,9 +254,13 @@ class Image : public Control {
 public:
     Image(Form& f, Control* p, std::string n, std::string t, int fl)
         : Control(f, p, std::move(n), ControlKind::Image, std::move(t), fl),
-          canvas_(picture_, [this] { Changed(); }) {}
+          canvas_(picture_, [this] { PictureChanged(); }) {}
     // The picture; the canvas draws into it (sized to the control on first use).
     const Bitmap& Picture() const { return picture_; }
+    // Changes with every change of the picture and is never the same for two
+    // pictures of the process (0: never changed), so that a drawer can tell
+    // that the picture is still the one it left.
+    std::uint64_t PictureSerial() const { return pictureSerial_; }
     void SetPicture(const Bitmap& b);
     void ClearPicture();
     ::Canvas& Canvas();
@@ -264,7 +268,9 @@ public:
     void SetStretch(bool s) { stretch_ = s; Changed(); }
 
 private:
+    void PictureChanged();
     Bitmap picture_;
+    std::uint64_t pictureSerial_ = 0;
     ::Canvas canvas_;
     bool stretch_ = false;
 };

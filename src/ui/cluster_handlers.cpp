@@ -13,10 +13,10 @@
 #include "cluster/observed_curves.h"
 #include "platform/pascal.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/result_charts.h"
 
 namespace {

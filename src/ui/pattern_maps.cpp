@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/map_drawing.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/map_drawing_detail.h"
 
 using namespace mapdraw;
@@ -279,32 +279,34 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
     st.SimulatedMapShown = false;
 }
 
-void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /*dataFileName*/) {
-    State& st = form.st;
+namespace {
+
+// The map of the latest simulation without its circles, kept for the next
+// simulation: when the picture is still the one this drawer left and the map
+// has the same size, only the circles of the previous simulation are wiped
+// (from the kept background) and the new ones drawn. The pixels are those of
+// a full redraw.
+struct SimulatedMapCache {
+    std::uint64_t serial = 0;  // PictureSerial after the last drawing
+    int nx = 0, ny = 0, mapSizePx = 0, w = 0, h = 0;
+    double cellPx = 0;
+    Bitmap background;
+    struct Box {
+        int x1, y1, x2, y2;
+    };
+    std::vector<Box> circles;  // drawn on top of the background
+};
+
+SimulatedMapCache& TheSimulatedMapCache() {
+    static SimulatedMapCache cache;
+    return cache;
+}
+
+// Steps 1 and 3 of the simulated map: a black picture with a blank square,
+// then the background of the map, its grid lines and edge ticks.
+void DrawSimulatedBackground(TForm1& form, Canvas& cv, int w, int h) {
+    const State& st = form.st;
     const int nx = st.GridNX, ny = st.GridNY;
-    if (nx <= 0 || ny <= 0) return;
-    Image& map = form.MapIndex;
-
-    // 1. A black picture with a blank square; the legend of the point maps.
-    Bitmap black(1000, 1000);
-    black.Fill(colors::Black);
-    map.SetPicture(black);
-    map.SetStretch(false);
-    Canvas& cv = map.Canvas();
-    cv.brush.style = BrushStyle::Solid;
-    cv.pen.color = colors::Black;
-    cv.brush.color = colors::White;
-    cv.Rectangle(0, 0, st.MapSizePx, st.MapSizePx);
-    form.PanelLegendePP.Show();
-
-    // 2. Size and place of the second map.
-    map.SetWidth(form.OriginalMap.Width());
-    map.SetHeight(form.OriginalMap.Height());
-    PlaceSecondMap(form, nx, ny);
-    const int w = map.Width(), h = map.Height();
-    EnsurePicture(map, w, h);
-
-    // 3. Background, edge ticks and grid lines.
     const double c = st.CellPx;
     cv.pen.color = colors::Black;
     cv.brush.color = colors::White;
@@ -339,23 +341,81 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
             cv.LineTo(4, ly);
         }
     }
+}
 
-    // 4. One circle pair per occupied cell.
+}  // namespace
+
+void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /*dataFileName*/) {
+    State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY;
+    if (nx <= 0 || ny <= 0) return;
+    Image& map = form.MapIndex;
+    SimulatedMapCache& cache = TheSimulatedMapCache();
+
+    // Size and place of the map; the legend of the point maps.
+    map.SetStretch(false);
+    form.PanelLegendePP.Show();
+    map.SetWidth(form.OriginalMap.Width());
+    map.SetHeight(form.OriginalMap.Height());
+    PlaceSecondMap(form, nx, ny);
+    const int w = map.Width(), h = map.Height();
+    const double c = st.CellPx;
+
+    const bool reuse = cache.serial != 0 && map.PictureSerial() == cache.serial && cache.nx == nx &&
+                       cache.ny == ny && cache.mapSizePx == st.MapSizePx && cache.w == w && cache.h == h &&
+                       cache.cellPx == c;
+    Canvas& cv = map.Canvas();
+    if (reuse) {
+        // Wipe the circles of the previous simulation.
+        for (const SimulatedMapCache::Box& b : cache.circles) cv.CopyRect(cache.background, b.x1, b.y1, b.x2, b.y2);
+    } else {
+        // A black picture of 1000 x 1000 pixels (the one in place when it has
+        // that size) with a blank square; at least the size of the map.
+        if (map.Picture().Width() != 1000 || map.Picture().Height() != 1000) map.SetPicture(Bitmap(1000, 1000));
+        cv.brush.style = BrushStyle::Solid;
+        cv.brush.color = colors::Black;
+        cv.FillRect(0, 0, 1000, 1000);
+        cv.pen.color = colors::Black;
+        cv.brush.color = colors::White;
+        cv.Rectangle(0, 0, st.MapSizePx, st.MapSizePx);
+        EnsurePicture(map, w, h);
+        DrawSimulatedBackground(form, map.Canvas(), w, h);
+        cache.background = map.Picture();
+        cache.nx = nx;
+        cache.ny = ny;
+        cache.mapSizePx = st.MapSizePx;
+        cache.w = w;
+        cache.h = h;
+        cache.cellPx = c;
+    }
+    Canvas& canvas = map.Canvas();
+    canvas.pen.color = colors::Black;
+    canvas.brush.color = colors::White;
+    canvas.brush.style = BrushStyle::Solid;
+    cache.circles.clear();
+
+    // One circle pair per occupied cell.
     const double d = std::max<double>(Trunc(0.5 * c), 1);
     const bool swap = st.NullModel == "cluster22";
+    const bool offspringOnly = form.RadioButtonOffspring.Checked(), parentsOnly = form.RadioButtonParents.Checked();
     for (int x = 1; x <= nx; ++x)
         for (int y = 1; y <= ny; ++y) {
             int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
             if (swap) std::swap(q1, q2);
-            if (form.RadioButtonOffspring.Checked()) q2 = 0;
-            if (form.RadioButtonParents.Checked()) q1 = 0;
+            if (offspringOnly) q2 = 0;
+            if (parentsOnly) q1 = 0;
             if (q1 < 1 && q2 < 1) continue;
             const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, d * st.PointSizeScale);
             const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, d * st.PointSizeScale);
-            CountCircles(cv, (x - 0.5) * c, (y - 0.5) * c, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
+            const double cx = (x - 0.5) * c, cy = (y - 0.5) * c, r = std::max(r1, r2);
+            CountCircles(canvas, cx, cy, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
+            if (r > 0)
+                cache.circles.push_back({static_cast<int>(Round(cx - r)), static_cast<int>(Round(cy - r)),
+                                         static_cast<int>(Round(cx + r)) + 1, static_cast<int>(Round(cy + r)) + 1});
         }
+    cache.serial = map.PictureSerial();
 
-    // 5. Save button, one turn of the message loop.
+    // Save button, one turn of the message loop.
     form.ButtonSaveMap.SetTop(ButtonTop(h, 20, 37));
     form.ButtonSaveMap.SetLeft(w - 70);
     form.ButtonSaveMap.Show();

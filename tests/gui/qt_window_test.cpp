@@ -26,11 +26,12 @@
 #include <vector>
 
 #include "gui/message_box.h"
+#include "gui/picture_widgets.h"
 #include "gui/qt_front_end.h"
 #include "gui/qt_app.h"
 #include "gui/widget_factory.h"
 #include "platform/errors.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/layout_check.h"
 #include "ui/map_drawing.h"
 #include "ui/result_charts.h"
@@ -415,6 +416,37 @@ TEST_F(QtWindow, ImageShowsTheModelBitmapScaledWithoutSmoothing) {
     const QImage plain = fe->WidgetFor(map)->grab().toImage();
     EXPECT_EQ(plain.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(plain.pixelColor(1, 0), QColor(0, 0, 255));
+}
+
+// A long loop that redraws a map at every turn hands the screen a picture
+// at most once per frame interval, but the window ends with the last one.
+TEST_F(QtWindow, LongLoopShowsPicturesAtScreenRateAndTheLastOne) {
+    TForm1& f = *app->Form1;
+    Image& map = f.MapIndex;
+    map.SetBounds(0, 0, 4, 4);
+    map.SetPicture(Bitmap(4, 4));
+    map.Show();
+    fe->Sync();
+    auto* widget = dynamic_cast<PictureWidget*>(fe->WidgetFor(map));
+    ASSERT_NE(widget, nullptr);
+    std::vector<QColor> seen;
+    f.ButtonStart.OnClick = [&] {
+        for (int i = 1; i <= 20; ++i) {
+            map.Canvas().SetPixel(0, 0, Color{static_cast<std::uint8_t>(i), 0, 0});
+            f.GetHooks().ProcessMessages();
+            seen.push_back(widget->Picture().pixelColor(0, 0));
+            f.Memo4.SetLines({std::to_string(i)});
+        }
+    };
+    WidgetOf<QPushButton>(f.ButtonStart)->click();
+    ASSERT_EQ(seen.size(), 20u);
+    EXPECT_EQ(seen.front(), QColor(1, 0, 0));  // the first turn shows at once
+    int shown = 0;
+    for (std::size_t i = 1; i < seen.size(); ++i) shown += seen[i] != seen[i - 1];
+    EXPECT_LT(shown, 5);  // 20 quick turns: far fewer frames
+    EXPECT_EQ(widget->Picture().pixelColor(0, 0), QColor(20, 0, 0));
+    // The other controls follow at every turn.
+    EXPECT_EQ(WidgetOf<QPlainTextEdit>(f.Memo4)->toPlainText(), "20");
 }
 
 TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
