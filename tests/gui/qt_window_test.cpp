@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -486,8 +487,11 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     EXPECT_EQ(bottom->titleText(), "Number of events in circle");
     EXPECT_DOUBLE_EQ(left->min(), 0);  // fixed by the model
     EXPECT_DOUBLE_EQ(left->max(), 11);
-    EXPECT_EQ(left->tickType(), QValueAxis::TicksDynamic);
-    EXPECT_DOUBLE_EQ(left->tickInterval(), 2);
+    // Labels at whole multiples of the increment, none cut short.
+    auto* leftTicks = qobject_cast<QCategoryAxis*>(left);
+    ASSERT_NE(leftTicks, nullptr);
+    EXPECT_EQ(leftTicks->categoriesLabels(), QStringList({"0", "2", "4", "6", "8", "10"}));
+    EXPECT_FALSE(leftTicks->truncateLabels());
 
     const QString dir = TESSAVO_TEST_OUTPUT_DIR;
     QDir().mkpath(dir);
