@@ -6,7 +6,7 @@
 
 #include "engine/exchange_patterns.h"
 #include "support/app_test.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -112,6 +112,34 @@ TEST_F(ExchangeTest, EmptyPatternOrAreaIsRefusedWithItsMessages) {
         EXPECT_EQ(st().MessageResult, 1);
         EXPECT_EQ(st().PatternGrid, before);
         EXPECT_EQ(st().PatternCode11, 7);
+    }
+}
+
+// A grid read back from the temporary files holds -1 outside the study area:
+// those cells hold no point, as the Monte-Carlo loop counts them.
+TEST_F(ExchangeTest, MarkerCellsOutsideTheAreaCountNoPoints) {
+    struct Case {
+        const char* what;
+        int point2;  // pattern 2 at (2,1)
+        std::vector<std::string> boxes;
+    };
+    const std::string e = "   Error!   |";
+    const std::vector<Case> cases = {
+        {"no point of pattern 2 among the markers", 0, {e + "No points of pattern 2!"}},
+        {"one point and one marker do not cancel", 1, {}},
+    };
+    for (const Case& c : cases) {
+        script.log.clear();
+        TinyGrid("standard");
+        st().StudyMask[2][2] = 0;
+        st().PatternGrid[0][2][2] = st().PatternGrid[1][2][2] = -1;
+        st().PatternGrid[1][2][1] = c.point2;
+        EXPECT_EQ(PatternPointTotal(st(), 0), 3) << c.what;
+        EXPECT_EQ(PatternPointTotal(st(), 1), c.point2) << c.what;
+        const Grid3<int> before = st().PatternGrid;
+        ExchangePatterns(f());
+        EXPECT_EQ(Texts(), c.boxes) << c.what;
+        EXPECT_EQ(st().PatternGrid[0] == before[1], c.boxes.empty()) << c.what << ": exchanged only with points";
     }
 }
 

@@ -9,7 +9,7 @@
 #include "engine/monte_carlo.h"
 #include "platform/pascal.h"
 #include "support/app_test.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/settings_reader.h"
 
 namespace {
@@ -110,20 +110,42 @@ TEST_F(MonteCarloTest, FewerThanFiveSimulationsKeepMinimumAndMaximum) {
     ExpectEnvelopes(1, 3);
 }
 
-TEST_F(MonteCarloTest, StopEndsTheLoopAfterTheSimulationInProgress) {
-    f().CheckBox99sim.SetChecked(true);
-    script.onTurn = [&](int) {
-        if (keywords.size() == 4) f().ButtonStop.UserClick();
+// Stop during the turn after a realisation is drawn: that realisation is not
+// evaluated, so it is neither written, folded nor counted; a stop at a later
+// turn of the same simulation keeps it.
+TEST_F(MonteCarloTest, StopKeepsOnlyEvaluatedSimulations) {
+    struct Case {
+        int stopDrawn;  // Stop at the turn after the stopDrawn-th drawing
+        int used;
     };
-    Run("99");
-    EXPECT_EQ(keywords.size(), 4u);
-    EXPECT_EQ(st().SimulationCount, 4);
-    EXPECT_EQ(st().EnvelopeFifth, 0);
-    EXPECT_FALSE(f().CheckBox99sim.Checked());
-    EXPECT_FALSE(f().CheckBox999sim.Checked());
-    ExpectEnvelopes(1, 4);
-    const auto uni = Curves("Uni_confidence.dat");
-    EXPECT_EQ(uni[3], uni[2]) << "the stopped simulation repeats the last evaluated curve";
+    for (const Case c : {Case{4, 3}, Case{1, 0}}) {
+        SCOPED_TRACE(c.stopDrawn);
+        keywords.clear();
+        f().CheckBox99sim.SetChecked(true);
+        st().NullModelShare[0] = st().NullModelShare[1] = 0;
+        script.onTurn = [&](int) {
+            if (static_cast<int>(keywords.size()) == c.stopDrawn) f().ButtonStop.UserClick();
+        };
+        Run("99", 0.5, 1.0);
+        script.onTurn = nullptr;
+        EXPECT_EQ(static_cast<int>(keywords.size()), c.stopDrawn);
+        EXPECT_EQ(st().SimulationCount, c.used);
+        EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{std::to_string(c.used)});
+        EXPECT_EQ(st().EnvelopeFifth, 0);
+        EXPECT_FALSE(f().CheckBox99sim.Checked());
+        EXPECT_FALSE(f().CheckBox999sim.Checked());
+        if (c.used > 0) {
+            ExpectEnvelopes(1, c.used);
+            EXPECT_NEAR(st().NullModelShare[0], 0.5, 1e-12) << "the mean over the evaluated realisations";
+        } else {
+            EXPECT_TRUE(Curves("Uni_confidence.dat").empty());
+            EXPECT_EQ(st().EnvelopeArray1[2], 100000);
+        }
+        const std::string settings = ReadFile("Uni_confidence.dat");
+        EXPECT_NE(settings.find(" " + std::to_string(c.used) + " replicates for confidence limits"),
+                  std::string::npos)
+            << settings;
+    }
 }
 
 TEST_F(MonteCarloTest, ConfidenceFileLayout) {
@@ -172,9 +194,10 @@ TEST_F(MonteCarloTest, ShareWarningsShowTheFirstThresholdOnce) {
     EXPECT_NEAR(st().NullModelShare[1], 0.05, 1e-12) << "the share is the mean over the simulations";
 }
 
-TEST_F(MonteCarloTest, WithoutSimulationsTheEnvelopesKeepTheirStartValues) {
-    Run("0");
+TEST_F(MonteCarloTest, WithoutSimulationsTheEnvelopesKeepTheirStartValuesAndNothingIsWarned) {
+    Run("0", 0.0, 0.0);
     EXPECT_TRUE(keywords.empty());
+    EXPECT_TRUE(script.log.empty()) << "no simulation, no share to warn about: " << script.log.front().text;
     EXPECT_EQ(st().SimulationCount, 0);
     for (int r = 0; r <= st().RadMax; ++r) {
         EXPECT_EQ(st().EnvelopeArray1[r], 100000);

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -78,6 +78,34 @@ TEST_F(RunDriverTest, ConfidenceLimitsGiveEnvelopesFromNineteenSimulations) {
     int lines = 0;
     for (std::string l; std::getline(in, l) && !l.empty();) ++lines;
     EXPECT_EQ(lines, 1 + 19);
+}
+
+// No simulation folded into the envelopes (none asked for, or Stop before
+// the first was evaluated): the charts show the observed curves only, no
+// warning, and the window's counter says 0.
+TEST_F(RunDriverTest, WithoutAnEvaluatedSimulationNoEnvelopesAreDrawn) {
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "Stop at the first turn" : "0 simulations");
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        script.log.clear();
+        ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+        f().CheckBoxConfidence.UserClick();
+        f().EditAnzRep.UserType(stop ? "19" : "0");
+        script.onTurn = [&](int) {
+            if (stop && app->st.SimulationIndex == 1) f().ButtonStop.UserClick();  // the first realisation drawn
+        };
+        f().ButtonStart.UserClick();
+        script.onTurn = nullptr;
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+        const State& st = app->st;
+        EXPECT_EQ(st.SimulationCount, 0);
+        EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{"0"});
+        EXPECT_EQ(f().Series1.Count(), st.RadMax) << "the observed curve";
+        for (const Series* s : {&f().Series5, &f().Series6, &f().Series7, &f().Series8})
+            EXPECT_EQ(s->Count(), 0) << s->Name();
+        EXPECT_LT(f().PlotCorrelation.LeftAxis.maximum, 1000) << "no axis stretched to the start values";
+        EXPECT_GT(f().PlotCrossCorr.LeftAxis.minimum, -1000);
+    }
 }
 
 TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {

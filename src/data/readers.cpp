@@ -11,15 +11,16 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 
 const char* const kErrorCaption = "   Error!!   ";
 
-// Reads a data file record by record. A record is a group of numbers on one
-// line (blank lines before it are skipped); a record that runs short of its
-// line, or holds a word that is not a number, is a FileError naming the line.
+// Reads a data file record by record. A record is a group of numbers that
+// may run across line ends; after it the rest of its last line is skipped. A
+// record cut short by the end of the file, or holding a word that is not a
+// number, is a FileError naming the line where that was found.
 class RecordReader {
 public:
     explicit RecordReader(const std::string& fileName) : in_(fileName) {}
@@ -76,9 +77,14 @@ public:
 private:
     std::string Expected() const { return "expected " + std::to_string(count_) + " numbers (" + what_ + ")"; }
     std::string Next() {
-        if (in_.Eoln()) Fail(Expected() + ", found " + std::to_string(taken_));
+        if (in_.Eof()) {
+            line_ = in_.Line();
+            Fail(Expected() + ", found " + std::to_string(taken_) + " before the end of the file");
+        }
         ++taken_;
-        return in_.ReadWord();
+        std::string word = in_.ReadWord();
+        line_ = in_.Line();
+        return word;
     }
 
     TextReader in_;

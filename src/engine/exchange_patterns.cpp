@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -30,15 +30,21 @@ void GrowTo(Grid3<int>& g, int nx, int ny) {
 
 }  // namespace
 
+long long PatternPointTotal(const State& st, int layer) {
+    long long n = 0;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) n += std::max(0, CellOf(st.PatternGrid, layer, x, y));
+    return n;
+}
+
 void ExchangePatterns(TForm1& form) {
     State& st = form.st;
     const int nx = st.GridNX, ny = st.GridNY;
 
-    long long s1 = 0, s2 = 0, m = 0;
+    const long long s1 = PatternPointTotal(st, 0), s2 = PatternPointTotal(st, 1);
+    long long m = 0;
     for (int x = 1; x <= nx; ++x)
         for (int y = 1; y <= ny; ++y) {
-            s1 += CellOf(st.PatternGrid, 0, x, y);
-            s2 += CellOf(st.PatternGrid, 1, x, y);
             if (x < static_cast<int>(st.StudyMask.size()) && y < static_cast<int>(st.StudyMask[x].size()) &&
                 st.StudyMask[x][y] > 0)
                 ++m;

@@ -11,7 +11,7 @@
 #include "platform/pascal.h"
 #include "runs/pending_analyses.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/map_drawing.h"
 
 namespace {
@@ -23,10 +23,15 @@ template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
     if (a.size() < n) a.resize(n);
 }
 
+// The evaluation reads the window's settings again, which names the file
+// chosen in the list; the run keeps its own data file (a member of a file
+// series names itself in its count and result files).
 void Evaluate(TForm1& f) {
     State& st = f.st;
+    const std::string dataFile = st.DataFileName;
     ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
                                 st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
+    st.DataFileName = dataFile;
 }
 
 void Turn(TForm1& f) {
@@ -104,7 +109,12 @@ void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& 
     }
 }
 
+MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
+
 }  // namespace
+
+void SetMonteCarloRoad(MonteCarloRoad road) { g_road = road; }
+MonteCarloRoad GetMonteCarloRoad() { return g_road; }
 
 void RunNullModelSimulations(TForm1& form) {
     RunNullModelSimulations(form, MonteCarloHooks{SimulateNullModel});
@@ -128,12 +138,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         st.EnvelopeArray2[r] = -1000000;
         st.EnvelopeArray4[r] = -100000;
     }
-    int count1 = 0, count2 = 0;
-    for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.PatternGrid.empty() ? 0 : st.PatternGrid[0].size()); ++x)
-        for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.PatternGrid[0][x].size()); ++y) {
-            count1 += std::max(0, st.PatternGrid[0][x][y]);
-            if (st.PatternGrid.size() > 1) count2 += std::max(0, st.PatternGrid[1][x][y]);
-        }
+    int count1 = static_cast<int>(PatternPointTotal(st, 0));
+    int count2 = static_cast<int>(PatternPointTotal(st, 1));
     const int observed1 = count1;
     f.Memo4.Show();
     st.SimulationIndex = 0;
@@ -147,13 +153,15 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     WriteHeader(uni, radMax);
     WriteHeader(bi, radMax);
 
-    // 4. The simulations.
-    while (st.SimulationIndex < st.SimulationCount) {
-        ++run;
+    // 4. The simulations. Stop (or Close) during the turn after the drawing
+    // ends the loop before the realisation in progress is evaluated: only
+    // evaluated simulations are written, folded and counted.
+    while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;
-        const int s = run;
+        const int s = run + 1;
         f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
 
+        const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
 
         if (st.NullModel == "quorbel")
@@ -164,8 +172,15 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
             DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
+        if (st.SimulationIndex > st.SimulationCount) {
+            // The mean share is over evaluated realisations.
+            st.NullModelShare[0] = shareBefore[0];
+            st.NullModelShare[1] = shareBefore[1];
+            break;
+        }
+        run = s;
 
-        if (st.SimulationIndex <= st.SimulationCount) {
+        {
             const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
             if (exchange) ExchangePatterns(f);
             Evaluate(f);
@@ -225,15 +240,18 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         f.RadioButtonUniDoubleCluster.SetChecked(false);
     }
 
-    // 6. Null models that could not place every point.
-    if (st.NullModel == "12random" || st.NullModel == "2random") {
+    // 6. Null models that could not place every point; without a simulation
+    // there is nothing to warn about.
+    if ((st.NullModel == "12random" || st.NullModel == "2random") && run > 0) {
         for (int p = 0; p < 2; ++p) {
-            if (run > 0) st.NullModelShare[p] /= run;
+            st.NullModelShare[p] /= run;
             ShareWarning(f, st.NullModelShare[p], p + 1);
         }
     }
 
-    // 7.
+    // 7. The counter and the count give the simulations used.
+    const bool stopped = st.SimulationIndex > st.SimulationCount || st.CloseRequested;
+    f.Memo4.SetLines({std::to_string(run)});
     f.Memo4.Hide();
     st.SimulationCount = run;
 
@@ -259,10 +277,10 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // 11. 5th lowest and highest values of 99 or 999 simulations.
     st.EnvelopeFifth = 0;
     if (f.CheckBox999sim.Checked() || f.CheckBox99sim.Checked()) {
-        if (st.SimulationIndex == st.SimulationCount) {
+        if (!stopped) {
             ComputeSimulationEnvelopes(f, "uni");
             ComputeSimulationEnvelopes(f, "bi");
-        } else if (st.SimulationIndex > st.SimulationCount) {
+        } else {
             f.CheckBox999sim.SetChecked(false);
             f.CheckBox99sim.SetChecked(false);
         }
@@ -325,6 +343,16 @@ void ComputeSimulationEnvelopes(TForm1& f, const std::string& kind) {
         lower[r] = lowestFive[4];
         upper[r] = highestFive[4];
     }
+}
+
+void ClearSimulationResults(State& st) {
+    st.SimulationCount = 0;
+    st.EnvelopeFifth = 0;
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, st.RadMax + 1));
+    st.EnvelopeArray1.assign(classes, 100000);
+    st.EnvelopeArray2.assign(classes, -1000000);
+    st.EnvelopeArray3.assign(classes, 100000);
+    st.EnvelopeArray4.assign(classes, -100000);
 }
 
 void WriteParentsFile(State& st) {

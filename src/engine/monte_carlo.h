@@ -15,6 +15,14 @@ struct MonteCarloHooks {
     std::function<void(TForm1&, int, int, const std::string&)> Simulate;
 };
 
+// How the loop runs its simulations: in a pipeline (realisations drawn in
+// order, evaluated in parallel, results folded and written in order) or one
+// after another, the older road kept as the reference that the pipeline must
+// match. Process-wide; tests and benchmarks choose it.
+enum class MonteCarloRoad { Pipeline, Sequential };
+void SetMonteCarloRoad(MonteCarloRoad road);
+MonteCarloRoad GetMonteCarloRoad();
+
 void RunNullModelSimulations(TForm1& form);
 void RunNullModelSimulations(TForm1& form, const MonteCarloHooks& hooks);
 
@@ -23,6 +31,11 @@ void RunNullModelSimulations(TForm1& form, const MonteCarloHooks& hooks);
 // (from SimulatedCurves for "subsample"). Sets EnvelopeFifth to 1. With fewer
 // than five simulations the envelopes stay as they are.
 void ComputeSimulationEnvelopes(TForm1& form, const std::string& kind);
+
+// A run without confidence limits: no simulation, so SimulationCount 0, no
+// 5th values, and the envelopes at their start values (lower above upper),
+// which nothing draws or tests against. Nothing of an earlier run is left.
+void ClearSimulationResults(State& st);
 
 // "parpar.dat": x and y of Parents for i = 0..NumParents, one line each.
 void WriteParentsFile(State& st);

@@ -1,6 +1,8 @@
 #include "engine/worker_pool.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -77,6 +79,11 @@ void RunInParallel(int n, const std::function<void(int)>& task) {
 }
 
 int HardwareThreads() {
+    if (const char* env = std::getenv("TESSAVO_THREADS")) {
+        char* end = nullptr;
+        const long n = std::strtol(env, &end, 10);
+        if (end != env && *end == '\0' && n >= 1) return static_cast<int>(std::min<long>(n, 1024));
+    }
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(n);
 }

@@ -7,5 +7,6 @@
 // more than a small evaluation itself.
 void RunInParallel(int n, const std::function<void(int)>& task);
 
-// The number of threads worth using: the hardware threads, at least 1.
+// The number of threads worth using: TESSAVO_THREADS when it is set to a
+// number >= 1 (for reproducible measurements), else the hardware threads.
 int HardwareThreads();

@@ -10,7 +10,7 @@
 #include "gui/user_actions.h"
 #include "gui/widget_factory.h"
 #include "gui/widget_sync.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 QtFrontEnd::QtFrontEnd() = default;
 
@@ -134,9 +134,17 @@ void QtFrontEnd::Dispatch(const std::function<void()>& action) {
         ShowMessageBox("The action could not be completed.", " ERROR ", MB_OK);
     }
     Sync();
+    // Close during a run: the run has ended with its files complete; without
+    // an event loop to leave, the program ends here.
+    if (terminating_ && !loopRunning_ && !terminateHandler_ && !RunInProgress()) std::exit(exitCode_);
 }
 
+bool QtFrontEnd::RunInProgress() const { return app_ && app_->st.RunInProgress; }
+
 int QtFrontEnd::ShowMessageBox(const std::string& text, const std::string& caption, int buttons) {
+    // The windows are closed: a run ending after Close asks nothing and
+    // takes the answer that changes nothing.
+    if (terminating_) return buttons == MB_OKCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
     if (messageBoxHandler_) return messageBoxHandler_(text, caption, buttons);
     Sync();  // the window behind the box shows the state that led to it
     QWidget* parent = app_ ? WindowFor(*app_->Form1) : nullptr;
@@ -145,8 +153,12 @@ int QtFrontEnd::ShowMessageBox(const std::string& text, const std::string& capti
 }
 
 void QtFrontEnd::ProcessMessages() {
-    // After Close or the main window's close, a long computation ends here.
-    if (terminating_ && !terminateHandler_) std::exit(exitCode_);
+    // After Close the run ends at this turn (the model has pressed Stop); the
+    // windows are gone, so no events are processed.
+    if (terminating_) {
+        if (!terminateHandler_ && !RunInProgress()) std::exit(exitCode_);
+        return;
+    }
     SyncAll(true);
     QCoreApplication::processEvents();
 }
@@ -167,8 +179,8 @@ void QtFrontEnd::Terminate(int code) {
     exitCode_ = code;
     CloseAllWindows();
     if (loopRunning_)
-        QCoreApplication::exit(code);
-    else
+        QCoreApplication::exit(code);  // leaves the event loop once the run in progress has ended
+    else if (!RunInProgress())
         std::exit(code);
 }
 
@@ -179,7 +191,11 @@ void QtFrontEnd::CloseAllWindows() {
 void QtFrontEnd::OnWindowClosed(Form& form, bool isMain) {
     if (terminating_) return;
     if (isMain) {
-        Terminate(0);
+        // As the Close button: a run in progress ends first.
+        if (app_)
+            app_->Form1->ButtonCloseClick();
+        else
+            Terminate(0);
         return;
     }
     form.Hide();  // the help and density windows are only hidden

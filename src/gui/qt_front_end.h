@@ -75,6 +75,7 @@ private:
     void SyncWindow(WindowMirror& w, bool atScreenRate);
     void SyncForm(WindowMirror& w);
     void CloseAllWindows();
+    bool RunInProgress() const;
     void OnWindowClosed(Form& form, bool isMain);
 
     App* app_ = nullptr;

@@ -212,6 +212,9 @@ struct State {
 
     // A run of "Calculate Index" is in progress: a second press waits for it.
     bool RunInProgress = false;
+    // Close was pressed during a run: the run ends at its next turn, then the
+    // program ends.
+    bool CloseRequested = false;
 
     // Point maps: pixels per cell, and the zoom window's position (0..1000)
     // with the values before the last track-bar change.

@@ -1,11 +1,16 @@
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/settings_reader.h"
 
 void TForm1::FormCreate() { ReadFormSettings(*this); }
 
 void TForm1::ButtonStopClick() { st.SimulationIndex = st.SimulationCount + 1; }
 
-// Ends the program normally: the front end closes its windows and files.
+// Ends the program normally. During a run the run ends at its next turn as
+// after Stop, with its files complete, and the front end exits after it.
 void TForm1::ButtonCloseClick() {
+    if (st.RunInProgress) {
+        st.CloseRequested = true;
+        ButtonStopClick();
+    }
     if (GetHooks().Terminate) GetHooks().Terminate(0);
 }

@@ -1,9 +1,8 @@
 // Handlers whose features are not built yet. A button says so; the other
 // controls, which code also sets, do nothing.
 #include "runs/pending_analyses.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
-void TForm1::Button11Click() { FeatureNotAvailable(*this); }
 void TForm1::Button13Click() { FeatureNotAvailable(*this); }
 void TForm1::Button14Click() { FeatureNotAvailable(*this); }
 void TForm1::Button15Click() { FeatureNotAvailable(*this); }
@@ -26,7 +25,6 @@ void TForm1::Button46Click() { FeatureNotAvailable(*this); }
 void TForm1::Button48Click() { FeatureNotAvailable(*this); }
 void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonConfClusterClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonExampleClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonGetShapeFileClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKBivariateSharedNSClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKDoubleNSClick() { FeatureNotAvailable(*this); }
@@ -52,7 +50,6 @@ void TForm1::CheckBoxSPat1ShapeClick() {}
 void TForm1::CheckBoxSPat2ShapeClick() {}
 void TForm1::FileListBox2Change() {}
 void TForm1::FileListBox3Change() {}
-void TForm1::FileListBoxExampleChange() {}
 void TForm1::RadioButtonBESClick() {}
 void TForm1::RadioButtonBiDoubleClusterClick() {}
 void TForm1::RadioButtonCluster12Click() {}

@@ -7,7 +7,7 @@
 
 #include "engine/random_labeling.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 double RoundAxisIncrement(double minimum, double maximum, int n) {
     double step = (maximum - minimum) / n;
@@ -183,6 +183,14 @@ void FillEnvelope(Series& series, const std::vector<double>& v, int from, int ra
         series.Clear();
 }
 
+// Envelopes exist once a simulation was folded into them: before that each
+// lower envelope stands above its upper one at their start values.
+bool HasEnvelopes(const std::vector<double>& lower, const std::vector<double>& upper, int radMax) {
+    for (int r = 0; r <= radMax; ++r)
+        if (Has(lower, r) && Has(upper, r) && lower[r] <= upper[r]) return true;
+    return false;
+}
+
 }  // namespace
 
 void ShowResultPlots(TForm1& form) {
@@ -190,7 +198,7 @@ void ShowResultPlots(TForm1& form) {
     const bool circle = st.MethodName == "Ripley";
     const bool subsample = st.NullModel == "subsample";
     const bool cluster22 = st.NullModel == "cluster22";
-    const bool envelopes = form.CheckBoxConfidence.Checked();
+    const bool confidence = form.CheckBoxConfidence.Checked();
     const int n = st.ScreenSize == "large" ? 5 : 4;
 
     form.MapIndex.Hide();
@@ -201,10 +209,14 @@ void ShowResultPlots(TForm1& form) {
         EvaluateRandomLabeling(form, pair.code);  // may resize the curves and RadMax
     }
     const int radMax = st.RadMax;
+    // Without a simulation (none asked for, or Stop before the first was
+    // evaluated) there are no envelopes to draw.
+    const std::vector<double> none;
+    bool envelopes = confidence && HasEnvelopes(st.EnvelopeArray1, st.EnvelopeArray2, radMax);
 
     // Univariate chart.
-    const ValueRange uni = ComputeValueRange(radMax, st.ResultUni, st.EnvelopeArray1, st.EnvelopeArray2,
-                                             envelopes, circle, subsample);
+    const ValueRange uni = ComputeValueRange(radMax, st.ResultUni, envelopes ? st.EnvelopeArray1 : none,
+                                             envelopes ? st.EnvelopeArray2 : none, confidence, circle, subsample);
     form.PlotCorrelation.Show();
     if (!cluster22) form.PlotCrossCorr.Show();
     PlaceUnivariateChart(form);
@@ -247,8 +259,9 @@ void ShowResultPlots(TForm1& form) {
 
     // Bivariate chart.
     PlaceBivariateChart(form);
-    const ValueRange bi = ComputeValueRange(radMax, st.ResultBi, st.EnvelopeArray3, st.EnvelopeArray4,
-                                            envelopes, circle, subsample);
+    envelopes = confidence && HasEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, radMax);
+    const ValueRange bi = ComputeValueRange(radMax, st.ResultBi, envelopes ? st.EnvelopeArray3 : none,
+                                            envelopes ? st.EnvelopeArray4 : none, confidence, circle, subsample);
     Chart& pcc = form.PlotCrossCorr;
     SetDistanceAxis(pcc, radMax);
     SetValueAxis(pcc, bi.minimum, bi.maximum);

@@ -5,18 +5,23 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "gui/qt_app.h"
 #include "scenario/scenario_runner.h"
 
 namespace fs = std::filesystem;
+extern char** environ;
 
 namespace {
 
@@ -339,3 +344,50 @@ TEST_F(EndToEnd, UnexpectedMessageBoxFailsTheScenario) {
 }
 
 }  // namespace
+
+// Close during a run of 999 simulations, in a process whose exit is real: the
+// run ends at its next turn, the confidence files hold every evaluated
+// simulation and their settings block, and the program exits with 0.
+TEST_F(EndToEnd, CloseDuringARunEndsItWithCompleteFilesAndExitCodeZero) {
+    std::ofstream(dir_ / "close.txt") << "real-exit\n"
+                                         "choose FileListBox1 trees_clustered.dat\n"
+                                         "click CheckBoxConfidence\n"
+                                         "type EditAnzRep 999\n"
+                                         "close-at-turn 5\n"
+                                         "click ButtonStart\n"
+                                         "dump-controls never.txt\n";
+    const std::string script = (dir_ / "close.txt").string(), work = dir_.string(), out = (dir_ / "log.txt").string();
+    std::string bin = TESSAVO_SCENARIO_BIN;
+    char* argv[] = {bin.data(), const_cast<char*>(script.c_str()), const_cast<char*>(work.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, bin.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    std::ifstream logIn(out);
+    const std::string log((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_FALSE(fs::exists(dir_ / "never.txt")) << "the program ended with the run";
+
+    for (const char* name : {"Uni_confidence.dat", "Bi_confidence.dat"}) {
+        std::ifstream in(dir_ / name);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        ASSERT_GT(lines.size(), 4u) << name << " is empty";
+        std::size_t curves = 0;
+        while (1 + curves < lines.size() && !lines[1 + curves].empty()) ++curves;
+        EXPECT_GE(curves, 1u) << name;
+        EXPECT_LT(curves, 999u) << name;
+        ASSERT_GT(lines.size(), curves + 4) << name;
+        EXPECT_EQ(lines[curves + 2], "") << name;
+        EXPECT_EQ(lines[curves + 3], "Pointpattern analysis of file trees_clustered.dat") << name;
+        std::ostringstream used;
+        used << "with" << std::setw(4) << curves << " replicates";
+        EXPECT_NE(lines[curves + 4].find(used.str()), std::string::npos)
+            << name << ": the settings name the simulations written: " << lines[curves + 4];
+    }
+}

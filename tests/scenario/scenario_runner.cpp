@@ -12,7 +12,7 @@
 
 #include "gui/qt_front_end.h"
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -65,6 +65,7 @@ public:
         h.ProcessMessages = [this, turn] {
             ++turns_;
             if (stopAtTurn_ > 0 && turns_ == stopAtTurn_) app_->Form1->ButtonStop.UserClick();
+            if (closeAtTurn_ > 0 && turns_ == closeAtTurn_) app_->Form1->ButtonClose.UserClick();
             if (turn) turn();
         };
     }
@@ -81,6 +82,12 @@ public:
         } else if (cmd == "stop-at-turn") {
             in >> stopAtTurn_;
             turns_ = 0;
+        } else if (cmd == "close-at-turn") {
+            in >> closeAtTurn_;
+            turns_ = 0;
+        } else if (cmd == "real-exit") {
+            // Close ends this process as it ends the program.
+            fe_.SetTerminateHandler(nullptr);
         } else if (cmd == "choose") {
             std::string name;
             in >> name;
@@ -179,7 +186,7 @@ private:
     std::unique_ptr<App> app_;
     std::deque<int> answers_;
     std::string unexpected_;
-    int stopAtTurn_ = 0, turns_ = 0;
+    int stopAtTurn_ = 0, closeAtTurn_ = 0, turns_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,624 @@
+// The settings of a saved result file put back into the window: the file is
+// parsed whole first (data/result_file_reader), the files it names are looked
+// up in the working folder, and only then are the controls set, in the order
+// of the file's lines, so that their click handlers turn them into settings.
+#include "runs/restore_settings.h"
+
+#include <cmath>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "data/readers.h"
+#include "data/result_file_reader.h"
+#include "data/temp_files.h"
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "state/state.h"
+#include "model/form1.h"
+
+namespace {
+
+const char* const kErrorCaption = "   Error!   ";
+
+std::string Fmt(double v, int w, int d) { return TrimBlanks(FormatReal(v, w, d)); }
+
+void Turn(TForm1& f) {
+    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+}
+
+bool IsCluster(const std::string& k) {
+    return k == "cluster1" || k == "cluster2" || k == "cluster12" || k == "cluster21" || k == "cluster22" ||
+           k == "cluster11";
+}
+
+// Chooses `name` in a file list from code (no change handler runs); a name
+// that the list's mask hides is shown by widening the mask to it.
+bool SelectFile(FileListBox& list, const std::string& name) {
+    list.Refresh();
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto& items = list.Items();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == name) {
+                list.SetItemIndex(static_cast<int>(i));
+                return true;
+            }
+        if (pass == 0) list.SetMask(list.Mask().empty() ? name : list.Mask() + ";" + name);
+    }
+    return false;
+}
+
+bool InWorkingFolder(const std::string& name) {
+    std::error_code ec;
+    return IsPlainFileName(name) && std::filesystem::is_regular_file(name, ec);
+}
+
+// The null-model tab of the study area and data mode, with its buttons and keywords.
+struct TabButton {
+    RadioButton TForm1::*button;
+    std::initializer_list<const char*> keywords;
+};
+
+void SetTab(TForm1& f, const ResultFileSettings& s, Panel& panel, CheckBox& one, CheckBox& oneP,
+            CheckBox& hetero, std::initializer_list<TabButton> buttons) {
+    State& st = f.st;
+    panel.Show();
+    one.SetChecked(st.OnePointPerCell);
+    oneP.SetChecked(st.OnePointPerPattern);
+    if (st.HomPattern1 || st.HomPattern2 || st.HomPattern12) hetero.SetChecked(true);
+    for (const TabButton& b : buttons) {
+        bool match = false;
+        for (const char* k : b.keywords) match = match || s.keyword == k;
+        (f.*b.button).SetChecked(match);
+    }
+}
+
+void RestoreCluster(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    const std::string& k = s.keyword;
+    st.NullModel = k;
+    st.ClusterSigma = s.clusterSigma;
+    st.ClusterRoh = s.clusterRoh;
+    if (k == "cluster12") {
+        st.ClusterSigma1 = s.clusterSigma1, st.ClusterSigma2 = s.clusterSigma2;
+        st.ClusterRoh1 = s.clusterRoh1, st.ClusterRoh2 = s.clusterRoh2;
+    } else if (k == "cluster21") {
+        st.DoubleClusterSigma = s.doubleClusterSigma, st.Cluster21Sigma3 = s.cluster21Sigma3;
+        st.DoubleClusterRoh = s.doubleClusterRoh, st.Cluster21Roh3 = s.cluster21Roh3;
+    } else if (k == "cluster22" || k == "cluster11") {
+        st.DoubleClusterBivariate = true;
+        st.UniDoubleSigma1 = s.uniDoubleSigma1;
+        st.UniDoubleRoh1 = s.uniDoubleRoh1;
+    }
+    f.EditRoh.SetText(Fmt(100 * st.ClusterRoh, 10, 8));
+    f.EditSigma.SetText(Fmt(st.ClusterSigma, 7, 2));
+    const double g = st.ClusterRoh * st.ClusterSigma * st.ClusterSigma;
+    if (g > 0) f.Editssr.SetText(Fmt(1 / (12.566 * g), 5, 1));
+    if (k == "cluster12") {
+        if (st.ClusterRoh > 0) st.SharedParentRoh = st.ClusterRoh1 * st.ClusterRoh2 / st.ClusterRoh;
+        if (st.SharedParentRoh > st.ClusterRoh1) {
+            st.MessageResult = f.MessageBox("Attention, their are less type 1 parents than shared parents!",
+                                            kErrorCaption, MB_OK);
+            st.SharedParentRoh = st.ClusterRoh1;
+        }
+        if (st.SharedParentRoh > st.ClusterRoh2) {
+            st.MessageResult = f.MessageBox("Attention, their are less type 2 parents than shared parents!",
+                                            kErrorCaption, MB_OK);
+            st.SharedParentRoh = st.ClusterRoh2;
+        }
+        if (st.ClusterRoh1 + st.ClusterRoh2 < st.SharedParentRoh)
+            st.MessageResult = f.MessageBox(
+                "Attention, their are more shared parents than the sum of parents of pattern 1 and 2!",
+                kErrorCaption, MB_OK);
+    }
+    if (k == "cluster12" || k == "cluster21") {
+        f.EditSigma1.SetText(Fmt(st.ClusterSigma1, 7, 2));
+        f.EditSigma2.SetText(Fmt(st.ClusterSigma2, 7, 2));
+        f.Editroh1.SetText(Fmt(100 * st.ClusterRoh1, 10, 8));
+        f.Editroh2.SetText(Fmt(100 * st.ClusterRoh2, 10, 8));
+        f.EditSigma1D.SetText(Fmt(st.DoubleClusterSigma, 7, 2));
+        f.EditRoh1D.SetText(Fmt(100 * st.DoubleClusterRoh, 10, 8));
+        f.EditSigmat.SetText(
+            Fmt(std::sqrt((st.ClusterSigma1 * st.ClusterSigma1 + st.ClusterSigma2 * st.ClusterSigma2) / 2), 5, 2));
+        if (!st.CombineReplicates) {
+            f.EditSigmat.Show();
+            f.Button40.Show();
+            f.GroupBoxBiCluster.Show();
+            f.ButtonOKBivariateSharedNS.Hide();
+        }
+    }
+    if (k == "cluster22" || k == "cluster11") {
+        f.EditSigma1D2.SetText(Fmt(st.UniDoubleSigma1, 7, 2));
+        f.EditRoh1D2.SetText(Fmt(100 * st.UniDoubleRoh1, 10, 8));
+        if (!st.CombineReplicates) {
+            for (Control* c : std::initializer_list<Control*>{&f.GroupBoxUniDoubleNS, &f.EditSigma1D2, &f.Image23,
+                                                               &f.EditRoh1D2, &f.Image25, &f.Button40,
+                                                               &f.GroupBoxBiCluster})
+                c->Show();
+            f.ButtonOKBivariateSharedNS.Hide();
+        }
+    }
+}
+
+void RestoreObjects(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    st.ShapeEdgeCorrection.clear();
+    if (!s.hasShape) {
+        f.CheckBoxSPat1Shape.SetChecked(false);
+        f.CheckBoxSPat2Shape.SetChecked(false);
+        return;
+    }
+    st.UseCategories = s.useCategories;
+    f.CheckBoxUseCat.SetChecked(s.useCategories);
+    f.EditMaxPatchSize1.SetText(s.maxPatchText1);
+    f.EditMaxPatchSize2.SetText(s.maxPatchText2);
+    st.ShapeApproximation = static_cast<std::uint8_t>(s.approximation);
+    if (s.approximation == 1) f.CheckBoxApproxCircle.SetChecked(true);
+    if (s.approximation == 2) f.CheckBoxApproxPoint.SetChecked(true);
+    if (s.edgeCorrection == "none") f.RadioButtonNEC.SetChecked(true);
+    if (s.edgeCorrection == "torus") f.RadioButtonTEC.SetChecked(true);
+    if (s.edgeCorrection == "smaller") {
+        f.RadioButtonBES.SetChecked(true);
+        f.EditDistminBuffer.SetText(TrimBlanks(s.objectMarginText));
+    }
+    if (s.neighbourhood == 4) f.RadioButton4cell.SetChecked(true);
+    if (s.neighbourhood == 8) f.RadioButton8cell.SetChecked(true);
+    if (s.neighbourhood == 12) f.RadioButton12cell.SetChecked(true);
+    st.PatchNeighbourhood = 8;
+    if (f.RadioButton4cell.Checked()) st.PatchNeighbourhood = 4;
+    if (f.RadioButton8cell.Checked()) st.PatchNeighbourhood = 8;
+    if (f.RadioButton12cell.Checked()) st.PatchNeighbourhood = 12;
+    if (f.RadioButtonNEC.Checked()) st.ShapeEdgeCorrection = "none";
+    if (f.RadioButtonTEC.Checked()) st.ShapeEdgeCorrection = "torus";
+    if (f.RadioButtonBES.Checked()) st.ShapeEdgeCorrection = "smaller";
+    if (!f.RadioButtonhab.Checked()) st.ShapeEdgeCorrection = "none";
+    st.MaxPatchSize1 = s.maxPatch1;
+    st.MaxPatchSize2 = s.maxPatch2;
+    st.ShapeMode = s.shapeMode;
+    f.CheckBoxSPat1Shape.SetChecked(s.shapeMode == "12shape" || s.shapeMode == "1shape");
+    f.CheckBoxSPat2Shape.SetChecked(s.shapeMode == "12shape" || s.shapeMode == "2shape");
+    st.ShapeFile1 = s.shapeFile1;
+    st.ShapeFile2 = s.shapeFile2;
+}
+
+void RestoreHardCore(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    st.HardCoreMode = static_cast<std::uint8_t>(s.hardCoreMode);
+    const auto one = [&] {
+        st.HardCoreRadius1 = s.hardCoreRadius1;
+        st.HardCoreExponent1 = s.hardCoreExponent1;
+        f.EditRadiusHardCore1.SetText(s.hardCoreText[0]);
+        f.EditExponentHardCore1.SetText(s.hardCoreText[1]);
+    };
+    const auto two = [&] {
+        st.HardCoreRadius2 = s.hardCoreRadius2;
+        st.HardCoreExponent2 = s.hardCoreExponent2;
+        f.EditRadiusHardCore2.SetText(s.hardCoreText[2]);
+        f.EditExponentHardCore2.SetText(s.hardCoreText[3]);
+    };
+    switch (s.hardCoreMode) {
+    case 12:
+        f.CheckBoxHardCore1.SetChecked(true);
+        f.CheckBoxHardCore2.SetChecked(true);
+        one();
+        two();
+        st.HardCoreExponent12 = s.hardCoreExponent12;
+        f.EditExponentHardCore21.SetText(s.hardCoreText[4]);
+        break;
+    case 1:
+        f.CheckBoxHardCore1.SetChecked(true);
+        f.CheckBoxHardCore2.SetChecked(false);
+        one();
+        break;
+    case 2:
+        f.CheckBoxHardCore2.SetChecked(true);
+        f.CheckBoxHardCore1.SetChecked(false);
+        two();
+        break;
+    default:
+        for (CheckBox* c : {&f.CheckBoxHardCore1, &f.CheckBoxHardCore2, &f.CheckBoxMHardCore, &f.CheckBoxHHardCore,
+                            &f.CheckBoxSHardCore})
+            c->SetChecked(false);
+        st.HardCoreRadius1 = st.HardCoreRadius2 = 2.0;
+        f.EditRadiusHardCore1.SetText("2");
+        f.EditRadiusHardCore2.SetText("2");
+        st.HardCoreExponent1 = st.HardCoreExponent2 = st.HardCoreExponent12 = 1.0;
+        f.EditExponentHardCore1.SetText("1");
+        f.EditExponentHardCore2.SetText("1");
+        f.EditExponentHardCore21.SetText("1");
+        break;
+    }
+}
+
+void SetPatternFlag(State& st, int pattern) {
+    st.HomPattern1 = pattern == 1;
+    st.HomPattern2 = pattern == 2;
+    st.HomPattern12 = pattern == 12;
+}
+
+// The counts of the observed data inside the study mask, for the inhomogeneous statistics.
+void CopyObservedGrid(State& st) {
+    st.PatternGridCopy.assign(2, Grid2<int>(st.GridNX + 6, std::vector<int>(st.GridNY + 6, 0)));
+    for (int k = 0; k < 2 && k < static_cast<int>(st.PatternGrid.size()); ++k)
+        for (int x = 0; x <= st.GridNX && x < static_cast<int>(st.PatternGrid[k].size()); ++x)
+            for (int y = 0; y <= st.GridNY && y < static_cast<int>(st.PatternGrid[k][x].size()); ++y) {
+                const bool inside = x < static_cast<int>(st.StudyMask.size()) &&
+                                    y < static_cast<int>(st.StudyMask[x].size()) && st.StudyMask[x][y] == 1;
+                if (inside) st.PatternGridCopy[k][x][y] = st.PatternGrid[k][x][y];
+            }
+}
+
+// Files that the restore needs, all in the working folder; the first missing one's message.
+std::string MissingFile(const ResultFileSettings& s) {
+    const auto missing = [](const std::string& what, const std::string& name) {
+        return "The " + what + " \"" + name +
+               "\" named in the result file is not in the working folder; no settings were restored.";
+    };
+    if (!InWorkingFolder(s.dataFileName)) return missing("data file", s.dataFileName);
+    if (s.dataMode == "points" && s.areaMode == "habitat" && !s.borderFileName.empty() &&
+        !InWorkingFolder(s.borderFileName))
+        return missing("border file", s.borderFileName);
+    if ((s.intensity == ResultFileSettings::kFromFile || s.intensity == ResultFileSettings::kInhomogeneous) &&
+        !InWorkingFolder(s.intensityFileName))
+        return missing("intensity file", s.intensityFileName);
+    return "";
+}
+
+}  // namespace
+
+bool LoadSettingsFromResultsFile(TForm1& form) {
+    State& st = form.st;
+    ResultFileSettings s;
+    try {
+        s = ReadResultFileSettings(st.ResultsFileName);
+    } catch (const FileError& e) {
+        st.MessageResult = form.MessageBox(std::string(e.what()) + "\nNo settings were restored.", kErrorCaption, MB_OK);
+        return false;
+    }
+    return RestoreSettings(form, s);
+}
+
+bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
+    TForm1& f = form;
+    State& st = f.st;
+    const std::string problem = MissingFile(s);
+    if (!problem.empty()) {
+        st.MessageResult = f.MessageBox(problem, kErrorCaption, MB_OK);
+        return false;
+    }
+    const bool replicates = st.CombineReplicates;
+    const bool pp = s.analysisMode == "pp";
+
+    // 1. Reset.
+    if (!replicates) f.PanelNullModel.Show();
+    st.OnePointPerCell = st.OnePointPerPattern = false;
+    for (CheckBox* c : {&f.CheckBoxMOnePoint, &f.CheckBoxHOnePoint, &f.CheckBoxSOnePoint, &f.CheckBoxMOnePointP,
+                        &f.CheckBoxHOnePointP, &f.CheckBoxSOnePointP})
+        c->SetChecked(false);
+    f.RadioButtonhab.SetChecked(false);
+    f.RadioButtonall.SetChecked(true);
+    for (CheckBox* c : {&f.CheckBoxSHeterogeneity, &f.CheckBoxMHeterogeneity, &f.CheckBoxHHeterogeneity})
+        c->SetChecked(false);
+    f.PanelCellSize.Hide();
+    st.HomPattern1 = st.HomPattern2 = st.HomPattern12 = false;
+    st.HeteroRequested = false;
+    st.DataMode.clear();
+
+    // 2. Line 1: the analysis and the data file.
+    st.AnalysisMode = s.analysisMode;
+    SelectFile(f.FileListBox1, s.dataFileName);
+
+    // 3. Line 2: method and simulations.
+    st.SimulationCount = s.simulationCount;
+    if (!pp) {
+        f.RadioButtonAutocorrelation.SetChecked(true);
+    } else {
+        f.RadioButtonPointPattern.SetChecked(true);
+        st.MethodName = s.methodName;
+        if (s.methodName == "V-B") f.RadioButtonRing.SetChecked(true);
+        else f.RadioButtonCircle.SetChecked(true);
+        st.SimulationCount = s.simulationCount;
+        f.EditAnzRep.SetText(s.simulationText);
+        if (s.methodName == "V-B") {
+            st.RingWidth = s.hasRingWidth ? s.ringWidth : 0;
+            f.EditRingWidth.SetText(st.RingWidth == 0 ? "1" : std::to_string(st.RingWidth));
+        }
+    }
+    if (st.SimulationCount == 999) f.CheckBox999sim.SetChecked(true);
+
+    // 4. Line 3: null model, its parameters, objects, hard core.
+    if (s.keyword == "ferolt") {
+        st.FeroltExponent = s.feroltExponent;
+        f.EditExponentFerolt.SetText(s.feroltText);
+    }
+    st.QuorbelTogether = false;
+    f.CheckBoxHQuorbel.SetChecked(false);
+    if (s.quorbelTogether) {
+        st.QuorbelTogether = true;
+        f.CheckBoxHQuorbel.SetChecked(true);
+    }
+    if (IsCluster(s.keyword)) RestoreCluster(f, s);
+    RestoreObjects(f, s);
+    RestoreHardCore(f, s);
+    if (!replicates) f.PanelNullModel.Show();
+
+    // 5. Line 4: the intensity ("pp" only). The data are read once, at step 17.
+    if (pp) {
+        switch (s.intensity) {
+        case ResultFileSettings::kInhomogeneous:
+            st.IntensityFileName = s.intensityFileName;
+            st.InhomogeneousMode = true;
+            f.CheckBoxMInhomKfunction.SetChecked(true);
+            f.CheckBoxHInhomKfunction.SetChecked(true);
+            Turn(f);
+            SelectFile(f.FileListBox4, s.intensityFileName);
+            f.PanelInhomogK.Show();
+            break;
+        case ResultFileSettings::kFromFile:
+            SetPatternFlag(st, s.intensityPattern);
+            f.EditHomConf.SetText("0");
+            st.IntensityFileName = s.intensityFileName;
+            Turn(f);
+            SelectFile(f.FileListBox4, s.intensityFileName);
+            f.CheckBoxIntFile.SetChecked(true);
+            st.IntensityFromFile = true;
+            break;
+        case ResultFileSettings::kAtRadius:
+            SetPatternFlag(st, s.intensityPattern);
+            st.KernelUsed = s.kernel;
+            f.CheckBoxKernel.SetChecked(s.kernel);
+            f.EditHomConf.SetText("0");
+            st.HomRadius = s.homRadius;
+            f.EditHomRadius.SetText(s.homRadiusText);
+            break;
+        case ResultFileSettings::kHomogeneous: break;
+        }
+    }
+
+    // 6. Line 5: data mode and format.
+    if (pp) {
+        st.DataMode = s.dataMode;
+        if (s.dataMode == "standard") {
+            f.RadioButtonStandard.SetChecked(true);
+            f.RadioButtonMatrix.SetChecked(true);
+            st.DataFormat = "matrix";
+        } else {
+            f.RadioButtonStandard.SetChecked(false);
+            f.RadioButtonMatrix.SetChecked(false);
+            f.RadioButtonList.SetChecked(true);
+            st.DataFormat = "list";
+            if (s.dataMode == "multiple") f.RadioButtonMultiple.SetChecked(true);
+            else f.RadioButtonMultiple.SetChecked(false);
+            if (s.dataMode == "points") f.RadioButtonPunkte.SetChecked(true);
+            else f.RadioButtonPunkte.SetChecked(false);
+        }
+    } else {
+        st.DataFormat = s.dataFormat;
+        f.RadioButtonList.SetChecked(s.dataFormat == "list");
+        f.RadioButtonMatrix.SetChecked(s.dataFormat == "matrix");
+    }
+    if (!replicates) {
+        f.PanelNullModel.Show();
+        if (s.dataMode == "points" || s.dataMode == "multiple") {
+            f.PanelNMMultiple.Show();
+            f.PanelNMStandard.Hide();
+            f.PanelNMHabitat.Hide();
+        } else if (s.dataMode == "standard") {
+            f.PanelNMStandard.Show();
+            f.PanelNMMultiple.Hide();
+            f.PanelNMHabitat.Hide();
+        }
+        if (st.AreaMode == "habitat") {
+            f.PanelNMHabitat.Show();
+            f.PanelNMStandard.Hide();
+            f.PanelNMMultiple.Hide();
+        }
+    }
+
+    // 7. Line 6: one point per cell or per pattern.
+    st.OnePointPerCell = s.onePointPerCell;
+    st.OnePointPerPattern = s.onePointPerPattern;
+
+    // 8. Line 7: the study area, with the border line of point data.
+    if (s.areaMode == "all") {
+        st.AreaMode = "all";
+        f.RadioButtonall.SetChecked(true);
+    } else {
+        st.AreaMode = "habitat";
+        f.RadioButtonhab.SetChecked(true);
+        if (!s.borderFileName.empty()) {
+            st.ShapeFileName = s.borderFileName;
+            if (s.dataMode == "points") {
+                SelectFile(f.FileListBoxShape, s.borderFileName);
+                f.PanelShape.Hide();
+            }
+        }
+    }
+
+    // 9. Hard-core boxes of the null-model tabs.
+    if (st.HardCoreMode > 0) {
+        f.CheckBoxHHardCore.SetChecked(false);
+        f.CheckBoxSHardCore.SetChecked(false);
+        f.CheckBoxMHardCore.SetChecked(false);
+        if (st.AreaMode == "habitat") f.CheckBoxHHardCore.SetChecked(true);
+        if (st.DataMode == "points" || st.DataMode == "multiple") f.CheckBoxMHardCore.SetChecked(true);
+        if (st.DataMode == "standard") f.CheckBoxSHardCore.SetChecked(true);
+    }
+
+    // 10. The null-model tab and its buttons.
+    const bool hab = f.RadioButtonhab.Checked();
+    if (!hab && st.DataMode == "standard") {
+        SetTab(f, s, f.PanelNMStandard, f.CheckBoxSOnePoint, f.CheckBoxSOnePointP, f.CheckBoxSHeterogeneity,
+               {{&TForm1::RadioButtonS12Random, {"12random"}},
+                {&TForm1::RadioButtonS2Random, {"2random"}},
+                {&TForm1::RadioButtonSSubSample, {"subsample"}},
+                {&TForm1::RadioButtonSMove, {"move"}},
+                {&TForm1::RadioButtonSCluster, {"cluster1", "cluster2", "cluster12", "cluster21", "clusterP12"}}});
+    } else if (!hab && (st.DataMode == "multiple" || st.DataMode == "points")) {
+        SetTab(f, s, f.PanelNMMultiple, f.CheckBoxMOnePoint, f.CheckBoxMOnePointP, f.CheckBoxMHeterogeneity,
+               {{&TForm1::RadioButtonM12Random, {"12random"}},
+                {&TForm1::RadioButtonM2Random, {"2random"}},
+                {&TForm1::RadioButtonMSubSample, {"subsample"}},
+                {&TForm1::RadioButtonMMove, {"move"}},
+                {&TForm1::RadioButtonMFerolt, {"ferolt"}},
+                {&TForm1::RadioButtonMCluster,
+                 {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}});
+    } else if (hab && st.DataMode == "standard") {
+        SetTab(f, s, f.PanelNMStandard, f.CheckBoxSOnePoint, f.CheckBoxSOnePointP, f.CheckBoxSHeterogeneity,
+               {{&TForm1::RadioButtonS12Random, {"12random"}},
+                {&TForm1::RadioButtonS2Random, {"2random"}},
+                {&TForm1::RadioButtonSSubSample, {"subsample"}},
+                {&TForm1::RadioButtonSCluster,
+                 {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}});
+    } else if (hab) {
+        SetTab(f, s, f.PanelNMHabitat, f.CheckBoxHOnePoint, f.CheckBoxHOnePointP, f.CheckBoxHHeterogeneity,
+               {{&TForm1::RadioButtonH12random, {"12random"}},
+                {&TForm1::RadioButtonH2random, {"2random"}},
+                {&TForm1::RadioButtonHQuorbel, {"quorbel"}},
+                {&TForm1::RadioButtonHSubsample, {"subsample"}},
+                {&TForm1::RadioButtonHRandomLabelingSpecial, {"2randomlabeling"}},
+                {&TForm1::RadioButtonHCluster,
+                 {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}});
+    }
+
+    // 11.
+    const bool hetero = st.HomPattern1 || st.HomPattern2 || st.HomPattern12;
+    if (hetero && !replicates) {
+        f.EditHomConf.Hide();
+        f.Label45.Hide();
+    }
+    Turn(f);
+
+    // 12. The cluster panel.
+    if (IsCluster(s.keyword) || s.keyword == "clusterP12") {
+        const std::string& k = s.keyword;
+        if (!replicates) {
+            f.GroupBoxFittedParameters.Show();
+            f.Button39.Show();
+            if (k == "cluster12") f.GroupBoxBiCluster.Show();
+            if (k == "cluster22" || k == "cluster11") f.GroupBoxUniDoubleNS.Show();
+        }
+        if (k == "cluster11") f.RadioButtonUniDoubleCluster.SetChecked(true);
+        if (k == "cluster1") f.RadioButtonCluster1.SetChecked(true);
+        if (k == "cluster2") f.RadioButtonCluster2.SetChecked(true);
+        if (k == "cluster21") f.RadioButtonCluster21.SetChecked(true);
+        if (k == "cluster12") f.RadioButtonCluster12.SetChecked(true);
+        if (k == "cluster22" || k == "cluster11") f.RadioButtonCluster22.SetChecked(true);
+        if (k == "clusterP12") f.RadioButtonClusterP12.SetChecked(true);
+        if (!replicates) {
+            f.ButtonokCluster.Hide();
+            f.Button38.Hide();
+            f.PanelCluster.Show();
+        }
+    }
+
+    // 13. The correlation analysis permutes.
+    if (!pp) {
+        st.NullModel = "permutation";
+        f.PanelNMStandard.Hide();
+        f.PanelNMMultiple.Hide();
+        f.PanelNMHabitat.Hide();
+    }
+
+    // 14. The intensity's pattern.
+    f.RadioButtonHom1.SetChecked(st.HomPattern1);
+    f.RadioButtonHom2.SetChecked(st.HomPattern2);
+    f.RadioButtonHom12.SetChecked(st.HomPattern12);
+    if (hetero) {
+        f.PanelHom.Show();
+        f.CheckBoxIntFile.Show();
+    } else {
+        f.PanelHom.Hide();
+    }
+
+    // 15. Line 10: the area.
+    st.StudyArea = s.studyArea;
+
+    // 16. Line 11: the cell size of list data, the circle definition.
+    if (s.dataFormat == "list") {
+        st.CellSize = s.cellSize;
+        f.Edit6.SetText(s.cellSizeText);
+        f.CheckBoxDefinitionCircle.SetChecked(s.alternativeCircle);
+        st.AlternativeCircle = s.alternativeCircle;
+    } else {
+        st.CellSize = 1.0;
+        f.Edit6.SetText("1");
+        f.CheckBoxDefinitionCircle.SetChecked(false);
+        st.AlternativeCircle = false;
+    }
+
+    // 17. The data, read once now that their format is known.
+    st.PointsData = s.dataMode == "points";
+    st.DataFileName = f.FileListBox1.FileName();
+    if (!st.PointsData) {
+        ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
+    } else {
+        ReadPointListFile(f, st.DataFileName, true, true);
+        if (st.MessageResult != 1) WriteCountTempFiles(st);
+    }
+    if (st.MessageResult != 1 &&
+        (s.intensity == ResultFileSettings::kInhomogeneous || s.intensity == ResultFileSettings::kFromFile))
+        CopyObservedGrid(st);
+
+    // 18. The cluster interpretation.
+    if (IsCluster(s.keyword)) {
+        if (!replicates) f.GroupBoxInterpretation.Show();
+        const double roh = s.keyword == "cluster12" ? st.SharedParentRoh : st.ClusterRoh;
+        f.EditParents.SetText(Fmt(st.StudyArea * roh, 5, 2));
+        f.EditClusterSize.SetText(Fmt(2 * st.ClusterSigma, 5, 2));
+        const double p = st.ClusterRoh * st.ClusterSigma * st.ClusterSigma;
+        f.EditPropCluster.SetText(Fmt(100 * p / (p + 0.0795775), 3, 0));
+        f.EditParentsRectangle.SetText(Fmt(static_cast<double>(st.GridNX) * st.GridNY * roh, 5, 2));
+        if (s.keyword == "cluster12") {
+            f.Label87.SetLeft(3);
+            f.Label87.SetCaption("# shared parents");
+        }
+    }
+
+    // 19.
+    f.EditRadmax.SetText(std::to_string(st.RadMax));
+    st.RegridRequested = true;
+    if (IsCluster(s.keyword)) {
+        st.FitDataG.assign(static_cast<std::size_t>(std::max(0, st.RadMax + 6)), 0.0);
+        st.FitDataL.assign(static_cast<std::size_t>(std::max(0, st.RadMax + 6)), 0.0);
+    }
+
+    // 20. The codes of a coded matrix map.
+    if (s.hasCodes) {
+        Edit* edits[2][4] = {{&f.Editpat11, &f.Editpat12, &f.Editpat13, &f.Editpat14},
+                             {&f.Editpat21, &f.Editpat22, &f.Editpat23, &f.Editpat24}};
+        int* codes[2][4] = {{&st.PatternCode11, &st.PatternCode12, &st.PatternCode13, &st.PatternCode14},
+                            {&st.PatternCode21, &st.PatternCode22, &st.PatternCode23, &st.PatternCode24}};
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 4; ++i) {
+                edits[k][i]->SetText(s.patternCodeText[k][i]);
+                *codes[k][i] = s.patternCode[k][i];
+            }
+        int* masks[4] = {&st.MaskCode1, &st.MaskCode2, &st.MaskCode3, &st.MaskCode4};
+        Edit* maskEdits[4] = {&f.EditMask1, &f.EditMask2, &f.EditMask3, &f.EditMask4};
+        for (int i = 0; i < 4; ++i) {
+            *masks[i] = s.maskCode[i];
+            maskEdits[i]->SetText(std::to_string(s.maskCode[i]));
+        }
+        st.RegridRequested = false;
+    }
+
+    // 21. The random-labelling pair.
+    if (!s.pairButton.empty())
+        if (auto* b = dynamic_cast<RadioButton*>(f.Find(s.pairButton))) b->SetChecked(true);
+
+    // 22-23. The largest distance of the table.
+    st.UseUserRadMax = true;
+    st.RadMax = st.UserRadMax = s.lastDistance;
+    f.EditRadmax.SetText(std::to_string(st.RadMax));
+
+    // 24.
+    if (!st.OnePointPerCell) {
+        f.CheckBoxHOnePoint.SetChecked(false);
+        f.CheckBoxSOnePoint.SetChecked(false);
+        f.CheckBoxMOnePoint.SetChecked(false);
+    }
+    f.CheckBoxConfidence.SetChecked(true);
+    if (replicates) f.PanelCluster.Hide();
+    return true;
+}

@@ -1,0 +1,384 @@
+// "Load Settings for Example": a saved result file brings back the settings
+// and the controls that wrote it, and a rerun reproduces the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "data/result_file_reader.h"
+#include "platform/pascal.h"
+#include "runs/result_file.h"
+#include "support/temp_dir.h"
+#include "model/app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings that a result file carries, as text, and the controls that choose them.
+std::map<std::string, std::string> Settings(const App& app) {
+    const State& st = app.st;
+    const TForm1& f = *app.Form1;
+    std::map<std::string, std::string> m;
+    const auto num = [](double v) {
+        std::ostringstream o;
+        o.precision(17);
+        o << v;
+        return o.str();
+    };
+    m["AnalysisMode"] = st.AnalysisMode;
+    m["DataFileName"] = st.DataFileName;
+    m["MethodName"] = st.MethodName;
+    m["SimulationCount"] = std::to_string(st.SimulationCount);
+    m["RingWidth"] = std::to_string(st.RingWidth);
+    m["NullModel"] = st.NullModel;
+    m["DataMode"] = st.DataMode;
+    m["DataFormat"] = st.DataFormat;
+    m["OnePointPerCell"] = std::to_string(st.OnePointPerCell);
+    m["OnePointPerPattern"] = std::to_string(st.OnePointPerPattern);
+    m["AreaMode"] = st.AreaMode;
+    m["ShapeFileName"] = st.ShapeFileName;
+    m["CellSize"] = num(st.CellSize);
+    m["AlternativeCircle"] = std::to_string(st.AlternativeCircle);
+    m["StudyArea"] = num(st.StudyArea);
+    m["GridNX"] = std::to_string(st.GridNX);
+    m["GridNY"] = std::to_string(st.GridNY);
+    m["RadMax"] = std::to_string(st.RadMax);
+    m["HardCoreMode"] = std::to_string(st.HardCoreMode);
+    // Without a hard core the restore puts its start values back.
+    if (st.HardCoreMode > 0) m["HardCore1"] = num(st.HardCoreRadius1) + " " + num(st.HardCoreExponent1);
+    m["HomPattern"] = std::to_string(st.HomPattern1) + std::to_string(st.HomPattern2) + std::to_string(st.HomPattern12);
+    m["HomRadius"] = std::to_string(st.HomRadius);
+    m["KernelUsed"] = std::to_string(st.KernelUsed);
+    const int codes[] = {st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14, st.PatternCode21,
+                         st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MaskCode1, st.MaskCode2,
+                         st.MaskCode3, st.MaskCode4};
+    for (int c : codes) m["Codes"] += std::to_string(c) + " ";
+    for (const Control* c : f.AllControls()) {
+        if (auto* b = dynamic_cast<const CheckBox*>(c)) m[c->Name()] = b->Checked() ? "ticked" : "clear";
+        if (auto* r = dynamic_cast<const RadioButton*>(c)) m[c->Name()] = r->Checked() ? "ticked" : "clear";
+    }
+    // Edits by value: the file holds the numbers, not how they were typed.
+    for (const char* e : {"EditAnzRep", "EditRingWidth", "Edit6", "EditHomRadius"})
+        m[e] = num(std::strtod(f.Find(e)->Text().c_str(), nullptr));
+    return m;
+}
+
+// Controls that the restore sets by itself whatever the run had, or that no
+// result file records (display options, other features' boxes).
+// The one-point boxes of the tabs not in use are cleared with a rule of
+// several points per cell, and the edge buttons of objects are not recorded
+// without objects.
+const char* const kNotRecorded[] = {
+    "CheckBoxConfidence", "RadioButtonHom1", "RadioButtonHom2", "RadioButtonHom12", "CheckBoxCombinePlots",
+    "CheckBoxSOnePoint", "CheckBoxHOnePoint", "CheckBoxMOnePoint", "RadioButtonNEC", "RadioButtonTEC",
+    "RadioButtonBES",
+};
+
+struct RestoreTest : TempDirTest {
+    void SetUp() override {
+        TempDirTest::SetUp();
+        for (const char* name : {"trees_clustered.dat", "saplings_list.dat", "oaks_coordinates.dat"})
+            fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / name, name);
+        WriteFile("square.shp", "5\n20 20\n80 20\n80 80\n20 80\n20 20\n");
+        NewApp();
+    }
+    void TearDown() override {
+        app.reset();
+        TempDirTest::TearDown();
+    }
+    void NewApp() {
+        script = HeadlessScript();
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+    }
+    TForm1& f() { return *app->Form1; }
+    State& st() { return app->st; }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> t;
+        for (const auto& b : script.log) t.push_back(b.caption + "|" + b.text);
+        return t;
+    }
+    void Save(const std::string& name) {
+        f().ButtonSaveResultsPP.UserClick();
+        f().EditResultsNamePP.SetText(name);
+        f().ButtonOKResultsPP.UserClick();
+    }
+    bool Restore(const std::string& resultFile) {
+        f().ButtonExample.UserClick();
+        if (!f().FileListBoxExample.UserSelect(resultFile)) return false;
+        f().Button11.UserClick();
+        return true;
+    }
+    HeadlessScript script;
+    std::unique_ptr<App> app;
+};
+
+struct Case {
+    const char* name;
+    const char* dataFile;
+    std::function<void(TForm1&)> arrange;  // after the data file and the confidence box
+};
+
+const Case kCases[] = {
+    {"ring, list data", "saplings_list.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonMultiple.UserClick();
+         f.EditRingWidth.SetText("2");
+     }},
+    {"circle, coded matrix with codes", "trees_clustered.dat",
+     [](TForm1& f) {
+         f.RadioButtonCircle.UserClick();
+         f.Editpat11.SetText("1");
+         f.Editpat12.SetText("0");
+         f.Editpat13.SetText("0");
+         f.Editpat14.SetText("0");
+     }},
+    {"circle, alternative circle, list data", "saplings_list.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonMultiple.UserClick();
+         f.RadioButtonCircle.UserClick();
+         f.CheckBoxDefinitionCircle.Show();
+         f.CheckBoxDefinitionCircle.UserClick();
+     }},
+    {"point data", "oaks_coordinates.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonPunkte.UserClick();
+         f.Edit6.SetText("2");
+         f.ButtonOKChangeGrid.UserClick();
+     }},
+    {"point data on an irregular area with a border file", "oaks_coordinates.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonPunkte.UserClick();
+         f.ButtonOKChangeGrid.UserClick();
+         f.RadioButtonhab.UserClick();
+         f.FileListBoxShape.UserSelect("square.shp");
+         f.Button20.UserClick();
+     }},
+    {"heterogeneous Poisson", "saplings_list.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonMultiple.UserClick();
+         f.CheckBoxMHeterogeneity.UserClick();
+         f.EditHomRadius.SetText("6");
+     }},
+    {"hard core", "saplings_list.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonMultiple.UserClick();
+         f.CheckBoxMHardCore.UserClick();
+         f.CheckBoxHardCore1.UserClick();
+         f.EditRadiusHardCore1.SetText("1.5");
+         f.EditExponentHardCore1.SetText("0.5");
+         f.ButtonHardCore.UserClick();
+     }},
+    {"random labelling, pair g21 - g12", "trees_clustered.dat",
+     [](TForm1& f) {
+         f.RadioButtonSSubSample.UserClick();
+         f.RadioButtonRL1221.UserClick();
+     }},
+};
+
+// A result file of a run restores the settings and controls that wrote it, and
+// a rerun from the same generator state writes the same file.
+TEST_F(RestoreTest, ARunsResultFileRestoresItsSettingsAndRerunsAlike) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        NewApp();
+        script.answers = {IDCANCEL, IDCANCEL, IDCANCEL};  // "Save intensity?" and the like
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect(c.dataFile));
+        f().CheckBoxConfidence.UserClick();
+        f().EditAnzRep.SetText("4");
+        c.arrange(f());
+        const Generator seed = st().Rand;
+        f().ButtonStart.UserClick();
+        Save("saved");
+        const auto before = Settings(*app);
+        const std::string saved = ReadFile("saved.res");
+        ASSERT_FALSE(saved.empty());
+
+        NewApp();
+        ASSERT_TRUE(Restore("saved.res"));
+        EXPECT_FALSE(f().PanelExample.Visible());
+        const auto after = Settings(*app);
+        for (const auto& [key, value] : before) {
+            bool skip = false;
+            for (const char* n : kNotRecorded) skip = skip || key == n;
+            if (!skip) EXPECT_EQ(after.count(key) ? after.at(key) : "", value) << key;
+        }
+        EXPECT_TRUE(f().CheckBoxConfidence.Checked());
+        EXPECT_TRUE(st().UseUserRadMax);
+        EXPECT_EQ(st().UserRadMax, st().RadMax);
+
+        st().Rand = seed;
+        script.log.clear();
+        script.answers = {IDCANCEL, IDCANCEL, IDCANCEL};
+        f().ButtonStart.UserClick();
+        Save("again");
+        EXPECT_EQ(ReadFile("again.res"), saved);
+    }
+}
+
+// Settings that the runs of this build cannot make (cluster processes,
+// objects of real shape, quorbel, ferolt) written by the writer and read back.
+TEST_F(RestoreTest, WrittenNullModelParametersAreReadBackExactly) {
+    struct Model {
+        const char* name;
+        std::function<void(State&)> set;
+        std::function<void(const ResultFileSettings&)> check;
+    };
+    const Model models[] = {
+        {"cluster12 with a hard core",
+         [](State& s) {
+             s.NullModel = "cluster12";
+             s.ClusterSigma = 2.5, s.ClusterSigma1 = 1.25, s.ClusterSigma2 = 3.75;
+             s.ClusterRoh = 0.004, s.ClusterRoh1 = 0.0125, s.ClusterRoh2 = 0.00025;
+             s.HardCoreMode = 12;
+             s.HardCoreRadius1 = 1.5, s.HardCoreExponent1 = 0.25, s.HardCoreRadius2 = 2.5;
+             s.HardCoreExponent2 = 0.75, s.HardCoreExponent12 = 1.5;
+         },
+         [](const ResultFileSettings& r) {
+             EXPECT_EQ(r.keyword, "cluster12");
+             EXPECT_DOUBLE_EQ(r.clusterSigma, 2.5);
+             EXPECT_DOUBLE_EQ(r.clusterSigma1, 1.25);
+             EXPECT_DOUBLE_EQ(r.clusterSigma2, 3.75);
+             EXPECT_DOUBLE_EQ(r.clusterRoh, 0.004);
+             EXPECT_DOUBLE_EQ(r.clusterRoh1, 0.0125);
+             EXPECT_DOUBLE_EQ(r.clusterRoh2, 0.00025);
+             EXPECT_EQ(r.hardCoreMode, 12);
+             EXPECT_DOUBLE_EQ(r.hardCoreRadius2, 2.5);
+             EXPECT_DOUBLE_EQ(r.hardCoreExponent12, 1.5);
+         }},
+        {"cluster1 with hard core 2",
+         [](State& s) {
+             s.NullModel = "cluster1";
+             s.ClusterSigma = 12.5, s.ClusterRoh = 12.5;  // wide fields touch their neighbours
+             s.HardCoreMode = 2, s.HardCoreRadius2 = 3.0, s.HardCoreExponent2 = 2.0;
+         },
+         [](const ResultFileSettings& r) {
+             EXPECT_DOUBLE_EQ(r.clusterSigma, 12.5);
+             EXPECT_DOUBLE_EQ(r.clusterRoh, 12.5);
+             EXPECT_EQ(r.hardCoreMode, 2);
+             EXPECT_DOUBLE_EQ(r.hardCoreRadius2, 3.0);
+             EXPECT_DOUBLE_EQ(r.hardCoreExponent2, 2.0);
+             EXPECT_DOUBLE_EQ(r.hardCoreRadius1, 2.0) << "pattern 1 keeps its start value";
+         }},
+        {"cluster11",
+         [](State& s) {
+             s.NullModel = "cluster11";
+             s.ClusterSigma = 1.5, s.UniDoubleSigma1 = 4.0, s.ClusterRoh = 0.02, s.UniDoubleRoh1 = 0.001;
+         },
+         [](const ResultFileSettings& r) {
+             EXPECT_EQ(r.keyword, "cluster11");
+             EXPECT_DOUBLE_EQ(r.uniDoubleSigma1, 4.0);
+             EXPECT_DOUBLE_EQ(r.uniDoubleRoh1, 0.001);
+         }},
+        {"objects of real shape",
+         [](State& s) {
+             s.NullModel = "12random";
+             s.ShapeMode = "12shape", s.ShapeFile1 = "a.pa1", s.ShapeFile2 = "b.pa2";
+             s.MaxPatchSize1 = 40, s.MaxPatchSize2 = 30, s.PatchNeighbourhood = 4;
+             s.ShapeEdgeCorrection = "smaller", s.ObjectMargin = 3, s.ShapeApproximation = 2, s.UseCategories = true;
+         },
+         [](const ResultFileSettings& r) {
+             EXPECT_EQ(r.shapeMode, "12shape");
+             EXPECT_EQ(r.shapeFile1, "a.pa1");
+             EXPECT_EQ(r.shapeFile2, "b.pa2");
+             EXPECT_EQ(r.maxPatch1, 40);
+             EXPECT_EQ(r.maxPatch2, 30);
+             EXPECT_EQ(r.neighbourhood, 4);
+             EXPECT_EQ(r.edgeCorrection, "smaller");
+             EXPECT_EQ(r.objectMarginText, "3");
+             EXPECT_EQ(r.approximation, 2);
+             EXPECT_TRUE(r.useCategories);
+         }},
+        {"empty first object file",
+         [](State& s) {
+             s.NullModel = "12random";
+             s.ShapeMode = "2shape", s.ShapeFile2 = "b.pa2", s.ShapeEdgeCorrection = "torus";
+             s.ShapeApproximation = 1, s.PatchNeighbourhood = 8;
+         },
+         [](const ResultFileSettings& r) {
+             EXPECT_EQ(r.shapeFile1, "");
+             EXPECT_EQ(r.shapeFile2, "b.pa2");
+             EXPECT_EQ(r.edgeCorrection, "torus");
+         }},
+        {"quorbel together", [](State& s) { s.NullModel = "quorbel", s.QuorbelTogether = true; },
+         [](const ResultFileSettings& r) {
+             EXPECT_EQ(r.keyword, "quorbel");
+             EXPECT_TRUE(r.quorbelTogether);
+         }},
+        {"ferolt", [](State& s) { s.NullModel = "ferolt", s.FeroltExponent = 12.345; },
+         [](const ResultFileSettings& r) { EXPECT_DOUBLE_EQ(r.feroltExponent, 12.3); }},
+    };
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.name);
+        State s;
+        s.AnalysisMode = "pp", s.DataFileName = "C:\\my.data\\plot.7.dat", s.MethodName = "V-B";
+        s.SimulationCount = 19, s.RingWidth = 1, s.DataMode = "multiple", s.DataFormat = "list";
+        s.AreaMode = "all", s.GridNX = 10, s.GridNY = 10, s.CellSize = 2.5, s.RadMax = 3;
+        s.ResultBaseName = "m";
+        m.set(s);
+        WriteResultFile(s, 1);
+        const ResultFileSettings r = ReadResultFileSettings("m.res");
+        EXPECT_EQ(r.dataFileName, "plot.7.dat") << "folders go, the name stays as written";
+        EXPECT_DOUBLE_EQ(r.cellSize, 2.5) << "the field between \"cell-size =\" and \"units\"";
+        EXPECT_EQ(r.lastDistance, 3);
+        m.check(r);
+    }
+}
+
+// A file that does not parse, or that names a data file that is not there,
+// changes nothing and says why.
+TEST_F(RestoreTest, AMalformedResultFileChangesNothing) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("saplings_list.dat"));
+    f().RadioButtonList.UserClick();
+    f().RadioButtonMultiple.UserClick();
+    f().CheckBoxConfidence.UserClick();
+    f().EditAnzRep.SetText("3");
+    f().ButtonStart.UserClick();
+    Save("good");
+    const std::string good = ReadFile("good.res");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    struct Bad {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Bad bads[] = {
+        {"not a result file", "hello\n", "line 1"},
+        {"cut in the header", good.substr(0, good.find("Analysis modus")), "line 5"},
+        {"cut inside the last row", good.substr(0, good.size() - 20), "a cut or edited row"},
+        {"edited simulation count", replace("with   3 replicates", "with   x replicates"), "line 2"},
+        {"edited cell size", replace("cell-size =  1.0000", "cell-size =  1.0O00"), "line 11"},
+        {"missing data file", replace("file saplings_list.dat", "file C:\\elsewhere\\gone.dat"), "gone.dat"},
+    };
+    NewApp();
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    const auto start = Settings(*app);
+    for (const Bad& b : bads) {
+        SCOPED_TRACE(b.name);
+        WriteFile("bad.res", b.text);
+        script.log.clear();
+        ASSERT_TRUE(Restore("bad.res"));
+        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_NE(script.log[0].text.find(b.message), std::string::npos) << script.log[0].text;
+        EXPECT_EQ(st().MessageResult, 1);
+        EXPECT_TRUE(f().PanelExample.Visible()) << "the panel stays for another choice";
+        EXPECT_EQ(Settings(*app), start);
+    }
+}
+
+}  // namespace
