@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/readers.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
 #include "engine/random_labeling.h"
@@ -138,8 +139,11 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         st.EnvelopeArray2[r] = -1000000;
         st.EnvelopeArray4[r] = -100000;
     }
-    int count1 = static_cast<int>(PatternPointTotal(st, 0));
-    int count2 = static_cast<int>(PatternPointTotal(st, 1));
+    const long long total1 = PatternPointTotal(st, 0), total2 = PatternPointTotal(st, 1);
+    if (total1 > kMaxPatternPoints || total2 > kMaxPatternPoints)
+        throw TessavoError("The pattern holds more than " + std::to_string(kMaxPatternPoints) +
+                           " points, the most a simulation places.");
+    int count1 = static_cast<int>(total1), count2 = static_cast<int>(total2);
     const int observed1 = count1;
     f.Memo4.Show();
     st.SimulationIndex = 0;
