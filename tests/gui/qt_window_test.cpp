@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSlider>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -385,6 +388,36 @@ TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {
     window->close();
     EXPECT_FALSE(help.Visible());
     EXPECT_FALSE(window->isVisible());
+}
+
+// Every page reads without horizontal scrolling at the size it is shown in:
+// its paragraphs wrap to the page's width.
+TEST_F(QtWindow, HelpPagesWrapToTheWidthOfTheWindow) {
+    THelpWindow& help = *app->HelpWindow;
+    auto* page = WidgetOf<QPlainTextEdit>(help.MemoHelp);
+    ASSERT_NE(page, nullptr);
+    for (int n = 1; n <= 27; ++n) {
+        help.Show();
+        SetHelpWindowPage(*app, n);
+        fe->Sync();
+        QApplication::processEvents();
+        EXPECT_EQ(page->size(), fe->WindowFor(help)->size()) << "page " << n;
+        const int room = page->viewport()->width();
+        int lines = 0, blocks = 0;
+        for (QTextBlock b = page->document()->begin(); b.isValid(); b = b.next(), ++blocks) {
+            QTextLayout* layout = b.layout();
+            ASSERT_NE(layout, nullptr);
+            lines += layout->lineCount();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                EXPECT_LE(layout->lineAt(i).naturalTextWidth(), room) << "page " << n << ": " << b.text().toStdString();
+        }
+        EXPECT_GE(blocks, 3) << "page " << n << ": a heading, a blank line, a paragraph";
+        EXPECT_GT(lines, blocks) << "page " << n << ": the paragraph wraps";
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << "page " << n;
+    }
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(fe->WindowFor(help)->grab().save(dir + "/help_page_27.png"));
 }
 
 TEST_F(QtWindow, CloseButtonAndClosingTheMainWindowTerminateWithCodeZero) {
