@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "runs/pending_analyses.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "model/app.h"
 #include "ui/map_drawing.h"
 

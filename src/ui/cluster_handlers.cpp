@@ -12,7 +12,7 @@
 #include "cluster/fit_report.h"
 #include "cluster/observed_curves.h"
 #include "platform/pascal.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
