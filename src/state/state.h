@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/arrays.h"
+#include "state/cluster_fit.h"
 #include "state/random.h"
 
 // One object of real shape: a patch of connected cells of one pattern.
@@ -36,6 +37,8 @@ struct State {
     Grid3<int> PatternGridCopy;
     Grid2<std::uint8_t> StudyMask;
     Grid3<double> CellData;
+    // The observed CellData of "corr" at full precision; every permutation starts from it.
+    Grid3<double> CellDataObserved;
     Grid2<double> CellValue;
     Grid3<double> Intensity;
     Grid2<int> CellCategory;
@@ -131,7 +134,7 @@ struct State {
     bool SaveAsInteger = false;
     bool HeteroRequested = false;
     bool SimulatedMapShown = false;
-    std::uint8_t FitCounter = 0;
+    int FitCounter = 0;  // fits since the settings were read
     bool FitZoomMode = false;
     std::uint8_t FitErrorFactor = 1;
 
@@ -150,6 +153,8 @@ struct State {
     int MessageResult = 0;
     int SimulationIndex = 0;
     int SimulationCount = 0;
+    // Permutations evaluated by the last correlation envelopes (0: no envelopes).
+    int PermutationsEvaluated = 0;
     int EnvelopeFifth = 0;
     int InvertMaskAnswer = 0;
 
@@ -183,6 +188,7 @@ struct State {
     float ErrorSurface[101][101] = {};
     std::int8_t FitRidgeRow[101] = {};
     std::int8_t FitRidgeColumn[101] = {};
+    ClusterFitState Fit;
 
     // Zoom of the pattern map.
     double ZoomFactor = 0;
