@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/monte_carlo.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

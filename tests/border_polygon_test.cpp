@@ -8,7 +8,7 @@
 #include "data/temp_files.h"
 #include "platform/errors.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/ring_statistics.h"
 #include "ring_oracle.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace fs = std::filesystem;
 

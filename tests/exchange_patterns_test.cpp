@@ -6,7 +6,7 @@
 
 #include "engine/exchange_patterns.h"
 #include "support/app_test.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

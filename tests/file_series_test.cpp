@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -109,6 +109,75 @@ TEST_F(FileSeriesTest, EnvelopesForEveryFileAndNoHeterogeneousIntensity) {
     for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray1[r], st.EnvelopeArray2[r]) << r;
     EXPECT_TRUE(f().ButtonSaveResultsPP.Visible());
     EXPECT_NE(ReadFile("s_test5.res").find("test5.dat"), std::string::npos);
+}
+
+// A series without confidence limits after one with them: no envelope, mark,
+// replicate count or 5th-value note of the earlier run.
+TEST_F(FileSeriesTest, WithoutConfidenceLimitsNothingOfAnEarlierRunIsWritten) {
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBox99sim.UserClick();
+    f().EditAnzRep.UserType("99");
+    RunSeries();
+    ASSERT_NE(ReadFile("s_test5.res").find(" 99 replicates"), std::string::npos);
+    f().CheckBoxConfidence.UserClick();
+    script.log.clear();
+    RunSeries();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    for (int n : {1, 3, 5}) {
+        SCOPED_TRACE(n);
+        const auto lines = Lines(ReadFile("s_test" + std::to_string(n) + ".res"));
+        ASSERT_GT(lines.size(), 2u);
+        EXPECT_NE(lines[1].find("with   0 replicates"), std::string::npos) << lines[1];
+        EXPECT_EQ(lines[1].find("5th lowest"), std::string::npos) << lines[1];
+        int rows = 0;
+        for (const auto& l : lines) {
+            std::istringstream in(l);
+            int r;
+            std::string m1, m2;
+            double uni, e1, e2, bi, e3, e4;
+            if (l.rfind("    ", 0) != 0 || !(in >> r >> m1 >> m2 >> uni >> e1 >> e2 >> bi >> e3 >> e4)) continue;
+            ++rows;
+            EXPECT_EQ(m1 + m2, "rr") << l;
+            EXPECT_EQ(e1, 0) << l;
+            EXPECT_EQ(e2, 0) << l;
+            EXPECT_EQ(e3, 0) << l;
+            EXPECT_EQ(e4, 0) << l;
+        }
+        EXPECT_EQ(rows, app->st.RadMax + 1);
+    }
+}
+
+// "Combine replicates" in a series: every member has its own count file with
+// the observed block and each simulation once, and its own result file.
+TEST_F(FileSeriesTest, CombinedReplicatesOfEachFileNameThatFile) {
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBoxCombineReplicates.UserClick();
+    RunSeries();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    const State& st = app->st;
+    ASSERT_EQ(st.MethodName, "V-B");
+    for (int n : {1, 3, 5}) {
+        SCOPED_TRACE(n);
+        const std::string stem = "VB_test" + std::to_string(n);
+        const auto lines = Lines(ReadFile(stem + ".rep"));
+        ASSERT_FALSE(lines.empty());
+        std::istringstream head(lines[0]);
+        int radMax = 0, sims = 0;
+        head >> radMax >> sims;
+        EXPECT_EQ(sims, 19);
+        ASSERT_EQ(lines.size(), 1u + static_cast<std::size_t>(sims + 1) * (radMax + 1));
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::istringstream row(lines[i]);
+            int s = -1, r = -1;
+            row >> s >> r;
+            ASSERT_EQ(s, static_cast<int>((i - 1) / (radMax + 1))) << lines[i];
+            ASSERT_EQ(r, static_cast<int>((i - 1) % (radMax + 1))) << lines[i];
+        }
+        const auto res = Lines(ReadFile(stem + ".res"));
+        ASSERT_FALSE(res.empty());
+        EXPECT_EQ(res[0], "Pointpattern analysis of file test" + std::to_string(n) + ".dat");
+        EXPECT_EQ(Lines(ReadFile("s_test" + std::to_string(n) + ".res"))[0], res[0]);
+    }
 }
 
 TEST_F(FileSeriesTest, MissingFileStopsTheSeriesAndARefusedFileIsSkipped) {

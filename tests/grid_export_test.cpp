@@ -7,7 +7,7 @@
 
 #include "runs/grid_export.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "ui/help_window.h"
+#include "model/help_window.h"
 #include "window_fixture.h"
 
 using HelpTest = WindowTest;

@@ -8,7 +8,7 @@
 
 #include "grid/homogeneity_test.h"
 #include "support/app_test.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "window_fixture.h"
 
 namespace {

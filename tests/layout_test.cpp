@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/layout_check.h"
 #include "ui/layouts.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 

@@ -9,7 +9,7 @@
 #include "engine/monte_carlo.h"
 #include "platform/pascal.h"
 #include "support/app_test.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/settings_reader.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/thomas_process.h"
 #include "platform/errors.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "window_fixture.h"
 
 namespace {

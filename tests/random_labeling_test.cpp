@@ -8,7 +8,7 @@
 #include "engine/random_labeling.h"
 #include "platform/errors.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "data/readers.h"
 #include "state/state.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -197,6 +197,27 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(s.ResultUni.size(), 9u);  // RadMax 1
          EXPECT_EQ(s.CellSize, 2);
      }},
+    // Numbers are separated by blanks, tabs or line ends: records may wrap.
+    {"MatrixRowsWrapAcrossLines", "w.dat", "1 2 1 6\n7 1 0\n0 1 7\n1 1\t1 1\n1 1\n", [](State&) {}, Matrix,
+     [](const State& s, const TForm1&) {
+         EXPECT_EQ(s.GridNY, 6);
+         EXPECT_EQ(s.PatternGrid[1][1][1], 7);
+         EXPECT_EQ(s.PatternGrid[1][1][6], 7);
+         EXPECT_EQ(s.PatternGrid[1][2][1], 1);
+         EXPECT_EQ(s.PatternGrid[1][2][6], 1);
+     }},
+    {"ListRecordSplitOverTwoLines", "w.dat", "1 3\n1 3 2\n2 2\n1 0\n3 3 0 1\n", [](State&) {}, List,
+     [](const State& s, const TForm1&) {
+         EXPECT_EQ(s.GridNX, 3);
+         EXPECT_EQ(s.PatternGrid[0][2][2], 1);
+         EXPECT_EQ(s.PatternGrid[1][3][3], 1);
+         EXPECT_EQ(s.CountPattern1 + s.CountPattern2, 2);
+     }},
+    {"PointRecordSplitOverTwoLines", "w.txt", "0 10 0 10 2\n1.5\n2.5 1 0\n3 3 0 1\n", [](State&) {}, Points,
+     [](const State& s, const TForm1&) {
+         EXPECT_EQ(s.PatternGrid[0][2][3], 1);
+         EXPECT_EQ(s.PatternGrid[1][4][4], 1);
+     }},
     {"HeaderCoveringEveryCellKeepsTheArea", "h.dat", "0 9 0 9 100\n", [](State&) {}, Header,
      [](const State& s, const TForm1& f) {
          EXPECT_EQ(s.GridNX, 10);
@@ -305,7 +326,8 @@ const BadCase kBadCases[] = {
     {"NoPointFileName", "", nullptr, Nothing, AllocPoints, {"No data file selected!"}},
     {"HeaderWord", "b.dat", "1 10 a 10 3\n", Nothing, List, {"b.dat", "line 1", "\"a\" is not an integer"}},
     {"HeaderReal", "b.dat", "1 10 1 10.5 3\n", Nothing, List, {"line 1", "\"10.5\" is not an integer"}},
-    {"HeaderTooShort", "b.dat", "1 10 1 10\n1 1 1 0\n", Nothing, List, {"line 1", "expected 5 numbers", "found 4"}},
+    {"HeaderTooShort", "b.dat", "1 10 1 10\n", Nothing, List,
+     {"line 1", "expected 5 numbers", "found 4 before the end of the file"}},
     {"NegativeExtent", "b.dat", "5 1 1 10 0\n", Nothing, List, {"line 1", "empty grid of -3 by 10"}},
     {"ZeroExtent", "b.dat", "1 10 5 4 0\n", Nothing, List, {"empty grid of 10 by 0"}},
     {"NegativeLineCount", "b.dat", "1 10 1 10 -2\n", Nothing, List, {"must not be negative"}},
@@ -320,6 +342,8 @@ const BadCase kBadCases[] = {
     {"MatrixRowTooShort", "b.dat", "1 2 1 3\n1 2 3\n4 5\n", Nothing, Matrix,
      {"line 3: expected 3 numbers (the values of grid column 2), found 2"}},
     {"MatrixValueWord", "b.dat", "1 2 1 2\n1 x\n1 1\n", Nothing, Matrix, {"line 2", "\"x\" is not an integer"}},
+    {"WrappedRecordWordNamesItsLine", "b.dat", "1 2 1 3\n1 2\n3\n4 x 6\n", Nothing, Matrix,
+     {"line 4", "\"x\" is not an integer"}},
     {"AsciiHeaderWord", "b.asc", "ncols four\nnrows 3\n\n\n\n\n", Nothing, Matrix,
      {"line 1", "key of 6 characters followed by the number of columns"}},
     {"AsciiZeroRows", "b.asc", "ncols 4\nnrows 0\n\n\n\n\n", Nothing, Matrix, {"empty grid of 0 by 4"}},

@@ -13,7 +13,7 @@
 #include "platform/pascal.h"
 #include "runs/result_file.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

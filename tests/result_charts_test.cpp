@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/result_charts.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "runs/result_file.h"
 #include "state/state.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

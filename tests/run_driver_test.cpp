@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

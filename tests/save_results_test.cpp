@@ -9,7 +9,7 @@
 #include "platform/pascal.h"
 #include "runs/save_results.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "support/app_test.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/transformed_l.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

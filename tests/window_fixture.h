@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/app.h"
+#include "model/app.h"
 
 struct WindowTest : ::testing::Test {
     HeadlessScript script;

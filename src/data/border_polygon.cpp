@@ -1,6 +1,8 @@
 #include "data/border_polygon.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <utility>
@@ -12,12 +14,13 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 
 struct Border {
     std::vector<double> x, y;  // 1..m + 1 (index 0 unused); vertex m + 1 = vertex 1
+    std::vector<int> line;     // file line of each vertex
     int m = 0;
 };
 
@@ -29,10 +32,12 @@ Border ReadBorder(const std::string& fileName) {
     in.ReadLn();
     b.x.push_back(0);
     b.y.push_back(0);
+    b.line.push_back(0);
     for (long long i = 1; i <= m; ++i) {
         if (in.Eof())
             throw FileError(fileName, in.Line(),
                             "the file announces " + std::to_string(m) + " vertices but ends after " + std::to_string(i - 1));
+        b.line.push_back(in.Line());
         b.x.push_back(in.ReadReal("the x coordinate of a vertex"));
         b.y.push_back(in.ReadReal("the y coordinate of a vertex"));
         in.ReadLn();
@@ -59,6 +64,17 @@ DataHead ReadDataHead(const std::string& fileName) {
     h.x0 = in.ReadReal("the x coordinate of the first point");
     h.y0 = in.ReadReal("the y coordinate of the first point");
     return h;
+}
+
+// Coordinates further than this many cells from the grid map to no cell.
+constexpr double kFarCells = 1e9;
+
+bool NearGrid(double v, double min, double cellSize) { return std::fabs((v - min) / cellSize) < kFarCells; }
+
+std::string Point(double x, double y) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.6g, %.6g)", x, y);
+    return buf;
 }
 
 int CellOf(double v, double min, double cellSize, int n) {
@@ -94,6 +110,17 @@ void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std
                                          std::to_string(kMaxGridCells) + " cells for the cell size " +
                                          FormatReal(st.CellSize, 0, 4));
 
+    for (int i = 1; i <= b.m; ++i)
+        if (!NearGrid(b.x[i], h.xmin, st.CellSize) || !NearGrid(b.y[i], h.ymin, st.CellSize))
+            throw FileError(borderFile, b.line[i],
+                            "the vertex " + Point(b.x[i], b.y[i]) + " lies too far from the grid to map to a cell");
+    const bool firstNear = NearGrid(h.x0, h.xmin, st.CellSize) && NearGrid(h.y0, h.ymin, st.CellSize) &&
+                           std::fabs(h.x0 / st.CellSize) < 1e15 && std::fabs(h.y0 / st.CellSize) < 1e15 &&
+                           std::fabs(h.xmin / st.CellSize) < 1e15 && std::fabs(h.ymin / st.CellSize) < 1e15;
+    if (!firstNear)
+        throw FileError(dataFile, 2,
+                        "the first point " + Point(h.x0, h.y0) + " lies too far from the grid to map to a cell");
+
     // Keep the previous area should a temporary file fail below.
     const int oldNX = st.GridNX, oldNY = st.GridNY, oldCells = st.DataCellCount;
     Grid2<std::uint8_t> oldMask = st.StudyMask;
@@ -116,7 +143,7 @@ void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std
             const int px = CellOf(b.x[i - 1], h.xmin, st.CellSize, nx);
             const int py = CellOf(b.y[i - 1], h.ymin, st.CellSize, ny);
             const int dx = cx - px, dy = cy - py;
-            if (dx * dx >= dy * dy) {
+            if (static_cast<long long>(dx) * dx >= static_cast<long long>(dy) * dy) {
                 const int s = dx > 0 ? 1 : -1;
                 for (int k = s; dx != 0 && k * s <= dx * s; k += s)
                     MarkMaskCellClamped(st, px + k, py + static_cast<int>(Trunc(static_cast<double>(k) * dy / dx)));

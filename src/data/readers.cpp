@@ -5,21 +5,23 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 
 const char* const kErrorCaption = "   Error!!   ";
 
-// Reads a data file record by record. A record is a group of numbers on one
-// line (blank lines before it are skipped); a record that runs short of its
-// line, or holds a word that is not a number, is a FileError naming the line.
+// Reads a data file record by record. A record is a group of numbers that
+// may run across line ends; after it the rest of its last line is skipped. A
+// record cut short by the end of the file, or holding a word that is not a
+// number, is a FileError naming the line where that was found.
 class RecordReader {
 public:
     explicit RecordReader(const std::string& fileName) : in_(fileName) {}
@@ -42,14 +44,14 @@ public:
         errno = 0;
         const long long v = std::strtoll(t.c_str(), &end, 10);
         if (*end != 0 || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-            Fail(Expected() + ": \"" + t + "\" is not an integer");
+            Fail(Expected() + ": " + QuoteShort(t) + " is not an integer");
         return v;
     }
     double Real() {
         const std::string t = Next();
         char* end = nullptr;
         const double v = std::strtod(t.c_str(), &end);
-        if (*end != 0 || !std::isfinite(v)) Fail(Expected() + ": \"" + t + "\" is not a number");
+        if (*end != 0 || !std::isfinite(v)) Fail(Expected() + ": " + QuoteShort(t) + " is not a number");
         return v;
     }
     // Skips the rest of the record's line.
@@ -66,7 +68,7 @@ public:
         errno = 0;
         const long long v = rest.empty() ? 0 : std::strtoll(rest.c_str(), &end, 10);
         if (rest.empty() || *end != 0 || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-            Fail(std::string("expected a key of 6 characters followed by ") + what + ", found \"" + s + "\"");
+            Fail(std::string("expected a key of 6 characters followed by ") + what + ", found " + QuoteShort(s));
         return v;
     }
     void SkipLine() { in_.ReadLn(); }
@@ -76,9 +78,14 @@ public:
 private:
     std::string Expected() const { return "expected " + std::to_string(count_) + " numbers (" + what_ + ")"; }
     std::string Next() {
-        if (in_.Eoln()) Fail(Expected() + ", found " + std::to_string(taken_));
+        if (in_.Eof()) {
+            line_ = in_.Line();
+            Fail(Expected() + ", found " + std::to_string(taken_) + " before the end of the file");
+        }
         ++taken_;
-        return in_.ReadWord();
+        std::string word = in_.ReadWord();
+        line_ = in_.Line();
+        return word;
     }
 
     TextReader in_;
@@ -110,6 +117,31 @@ void CheckExtents(const std::string& fileName, int line, long long nx, long long
 void CheckCellSize(const std::string& fileName, double cellSize) {
     if (!(cellSize > 0))
         FailFile(fileName, 0, "the cell size must be greater than 0 (it is " + FormatReal(cellSize, 0, 4) + ")");
+}
+
+// The points of the two patterns summed in 64 bits as the lines come; the
+// line whose count takes a pattern past kMaxPatternPoints is refused. Counts
+// add by their size, so no cell can pass the limit either.
+class PointTotals {
+public:
+    void Add(RecordReader& in, int pattern, long long count) {
+        long long& t = total_[pattern - 1];
+        t += count < 0 ? -count : count;
+        if (t > kMaxPatternPoints)
+            in.Fail("the points of pattern " + std::to_string(pattern) + " add up to more than " +
+                    std::to_string(kMaxPatternPoints) + ", the most a pattern may hold");
+    }
+
+private:
+    long long total_[2] = {0, 0};
+};
+
+// A coordinate for a message: in full when short, else in exponent form.
+std::string Coordinate(double v) {
+    if (std::fabs(v) < 1e9) return FormatReal(v, 0, 2);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
 }
 
 enum class MatrixKind { Asc, Dat };
@@ -190,6 +222,7 @@ ListHeader ReadIntListHeader(RecordReader& in) {
 GridFile ParseGridFile(const State& st, const std::string& fileName, const std::string& format) {
     const bool pointMode = IsPointMode(st);
     GridFile g;
+    PointTotals totals;
     if (format == "list") {
         RecordReader in(fileName);
         const ListHeader h = ReadIntListHeader(in);
@@ -204,6 +237,8 @@ GridFile ParseGridFile(const State& st, const std::string& fileName, const std::
             if (pointMode) {
                 c.c1 = in.Int();
                 c.c2 = in.Int();
+                totals.Add(in, 1, c.c1);
+                totals.Add(in, 2, c.c2);
             } else {
                 c.v1 = in.Real();
                 c.v2 = in.Real();
@@ -246,9 +281,11 @@ GridFile ParseGridFile(const State& st, const std::string& fileName, const std::
     for (int x = 1; x <= g.nx; ++x) {
         in.Begin(g.ny, "the values of grid column " + std::to_string(x));
         for (int y = 1; y <= g.ny; ++y) {
-            if (pointMode)
+            if (pointMode) {
                 g.codes.push_back(static_cast<int>(in.Int()));
-            else
+                // Outside a coded map the values are counts of pattern 2.
+                if (st.DataMode != "standard" && g.codes.back() > 0) totals.Add(in, 2, g.codes.back());
+            } else
                 g.values.push_back(in.Real());
         }
         in.End();
@@ -364,7 +401,9 @@ struct ScaledFile {
     bool list = false;
 };
 
-int ScaledCell(double offset, double cellSize) { return static_cast<int>(Trunc(offset / cellSize + 1.00001)); }
+// The cell of an offset from the grid's origin; Trunc saturates for offsets
+// beyond any cell, which the callers refuse.
+long long ScaledCell(double offset, double cellSize) { return Trunc(offset / cellSize + 1.00001); }
 
 ScaledFile ParseScaledFile(const State& st, const std::string& fileName, const std::string& format) {
     if (format != "list" && format != "matrix") FailFile(fileName, 0, "unknown data format \"" + format + "\"");
@@ -407,12 +446,16 @@ ScaledFile ParseScaledFile(const State& st, const std::string& fileName, const s
     if (spanX >= static_cast<double>(kMaxGridCells) || spanY >= static_cast<double>(kMaxGridCells))
         CheckExtents(fileName, headerLine, kMaxGridCells + 1, kMaxGridCells + 1);
     ScaledFile g;
+    PointTotals totals;
     g.list = list;
     g.nx = static_cast<int>(Trunc(spanX)) + 1;
     g.ny = static_cast<int>(Trunc(spanY)) + 1;
     CheckExtents(fileName, headerLine, g.nx, g.ny);
 
-    auto checkCell = [&](int cx, int cy, const std::string& where) {
+    auto checkCell = [&](long long cx, long long cy, const std::string& where) {
+        if (cx < -kMaxGridCells || cx > 2 * kMaxGridCells || cy < -kMaxGridCells || cy > 2 * kMaxGridCells)
+            in.Fail(where + " lies far outside the grid of " + std::to_string(g.nx) + " by " + std::to_string(g.ny) +
+                    " cells");
         if (cx < 1 || cx > g.nx || cy < 1 || cy > g.ny)
             in.Fail(where + " falls into cell (" + std::to_string(cx) + ", " + std::to_string(cy) +
                     "), outside the grid of " + std::to_string(g.nx) + " by " + std::to_string(g.ny) + " cells");
@@ -422,23 +465,28 @@ ScaledFile ParseScaledFile(const State& st, const std::string& fileName, const s
             in.Begin(4, "x, y, count1, count2");
             const double x = in.Real(), y = in.Real();
             const long long c1 = in.Int(), c2 = in.Int();
-            const int cx = ScaledCell(x - xmin, st.CellSize), cy = ScaledCell(y - ymin, st.CellSize);
-            checkCell(cx, cy, "the position (" + FormatReal(x, 0, 2) + ", " + FormatReal(y, 0, 2) + ")");
+            totals.Add(in, 1, c1);
+            totals.Add(in, 2, c2);
+            const long long cx = ScaledCell(x - xmin, st.CellSize), cy = ScaledCell(y - ymin, st.CellSize);
+            checkCell(cx, cy, "the position (" + Coordinate(x) + ", " + Coordinate(y) + ")");
             in.End();
-            g.adds.push_back({cx, cy, c1, c2});
+            g.adds.push_back({static_cast<int>(cx), static_cast<int>(cy), c1, c2});
         }
         return g;
     }
+    if (!(xmax - xmin + 1.0 <= kMaxGridCells && ymax - ymin + 1.0 <= kMaxGridCells))
+        CheckExtents(fileName, headerLine, kMaxGridCells + 1, kMaxGridCells + 1);
     const long long lines = Trunc(xmax - xmin + 1.0), perLine = Trunc(ymax - ymin + 1.0);
     CheckExtents(fileName, headerLine, lines, perLine);
     for (long long i = 1; i <= lines; ++i) {
         in.Begin(static_cast<int>(perLine), "the values of grid column " + std::to_string(i));
         for (long long j = 1; j <= perLine; ++j) {
             const long long v = in.Int();
-            const int cx = ScaledCell(static_cast<double>(i - 1), st.CellSize);
-            const int cy = ScaledCell(static_cast<double>(j - 1), st.CellSize);
+            const long long cx = ScaledCell(static_cast<double>(i - 1), st.CellSize);
+            const long long cy = ScaledCell(static_cast<double>(j - 1), st.CellSize);
             checkCell(cx, cy, "value " + std::to_string(j));
-            if (v >= 0) g.adds.push_back({cx, cy, 0, v});
+            if (v >= 0) totals.Add(in, 2, v);
+            if (v >= 0) g.adds.push_back({static_cast<int>(cx), static_cast<int>(cy), 0, v});
         }
         in.End();
     }
@@ -500,6 +548,7 @@ PointFile ParsePointFile(const State& st, const std::string& fileName) {
     const long long n = in.Int();
     in.End();
     if (n <= 0) in.Fail("the number of points n must be at least 1 (it is " + std::to_string(n) + ")");
+    PointTotals totals;
     for (long long i = 0; i < n; ++i) {
         in.Begin(4, "x, y, count1, count2");
         PointFile::Point q;
@@ -507,6 +556,8 @@ PointFile ParsePointFile(const State& st, const std::string& fileName) {
         q.y = in.Real();
         q.c1 = in.Int();
         q.c2 = in.Int();
+        totals.Add(in, 1, q.c1);
+        totals.Add(in, 2, q.c2);
         in.End();
         p.xmin = std::min(p.xmin, q.x);
         p.xmax = std::max(p.xmax, q.x);

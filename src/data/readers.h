@@ -13,6 +13,10 @@ class TForm1;
 
 // Largest grid (cells) that a reader allocates.
 inline constexpr long long kMaxGridCells = 25'000'000;
+// Most points a pattern may hold, in all and so in one cell: every simulation
+// places each of them, and the counting engine's products of counts stay
+// exact. A file beyond it is refused at the line that passes it.
+inline constexpr long long kMaxPatternPoints = 10'000'000;
 
 // A list ("list") or matrix ("matrix", *.asc or *.dat) file on the cell grid.
 void ReadDataFile(TForm1& form, const std::string& fileName, const std::string& format);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "data/readers.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "state/state.h"
@@ -46,7 +47,32 @@ void ReadGrid(const State& st, const char* name, const std::function<void(TextRe
     }
 }
 
-int ReadCount(TextReader& in) { return static_cast<int>(in.ReadInt("a whole number of points")); }
+// The files hold what the readers accepted: a count beyond what a pattern may
+// hold, or a total beyond it, marks a damaged file.
+int ReadCount(TextReader& in) {
+    const long long v = in.ReadInt("a whole number of points");
+    if (v < -kMaxPatternPoints || v > kMaxPatternPoints)
+        throw FileError(in.FileName(), in.Line(),
+                        "the count " + std::to_string(v) + " is beyond the " + std::to_string(kMaxPatternPoints) +
+                            " points a pattern may hold");
+    return static_cast<int>(v);
+}
+
+void AddPoints(TextReader& in, int& total, int v) {
+    if (v <= 0) return;
+    const long long t = static_cast<long long>(total) + v;
+    if (t > kMaxPatternPoints)
+        throw FileError(in.FileName(), in.Line(),
+                        "the points add up to more than " + std::to_string(kMaxPatternPoints) +
+                            ", the most a pattern may hold");
+    total = static_cast<int>(t);
+}
+
+int ReadMaskValue(TextReader& in) {
+    const long long v = in.ReadInt("0 or 1");
+    if (v != 0 && v != 1) throw FileError(in.FileName(), in.Line(), "expected 0 or 1, found " + std::to_string(v));
+    return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -108,15 +134,15 @@ void ReadPatternTempFiles(State& st) {
     ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
         const int v = ReadCount(in);
         st.PatternGrid[0][x][y] = v;
-        if (v > 0) st.NumPoints1 += v;
+        AddPoints(in, st.NumPoints1, v);
     });
     ReadGrid(st, "tempp2.dat", [&](TextReader& in, int x, int y) {
         const int v = ReadCount(in);
         st.PatternGrid[1][x][y] = v;
-        if (v > 0) st.NumPoints2 += v;
+        AddPoints(in, st.NumPoints2, v);
     });
     ReadGrid(st, "temphab.dat", [&](TextReader& in, int x, int y) {
-        const int v = ReadCount(in);
+        const int v = ReadMaskValue(in);
         st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
         st.NumHabitatCells += v;
     });
@@ -127,7 +153,7 @@ void ReadPattern1TempFile(State& st) {
     ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
         const int v = ReadCount(in);
         st.PatternGrid[0][x][y] = v;
-        if (v > 0) st.NumPoints1 += v;
+        AddPoints(in, st.NumPoints1, v);
     });
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

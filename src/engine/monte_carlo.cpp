@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "data/readers.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
 #include "engine/random_labeling.h"
@@ -11,7 +12,7 @@
 #include "platform/pascal.h"
 #include "runs/pending_analyses.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/map_drawing.h"
 
 namespace {
@@ -23,10 +24,15 @@ template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
     if (a.size() < n) a.resize(n);
 }
 
+// The evaluation reads the window's settings again, which names the file
+// chosen in the list; the run keeps its own data file (a member of a file
+// series names itself in its count and result files).
 void Evaluate(TForm1& f) {
     State& st = f.st;
+    const std::string dataFile = st.DataFileName;
     ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
                                 st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
+    st.DataFileName = dataFile;
 }
 
 void Turn(TForm1& f) {
@@ -133,8 +139,11 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         st.EnvelopeArray2[r] = -1000000;
         st.EnvelopeArray4[r] = -100000;
     }
-    int count1 = static_cast<int>(PatternPointTotal(st, 0));
-    int count2 = static_cast<int>(PatternPointTotal(st, 1));
+    const long long total1 = PatternPointTotal(st, 0), total2 = PatternPointTotal(st, 1);
+    if (total1 > kMaxPatternPoints || total2 > kMaxPatternPoints)
+        throw TessavoError("The pattern holds more than " + std::to_string(kMaxPatternPoints) +
+                           " points, the most a simulation places.");
+    int count1 = static_cast<int>(total1), count2 = static_cast<int>(total2);
     const int observed1 = count1;
     f.Memo4.Show();
     st.SimulationIndex = 0;
@@ -338,6 +347,16 @@ void ComputeSimulationEnvelopes(TForm1& f, const std::string& kind) {
         lower[r] = lowestFive[4];
         upper[r] = highestFive[4];
     }
+}
+
+void ClearSimulationResults(State& st) {
+    st.SimulationCount = 0;
+    st.EnvelopeFifth = 0;
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, st.RadMax + 1));
+    st.EnvelopeArray1.assign(classes, 100000);
+    st.EnvelopeArray2.assign(classes, -1000000);
+    st.EnvelopeArray3.assign(classes, 100000);
+    st.EnvelopeArray4.assign(classes, -100000);
 }
 
 void WriteParentsFile(State& st) {

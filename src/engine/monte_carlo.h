@@ -32,5 +32,10 @@ void RunNullModelSimulations(TForm1& form, const MonteCarloHooks& hooks);
 // than five simulations the envelopes stay as they are.
 void ComputeSimulationEnvelopes(TForm1& form, const std::string& kind);
 
+// A run without confidence limits: no simulation, so SimulationCount 0, no
+// 5th values, and the envelopes at their start values (lower above upper),
+// which nothing draws or tests against. Nothing of an earlier run is left.
+void ClearSimulationResults(State& st);
+
 // "parpar.dat": x and y of Parents for i = 0..NumParents, one line each.
 void WriteParentsFile(State& st);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/readers.h"
 #include "data/temp_files.h"
 #include "engine/grid_wrap.h"
 #include "engine/hard_core.h"
@@ -15,7 +16,7 @@
 #include "platform/pascal.h"
 #include "runs/pending_analyses.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 
@@ -30,6 +31,22 @@ struct Cell {
 bool IsPointPlacing(const std::string& k) { return k == "12random" || k == "2random" || IsThomasKeyword(k); }
 
 std::uint32_t Count(int n) { return static_cast<std::uint32_t>(std::max(0, n)); }
+
+// Long placement and exchange loops give the message loop a turn every
+// kTurnEvery steps, so that Stop (SimulationIndex past SimulationCount) ends
+// them; the realisation is then not evaluated. Patterns below that size
+// never take a turn here.
+constexpr long long kTurnEvery = 1 << 20;
+
+struct Heed {
+    TForm1& form;
+    long long steps = 0;
+    bool Stopped() {
+        if (++steps % kTurnEvery != 0) return false;
+        if (form.GetHooks().ProcessMessages) form.GetHooks().ProcessMessages();
+        return form.st.SimulationIndex > form.st.SimulationCount;
+    }
+};
 
 // The pattern grids and the mask cover the cells 0..GridNX x 0..GridNY.
 bool GridsReady(const State& st) {
@@ -48,13 +65,13 @@ bool PassesIntensity(State& st, bool intensityReady, int layer, int x, int y) {
 // Places `count` points of pattern 1 or 2, each with up to 2001 tries; a
 // point that finds no admissible cell is dropped. Returns the number placed.
 // With a cluster process the uniform candidate is replaced by an offspring.
-int PlacePoints(State& st, int pattern, int count, int process) {
+int PlacePoints(Heed& heed, State& st, int pattern, int count, int process) {
     const int layer = pattern - 1;
     const int nx = st.GridNX, ny = st.GridNY;
     const bool hardCore = st.HardCoreMode == 12 || st.HardCoreMode == pattern;
     const bool intensityReady = CoversCells(st.Intensity, 2, nx, ny);
     int placed = 0;
-    for (int point = 0; point < count; ++point) {
+    for (int point = 0; point < count && !heed.Stopped(); ++point) {
         for (int tries = 1; tries <= kPlacementTries + 1; ++tries) {
             int x = static_cast<int>(st.Rand.Draw(Count(nx))) + 1;
             int y = static_cast<int>(st.Rand.Draw(Count(ny))) + 1;
@@ -92,7 +109,7 @@ double Share(int placed, int requested) { return requested > 0 ? static_cast<dou
 // The point-placing models ("12random", "2random" and the cluster models):
 // placement under the study area, the occupancy rule, the hard core and the
 // heterogeneous intensity.
-void PlaceRandomPatterns(State& st, int count1, int count2, const std::string& keyword) {
+void PlaceRandomPatterns(Heed& heed, State& st, int count1, int count2, const std::string& keyword) {
     const bool places1 = keyword == "12random" || OffspringProcess(keyword, 1) != 0;
     if (!GridsReady(st)) {
         // No grid to place in: nothing is placed, and the shares say so.
@@ -113,21 +130,21 @@ void PlaceRandomPatterns(State& st, int count1, int count2, const std::string& k
     int placed1 = 0, requested1 = 0;
     if (places1) {
         requested1 = std::max(0, count1);
-        placed1 = PlacePoints(st, 1, requested1, OffspringProcess(keyword, 1));
+        placed1 = PlacePoints(heed, st, 1, requested1, OffspringProcess(keyword, 1));
     }
     if (st.ShapeMode != "1shape") st.NullModelShare[0] += Share(placed1, requested1);
 
     const int requested2 = std::max(0, count2);
-    const int placed2 = PlacePoints(st, 2, requested2, OffspringProcess(keyword, 2));
+    const int placed2 = PlacePoints(heed, st, 2, requested2, OffspringProcess(keyword, 2));
     if (st.ShapeMode != "2shape") st.NullModelShare[1] += Share(placed2, requested2);
 }
 
 // Exchanges entries of two lists `rounds` times; no exchange (the draws are
 // still made) when either list is empty.
-void ExchangeEntries(State& st, std::vector<Cell>& a, std::vector<Cell>& b) {
+void ExchangeEntries(Heed& heed, State& st, std::vector<Cell>& a, std::vector<Cell>& b) {
     const long long rounds = (static_cast<long long>(a.size()) + static_cast<long long>(b.size())) * 50;
     const auto na = static_cast<std::uint32_t>(a.size()), nb = static_cast<std::uint32_t>(b.size());
-    for (long long k = 0; k < rounds; ++k) {
+    for (long long k = 0; k < rounds && !heed.Stopped(); ++k) {
         const std::uint32_t i = st.Rand.Draw(na);
         const std::uint32_t j = st.Rand.Draw(nb);
         if (na > 0 && nb > 0) std::swap(a[i], b[j]);
@@ -136,7 +153,7 @@ void ExchangeEntries(State& st, std::vector<Cell>& a, std::vector<Cell>& b) {
 
 // "subsample": the observed points keep their positions, the labels are
 // exchanged between them.
-void Subsample(State& st) {
+void Subsample(Heed& heed, State& st) {
     st.NullModelShare[0] += 1.0;
     st.NullModelShare[1] += 1.0;
     if (!GridsReady(st)) return;
@@ -149,14 +166,14 @@ void Subsample(State& st) {
             st.PatternGrid[0][x][y] = 0;
             st.PatternGrid[1][x][y] = 0;
         }
-    ExchangeEntries(st, l1, l2);
+    ExchangeEntries(heed, st, l1, l2);
     for (const Cell& c : l1) ++st.PatternGrid[0][c.x][c.y];
     for (const Cell& c : l2) ++st.PatternGrid[1][c.x][c.y];
 }
 
 // "2randomlabeling": pattern 2 re-placed over its own cells and the empty
 // cells listed in the data file; pattern 1 stays.
-void RandomLabelPattern2(State& st) {
+void RandomLabelPattern2(Heed& heed, State& st) {
     if (!GridsReady(st)) return;
     if (!(st.CellSize > 0))
         throw FileError(st.DataFileName, 0, "the cell size must be above 0 to place the listed cells");
@@ -176,10 +193,17 @@ void RandomLabelPattern2(State& st) {
     {
         TextReader in(st.DataFileName);
         const long long n = readHeader(in);
+        long long total1 = 0, total2 = 0;  // in 64 bits, against the limit
         for (long long row = 0; row < n; ++row) {
             in.ReadInt("x");
             in.ReadInt("y");
             const long long c1 = in.ReadInt("a number of points"), c2 = in.ReadInt("a number of points");
+            total1 += c1 < 0 ? -c1 : c1;
+            total2 += c2 < 0 ? -c2 : c2;
+            if (total1 > kMaxPatternPoints || total2 > kMaxPatternPoints)
+                throw FileError(st.DataFileName, in.Line(),
+                                "the points add up to more than " + std::to_string(kMaxPatternPoints) +
+                                    ", the most a pattern may hold");
             in.ReadLn();
             st.NumPoints1 += static_cast<int>(c1);
             st.NumPoints2 += static_cast<int>(c2);
@@ -200,11 +224,14 @@ void RandomLabelPattern2(State& st) {
             if (!(fx >= 1 && fx < st.GridNX + 1 && fy >= 1 && fy < st.GridNY + 1)) continue;
             const int cx = static_cast<int>(Trunc(fx)), cy = static_cast<int>(Trunc(fy));
             st.StudyMask[cx][cy] = 1;
+            if (static_cast<long long>(a.size()) + c2 > kMaxPatternPoints)
+                throw FileError(st.DataFileName, in.Line(), "the points of pattern 2 add up to more than " +
+                                                                std::to_string(kMaxPatternPoints));
             for (long long k = 0; k < c2; ++k) a.push_back({cx, cy});
             if (c1 == 0 && c2 == 0) b.push_back({cx, cy});
         }
     }
-    ExchangeEntries(st, a, b);
+    ExchangeEntries(heed, st, a, b);
     for (const Cell& c : a) ++st.PatternGrid[1][c.x][c.y];
 }
 
@@ -311,12 +338,13 @@ void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& 
     // "clusterP12" has no simulation of its own: its envelopes would be the
     // observed curve.
     if (keyword == "clusterP12") AnalysisNotAvailable(form);
+    Heed heed{form};
     if (IsPointPlacing(keyword))
-        PlaceRandomPatterns(st, count1, count2, keyword);
+        PlaceRandomPatterns(heed, st, count1, count2, keyword);
     else if (keyword == "subsample")
-        Subsample(st);
+        Subsample(heed, st);
     else if (keyword == "2randomlabeling")
-        RandomLabelPattern2(st);
+        RandomLabelPattern2(heed, st);
     else if (keyword == "quorbel")
         Quorbel(form, st);
     else if (keyword == "ferolt")

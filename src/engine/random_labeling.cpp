@@ -4,10 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/exchange_patterns.h"
 #include "engine/monte_carlo.h"
+#include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -182,6 +184,26 @@ void ResetEnvelopes(State& st) {
 }
 
 }  // namespace
+
+void WriteObservedCountFiles(TForm1& f) {
+    State& st = f.st;
+    const int c = f.CheckBoxCombineReplicates.Checked() ? 1 : 0;
+    if (st.NullModel == "subsample") {
+        WriteReplicateFile(f, 0, "1", c);
+        if (c == 1) WriteReplicateFile(f, 0, "1", 0);
+        ExchangePatterns(f);
+        const std::string dataFile = st.DataFileName;
+        ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
+                                    st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24,
+                                    st.MethodName);
+        st.DataFileName = dataFile;
+        WriteReplicateFile(f, 0, "2", c);
+        if (c == 1) WriteReplicateFile(f, 0, "2", 0);
+        ExchangePatterns(f);
+    } else if (c == 1) {
+        WriteReplicateFile(f, 0, "", 1);
+    }
+}
 
 std::string CountFileName(TForm1& form, const std::string& label, int kind) {
     const State& st = form.st;

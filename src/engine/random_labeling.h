@@ -17,6 +17,12 @@ class TForm1;
 // ("RL_join_<label>.rlb"), 1 = replicate file ("VB_"/"R_" + data name + ".rep").
 void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, int kind);
 
+// The count files of the observed data (simulation 0), after its evaluation:
+// both random-labelling files with "subsample" (pattern 2 evaluated between
+// two exchanges), and the replicate file when "Combine replicates" is ticked.
+// DataFileName stays as it is.
+void WriteObservedCountFiles(TForm1& form);
+
 // Name of the count file that WriteReplicateFile writes.
 std::string CountFileName(TForm1& form, const std::string& label, int kind);
 

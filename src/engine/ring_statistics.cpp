@@ -10,7 +10,7 @@
 #include "platform/pascal.h"
 #include "runs/result_file.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 #include "ui/settings_reader.h"
 
 void CountCellsPerRing(State& st) {

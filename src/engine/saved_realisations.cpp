@@ -7,7 +7,7 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "data/temp_files.h"
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/settings_reader.h"
 
 double PoissonKmin = -1;

@@ -10,7 +10,7 @@
 #include "gui/user_actions.h"
 #include "gui/widget_factory.h"
 #include "gui/widget_sync.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 QtFrontEnd::QtFrontEnd() = default;
 

@@ -1,6 +1,7 @@
 #include "platform/pascal.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,13 @@ std::string FormatReal(double value, int width, int decimals) {
 
 long long Round(double x) { return static_cast<long long>(std::nearbyint(x)); }
 
-long long Trunc(double x) { return static_cast<long long>(std::trunc(x)); }
+bool TruncFits(double x) { return x > -9.2e18 && x < 9.2e18; }
+
+long long Trunc(double x) {
+    if (std::isnan(x)) return 0;
+    if (!TruncFits(x)) return x < 0 ? LLONG_MIN : LLONG_MAX;
+    return static_cast<long long>(std::trunc(x));
+}
 
 double Power(double x, double c) {
     if (c == 0) return 1.0;
@@ -147,7 +154,7 @@ long long TextReader::ReadInt(const char* what) {
     char* end = nullptr;
     errno = 0;
     const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (*end != 0 || errno == ERANGE) throw FileError(name_, line_, std::string("expected ") + what + ", found \"" + t + "\"");
+    if (*end != 0 || errno == ERANGE) throw FileError(name_, line_, std::string("expected ") + what + ", found " + QuoteShort(t));
     return v;
 }
 
@@ -157,7 +164,7 @@ double TextReader::ReadReal(const char* what) {
     char* end = nullptr;
     const double v = std::strtod(t.c_str(), &end);
     if (*end != 0 || !std::isfinite(v))
-        throw FileError(name_, line_, std::string("expected ") + what + ", found \"" + t + "\"");
+        throw FileError(name_, line_, std::string("expected ") + what + ", found " + QuoteShort(t));
     return v;
 }
 
@@ -176,15 +183,28 @@ std::string TextReader::ReadLine() {
 void TextReader::ReadLn() { ReadLine(); }
 
 bool TextReader::Eof() {
-    std::size_t p = pos_;
-    while (p < data_.size() && (data_[p] == ' ' || data_[p] == '\t' || data_[p] == '\r' || data_[p] == '\n' || data_[p] == 26)) ++p;
-    return p >= data_.size();
+    // Reading on through blanks seen by the last scan needs no new scan, so a
+    // run of blank lines is scanned once, not once per line.
+    if (pos_ < blankFrom_ || pos_ > blankTo_) {
+        std::size_t p = pos_;
+        while (p < data_.size() && (data_[p] == ' ' || data_[p] == '\t' || data_[p] == '\r' || data_[p] == '\n' || data_[p] == 26)) ++p;
+        blankFrom_ = pos_;
+        blankTo_ = p;
+    }
+    return blankTo_ >= data_.size();
 }
 
 bool TextReader::Eoln() {
     std::size_t p = pos_;
     while (p < data_.size() && (data_[p] == ' ' || data_[p] == '\t' || data_[p] == '\r')) ++p;
     return p >= data_.size() || data_[p] == '\n';
+}
+
+std::string QuoteShort(const std::string& s, std::size_t most) {
+    if (s.size() <= most) return "\"" + s + "\"";
+    std::size_t cut = most;  // not inside a UTF-8 sequence
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + s.substr(0, cut) + "...\" (" + std::to_string(s.size()) + " characters)";
 }
 
 std::string TrimBlanks(const std::string& s) {

@@ -13,7 +13,12 @@ std::string FormatReal(double value, int width, int decimals);
 
 // Round to nearest, ties to even.
 long long Round(double x);
+// Toward zero. A value beyond the 64-bit range (or NaN) has no integer: it
+// saturates at the nearest end (NaN gives 0); callers refuse such values
+// before they trust the result.
 long long Trunc(double x);
+// True when Trunc(x) is the exact integer part of x.
+bool TruncFits(double x);
 // 1 when c = 0; 0 when x = 0 and c > 0; repeated product for whole c; else exp(c ln x).
 double Power(double x, double c);
 
@@ -64,7 +69,13 @@ private:
     std::string data_;
     std::size_t pos_ = 0;
     int line_ = 1;
+    // Eof: the last scan went from blankFrom_ over blanks up to blankTo_.
+    std::size_t blankFrom_ = 1, blankTo_ = 0;
 };
+
+// A text quoted for a message: at most `most` characters of it, with "..."
+// when it was longer.
+std::string QuoteShort(const std::string& s, std::size_t most = 40);
 
 // The text without leading and trailing blanks.
 std::string TrimBlanks(const std::string& s);

@@ -8,15 +8,16 @@
 #include "data/readers.h"
 #include "data/temp_files.h"
 #include "engine/monte_carlo.h"
+#include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/result_charts.h"
 
 namespace {
@@ -136,6 +137,10 @@ void RunFileSeries(TForm1& f) {
         }
         uni.Row(extra, land, static_cast<int>(k), st.ResultUni, st.RadMax);
         bi.Row(extra, land, static_cast<int>(k), st.ResultBi, st.RadMax);
+        // Each file's own count files of its observed data, and nothing of
+        // an earlier run in a file analysed without confidence limits.
+        if (!f.CheckBoxConfidence.Checked()) ClearSimulationResults(st);
+        WriteObservedCountFiles(f);
 
         ReadMapOptions(f);
         if (f.RadioButtonStandard.Checked()) {

@@ -1,6 +1,6 @@
 #include "runs/pending_analyses.h"
 
-#include "ui/app.h"
+#include "model/app.h"
 
 void AnalysisNotAvailable(TForm1& form) {
     form.st.MessageResult = form.MessageBox("This analysis is not available yet.", " Tessavo ", MB_OK);

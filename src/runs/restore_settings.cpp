@@ -15,7 +15,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 

@@ -259,10 +259,15 @@ void TableRows(const State& st, std::string& out) {
     const bool subsample = st.NullModel == "subsample";
     const bool cluster22 = st.NullModel == "cluster22";
     const int r0 = ripley ? 1 : 0;
+    // Without a simulation there are no envelopes: 0 in their columns, and
+    // every value marked as within them.
+    const bool tested = st.SimulationCount > 0;
+    const auto env = [&](const std::vector<double>& a, int r) { return tested ? At(a, r) : 0.0; };
     for (int r = r0; r <= st.RadMax; ++r) {
-        const double uni = At(st.ResultUni, r), e1 = At(st.EnvelopeArray1, r), e2 = At(st.EnvelopeArray2, r);
-        const double bi = At(st.ResultBi, r), e3 = At(st.EnvelopeArray3, r), e4 = At(st.EnvelopeArray4, r);
-        out += "    " + I(r, 2) + " " + Mark(uni, e1, e2) + " " + Mark(bi, e3, e4) + "  ";
+        const double uni = At(st.ResultUni, r), e1 = env(st.EnvelopeArray1, r), e2 = env(st.EnvelopeArray2, r);
+        const double bi = At(st.ResultBi, r), e3 = env(st.EnvelopeArray3, r), e4 = env(st.EnvelopeArray4, r);
+        out += "    " + I(r, 2) + " " + (tested ? Mark(uni, e1, e2) : "r") + " " + (tested ? Mark(bi, e3, e4) : "r") +
+               "  ";
         out += R(uni, 10, 7) + " " + R(e1, 10, 7) + "  " + R(e2, 10, 7) + " ";
         if (corr)
             out += R(bi, 10, 7) + " " + R(e3, 10, 7) + "  " + R(e4, 10, 7) + " ";

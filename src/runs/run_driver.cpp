@@ -15,10 +15,10 @@
 #include "runs/grid_export.h"
 #include "runs/pending_analyses.h"
 #include "runs/result_file.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/result_charts.h"
 #include "ui/settings_reader.h"
 
@@ -155,18 +155,8 @@ void RunPointPatternBlock(TForm1& f) {
     st.LastDataFileName = st.DataFileName;
     WriteGridTempFiles(st);
 
-    const int c = f.CheckBoxCombineReplicates.Checked() ? 1 : 0;
-    if (st.NullModel == "subsample") {
-        WriteReplicateFile(f, 0, "1", c);
-        if (c == 1) WriteReplicateFile(f, 0, "1", 0);
-        ExchangePatterns(f);
-        EvaluateObserved(f);
-        WriteReplicateFile(f, 0, "2", c);
-        if (c == 1) WriteReplicateFile(f, 0, "2", 0);
-        ExchangePatterns(f);
-    } else if (c == 1) {
-        WriteReplicateFile(f, 0, "", 1);
-    }
+    if (!f.CheckBoxConfidence.Checked()) ClearSimulationResults(st);
+    WriteObservedCountFiles(f);
 
     SetLength(st.ResultUni, std::max<std::size_t>(st.ResultUni.size(), st.RadMax + 1));
     SetLength(st.ResultBi, std::max<std::size_t>(st.ResultBi.size(), st.RadMax + 1));

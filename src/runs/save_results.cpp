@@ -11,7 +11,7 @@
 #include "runs/result_file.h"
 #include "state/state.h"
 #include "runs/save_results.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/app.h"
+#include "model/app.h"
 
 App::App(Hooks h) : hooks(std::move(h)) {
     // The main window's creation event runs before the other two windows exist.

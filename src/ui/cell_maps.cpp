@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 #include "ui/map_drawing_detail.h"

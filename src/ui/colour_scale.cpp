@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/pascal.h"
-#include "ui/app.h"
-#include "ui/number_entry.h"
+#include "model/app.h"
+#include "model/number_entry.h"
 
 namespace {
 // A channel: the truncated integer, kept inside 0..255.

@@ -8,8 +8,8 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "runs/pending_analyses.h"
-#include "ui/app.h"
-#include "ui/number_entry.h"
+#include "model/app.h"
+#include "model/number_entry.h"
 #include "ui/settings_reader.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "grid/homogeneity_test.h"
 #include "platform/pascal.h"
+#include "model/density_window.h"
 #include "platform/safe_save.h"
-#include "ui/density_window.h"
 
 namespace {
 double DistObserved[601];

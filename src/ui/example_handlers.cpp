@@ -4,7 +4,7 @@
 
 #include "platform/pascal.h"
 #include "runs/restore_settings.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 void TForm1::ButtonExampleClick() {
     st.CellSizeLock = 12345;  // the data readers keep the restored cell size

@@ -6,7 +6,7 @@
 #include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 

@@ -1,7 +1,7 @@
-#include "ui/form1.h"
+#include "model/form1.h"
 
-#include "ui/app.h"
-#include "ui/form1_geometry.h"
+#include "model/app.h"
+#include "model/form1_geometry.h"
 
 TForm1::TForm1(App& a, Hooks& hooks)
     : Form("Form1", "Tessavo - spatial point pattern analysis", hooks), app(a), st(a.st) {
@@ -27,7 +27,7 @@ TForm1::TForm1(App& a, Hooks& hooks)
 
 void TForm1::BindHandlers() {
 #define BIND(control, event, handler) control.event = [this] { handler(); };
-#include "ui/form1_bindings.def"
+#include "model/form1_bindings.def"
 #undef BIND
 }
 

@@ -1,4 +1,4 @@
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/settings_reader.h"
 
 void TForm1::FormCreate() { ReadFormSettings(*this); }

@@ -1,7 +1,7 @@
 // Handlers whose features are not built yet. A button says so; the other
 // controls, which code also sets, do nothing.
 #include "runs/pending_analyses.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 void TForm1::Button16Click() { FeatureNotAvailable(*this); }
 void TForm1::Button18Click() { FeatureNotAvailable(*this); }

@@ -1,6 +1,6 @@
 // The "?" buttons: each brings up the help window at one page.
-#include "ui/app.h"
-#include "ui/help_window.h"
+#include "model/app.h"
+#include "model/help_window.h"
 
 void SetHelpWindowPage(App& app, int page) {
     THelpWindow* w = app.HelpWindow.get();

@@ -1,4 +1,4 @@
-#include "ui/help_window.h"
+#include "model/help_window.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <initializer_list>
 
-#include "ui/app.h"
-#include "ui/form1_geometry.h"
+#include "model/app.h"
+#include "model/form1_geometry.h"
 
 namespace {
 

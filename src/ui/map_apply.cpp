@@ -2,7 +2,7 @@
 #include <string>
 
 #include "data/readers.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 #include "ui/result_charts.h"

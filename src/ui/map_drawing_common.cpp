@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/map_drawing.h"
 #include "ui/map_drawing_detail.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/transformed_l.h"
-#include "ui/app.h"
-#include "ui/number_entry.h"
+#include "model/app.h"
+#include "model/number_entry.h"
 
 namespace {
 

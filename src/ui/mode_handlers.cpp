@@ -4,9 +4,9 @@
 #include <initializer_list>
 
 #include "platform/errors.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/layouts.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/settings_reader.h"
 
 namespace {

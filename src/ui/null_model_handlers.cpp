@@ -1,7 +1,7 @@
 // Handlers of the null-model panel: they keep the chosen model and its options
 // a valid combination, and show the panels that an option needs.
-#include "ui/app.h"
-#include "ui/number_entry.h"
+#include "model/app.h"
+#include "model/number_entry.h"
 #include "ui/result_charts.h"
 #include "ui/settings_reader.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/map_drawing.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 #include "ui/map_drawing_detail.h"
 
 using namespace mapdraw;

@@ -7,7 +7,7 @@
 
 #include "engine/random_labeling.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 double RoundAxisIncrement(double minimum, double maximum, int n) {
     double step = (maximum - minimum) / n;

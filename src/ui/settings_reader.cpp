@@ -7,9 +7,9 @@
 
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/layouts.h"
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "ui/density_window.h"
-#include "ui/help_window.h"
+#include "model/density_window.h"
+#include "model/help_window.h"
 
 THelpWindow::THelpWindow(Hooks& hooks) : Form("HelpWindow", "Help window", hooks) {
     SetBounds(200, 150, 582, 400);

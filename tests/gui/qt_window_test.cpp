@@ -31,7 +31,7 @@
 #include "gui/qt_app.h"
 #include "gui/widget_factory.h"
 #include "platform/errors.h"
-#include "ui/app.h"
+#include "model/app.h"
 #include "ui/layout_check.h"
 #include "ui/map_drawing.h"
 #include "ui/result_charts.h"

@@ -12,7 +12,7 @@
 
 #include "gui/qt_front_end.h"
 #include "platform/pascal.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 class AppTest : public TempDirTest {
 protected:

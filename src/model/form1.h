@@ -15,18 +15,18 @@ public:
 
 #define Form1 (*static_cast<Form*>(this))
 #define CTL(kind, name, parent, text, flags) ::kind name{*this, &parent, #name, text, flags};
-#include "ui/form1_controls.def"
+#include "model/form1_controls.def"
 #undef CTL
 #undef Form1
 #define SER(chart, name, kind) Series name{chart, #name, kind};
-#include "ui/form1_series.def"
+#include "model/form1_series.def"
 #undef SER
 
     // Window creation event.
     void FormCreate();
 
 #define HANDLER(name) void name();
-#include "ui/form1_handlers.def"
+#include "model/form1_handlers.def"
 #undef HANDLER
 
 private:

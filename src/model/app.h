@@ -3,9 +3,9 @@
 
 #include "platform/hooks.h"
 #include "state/state.h"
-#include "ui/density_window.h"
-#include "ui/form1.h"
-#include "ui/help_window.h"
+#include "model/density_window.h"
+#include "model/form1.h"
+#include "model/help_window.h"
 
 // The whole program: the shared state, the three windows and the hooks.
 struct App {

@@ -1,4 +1,4 @@
-#include "ui/number_entry.h"
+#include "model/number_entry.h"
 
 #include <climits>
 
