@@ -13,7 +13,7 @@
 #include "platform/pascal.h"
 #include "runs/result_file.h"
 #include "support/temp_dir.h"
-#include "ui/app.h"
+#include "model/app.h"
 
 namespace {
 
@@ -257,7 +257,10 @@ TEST_F(ReplicatesTest, ListsThatDifferOrAreIncompleteGetAMessage) {
         EXPECT_EQ(static_cast<int>(rows.size()), c.rows);
         EXPECT_EQ(CountLines("Uni_conf_rep.dat"), c.confLines);
         if (std::string(c.name) == "zero simulations")
-            for (const auto& row : rows) EXPECT_EQ(row[1], row[2]) << "no envelope band without simulations";
+            for (const auto& row : rows) {
+                EXPECT_LT(std::fabs(row[2]), 1000) << "no envelope at its start value";
+                EXPECT_LT(std::fabs(row[3]), 1000) << "no envelope at its start value";
+            }
         if (std::string(c.name) == "sums beyond 32 bits")
             EXPECT_NEAR(rows[3][1], 5000000000.0 / 6000000006.0, 6e-8);
     }

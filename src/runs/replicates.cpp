@@ -14,7 +14,7 @@
 #include "runs/restore_settings.h"
 #include "runs/result_file.h"
 #include "state/state.h"
-#include "ui/form1.h"
+#include "model/form1.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "runs/replicates.h"
-#include "ui/app.h"
-#include "ui/number_entry.h"
+#include "model/app.h"
+#include "model/number_entry.h"
 #include "ui/result_charts.h"
 
 namespace {
