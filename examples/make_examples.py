@@ -88,3 +88,23 @@ with open("oaks_coordinates.dat", "w") as f:
         f.write(f"{x:.2f} {y:.2f} 1 0\n")
     for x, y in pts2:
         f.write(f"{x:.2f} {y:.2f} 0 1\n")
+
+# 6. Two variables on a grid (list in grid: x y value1 value2), a pond without
+# data in the middle: soil moisture (value 2) in patches of a few cells and
+# plant cover (value 1) that follows it.
+rng6 = random.Random(20261226)
+nx, ny = 30, 30
+bumps = [(rng6.uniform(0, nx), rng6.uniform(0, ny), rng6.uniform(-1, 1)) for _ in range(12)]
+rows = []
+for x in range(1, nx + 1):
+    for y in range(1, ny + 1):
+        if (x - 15) ** 2 + (y - 16) ** 2 <= 9:
+            continue
+        m = 0.5 + sum(a * math.exp(-((x - bx) ** 2 + (y - by) ** 2) / 18.0) for bx, by, a in bumps)
+        m += rng6.gauss(0, 0.1)
+        cover = max(0.0, 40 + 30 * m + rng6.gauss(0, 8))
+        rows.append((x, y, cover, m))
+with open("soil_cover.dat", "w") as f:
+    f.write(f"1 {nx} 1 {ny} {len(rows)}\n")
+    for x, y, c, m in rows:
+        f.write(f"{x} {y} {c:.1f} {m:.3f}\n")

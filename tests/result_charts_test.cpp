@@ -414,6 +414,7 @@ TEST_F(ResultChartsTest, Correlograms) {
     st.EnvelopeArray2 = {0.4, 0.3, 0.2};
     st.EnvelopeArray3 = {-0.5, -0.4, -0.3};
     st.EnvelopeArray4 = {0.5, 0.4, 0.3};
+    st.PermutationsEvaluated = 19;
     f.MapIndex.Show();
     ShowCorrelationPlots(f);
 
@@ -447,6 +448,12 @@ TEST_F(ResultChartsTest, Correlograms) {
     ExpectPoints(f.LineSeries3, Level(0.7, 2, kSilver));
     ExpectPoints(f.Series7, Curve(st.EnvelopeArray4, 0, 2, kGrey));
     ExpectPoints(f.Series8, Curve(st.EnvelopeArray3, 0, 2, kGrey));
+
+    // Ticked, but no permutation was evaluated: no envelopes at their start values.
+    st.PermutationsEvaluated = 0;
+    ShowCorrelationPlots(f);
+    for (const Series* s : {&f.Series5, &f.Series6, &f.Series7, &f.Series8}) EXPECT_EQ(s->Count(), 0) << s->Name();
+    st.PermutationsEvaluated = 19;
 
     // Small screen, below the map, no envelopes: none left from before.
     st.ScreenSize = "small";

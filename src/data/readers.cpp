@@ -362,7 +362,11 @@ void StoreGridFile(State& st, const GridFile& g) {
                     }
                 } else {
                     const double v = g.values[k];
-                    if (v < 0) {
+                    if (v < 0 && st.AnalysisMode == "corr") {
+                        // Outside the study area: a cell without data of the correlation.
+                        st.CellData[0][x][y] = -9999.0;
+                        st.CellData[1][x][y] = 0.0;
+                    } else if (v < 0) {
                         st.CellData[0][x][y] = -1.0;
                         st.CellData[1][x][y] = -1.0;
                     } else {

@@ -311,11 +311,27 @@ void ToroidalShift(State& st) {
         for (int y = 1; y <= ny; ++y) st.PatternGrid[1][x][y] = copy[WrapX(st, x + dx)][WrapY(st, y + dy)];
 }
 
+// The observed values of the correlation analysis: from memory at full
+// precision when the run kept them, else from the temporary grid files.
+void RestoreCellData(State& st) {
+    if (!CoversCells(st.CellDataObserved, 2, st.GridNX, st.GridNY)) {
+        ReadCellDataTempFiles(st);
+        return;
+    }
+    st.NumPoints1 = 0;
+    for (int layer = 0; layer < 2; ++layer)
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y) st.CellData[layer][x][y] = st.CellDataObserved[layer][x][y];
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y)
+            if (st.CellData[0][x][y] > 0) ++st.NumPoints1;
+}
+
 // "permutation": the values of both CellData layers exchanged between
 // random pairs of cells with data.
 void PermuteCellData(State& st) {
     if (st.GridNX < 1 || st.GridNY < 1 || !CoversCells(st.CellData, 2, st.GridNX, st.GridNY)) return;
-    ReadCellDataTempFiles(st);
+    RestoreCellData(st);
     const auto nx = Count(st.GridNX), ny = Count(st.GridNY);
     auto& d0 = st.CellData[0];
     auto& d1 = st.CellData[1];

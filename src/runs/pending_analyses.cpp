@@ -7,14 +7,12 @@ void AnalysisNotAvailable(TForm1& form) {
     throw ActionStopped();
 }
 
-void SimulateCorrelationEnvelopes(TForm1& form, int, int) { AnalysisNotAvailable(form); }
 void LabelObjects(TForm1& form, int, int) { AnalysisNotAvailable(form); }
 void SimulateShapeNullModel(TForm1& form, int, int, const std::string&) { AnalysisNotAvailable(form); }
 void WriteRunningMeanMaps(TForm1& form) { AnalysisNotAvailable(form); }
 void SplitVariablesFile(TForm1& form) { AnalysisNotAvailable(form); }
 void CombineVariableResults(TForm1& form) { AnalysisNotAvailable(form); }
 void RunDistanceAnalysis(TForm1& form) { AnalysisNotAvailable(form); }
-void ComputeSpatialCorrelation(TForm1& form, int, int) { AnalysisNotAvailable(form); }
 
 void FeatureNotAvailable(TForm1& form) {
     form.st.MessageResult = form.MessageBox("This feature is not available yet.", " Tessavo ", MB_OK);

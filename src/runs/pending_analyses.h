@@ -11,7 +11,6 @@ class TForm1;
 // which the run catches to end its block.
 [[noreturn]] void AnalysisNotAvailable(TForm1& form);
 
-void SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth);
 void LabelObjects(TForm1& form, int pattern, int neighbourhood);
 // Labels the objects of the patterns that ShapeMode names ("1shape", "2shape", "12shape").
 void LabelShapeModeObjects(TForm1& form);
@@ -20,7 +19,6 @@ void WriteRunningMeanMaps(TForm1& form);
 void SplitVariablesFile(TForm1& form);
 void CombineVariableResults(TForm1& form);
 void RunDistanceAnalysis(TForm1& form);
-void ComputeSpatialCorrelation(TForm1& form, int scale, int ringWidth);
 
 // Shows "This feature is not available yet." for a button of a feature not built.
 void FeatureNotAvailable(TForm1& form);

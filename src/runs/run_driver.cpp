@@ -8,7 +8,9 @@
 #include "engine/monte_carlo.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
+#include "grid/correlation_envelopes.h"
 #include "grid/homogeneity_test.h"
+#include "grid/spatial_correlation.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "runs/file_series.h"
@@ -252,7 +254,8 @@ void RunHomogeneityBlock(TForm1& f) {
 void RunCorrelationBlock(TForm1& f) {
     State& st = f.st;
     f.PlotCrossCorr.Hide();
-    ReadListFileHeader(f, st.DataFileName);
+    // Only a list file has the header "xmin xmax ymin ymax n".
+    if (st.DataFormat == "list") ReadListFileHeader(f, st.DataFileName);
     if (st.MessageResult != 1) ReadDataFile(f, st.DataFileName, st.DataFormat);
     SizeEnvelopes(st);
     f.ButtonSaveIndex.Hide();
@@ -260,6 +263,10 @@ void RunCorrelationBlock(TForm1& f) {
         ReadFormSettings(f);
         return;
     }
+    // The envelopes of this mode always permute the cell values, whatever
+    // null-model button is ticked (the handlers that the data step fired
+    // have read the buttons again).
+    st.NullModel = "permutation";
     f.ButtonSaveResultsPP.Show();
     ComputeSpatialCorrelation(f, st.Scale, st.RingWidth);
     ReadMapOptions(f);
@@ -273,13 +280,33 @@ void RunCorrelationBlock(TForm1& f) {
     }
     st.ResultUni[0] = 1.0;
     WriteCellDataTempFiles(st);
-    if (f.CheckBoxConfidence.Checked()) {
-        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth);
+    // The permutations start from the observed values at full precision.
+    st.CellDataObserved = st.CellData;
+    ResetCorrelationEnvelopes(st);
+    const bool envelopes = f.CheckBoxConfidence.Checked();
+    if (envelopes) {
+        CorrelationEnvelopeHooks hooks;
+        hooks.DrawIndexMap = [](TForm1& form, int palette) { DrawIndexMap(form, palette); };
+        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, hooks);
         f.ButtonSaveIndex.Hide();
         f.ButtonSaveResultsPP.Show();
     }
     ShowCorrelationPlots(f);
-    WriteResultFile(st, 1);
+    // A name of its own, so that no point-pattern or replicate result is
+    // overwritten; the file states the permutations actually evaluated.
+    std::string base = "corr_";
+    base += OutputBase(st.DataFileName);
+    st.ResultBaseName = base;
+    st.NullModel = "permutation";
+    const int asked = st.SimulationCount;
+    if (envelopes) st.SimulationCount = st.PermutationsEvaluated;
+    try {
+        WriteResultFile(st, 1);
+    } catch (...) {
+        st.SimulationCount = asked;
+        throw;
+    }
+    st.SimulationCount = asked;
     f.FileListBoxExample.Refresh();
 }
 

@@ -36,6 +36,8 @@ struct State {
     Grid3<int> PatternGridCopy;
     Grid2<std::uint8_t> StudyMask;
     Grid3<double> CellData;
+    // The observed CellData of "corr" at full precision; every permutation starts from it.
+    Grid3<double> CellDataObserved;
     Grid2<double> CellValue;
     Grid3<double> Intensity;
     Grid2<int> CellCategory;
@@ -150,6 +152,8 @@ struct State {
     int MessageResult = 0;
     int SimulationIndex = 0;
     int SimulationCount = 0;
+    // Permutations evaluated by the last correlation envelopes (0: no envelopes).
+    int PermutationsEvaluated = 0;
     int EnvelopeFifth = 0;
     int InvertMaskAnswer = 0;
 

@@ -290,7 +290,8 @@ void ShowResultPlots(TForm1& form) {
 
 void ShowCorrelationPlots(TForm1& form) {
     const State& st = form.st;
-    const bool envelopes = form.CheckBoxConfidence.Checked();
+    // Only evaluated permutations give envelopes.
+    const bool envelopes = form.CheckBoxConfidence.Checked() && st.PermutationsEvaluated > 0;
     const int radMax = st.RadMax;
 
     form.PlotCorrelation.Show();

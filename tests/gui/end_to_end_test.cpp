@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "correlation_oracle.h"
 #include "gui/qt_app.h"
 #include "scenario/scenario_runner.h"
 
@@ -313,6 +314,51 @@ TEST_F(EndToEnd, EnvelopesOfNineteenSimulations) {
     EXPECT_TRUE(fs::exists(dir_ / "Bi_confidence.dat"));
     fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
     fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_matrix_ring_envelopes.png",
+                  fs::copy_options::overwrite_existing);
+}
+
+// Two variables in a list file: the correlograms of the window equal a literal
+// computation from the file, with the envelopes of 19 permutations.
+TEST_F(EndToEnd, CorrelogramsWithPermutationEnvelopes) {
+    const std::string log = Run("correlation_envelopes.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    State st;
+    {
+        std::ifstream in(std::string(TESSAVO_EXAMPLES_DIR) + "/soil_cover.dat");
+        int x0, x1, y0, y1, n;
+        in >> x0 >> x1 >> y0 >> y1 >> n;
+        st.GridNX = x1 - x0 + 1, st.GridNY = y1 - y0 + 1, st.RadMax = 15;
+        st.CellData.assign(2, std::vector<std::vector<double>>(st.GridNX + 2, std::vector<double>(st.GridNY + 2, 0)));
+        for (auto& col : st.CellData[0]) std::fill(col.begin(), col.end(), -9999);
+        for (int i = 0; i < n; ++i) {
+            int x, y;
+            double a, b;
+            in >> x >> y >> a >> b;
+            st.CellData[0][x][y] = a, st.CellData[1][x][y] = b;
+        }
+    }
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_);
+    oracle::SpatialCorrelation(st, "oracle_ctemp.dat");
+    fs::current_path(old);
+    const SeriesDump uni = ReadSeries(dir_ / "uni.txt"), bi = ReadSeries(dir_ / "bi.txt");
+    const auto &u = uni.at("Series1"), &b = bi.at("LineSeries1");
+    const auto &upper = uni.at("Series5"), &lower = uni.at("Series6");
+    const auto &upper12 = bi.at("Series7"), &lower12 = bi.at("Series8");
+    ASSERT_EQ(u.size(), 16u);
+    ASSERT_EQ(b.size(), 16u);
+    ASSERT_EQ(upper.size(), 16u);
+    ASSERT_EQ(lower12.size(), 16u);
+    for (int r = 0; r <= 15; ++r) {
+        EXPECT_NEAR(u[r].second, r == 0 ? 1.0 : st.Stat11[r], 2e-6) << r;
+        EXPECT_NEAR(b[r].second, st.Stat12[r], 2e-6) << r;
+        EXPECT_LE(lower[r].second, upper[r].second) << r;
+        EXPECT_LE(lower12[r].second, upper12[r].second) << r;
+    }
+    EXPECT_GT(u[1].second, upper[1].second) << "autocorrelated at r = 1";
+    EXPECT_TRUE(fs::exists(dir_ / "corr_soil_cover.res"));
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_correlation_envelopes.png",
                   fs::copy_options::overwrite_existing);
 }
 

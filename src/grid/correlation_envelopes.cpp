@@ -1,0 +1,85 @@
+#include "grid/correlation_envelopes.h"
+
+#include "engine/grid_wrap.h"
+#include "engine/null_models.h"
+#include "grid/spatial_correlation.h"
+#include "state/state.h"
+#include "model/form1.h"
+
+namespace {
+
+template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
+    if (a.size() < n) a.resize(n);
+}
+
+// Cells whose first variable is above 0: the number of exchanges per permutation.
+int PositiveCells(const State& st) {
+    const bool kept = CoversCells(st.CellDataObserved, 2, st.GridNX, st.GridNY);
+    const Grid3<double>& d = kept ? st.CellDataObserved : st.CellData;
+    if (!CoversCells(d, 2, st.GridNX, st.GridNY)) return 0;
+    int n = 0;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y)
+            if (d[0][x][y] > 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+void ResetCorrelationEnvelopes(State& st) {
+    const std::size_t classes = static_cast<std::size_t>(std::max(st.RadMax, 0)) + 1;
+    for (auto* e : {&st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3, &st.EnvelopeArray4})
+        AtLeast(*e, classes);
+    for (std::size_t r = 0; r < classes; ++r) {
+        st.EnvelopeArray1[r] = 100000;
+        st.EnvelopeArray2[r] = -1000000;
+        st.EnvelopeArray3[r] = 100000;
+        st.EnvelopeArray4[r] = -100000;
+    }
+    st.PermutationsEvaluated = 0;
+}
+
+int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const CorrelationEnvelopeHooks& hooks) {
+    State& st = form.st;
+    const std::size_t classes = static_cast<std::size_t>(std::max(st.RadMax, 0)) + 1;
+    ResetCorrelationEnvelopes(st);
+    st.SimulationIndex = 0;
+    if (st.SimulationCount > 0 && PositiveCells(st) == 0) {
+        st.MessageResult = form.MessageBox(
+            "The first variable is above 0 in no cell, so a permutation would exchange no values and every "
+            "envelope would be the observed curve. No confidence limits were computed.",
+            "   Error!   ", MB_OK);
+        return 0;
+    }
+
+    form.Memo4.Show();
+    int evaluated = 0;
+    while (st.SimulationIndex < st.SimulationCount) {
+        ++st.SimulationIndex;
+        form.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+        // "permutation" even when a handler run during the map drawing read
+        // another null model from the window.
+        if (hooks.Simulate)
+            hooks.Simulate(form, 0, 0, "permutation");
+        else
+            SimulateNullModel(form, 0, 0, "permutation");
+        form.PlotCorrelation.Hide();
+        form.MapIndex.Show();
+        if (hooks.DrawIndexMap) hooks.DrawIndexMap(form, st.ColourScheme);
+        if (hooks.Evaluate)
+            hooks.Evaluate(form, scale, ringWidth);
+        else
+            ComputeSpatialCorrelation(form, scale, ringWidth);
+        // Stat11[0] is 1.0 for every permutation, as on the chart.
+        st.Stat11[0] = 1.0;
+        for (std::size_t r = 0; r < classes; ++r) {
+            if (st.Stat12[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.Stat12[r];
+            if (st.Stat12[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.Stat12[r];
+            if (st.Stat11[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.Stat11[r];
+            if (st.Stat11[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.Stat11[r];
+        }
+        st.PermutationsEvaluated = ++evaluated;
+    }
+    form.Memo4.Hide();
+    return evaluated;
+}

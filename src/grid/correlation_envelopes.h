@@ -1,0 +1,32 @@
+#pragma once
+// Permutation envelopes of the correlation analysis: SimulationCount
+// permutations of the cell values ("permutation"), each drawn as the index map
+// and evaluated with ComputeSpatialCorrelation; per distance class the
+// smallest and largest simulated Stat11 (EnvelopeArray1/2) and Stat12
+// (EnvelopeArray3/4). The permutations run in order on one generator; the
+// message loop gets its turn inside the map drawing, where Stop ends the loop
+// after the permutation in progress has been evaluated.
+#include <functional>
+#include <string>
+
+class TForm1;
+struct State;
+
+struct CorrelationEnvelopeHooks {
+    // One realisation of the null model (count1, count2, keyword); SimulateNullModel.
+    std::function<void(TForm1&, int, int, const std::string&)> Simulate;
+    // Draws the permuted data as the index map with the palette; gives the
+    // message loop a turn. Left empty, nothing is drawn.
+    std::function<void(TForm1&, int palette)> DrawIndexMap;
+    // Evaluates the permuted data (ComputeSpatialCorrelation unless replaced).
+    std::function<void(TForm1&, int scale, int ringWidth)> Evaluate;
+};
+
+// The start values of the envelopes (100000 and -1000000 for Stat11, 100000
+// and -100000 for Stat12); PermutationsEvaluated := 0.
+void ResetCorrelationEnvelopes(State& st);
+
+// Runs the permutations and returns the number evaluated (also kept in
+// PermutationsEvaluated). When the first variable is above 0 in no cell, a
+// permutation would exchange nothing: a message says so and no permutation runs.
+int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const CorrelationEnvelopeHooks& hooks);

@@ -1,0 +1,467 @@
+#include "grid/spatial_correlation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "data/readers.h"
+#include "engine/worker_pool.h"
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "state/state.h"
+#include "model/form1.h"
+
+namespace {
+
+constexpr double kNoData = -9999;
+constexpr int kLanes = 8;  // centres of one column summed at once
+
+template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
+    if (a.size() < n) a.resize(n);
+}
+
+bool HasData(const State& st, int x, int y) { return st.CellData[0][x][y] != kNoData; }
+
+bool AllEqual(const double* a, int n) {
+    for (int i = 1; i < n; ++i)
+        if (a[i] != a[0]) return false;
+    return true;
+}
+
+void AppendExponent(std::string& out, double v) {
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 16);
+    std::size_t len = static_cast<std::size_t>(r.ptr - buf);
+    for (std::size_t i = 0; i < len; ++i)
+        if (buf[i] == 'e') buf[i] = 'E';
+    if (len < 15) out.append(15 - len, ' ');
+    out.append(buf, len);
+}
+
+void AppendInt(std::string& out, int v, int width) {
+    char buf[16];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const std::size_t len = static_cast<std::size_t>(r.ptr - buf);
+    if (len < static_cast<std::size_t>(width)) out.append(width - len, ' ');
+    out.append(buf, len);
+}
+
+// A run of offsets (dx, lo..hi) of one class k, in the literal order.
+struct Run {
+    int dx, lo, hi, k;
+};
+
+std::vector<Run> ClassRuns(int R) {
+    std::vector<Run> runs;
+    for (int dx = -R; dx <= R; ++dx) {
+        bool open = false;
+        for (int dy = -R; dy <= R; ++dy) {
+            const int k = static_cast<int>(Trunc(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
+            if (k > R) {
+                open = false;
+                continue;
+            }
+            if (open && runs.back().k == k) {
+                runs.back().hi = dy;
+            } else {
+                runs.push_back({dx, dy, dy, k});
+                open = true;
+            }
+        }
+    }
+    return runs;
+}
+
+// The cells with data, in file order (x outer, y inner), with the two variables.
+struct DataCells {
+    std::vector<int> x, y;
+    std::vector<double> v0, v1;
+    int Count() const { return static_cast<int>(x.size()); }
+};
+
+DataCells CollectDataCells(const State& st) {
+    DataCells d;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y)
+            if (HasData(st, x, y)) {
+                d.x.push_back(x);
+                d.y.push_back(y);
+                d.v0.push_back(st.CellData[0][x][y]);
+                d.v1.push_back(st.CellData[1][x][y]);
+            }
+    return d;
+}
+
+// The second variable in a zero-padded column-major array, and per column the
+// prefix counts of the cells with data.
+class PaddedGrid {
+public:
+    PaddedGrid(const State& st, int R) : R_(R), stride_(st.GridNY + 2 * R + kLanes) {
+        const int cols = st.GridNX + 2 * R;
+        values_.assign(static_cast<std::size_t>(cols) * stride_, 0.0);
+        counts_.assign(static_cast<std::size_t>(cols) * (stride_ + 1), 0);
+        for (int x = 1; x <= st.GridNX; ++x) {
+            double* col = &values_[static_cast<std::size_t>(x - 1 + R) * stride_];
+            for (int y = 1; y <= st.GridNY; ++y)
+                if (HasData(st, x, y)) col[y - 1 + R] = st.CellData[1][x][y];
+        }
+        for (int c = 0; c < cols; ++c) {
+            int* h = &counts_[static_cast<std::size_t>(c) * (stride_ + 1)];
+            const int x = c - R + 1;
+            for (int j = 0; j < stride_; ++j) {
+                const int y = j - R + 1;
+                const bool data = x >= 1 && x <= st.GridNX && y >= 1 && y <= st.GridNY && HasData(st, x, y);
+                h[j + 1] = h[j] + (data ? 1 : 0);
+            }
+        }
+    }
+    // Column of grid x + dx, from row 0 of the padding.
+    const double* Values(int x, int dx) const { return &values_[static_cast<std::size_t>(x - 1 + R_ + dx) * stride_]; }
+    const int* Counts(int x, int dx) const { return &counts_[static_cast<std::size_t>(x - 1 + R_ + dx) * (stride_ + 1)]; }
+    int Row(int y) const { return y - 1 + R_; }
+
+private:
+    int R_, stride_;
+    std::vector<double> values_;
+    std::vector<int> counts_;
+};
+
+// Class means of the cells with data of columns [x1, x2], class-major:
+// means[k * count + i] for the i-th cell with data of these columns.
+class MeansOfColumns {
+public:
+    MeansOfColumns(const State& st, int R) : st_(st), R_(R), grid_(st, R), runs_(ClassRuns(R)) {}
+
+    // `index` numbers the cells with data of the columns from 0, -1 elsewhere.
+    void Compute(int x1, int x2, const std::vector<std::vector<int>>& index, int count, std::vector<double>& means) {
+        means.assign(static_cast<std::size_t>(count) * (R_ + 1), 0.0);
+        std::atomic<int> next{x1};
+        const int columns = x2 - x1 + 1;
+        RunInParallel(std::min(HardwareThreads(), columns), [&](int) {
+            std::vector<double> sum(static_cast<std::size_t>(R_ + 1) * kLanes);
+            std::vector<int> area(static_cast<std::size_t>(R_ + 1) * kLanes);
+            for (int x = next++; x <= x2; x = next++) Column(x, index[x - x1], count, means, sum, area);
+        });
+    }
+
+private:
+    void Column(int x, const std::vector<int>& index, int count, std::vector<double>& means, std::vector<double>& sum,
+                std::vector<int>& area) const {
+        const int ny = st_.GridNY;
+        for (int y0 = 1; y0 <= ny; y0 += kLanes) {
+            bool any = false;
+            for (int l = 0; l < kLanes && y0 + l <= ny; ++l) any = any || index[y0 + l] >= 0;
+            if (!any) continue;
+            std::fill(sum.begin(), sum.end(), 0.0);
+            std::fill(area.begin(), area.end(), 0);
+            const int row = grid_.Row(y0);
+            for (const Run& r : runs_) {
+                const double* p = grid_.Values(x, r.dx) + row + r.lo;
+                double acc[kLanes];
+                double* s = &sum[static_cast<std::size_t>(r.k) * kLanes];
+                for (int l = 0; l < kLanes; ++l) acc[l] = s[l];
+                for (int j = 0; j <= r.hi - r.lo; ++j)
+                    for (int l = 0; l < kLanes; ++l) acc[l] += p[j + l];
+                for (int l = 0; l < kLanes; ++l) s[l] = acc[l];
+                const int* h = grid_.Counts(x, r.dx) + row;
+                int* a = &area[static_cast<std::size_t>(r.k) * kLanes];
+                for (int l = 0; l < kLanes; ++l) a[l] += h[r.hi + 1 + l] - h[r.lo + l];
+            }
+            for (int l = 0; l < kLanes && y0 + l <= ny; ++l) {
+                const int i = index[y0 + l];
+                if (i < 0) continue;
+                for (int k = 0; k <= R_; ++k) {
+                    const int n = area[static_cast<std::size_t>(k) * kLanes + l];
+                    means[static_cast<std::size_t>(k) * count + i] =
+                        n > 0 ? sum[static_cast<std::size_t>(k) * kLanes + l] / static_cast<double>(n) : 0.0;
+                }
+            }
+        }
+    }
+
+    const State& st_;
+    int R_;
+    PaddedGrid grid_;
+    std::vector<Run> runs_;
+};
+
+// Rows first..first+count-1 of the work file, formatted on all cores.
+void WriteRows(TextWriter& w, const DataCells& d, int first, int count, const std::vector<double>& means, int R) {
+    constexpr int kChunk = 256;
+    const int chunks = (count + kChunk - 1) / kChunk;
+    std::vector<std::string> text(chunks);
+    std::atomic<int> next{0};
+    RunInParallel(std::min(HardwareThreads(), std::max(chunks, 1)), [&](int) {
+        for (int c = next++; c < chunks; c = next++) {
+            std::string& out = text[c];
+            const int end = std::min(count, (c + 1) * kChunk);
+            out.reserve(static_cast<std::size_t>(end - c * kChunk) * (40 + 24 * (R + 1)));
+            for (int i = c * kChunk; i < end; ++i) {
+                AppendInt(out, d.x[first + i], 4);
+                out += ' ';
+                AppendInt(out, d.y[first + i], 4);
+                out += ' ';
+                AppendExponent(out, d.v0[first + i]);
+                out += "    ";
+                for (int k = 0; k <= R; ++k) {
+                    AppendExponent(out, means[static_cast<std::size_t>(k) * count + i]);
+                    out += ' ';
+                }
+                out += '\n';
+            }
+        }
+    });
+    for (const std::string& s : text) w.Str(s);
+}
+
+void EmptyWorkFile() {
+    TextWriter w(kCorrelationWorkFile);
+    w.Close();
+}
+
+// Stat11[1..R] and Stat12[0..R] from the first variable, the class-0 means and
+// the class means of classes k1..k2 (classMeans[(k - k1) * n + i]).
+void CorrelateClasses(State& st, const std::vector<double>& V, const double* M0, const double* classMeans, int k1,
+                      int k2, int n, bool constant0, bool constant1) {
+    if (k1 == 1) st.Stat12[0] = constant0 || constant1 ? 0.0 : PearsonCorrelation(V.data(), M0, n);
+    std::atomic<int> next{k1};
+    RunInParallel(std::min(HardwareThreads(), std::max(k2 - k1 + 1, 1)), [&](int) {
+        for (int k = next++; k <= k2; k = next++) {
+            const double* Mk = classMeans + static_cast<std::size_t>(k - k1) * n;
+            st.Stat11[k] = constant1 ? 0.0 : PearsonCorrelation(M0, Mk, n);
+            st.Stat12[k] = constant0 || constant1 ? 0.0 : PearsonCorrelation(V.data(), Mk, n);
+        }
+    });
+}
+
+void StartCorrelations(State& st) {
+    AtLeast(st.Stat11, static_cast<std::size_t>(st.RadMax) + 1);
+    AtLeast(st.Stat12, static_cast<std::size_t>(st.RadMax) + 1);
+    st.Stat11[0] = 1.0;
+    st.Stat12[0] = 1.0;
+}
+
+// Reads the rows of the work file line by line.
+class RowReader {
+public:
+    RowReader() : in_(kCorrelationWorkFile, std::ios::binary) {
+        if (!in_) throw FileError(kCorrelationWorkFile, 0, "cannot be opened");
+    }
+    bool NextLine() {
+        if (!std::getline(in_, line_)) return false;
+        ++lineNo_;
+        pos_ = 0;
+        return true;
+    }
+    void RequireLine(const char* what) {
+        if (!NextLine()) Fail(std::string("expected ") + what + ", found the end of the file");
+    }
+    long long Int() {
+        const std::string_view t = Token("an integer");
+        long long v = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size())
+            Fail("expected an integer, found \"" + std::string(t) + "\"");
+        return v;
+    }
+    double Real() {
+        const std::string_view t = Token("a number");
+        double v = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v))
+            Fail("expected a number, found \"" + std::string(t) + "\"");
+        return v;
+    }
+    void Skip() { Token("a number"); }
+    [[noreturn]] void Fail(const std::string& what) const { throw FileError(kCorrelationWorkFile, lineNo_, what); }
+
+private:
+    std::string_view Token(const char* what) {
+        while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t' || line_[pos_] == '\r')) ++pos_;
+        if (pos_ >= line_.size()) Fail(std::string("expected ") + what + ", found the end of the line");
+        const std::size_t start = pos_;
+        while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != '\t' && line_[pos_] != '\r') ++pos_;
+        return std::string_view(line_).substr(start, pos_ - start);
+    }
+    std::ifstream in_;
+    std::string line_;
+    std::size_t pos_ = 0;
+    int lineNo_ = 0;
+};
+
+// How many classes one pass over the work file keeps: the limit less the
+// first variable and the class-0 means, at least one class.
+int ClassesPerPass(long long limit, int n, int R) {
+    if (n <= 0) return std::max(R, 1);
+    const long long b = limit / n - 2;
+    return static_cast<int>(std::clamp<long long>(b, 1, std::max(R, 1)));
+}
+
+}  // namespace
+
+double PearsonCorrelation(const double* X, const double* Y, int N) {
+    if (N <= 0) return 0.0;
+    // A constant array has no variance, whatever rounding leaves of it.
+    if (AllEqual(X, N) || AllEqual(Y, N)) return 0.0;
+    const double n = N;
+    double mx = 0, my = 0;
+    for (int i = 0; i < N; ++i) {
+        mx += X[i] / n;
+        my += Y[i] / n;
+    }
+    double cov = 0, vx = 0, vy = 0;
+    for (int i = 0; i < N; ++i) {
+        const double dx = X[i] - mx, dy = Y[i] - my;
+        cov += dx * dy / n;
+        vx += dx * dx / n;
+        vy += dy * dy / n;
+    }
+    if (vx > 0 && vy > 0) return cov / std::sqrt(vx * vy);
+    return cov;
+}
+
+double PearsonCorrelation(const std::vector<double>& X, const std::vector<double>& Y, int N) {
+    N = std::min<int>(N, static_cast<int>(std::min(X.size(), Y.size())));
+    return PearsonCorrelation(X.data(), Y.data(), N);
+}
+
+std::string FormatExponent(double v) {
+    std::string s;
+    AppendExponent(s, v);
+    return s;
+}
+
+void ComputeSpatialCorrelation(State& st, long long meansLimit) {
+    const int nx = st.GridNX, ny = st.GridNY, R = std::max(st.RadMax, 0);
+    st.DataMax = 0;
+    st.DataMin = 1e19;
+    st.CellValueMax = 0;
+    st.CellValueMin = 1e19;
+    const DataCells d = CollectDataCells(st);
+    const int n = d.Count();
+    for (double v : d.v1) {
+        if (v > st.DataMax) st.DataMax = v;
+        if (v < st.DataMin) st.DataMin = v;
+    }
+    st.StudyArea = n;
+
+    TextWriter w(kCorrelationWorkFile);
+    w.Str("1 " + std::to_string(nx) + " 1 " + std::to_string(ny) + "  " + std::to_string(n)).Ln();
+
+    const bool inMemory = static_cast<long long>(n) * (R + 1) <= meansLimit;
+    // Column groups whose class means fit the limit (all columns in memory).
+    MeansOfColumns engine(st, R);
+    std::vector<double> means;
+    int first = 0;
+    for (int x1 = 1; x1 <= nx;) {
+        int x2 = x1, count = 0;
+        if (inMemory) {
+            x2 = nx;
+            count = n;
+        } else {
+            const long long perColumn = static_cast<long long>(ny) * (R + 1);
+            const int span = static_cast<int>(std::max<long long>(1, meansLimit / std::max<long long>(perColumn, 1)));
+            x2 = std::min(nx, x1 + span - 1);
+        }
+        std::vector<std::vector<int>> index(x2 - x1 + 1, std::vector<int>(ny + 1, -1));
+        int c = 0;
+        for (int x = x1; x <= x2; ++x)
+            for (int y = 1; y <= ny; ++y)
+                if (HasData(st, x, y)) index[x - x1][y] = c++;
+        count = c;
+        engine.Compute(x1, x2, index, count, means);
+        WriteRows(w, d, first, count, means, R);
+        first += count;
+        x1 = x2 + 1;
+    }
+    w.Close();
+
+    if (!inMemory) {
+        CorrelationByDistance(st, meansLimit);
+        return;
+    }
+    StartCorrelations(st);
+    if (R >= 1) {
+        const double* M0 = means.data();
+        CorrelateClasses(st, d.v0, M0, means.data() + n, 1, R, n, AllEqual(d.v0.data(), n),
+                         AllEqual(d.v1.data(), n));
+    }
+    EmptyWorkFile();
+}
+
+void CorrelationByDistance(State& st, long long meansLimit) {
+    const int R = std::max(st.RadMax, 0);
+    StartCorrelations(st);
+    long long header[5] = {};
+    {
+        RowReader in;
+        in.RequireLine("the header line");
+        for (long long& h : header) h = in.Int();
+    }
+    const long long rows = header[4];
+    if (rows < 0 || rows > kMaxGridCells)
+        throw FileError(kCorrelationWorkFile, 1, "the number of rows " + std::to_string(rows) + " is out of range");
+    const int n = static_cast<int>(rows);
+    std::vector<double> V(n), M0(n), batch;
+    const int per = ClassesPerPass(meansLimit, n, R);
+    for (int k1 = 1; k1 <= R; k1 += per) {
+        const int k2 = std::min(R, k1 + per - 1);
+        batch.assign(static_cast<std::size_t>(k2 - k1 + 1) * n, 0.0);
+        RowReader in;
+        in.RequireLine("the header line");
+        for (int i = 0; i < n; ++i) {
+            in.RequireLine("a row of class means");
+            in.Int();
+            in.Int();
+            V[i] = in.Real();
+            M0[i] = in.Real();
+            for (int k = 1; k <= k2; ++k) {
+                if (k < k1)
+                    in.Skip();
+                else
+                    batch[static_cast<std::size_t>(k - k1) * n + i] = in.Real();
+            }
+        }
+        CorrelateClasses(st, V, M0.data(), batch.data(), k1, k2, n, AllEqual(V.data(), n), AllEqual(M0.data(), n));
+    }
+    EmptyWorkFile();
+}
+
+void ComputeSpatialCorrelation(TForm1& form, int /*scale*/, int /*ringWidth*/) {
+    State& st = form.st;
+    form.Progress.Show();
+    form.ProgressBar.SetRange(0, std::max(st.GridNX, 1));
+    form.ProgressBar.SetStep(1);
+    form.ProgressBar.SetPosition(0);
+    form.ProgressBar.Show();
+    struct Hide {
+        TForm1& f;
+        ~Hide() {
+            f.ProgressBar.Hide();
+            f.Progress.Hide();
+        }
+    } hide{form};
+    ComputeSpatialCorrelation(st);
+    form.ProgressBar.SetPosition(std::max(st.GridNX, 1));
+}
+
+void CorrelationByDistance(TForm1& form) {
+    State& st = form.st;
+    form.Progress.Show();
+    form.ProgressBar.SetRange(0, std::max(st.RadMax, 1));
+    form.ProgressBar.SetStep(1);
+    form.ProgressBar.SetPosition(0);
+    form.ProgressBar.Show();
+    struct Hide {
+        TForm1& f;
+        ~Hide() {
+            f.ProgressBar.Hide();
+            f.Progress.Hide();
+        }
+    } hide{form};
+    CorrelationByDistance(st);
+    form.ProgressBar.SetPosition(std::max(st.RadMax, 1));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Spatial auto- and cross-correlation of the two CellData variables per
+// distance class (analysis mode "corr").
+//
+// Input: CellData over 1..GridNX x 1..GridNY, layer 0 the first variable
+// (-9999 = no data: such a cell is neither a centre nor a neighbour), layer 1
+// the second variable; RadMax. For every cell with data and every class
+// k = Trunc(sqrt(dx^2 + dy^2)) <= RadMax: the mean of the second variable over
+// the cells with data of class k around it (0 for an empty class; class 0 is
+// the cell itself). Then per class the Pearson correlation over the cells with
+// data of the own value with the class-k mean (Stat11[k], k >= 1) and of the
+// first variable with the class-k mean (Stat12[k]; Stat12[0] relates the two
+// variables of the same cell and is 1.0 when RadMax = 0). Stat11[0] := 1.0.
+// A variable that is the same in every cell with data gives correlations 0.
+//
+// The work file "ctemp.dat" holds one row per cell with data (x, y, the first
+// variable, the class means; reals with 17 significant digits, so reading a
+// row back gives the same doubles) and is emptied at the end.
+//
+// Tricks (the results are bit-identical to the plain loops that re-read the
+// work file once per class): the grid is copied into a zero-padded array, so
+// no neighbour needs a bounds test and a cell without data adds +0.0, an exact
+// no-op, to a class sum; the offsets of one dx fall into runs of one class
+// along dy, tabulated once, and the area of a run is a difference of column
+// prefix counts; eight centres of a column are summed at once, each in its own
+// lane and in the literal order of the offsets (dx outer, dy inner); columns
+// and classes run on all cores. The class means of all cells stay in memory
+// up to kClassMeansInMemory values; above that they are written in column
+// groups and read back from the work file in batches of classes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TForm1;
+struct State;
+
+// Class means (cells x classes) kept in memory before the work file is streamed.
+inline constexpr long long kClassMeansInMemory = 32LL << 20;  // 256 MB of doubles
+
+// The work file of the correlation analysis.
+inline constexpr const char* kCorrelationWorkFile = "ctemp.dat";
+
+// Pearson correlation (divisor N) of X[0..N-1] and Y[0..N-1]: 0 for N = 0, for
+// a zero variance and for an array whose entries are all equal.
+double PearsonCorrelation(const double* X, const double* Y, int N);
+double PearsonCorrelation(const std::vector<double>& X, const std::vector<double>& Y, int N);
+
+// The correlograms of the data in CellData, with the progress bars in the
+// panel Progress. Scale and ring width do not enter the computation.
+void ComputeSpatialCorrelation(TForm1& form, int scale, int ringWidth);
+// Stat11 and Stat12 from the rows of "ctemp.dat" (one pass per batch of
+// classes); empties the file.
+void CorrelationByDistance(TForm1& form);
+
+// The same without the window: Stat11, Stat12, StudyArea, DataMin, DataMax,
+// CellValueMin/Max and the work file. `meansLimit` bounds the class means held
+// in memory (tests lower it to exercise the streamed road).
+void ComputeSpatialCorrelation(State& st, long long meansLimit = kClassMeansInMemory);
+void CorrelationByDistance(State& st, long long meansLimit = kClassMeansInMemory);
+
+// A real in the work file's exponent form: 17 significant digits, at least
+// 15 characters wide.
+std::string FormatExponent(double v);

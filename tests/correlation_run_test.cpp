@@ -1,0 +1,195 @@
+// "Spatial autocorrelation" through the window model: the run, its result
+// file and the mended faults of the road.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "correlation_oracle.h"
+#include "support/app_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+struct CorrelationRunTest : AppTest {
+    // Chooses a data file of this folder, "List" or "Matrix", and the mode.
+    void Prepare(const std::string& file, bool list, bool envelopes) {
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect(file));
+        (list ? f().RadioButtonList : f().RadioButtonMatrix).UserClick();
+        f().RadioButtonAutocorrelation.UserClick();
+        if (f().CheckBoxConfidence.Checked() != envelopes) f().CheckBoxConfidence.UserClick();
+        script.log.clear();
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> t;
+        for (const auto& b : script.log) t.push_back(b.caption + "|" + b.text);
+        return t;
+    }
+};
+
+TEST_F(CorrelationRunTest, ARunDrawsTheCorrelogramsWithEnvelopesAndWritesItsResultFile) {
+    ChooseExample("soil_cover.dat");
+    WriteFile("VB_soil_cover.res", "a replicate's result\n");
+    Prepare("soil_cover.dat", true, true);
+    f().ButtonStart.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+
+    const int R = st().RadMax;
+    EXPECT_EQ(R, 15);
+    EXPECT_EQ(st().PermutationsEvaluated, 19);
+    // The observed correlograms, recomputed literally from the data file's values.
+    State check;
+    check.GridNX = st().GridNX, check.GridNY = st().GridNY, check.RadMax = R;
+    check.CellData = st().CellDataObserved;
+    oracle::SpatialCorrelation(check);
+    ASSERT_EQ(f().Series1.Count(), R + 1);
+    ASSERT_EQ(f().LineSeries1.Count(), R + 1);
+    for (int r = 0; r <= R; ++r) {
+        EXPECT_EQ(f().Series1.Points()[r].y, r == 0 ? 1.0 : check.Stat11[r]) << r;
+        EXPECT_EQ(f().LineSeries1.Points()[r].y, check.Stat12[r]) << r;
+        EXPECT_LE(st().EnvelopeArray1[r], st().EnvelopeArray2[r]) << r;
+        EXPECT_EQ(f().Series5.Points()[r].y, st().EnvelopeArray2[r]);
+        EXPECT_EQ(f().Series8.Points()[r].y, st().EnvelopeArray3[r]);
+    }
+    EXPECT_GT(st().ResultUni[1], st().EnvelopeArray2[1]) << "moisture is autocorrelated at short range";
+
+    const std::vector<std::string> res = Lines(ReadFile("corr_soil_cover.res"));
+    ASSERT_EQ(res.size(), 11u + R + 1);
+    EXPECT_EQ(res[0], "Spatial autocorrelation analysis of file soil_cover.dat");
+    EXPECT_EQ(res[1], "  19 replicates for confidence limits  ");
+    EXPECT_EQ(res[2], "Test Model= permutation  ");
+    EXPECT_EQ(res[11].substr(0, 10), "     0 r r");
+    EXPECT_EQ(res[12].substr(0, 10), "     1 + +");
+    EXPECT_EQ(ReadFile("VB_soil_cover.res"), "a replicate's result\n") << "not overwritten";
+    EXPECT_EQ(ReadFile("ctemp.dat"), "");
+    EXPECT_TRUE(f().ButtonSaveResultsPP.Visible());
+}
+
+// Each row: what the window or the file held, and what the run must do.
+TEST_F(CorrelationRunTest, MendedFaultsOfTheRoad) {
+    ChooseExample("soil_cover.dat");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string h2;  // the replicates line of the result file
+        int evaluated;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"a ticked cluster-process button does not replace the permutation",
+         [&] {
+             for (RadioButton* b : {&f().RadioButtonHCluster, &f().RadioButtonMCluster, &f().RadioButtonCluster1}) {
+                 auto handler = b->OnClick;
+                 b->OnClick = nullptr;
+                 b->SetChecked(true);
+                 b->OnClick = handler;
+             }
+         },
+         "  19 replicates for confidence limits  ", 19, {}},
+        {"Stop during the third permutation: three are evaluated and stated",
+         [&] {
+             script.onTurn = [&](int) {
+                 if (f().Memo4.Visible() && f().Memo4.Lines() == std::vector<std::string>{"3"})
+                     f().ButtonStop.UserClick();
+             };
+         },
+         "   3 replicates for confidence limits  ", 3, {}},
+        {"a first variable above 0 nowhere gives no permutation and a message",
+         [&] {
+             std::ostringstream s;
+             s << "1 4 1 3 12\n";
+             for (int x = 1; x <= 4; ++x)
+                 for (int y = 1; y <= 3; ++y) s << x << " " << y << " " << -x * y << " " << x + y * y << "\n";
+             WriteFile("soil_cover.dat", s.str());
+         },
+         "   0 replicates for confidence limits  ", 0,
+         {"   Error!   |The first variable is above 0 in no cell, so a permutation would exchange no values and "
+          "every envelope would be the observed curve. No confidence limits were computed."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare("soil_cover.dat", true, true);
+        c.arrange();
+        f().ButtonStart.UserClick();
+        script.onTurn = nullptr;
+        EXPECT_EQ(Boxes(), c.boxes);
+        EXPECT_EQ(st().NullModel, "permutation");
+        EXPECT_EQ(st().PermutationsEvaluated, c.evaluated);
+        const std::vector<std::string> res = Lines(ReadFile("corr_soil_cover.res"));
+        ASSERT_GT(res.size(), 3u);
+        EXPECT_EQ(res[1], c.h2);
+        EXPECT_EQ(res[2], "Test Model= permutation  ");
+        EXPECT_EQ(f().Series5.Count(), c.evaluated > 0 ? st().RadMax + 1 : 0) << "envelopes drawn";
+        EXPECT_EQ(st().SimulationCount, 19) << "the setting is kept";
+    }
+}
+
+// Matrix files: cells outside the study area (-1) are cells without data,
+// and the header of a ".dat" matrix or an ".asc" grid is not read as a list.
+TEST_F(CorrelationRunTest, MatrixFilesMarkCellsOutsideAsNoData) {
+    struct Case {
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"field.dat", "1 3 1 4\n0.5 -1 2.5 3\n1 2 -1 4\n7 8 9 -1\n"},
+        {"field.asc",
+         "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n0.5 -1 2.5 3\n1 2 -1 4\n7 8 9 -1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(c.file, c.text);
+        Prepare(c.file, false, false);
+        f().ButtonStart.UserClick();
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+        EXPECT_EQ(st().GridNX, 3);
+        EXPECT_EQ(st().GridNY, 4);
+        EXPECT_EQ(st().StudyArea, 9);
+        EXPECT_EQ(st().CellData[0][1][2], -9999);
+        EXPECT_EQ(st().DataMin, 0.5);
+        EXPECT_EQ(st().DataMax, 9);
+        EXPECT_TRUE(fs::exists(std::string("corr_field.res")));
+        EXPECT_EQ(f().Series5.Count(), 0) << "no envelopes without confidence limits";
+    }
+}
+
+TEST_F(CorrelationRunTest, AFolderThatCannotBeWrittenGivesTheFileErrorMessage) {
+    ChooseExample("soil_cover.dat");
+    struct Case {
+        const char* name;
+        bool needsNonRoot;
+        std::function<void()> arrange, undo;
+    };
+    const Case cases[] = {
+        {"read-only folder", true, [&] { fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec); },
+         [&] { fs::permissions(dir_, fs::perms::owner_all); }},
+        {"the work file is a folder", false, [] { fs::create_directory("ctemp.dat"); },
+         [] { fs::remove("ctemp.dat"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && ::geteuid() == 0) continue;  // root writes into any folder
+        Prepare("soil_cover.dat", true, false);
+        c.arrange();
+        f().ButtonStart.UserClick();
+        c.undo();
+        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_EQ(script.log[0].caption, " ERROR ");
+        EXPECT_EQ(script.log[0].text.rfind("File \"ctemp.dat\": cannot be written", 0), 0u) << script.log[0].text;
+        EXPECT_FALSE(fs::exists("corr_soil_cover.res"));
+        EXPECT_FALSE(st().RunInProgress);
+    }
+}
+
+}  // namespace
