@@ -234,6 +234,12 @@ void RunHomogeneityBlock(TForm1& f) {
         }
     } else {
         ReadPointListFile(f, st.DataFileName, false, true);
+        // The irregular study area chosen from a border file, as a point-pattern run takes it.
+        if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
+            WriteCountTempFiles(st);
+            BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
+            ReadShapeTempFile(f);
+        }
     }
     if (st.MessageResult == 1) return;
     HomogeneityTest(f, st.HomRadius, st.HomConf);
