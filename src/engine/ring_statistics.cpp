@@ -8,7 +8,7 @@
 #include "engine/saved_realisations.h"
 #include "engine/worker_pool.h"
 #include "platform/pascal.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "state/state.h"
 #include "model/form1.h"
 #include "ui/settings_reader.h"
