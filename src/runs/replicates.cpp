@@ -12,7 +12,7 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "runs/restore_settings.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "state/state.h"
 #include "model/form1.h"
 
