@@ -11,7 +11,7 @@
 
 #include "platform/pascal.h"
 #include "runs/joined_random_labeling.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
 

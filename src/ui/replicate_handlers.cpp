@@ -9,7 +9,7 @@
 #include "runs/joined_random_labeling.h"
 #include "runs/replicates.h"
 #include "runs/restore_settings.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "ui/result_charts.h"
