@@ -3,12 +3,8 @@
 #include "runs/pending_analyses.h"
 #include "model/form1.h"
 
-void TForm1::Button13Click() { FeatureNotAvailable(*this); }
-void TForm1::Button14Click() { FeatureNotAvailable(*this); }
-void TForm1::Button15Click() { FeatureNotAvailable(*this); }
 void TForm1::Button18Click() { FeatureNotAvailable(*this); }
 void TForm1::Button19Click() { FeatureNotAvailable(*this); }
-void TForm1::Button1Click() { FeatureNotAvailable(*this); }
 void TForm1::Button30Click() { FeatureNotAvailable(*this); }
 void TForm1::Button35Click() { FeatureNotAvailable(*this); }
 void TForm1::Button44Click() { FeatureNotAvailable(*this); }
@@ -19,19 +15,16 @@ void TForm1::ButtonOKfromfileClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKinhomKClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKpatchClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
-void TForm1::ButtonReplicateClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
 void TForm1::CheckBox1Click() {}
 void TForm1::CheckBoxApproxCircleClick() {}
 void TForm1::CheckBoxApproxPointClick() {}
-void TForm1::CheckBoxCombineReplicatesClick() {}
 void TForm1::CheckBoxHInhomKfunctionClick() {}
 void TForm1::CheckBoxIntFileClick() {}
 void TForm1::CheckBoxMInhomKfunctionClick() {}
 void TForm1::CheckBoxParentsFileClick() {}
 void TForm1::CheckBoxSPat1ShapeClick() {}
 void TForm1::CheckBoxSPat2ShapeClick() {}
-void TForm1::FileListBox2Change() {}
 void TForm1::FileListBox3Change() {}
 void TForm1::RadioButtonBESClick() {}
 void TForm1::RadioButtonClusterDetectionClick() {}
