@@ -221,6 +221,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         ++st.SimulationIndex;
         const int s = submitted + 1;
         f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+        f.ProgressBar2.SetPosition(st.SimulationIndex);
 
         const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
