@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/temp_files.h"
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
 #include "engine/hard_core.h"
 #include "engine/null_models.h"
 #include "engine/thomas_process.h"

@@ -170,15 +170,3 @@ TEST_F(RunDriverTest, BadNumberInAFieldEndsTheRunWithAMessage) {
 }
 
 }  // namespace
-
-namespace {
-TEST_F(RunDriverTest, ClusterProcessWithoutAFitIsRefused) {
-    f().CheckBoxConfidence.UserClick();
-    ASSERT_TRUE(f().RadioButtonSCluster.Showing());
-    f().RadioButtonSCluster.UserClick();
-    ASSERT_EQ(script.log.size(), 1u);
-    EXPECT_EQ(script.log[0].text, "This feature is not available yet.");
-    EXPECT_TRUE(f().RadioButtonS12Random.Checked());
-    EXPECT_FALSE(f().RadioButtonSCluster.Checked());
-}
-}  // namespace

@@ -7,7 +7,7 @@
 
 #include "data/readers.h"
 #include "data/temp_files.h"
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
 #include "engine/hard_core.h"
 #include "engine/mask_from_pattern.h"
 #include "engine/thomas_process.h"

@@ -1,6 +1,6 @@
 #include "grid/correlation_envelopes.h"
 
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
 #include "engine/null_models.h"
 #include "grid/spatial_correlation.h"
 #include "state/state.h"

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QSlider>
 #include <QtCharts/QChartView>
 
@@ -43,7 +45,15 @@ void SyncMemo(const Memo& memo, QPlainTextEdit* w) {
     QStringList lines;
     for (const std::string& line : memo.Lines()) lines << Q(line);
     const QString text = lines.join('\n');
-    if (w->toPlainText() != text) w->setPlainText(text);
+    if (w->toPlainText() == text) return;
+    w->setPlainText(text);
+    if (w->property(kHeadingProperty).toBool() && !lines.isEmpty()) {
+        QTextCursor heading(w->document()->firstBlock());
+        heading.select(QTextCursor::BlockUnderCursor);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        heading.mergeCharFormat(bold);
+    }
 }
 
 void SyncContent(const Control& c, QWidget* w) {

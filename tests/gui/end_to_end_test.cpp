@@ -2,6 +2,7 @@
 // scripts, checked against a brute-force computation of the statistics.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fcntl.h>
@@ -315,6 +316,15 @@ TEST_F(EndToEnd, EnvelopesOfNineteenSimulations) {
     fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
     fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_matrix_ring_envelopes.png",
                   fs::copy_options::overwrite_existing);
+}
+
+// The density window's axis goes from an empty chart to thousands of
+// events: its ticks stay few and the run ends at once.
+TEST_F(EndToEnd, HomogeneityTestOfAFineGridFinishes) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string log = Run("points_homogeneity_fine_grid.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 // Two variables in a list file: the correlograms of the window equal a literal

@@ -12,7 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSlider>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -386,6 +390,36 @@ TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// Every page reads without horizontal scrolling at the size it is shown in:
+// its paragraphs wrap to the page's width.
+TEST_F(QtWindow, HelpPagesWrapToTheWidthOfTheWindow) {
+    THelpWindow& help = *app->HelpWindow;
+    auto* page = WidgetOf<QPlainTextEdit>(help.MemoHelp);
+    ASSERT_NE(page, nullptr);
+    for (int n = 1; n <= 27; ++n) {
+        help.Show();
+        SetHelpWindowPage(*app, n);
+        fe->Sync();
+        QApplication::processEvents();
+        EXPECT_EQ(page->size(), fe->WindowFor(help)->size()) << "page " << n;
+        const int room = page->viewport()->width();
+        int lines = 0, blocks = 0;
+        for (QTextBlock b = page->document()->begin(); b.isValid(); b = b.next(), ++blocks) {
+            QTextLayout* layout = b.layout();
+            ASSERT_NE(layout, nullptr);
+            lines += layout->lineCount();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                EXPECT_LE(layout->lineAt(i).naturalTextWidth(), room) << "page " << n << ": " << b.text().toStdString();
+        }
+        EXPECT_GE(blocks, 3) << "page " << n << ": a heading, a blank line, a paragraph";
+        EXPECT_GT(lines, blocks) << "page " << n << ": the paragraph wraps";
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << "page " << n;
+    }
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(fe->WindowFor(help)->grab().save(dir + "/help_page_27.png"));
+}
+
 TEST_F(QtWindow, CloseButtonAndClosingTheMainWindowTerminateWithCodeZero) {
     WidgetOf<QPushButton>(app->Form1->ButtonClose)->click();
     EXPECT_EQ(terminatedWith, 0);
@@ -486,8 +520,11 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     EXPECT_EQ(bottom->titleText(), "Number of events in circle");
     EXPECT_DOUBLE_EQ(left->min(), 0);  // fixed by the model
     EXPECT_DOUBLE_EQ(left->max(), 11);
-    EXPECT_EQ(left->tickType(), QValueAxis::TicksDynamic);
-    EXPECT_DOUBLE_EQ(left->tickInterval(), 2);
+    // Labels at whole multiples of the increment, none cut short.
+    auto* leftTicks = qobject_cast<QCategoryAxis*>(left);
+    ASSERT_NE(leftTicks, nullptr);
+    EXPECT_EQ(leftTicks->categoriesLabels(), QStringList({"0", "2", "4", "6", "8", "10"}));
+    EXPECT_FALSE(leftTicks->truncateLabels());
 
     const QString dir = TESSAVO_TEST_OUTPUT_DIR;
     QDir().mkpath(dir);
