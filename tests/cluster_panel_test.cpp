@@ -335,4 +335,60 @@ TEST_F(SyntheticFit, ZoomNarrowsToTheAcceptedCells) {
     EXPECT_EQ(f().EditSigmaMax.Text(), "9");
 }
 
+TEST_F(ClusterPanelTest, ParameterGroupsStoreTheirValuesWithRohPerCell) {
+    f().RadioButtonClusterP12.UserClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"You can fit the parameters, but the simulation of the double-cluster "
+                                                "null model is not yet implemented "});
+    EXPECT_TRUE(f().GroupBoxBiDoubleShared.Visible());
+    const struct {
+        const char* name;
+        std::function<void()> type;
+        Button* ok;
+        std::function<void()> check;
+    } rows[] = {
+        {"shared parents", [&] { f().EditSigma1.SetText("2"), f().EditSigma2.SetText("3"), f().Editroh1.SetText("0.5"), f().Editroh2.SetText("0.25"); },
+         &f().ButtonOKBivariateSharedNS,
+         [&] {
+             EXPECT_EQ(st().ClusterSigma1, 2);
+             EXPECT_EQ(st().ClusterSigma2, 3);
+             EXPECT_DOUBLE_EQ(st().ClusterRoh1, 0.005);
+             EXPECT_DOUBLE_EQ(st().ClusterRoh2, 0.0025);
+         }},
+        {"linked double cluster", [&] { f().EditSigma1D.SetText("4,5"), f().EditRoh1D.SetText("0.2"); },
+         &f().ButtonOKDoubleNS,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().DoubleClusterSigma, 4.5);
+             EXPECT_DOUBLE_EQ(st().DoubleClusterRoh, 0.002);
+         }},
+        {"univariate double cluster, bivariate", [&] { f().EditSigma1D1.SetText("1.5"), f().EditRoh1D1.SetText("3"); },
+         &f().ButtonOKUniDoubleNS,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().UniDoubleSigma1, 1.5);
+             EXPECT_DOUBLE_EQ(st().UniDoubleRoh1, 0.03);
+         }},
+        {"shared-parents double cluster", [&] { f().EditSigmaP.SetText("6"), f().EditRohP.SetText("0.1"); },
+         &f().ButtonOkBiDoubleShared,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().Fit.BiDoubleSharedSigma, 6);
+             EXPECT_DOUBLE_EQ(st().Fit.BiDoubleSharedRoh, 0.001);
+         }},
+    };
+    for (const auto& row : rows) {
+        row.type();
+        row.ok->Click();
+        row.check();
+        EXPECT_FALSE(row.ok->Parent()->Visible()) << row.name;
+    }
+    // "Univariate" takes the second pair of edits.
+    f().RadioButtonUniDoubleCluster.UserClick();
+    EXPECT_TRUE(f().EditSigma1D2.Visible());
+    EXPECT_FALSE(f().EditSigma1D1.Visible());
+    f().EditSigma1D2.SetText("7");
+    f().EditRoh1D2.SetText("0.4");
+    f().ButtonOKUniDoubleNS.Click();
+    EXPECT_DOUBLE_EQ(st().UniDoubleSigma1, 7);
+    EXPECT_DOUBLE_EQ(st().UniDoubleRoh1, 0.004);
+    EXPECT_FALSE(st().DoubleClusterBivariate);
+}
+
 }  // namespace

@@ -221,6 +221,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         ++st.SimulationIndex;
         const int s = submitted + 1;
         f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+        f.ProgressBar2.SetPosition(st.SimulationIndex);
 
         const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
@@ -300,6 +301,9 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     int count1 = static_cast<int>(total1), count2 = static_cast<int>(total2);
     const int observed1 = count1;
     f.Memo4.Show();
+    // The bar of the progress panel follows the simulations.
+    f.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
+    f.ProgressBar2.SetPosition(0);
     st.SimulationIndex = 0;
     int run = 0;
 
@@ -322,6 +326,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         ++st.SimulationIndex;
         const int s = run + 1;
         f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+        f.ProgressBar2.SetPosition(st.SimulationIndex);
 
         const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
