@@ -360,9 +360,9 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
             } else {
                 WriteReplicateFile(f, s, "1", c);
                 if (c == 1) WriteReplicateFile(f, s, "1", 0);
-                ExchangePatterns(f);
+                if (!ExchangePatterns(f)) throw ActionStopped();
                 Turn(f);
-                Evaluate(f);
+                ComputeExchangedStatistics(f);
                 WriteReplicateFile(f, s, "2", c);
                 if (c == 1) WriteReplicateFile(f, s, "2", 0);
             }

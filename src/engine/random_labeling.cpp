@@ -191,12 +191,13 @@ void WriteObservedCountFiles(TForm1& f) {
     if (st.NullModel == "subsample") {
         WriteReplicateFile(f, 0, "1", c);
         if (c == 1) WriteReplicateFile(f, 0, "1", 0);
-        ExchangePatterns(f);
-        const std::string dataFile = st.DataFileName;
-        ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
-                                    st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24,
-                                    st.MethodName);
-        st.DataFileName = dataFile;
+        // An empty pattern cannot be labelled at random: the exchange says
+        // so once, and a run with confidence limits ends.
+        if (!ExchangePatterns(f)) {
+            if (f.CheckBoxConfidence.Checked()) throw ActionStopped();
+            return;
+        }
+        ComputeExchangedStatistics(f);
         WriteReplicateFile(f, 0, "2", c);
         if (c == 1) WriteReplicateFile(f, 0, "2", 0);
         ExchangePatterns(f);
