@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
-#include "engine/monte_carlo.h"
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
@@ -174,15 +174,6 @@ void SizeClassArrays(State& st) {
         AtLeast(*v, n);
 }
 
-void ResetEnvelopes(State& st) {
-    for (int r = 0; r <= st.RadMax; ++r) {
-        st.EnvelopeArray1[r] = 100000;
-        st.EnvelopeArray3[r] = 100000;
-        st.EnvelopeArray2[r] = -1000000;
-        st.EnvelopeArray4[r] = -100000;
-    }
-}
-
 }  // namespace
 
 void WriteObservedCountFiles(TForm1& f) {
@@ -289,7 +280,7 @@ void EvaluateRandomLabeling(TForm1& form, int code) {
     const int last = p.Blocks() - 1;
     st.SimulationCount = last;
     SizeClassArrays(st);
-    ResetEnvelopes(st);
+    ResetEnvelopes(st, static_cast<std::size_t>(std::max(0, st.RadMax + 1)));
     const int radMax = st.RadMax;
     if (fifth) {
         const int capacity = form.CheckBox999sim.Checked() ? 1000 : 100;
@@ -320,7 +311,7 @@ void EvaluateRandomLabeling(TForm1& form, int code) {
     }
     // The 5th lowest and highest values only of a complete set of simulations.
     if (fifth && last == announced) {
-        ComputeSimulationEnvelopes(form, "uni");
-        ComputeSimulationEnvelopes(form, "bi");
+        ComputeSimulationEnvelopes(form.st, "uni");
+        ComputeSimulationEnvelopes(form.st, "bi");
     }
 }
