@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "platform/pascal.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
 

@@ -71,7 +71,7 @@ QWidget* CreateControlWidget(const Control& control, QWidget* parent) {
             memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
             memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            memo->setFrameShape(QFrame::Box);
+            memo->setFrameStyle(QFrame::Box | QFrame::Plain);
             memo->setLineWidth(1);
             memo->document()->setDocumentMargin(2);
             w = memo;

@@ -42,6 +42,10 @@ void SyncList(const FileListBox& list, QListWidget* w) {
 }
 
 void SyncMemo(const Memo& memo, QPlainTextEdit* w) {
+    // A memo of one line (the simulation counter) shows its line, not scroll arrows.
+    const bool oneLine = w->height() < 2 * w->fontMetrics().lineSpacing() + 2 * w->frameWidth();
+    w->setVerticalScrollBarPolicy(oneLine ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (oneLine) w->document()->setDocumentMargin(1);
     QStringList lines;
     for (const std::string& line : memo.Lines()) lines << Q(line);
     const QString text = lines.join('\n');

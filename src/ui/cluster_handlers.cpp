@@ -12,7 +12,9 @@
 #include "cluster/fit_report.h"
 #include "cluster/observed_curves.h"
 #include "platform/pascal.h"
-#include "runs/result_file.h"
+#include "data/readers.h"
+#include "data/result_file.h"
+#include "runs/restore_settings.h"
 #include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
@@ -266,6 +268,18 @@ void TForm1::Button36Click() {
     ButtonConfCluster.Hide();
     PanelCluster.Hide();
     SetCheckedIfNot(RadioButtonPointPattern);
+    // The settings of the last result file; the cell size as it was.
+    const double cell = st.CellSize;
+    if (!st.ResultsFileName.empty()) LoadSettingsFromResultsFile(*this);
+    if (st.CellSize != cell) {
+        Edit6.SetText(FitText(cell, 1));
+        st.CellSize = cell;
+        if (!st.PointsData)
+            ReadScaledDataFile(*this, st.DataFileName, st.DataFormat);
+        else
+            ReadPointListFile(*this, st.DataFileName, true, true);
+        EditRadmax.SetText(std::to_string(st.RadMax));
+    }
 }
 
 void TForm1::Button34Click() { PanelSaveResultsFitNS.Show(); }

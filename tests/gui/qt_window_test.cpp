@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -22,6 +23,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -369,6 +371,69 @@ TEST_F(QtWindow, LongHandlerShowsProgressAndHearsStopAtEachTurn) {
     EXPECT_EQ(seenDuringRun, "1");
     EXPECT_LT(std::stoi(f.Memo4.Lines().at(0)), 100);
     EXPECT_FALSE(memo->isHidden());
+}
+
+// During a run of 19 simulations through the window, at every turn of the
+// message loop the bar and the counter show the simulation reached, and the
+// counter's number fits its box without scroll bars.
+TEST_F(QtWindow, ProgressBarAndCounterFollowTheSimulationsAtEveryTurn) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TESSAVO_TEST_OUTPUT_DIR) / "progress_run";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "trees_clustered.dat", dir / "trees_clustered.dat");
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+
+    TForm1& f = *app->Form1;
+    auto* bar = WidgetOf<QProgressBar>(f.ProgressBar2);
+    auto* counter = WidgetOf<QPlainTextEdit>(f.Memo4);
+    ASSERT_TRUE(bar && counter);
+    struct Seen {
+        int index, bar, barMax;
+        QString counter;
+        bool fits;
+    };
+    std::vector<Seen> seen;
+    auto turn = app->hooks.ProcessMessages;
+    app->hooks.ProcessMessages = [&] {
+        turn();
+        if (!counter->isVisible()) return;
+        const QFontMetrics fm(counter->font());
+        const bool fits = fm.horizontalAdvance(counter->toPlainText()) + 2 <= counter->viewport()->width() &&
+                          !counter->verticalScrollBar()->isVisible() && !counter->horizontalScrollBar()->isVisible();
+        seen.push_back({app->st.SimulationIndex, bar->value(), bar->maximum(), counter->toPlainText(), fits});
+        if (app->st.SimulationIndex == 10)
+            MainWindow()->grab().save(QString::fromStdString((dir / "during_run.png").string()));
+    };
+    for (bool small : {false, true}) {
+        seen.clear();
+        fe->Dispatch([&] {
+            (small ? f.RadioButtonSmallScreen : f.RadioButtonLargeScreen).UserClick();
+            f.FileListBox1.Refresh();
+            f.FileListBox1.UserSelect("trees_clustered.dat");
+            if (!f.CheckBoxConfidence.Checked()) f.CheckBoxConfidence.UserClick();
+        });
+        MainWindow()->show();
+        WidgetOf<QPushButton>(f.ButtonStart)->click();
+        ASSERT_GE(seen.size(), 19u) << (small ? "small" : "large");
+        for (const Seen& s : seen) {
+            EXPECT_EQ(s.bar, s.index) << "turn of simulation " << s.index;
+            EXPECT_EQ(s.barMax, 19);
+            EXPECT_EQ(s.counter, QString::number(s.index));
+            EXPECT_TRUE(s.fits) << "counter " << s.counter.toStdString() << (small ? " small" : " large");
+        }
+        EXPECT_EQ(seen.back().index, 19);
+    }
+    // A counter of four digits fits as well.
+    f.Memo4.Show();
+    f.Memo4.SetLines({"9999"});
+    fe->Sync();
+    QApplication::processEvents();
+    EXPECT_LE(QFontMetrics(counter->font()).horizontalAdvance("9999") + 2, counter->viewport()->width());
+    EXPECT_FALSE(counter->verticalScrollBar()->isVisible());
+    fs::current_path(old);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
 TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {

@@ -1,4 +1,4 @@
-#include "grid/homogeneity_test.h"
+#include "grid/homogeneity.h"
 
 #include <algorithm>
 #include <cmath>

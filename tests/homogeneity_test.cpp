@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "grid/homogeneity_test.h"
+#include "grid/homogeneity.h"
 #include "platform/errors.h"
 #include "support/app_test.h"
 #include "model/app.h"
