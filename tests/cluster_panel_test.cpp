@@ -335,4 +335,114 @@ TEST_F(SyntheticFit, ZoomNarrowsToTheAcceptedCells) {
     EXPECT_EQ(f().EditSigmaMax.Text(), "9");
 }
 
+TEST_F(ClusterPanelTest, ParameterGroupsStoreTheirValuesWithRohPerCell) {
+    f().RadioButtonClusterP12.UserClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"You can fit the parameters, but the simulation of the double-cluster "
+                                                "null model is not yet implemented "});
+    EXPECT_TRUE(f().GroupBoxBiDoubleShared.Visible());
+    const struct {
+        const char* name;
+        std::function<void()> type;
+        Button* ok;
+        std::function<void()> check;
+    } rows[] = {
+        {"shared parents", [&] { f().EditSigma1.SetText("2"), f().EditSigma2.SetText("3"), f().Editroh1.SetText("0.5"), f().Editroh2.SetText("0.25"); },
+         &f().ButtonOKBivariateSharedNS,
+         [&] {
+             EXPECT_EQ(st().ClusterSigma1, 2);
+             EXPECT_EQ(st().ClusterSigma2, 3);
+             EXPECT_DOUBLE_EQ(st().ClusterRoh1, 0.005);
+             EXPECT_DOUBLE_EQ(st().ClusterRoh2, 0.0025);
+         }},
+        {"linked double cluster", [&] { f().EditSigma1D.SetText("4,5"), f().EditRoh1D.SetText("0.2"); },
+         &f().ButtonOKDoubleNS,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().DoubleClusterSigma, 4.5);
+             EXPECT_DOUBLE_EQ(st().DoubleClusterRoh, 0.002);
+         }},
+        {"univariate double cluster, bivariate", [&] { f().EditSigma1D1.SetText("1.5"), f().EditRoh1D1.SetText("3"); },
+         &f().ButtonOKUniDoubleNS,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().UniDoubleSigma1, 1.5);
+             EXPECT_DOUBLE_EQ(st().UniDoubleRoh1, 0.03);
+         }},
+        {"shared-parents double cluster", [&] { f().EditSigmaP.SetText("6"), f().EditRohP.SetText("0.1"); },
+         &f().ButtonOkBiDoubleShared,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().Fit.BiDoubleSharedSigma, 6);
+             EXPECT_DOUBLE_EQ(st().Fit.BiDoubleSharedRoh, 0.001);
+         }},
+    };
+    for (const auto& row : rows) {
+        row.type();
+        row.ok->Click();
+        row.check();
+        EXPECT_FALSE(row.ok->Parent()->Visible()) << row.name;
+    }
+    // "Univariate" takes the second pair of edits.
+    f().RadioButtonUniDoubleCluster.UserClick();
+    EXPECT_TRUE(f().EditSigma1D2.Visible());
+    EXPECT_FALSE(f().EditSigma1D1.Visible());
+    f().EditSigma1D2.SetText("7");
+    f().EditRoh1D2.SetText("0.4");
+    f().ButtonOKUniDoubleNS.Click();
+    EXPECT_DOUBLE_EQ(st().UniDoubleSigma1, 7);
+    EXPECT_DOUBLE_EQ(st().UniDoubleRoh1, 0.004);
+    EXPECT_FALSE(st().DoubleClusterBivariate);
+}
+
+TEST_F(SyntheticFit, MoreParentsThanPointsAsksToMoveAlongTheRidge) {
+    for (int answer : {IDCANCEL, IDOK}) {
+        Arrange(40, 61);
+        SetQuietly(f().RadioButtonCluster21, true);
+        st().DoubleClusterSigma = 3;
+        st().DoubleClusterRoh = 0.002;
+        st().CountPattern1 = 1;  // far fewer points than fitted parents
+        script.log.clear();
+        script.answers = {answer};
+        f().Button25.UserClick();
+        ASSERT_FALSE(script.log.empty());
+        EXPECT_EQ(script.log[0].caption,
+                  "Attention: the fitted no parents > points of pattern 1, there may be many parents without offspring");
+        const ClusterFitState& fit = st().Fit;
+        const double sigma = static_cast<double>(fit.FitSigmaValues[fit.BestSigmaIndex]);
+        const double roh = static_cast<double>(fit.FitRohValues[fit.BestRohIndex]);
+        if (answer == IDCANCEL) {
+            EXPECT_DOUBLE_EQ(fit.BestRoh, roh);
+            EXPECT_DOUBLE_EQ(fit.BestSigma, sigma);
+        } else {
+            EXPECT_DOUBLE_EQ(fit.BestRoh, 1.0 / 2500);
+            EXPECT_NEAR(fit.BestSigma * fit.BestSigma * fit.BestRoh, sigma * sigma * roh, 1e-15);
+            EXPECT_EQ(f().EditParents.Text(), "1.00");
+        }
+    }
+}
+
+TEST_F(ClusterPanelTest, AnEmptyPatternIsNotFitted) {
+    {
+        std::ofstream out("empty.dat");
+        out << "1 20 1 20\n";
+        for (int x = 1; x <= 20; ++x) {
+            for (int y = 1; y <= 20; ++y) out << (x == 3 && y % 4 == 0 ? 1 : 0) << " ";
+            out << "\n";
+        }
+    }
+    f().FileListBox1.Refresh();
+    ASSERT_TRUE(f().FileListBox1.UserSelect("empty.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().RadioButtonSCluster.UserClick();
+    f().EditClusterRmax.UserType("8");
+    f().ButtonokCluster.UserClick();
+    for (int r = 1; r <= 8; ++r) EXPECT_EQ(st().FitDataG[r], 0.0) << r;
+    script.log.clear();
+    f().Button25.UserClick();
+    EXPECT_EQ(Boxes().back(), "The pattern to fit has no points in the study area: the cluster process cannot be fitted.");
+    EXPECT_EQ(st().Fit.FitHistoryCount, 0);
+    EXPECT_FALSE(std::filesystem::exists("temp.fit"));
+    EXPECT_EQ(st().FitCounter, 0) << "the next fit derives the default ranges again";
+    f().Button25.UserClick();
+    EXPECT_EQ(Boxes().back(), "The pattern to fit has no points in the study area: the cluster process cannot be fitted.");
+    EXPECT_FALSE(st().RunInProgress);
+}
+
 }  // namespace

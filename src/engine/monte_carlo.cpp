@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/readers.h"
+#include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
 #include "engine/ordered_pipeline.h"
@@ -288,12 +289,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     for (auto* a : {&st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3, &st.EnvelopeArray4,
                     &st.ResultArrayA, &st.ResultArrayB})
         AtLeast(*a, classes);
-    for (int r = 0; r <= radMax; ++r) {
-        st.EnvelopeArray1[r] = 100000;
-        st.EnvelopeArray3[r] = 100000;
-        st.EnvelopeArray2[r] = -1000000;
-        st.EnvelopeArray4[r] = -100000;
-    }
+    ResetEnvelopes(st, classes);
     const long long total1 = PatternPointTotal(st, 0), total2 = PatternPointTotal(st, 1);
     if (total1 > kMaxPatternPoints || total2 > kMaxPatternPoints)
         throw TessavoError("The pattern holds more than " + std::to_string(kMaxPatternPoints) +
@@ -360,9 +356,9 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
             } else {
                 WriteReplicateFile(f, s, "1", c);
                 if (c == 1) WriteReplicateFile(f, s, "1", 0);
-                ExchangePatterns(f);
+                if (!ExchangePatterns(f)) throw ActionStopped();
                 Turn(f);
-                Evaluate(f);
+                ComputeExchangedStatistics(f);
                 WriteReplicateFile(f, s, "2", c);
                 if (c == 1) WriteReplicateFile(f, s, "2", 0);
             }
@@ -431,8 +427,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     st.EnvelopeFifth = 0;
     if (f.CheckBox999sim.Checked() || f.CheckBox99sim.Checked()) {
         if (!stopped) {
-            ComputeSimulationEnvelopes(f, "uni");
-            ComputeSimulationEnvelopes(f, "bi");
+            ComputeSimulationEnvelopes(st, "uni");
+            ComputeSimulationEnvelopes(st, "bi");
         } else {
             f.CheckBox999sim.SetChecked(false);
             f.CheckBox99sim.SetChecked(false);
@@ -446,67 +442,6 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     WriteResultFile(st, 0);
 }
 
-void ComputeSimulationEnvelopes(TForm1& f, const std::string& kind) {
-    State& st = f.st;
-    const bool isUni = kind == "uni";
-    const int count = st.SimulationCount, radMax = st.RadMax;
-    if (count < 5 || radMax < 0) return;  // no 5th value: keep the envelopes in force
-    st.EnvelopeFifth = 1;
-
-    // values[r][s-1]
-    std::vector<std::vector<double>> values(radMax + 1, std::vector<double>(count));
-    if (st.NullModel == "subsample") {
-        const std::size_t layer = isUni ? 0 : 1;
-        for (int s = 1; s <= count; ++s)
-            for (int r = 0; r <= radMax; ++r) {
-                const auto& g = st.SimulatedCurves;
-                const bool there = layer < g.size() && static_cast<std::size_t>(r) < g[layer].size() &&
-                                   static_cast<std::size_t>(s) < g[layer][r].size();
-                values[r][s - 1] = there ? g[layer][r][s] : 0.0;
-            }
-    } else {
-        TextReader in(isUni ? kUniFile : kBiFile);
-        in.ReadLn();
-        for (int s = 1; s <= count; ++s)
-            for (int r = 0; r <= radMax; ++r) values[r][s - 1] = in.ReadReal("a simulated value");
-    }
-
-    auto& lower = isUni ? st.EnvelopeArray1 : st.EnvelopeArray3;
-    auto& upper = isUni ? st.EnvelopeArray2 : st.EnvelopeArray4;
-    AtLeast(lower, static_cast<std::size_t>(radMax) + 1);
-    AtLeast(upper, static_cast<std::size_t>(radMax) + 1);
-    for (int r = 0; r <= radMax; ++r) {
-        std::array<double, 5> lowestFive, highestFive;
-        lowestFive.fill(1e10);
-        highestFive.fill(-1e10);
-        for (double v : values[r]) {
-            for (int k = 0; k < 5; ++k)
-                if (v <= lowestFive[k]) {
-                    for (int j = 4; j > k; --j) lowestFive[j] = lowestFive[j - 1];
-                    lowestFive[k] = v;
-                    break;
-                }
-            for (int k = 0; k < 5; ++k)
-                if (v >= highestFive[k]) {
-                    for (int j = 4; j > k; --j) highestFive[j] = highestFive[j - 1];
-                    highestFive[k] = v;
-                    break;
-                }
-        }
-        lower[r] = lowestFive[4];
-        upper[r] = highestFive[4];
-    }
-}
-
-void ClearSimulationResults(State& st) {
-    st.SimulationCount = 0;
-    st.EnvelopeFifth = 0;
-    const std::size_t classes = static_cast<std::size_t>(std::max(0, st.RadMax + 1));
-    st.EnvelopeArray1.assign(classes, 100000);
-    st.EnvelopeArray2.assign(classes, -1000000);
-    st.EnvelopeArray3.assign(classes, 100000);
-    st.EnvelopeArray4.assign(classes, -100000);
-}
 
 void WriteParentsFile(State& st) {
     TextWriter w("parpar.dat");

@@ -249,9 +249,11 @@ void Quorbel(TForm1& form, State& st) {
             s2 += std::max(0, st.PatternGrid[1][x][y]);
         }
     if (!st.QuorbelTogether && s2 == 0) {
+        // The run ends here: a simulation of the unchanged pattern would
+        // give envelopes equal to the observed curve.
         st.MessageResult = form.MessageBox("No second pattern, null model does not apply!", "   Error!!   ", MB_OK);
         st.SimulationCount = 0;
-        return;
+        throw ActionStopped();
     }
     const auto m = static_cast<std::uint32_t>(cells.size());
     for (std::uint32_t i = 0; i < m; ++i) {

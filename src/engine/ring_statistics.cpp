@@ -31,6 +31,26 @@ void ComputeRingCircleStatistics(TForm1& form, std::uint8_t, std::uint8_t, std::
 }
 
 namespace {
+// Set while the exchanged patterns are evaluated for the random-labelling counts.
+bool evaluatingExchanged = false;
+}  // namespace
+
+void ComputeExchangedStatistics(TForm1& form) {
+    State& st = form.st;
+    const std::string dataFile = st.DataFileName;
+    evaluatingExchanged = true;
+    try {
+        EvaluateRingCircleStatistics(form, st.MethodName, true);
+    } catch (...) {
+        evaluatingExchanged = false;
+        st.DataFileName = dataFile;
+        throw;
+    }
+    evaluatingExchanged = false;
+    st.DataFileName = dataFile;
+}
+
+namespace {
 
 constexpr const char* kErrorCaption = "   Error!   ";
 
@@ -208,10 +228,13 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     State& st = form.st;
     const bool circle = method == "Ripley";
     const bool observed = st.SimulationIndex == 0;
+    // The files of an evaluation hold the patterns in the order the user
+    // sees; the exchanged evaluation of random labelling writes none.
+    const bool ownFiles = !evaluatingExchanged;
 
     // The point statistics file of the observed data.
     std::optional<TextWriter> indO;
-    if (observed) {
+    if (observed && ownFiles) {
         indO.emplace("temp_indO.dat");
         WriteHeaderLine(*indO, st.RadMax, circle);
     }
@@ -318,7 +341,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         st.RingCount[1][k] = counts.count2[k];
     }
     st.DataCellCounter = counts.evaluatedPoints;
-    if (observed) {
+    if (indO) {
         if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
         const std::vector<PointLine> lines = FormatPointLines(counts.local, radMax, circle, st.CellsPerRing);
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -338,10 +361,10 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         return;
     }
 
-    SaveNullModelPattern(form, st.SimulationIndex);
+    if (ownFiles) SaveNullModelPattern(form, st.SimulationIndex);
 
     // The tail of the point statistics file and its settings block.
-    if (observed) {
+    if (indO) {
         WriteTail(*indO, nnHist, radMax);
         indO->Close();
         st.OutputBaseName = "temp_indO";

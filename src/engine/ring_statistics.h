@@ -20,6 +20,12 @@ void ComputeRingCircleStatistics(TForm1& form, std::uint8_t code11, std::uint8_t
                                  std::uint8_t code14, std::uint8_t code21, std::uint8_t code22,
                                  std::uint8_t code23, std::uint8_t code24, const std::string& method);
 
+// The evaluation of the exchanged patterns that random labelling counts
+// between two exchanges: it writes neither the point statistics file nor a
+// saved realisation (the evaluation before the exchange wrote them in the
+// order the user sees). DataFileName stays as it is.
+void ComputeExchangedStatistics(TForm1& form);
+
 // The same evaluation; readSettings = false keeps the settings now in the
 // shared state instead of reading them from the window first. `core` chooses
 // threads and the area table (its localSums is set here).

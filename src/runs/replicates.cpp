@@ -8,6 +8,7 @@
 
 #include "data/count_file.h"
 #include "data/result_file_reader.h"
+#include "engine/envelopes.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
@@ -183,7 +184,8 @@ bool CombineReplicatePlots(TForm1& f) {
     const double lambda1 = (n1 - plots) / areaSum, lambda2 = n2 / areaSum;
     std::vector<double> uni, bi, a, b;
     std::vector<double> e1(radMax + 3, 0.0), e2(radMax + 3, 0.0), e3(radMax + 3, 0.0), e4(radMax + 3, 0.0);
-    for (int r = 0; r <= radMax; ++r) e1[r] = e3[r] = 100000, e2[r] = -1000000, e4[r] = -100000;
+    for (int r = 0; r <= radMax; ++r)
+        e1[r] = kEnvelopeStart1, e2[r] = kEnvelopeStart2, e3[r] = kEnvelopeStart3, e4[r] = kEnvelopeStart4;
     std::string uniLines, biLines;
     for (int s = 0; s <= sims; ++s) {
         PooledCurves(ring, radMax, area[s], c0[s], c1[s], lambda1, lambda2, a, b);

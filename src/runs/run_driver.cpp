@@ -5,6 +5,7 @@
 #include "data/readers.h"
 #include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
+#include "engine/envelopes.h"
 #include "engine/monte_carlo.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"

@@ -5,8 +5,6 @@
 
 void TForm1::Button18Click() { FeatureNotAvailable(*this); }
 void TForm1::Button19Click() { FeatureNotAvailable(*this); }
-void TForm1::Button30Click() { FeatureNotAvailable(*this); }
-void TForm1::Button35Click() { FeatureNotAvailable(*this); }
 void TForm1::Button44Click() { FeatureNotAvailable(*this); }
 void TForm1::Button48Click() { FeatureNotAvailable(*this); }
 void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }

@@ -5,10 +5,15 @@
 
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "data/result_file_reader.h"
+#include "runs/joined_random_labeling.h"
 #include "runs/replicates.h"
+#include "runs/restore_settings.h"
+#include "data/result_file.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "ui/result_charts.h"
+#include "ui/settings_reader.h"
 
 namespace {
 
@@ -139,4 +144,87 @@ void TForm1::CheckBoxCombineReplicatesClick() {
         st.SimulationCount = 99;
         EditAnzRep.SetText("99");
     }
+}
+
+// "Only files for random labeling": the list shows the order-1 files only.
+void TForm1::Button35Click() {
+    FileListBox2.SetMask("*_1.rep");
+    Button35.Hide();
+    Button15.Hide();
+    FileListBox2.SetHeight(175);
+}
+
+// "Joined statistic for random labeling": the listed plots' count files of
+// both orders summed into RL_join_1.rlb and RL_join_2.rlb, evaluated for the
+// pair of PanelRandomLabeling, and the pooled result file with the settings
+// of the first plot. Everything is checked before a file is written.
+void TForm1::Button30Click() {
+    OriginalMap.Hide();
+    st.JoinedRandomLabeling = true;
+    st.NullModel = "subsample";
+    const std::string problem = JoinedListProblem(st);
+    if (!problem.empty()) {
+        st.MessageResult = MessageBox(problem, kErrorCaption, MB_OK);
+        return;
+    }
+    const std::string resultBase = "out_" + EditFinalRep.Text();
+    if (!IsPlainFileName(resultBase)) {
+        st.MessageResult = MessageBox("The name \"" + EditFinalRep.Text() +
+                                          "\" is not a plain file name: give a name without folders or \"..\".",
+                                      kErrorCaption, MB_OK);
+        return;
+    }
+    const int order = CountFileOrder(st.ReplicateFiles[0]);
+    const std::string resultFile = JoinedResultFileName(st.ReplicateFiles[0]);
+    ResultFileSettings plot;
+    try {
+        plot = ReadResultFileSettings(resultFile);
+    } catch (const FileError& e) {
+        st.MessageResult = MessageBox(std::string(e.what()) + "\nThe first plot needs its result file (\"" +
+                                          resultFile + "\"). Nothing was joined.",
+                                      kErrorCaption, MB_OK);
+        return;
+    }
+    if (const std::string missing = RestoreProblem(plot); !missing.empty()) {
+        st.MessageResult = MessageBox(missing, kErrorCaption, MB_OK);
+        return;
+    }
+
+    JoinRandomLabelingFiles(st, order);
+    for (int i = 0; i < st.ReplicateCount; ++i) st.ReplicateFiles[i] = OtherOrderName(st.ReplicateFiles[i]);
+    JoinRandomLabelingFiles(st, order == 1 ? 2 : 1);
+
+    st.DataFileName = "join";
+    CheckBoxConfidence.SetChecked(true);
+    st.NullModel = "subsample";
+    st.JoinedRandomLabeling = true;
+    PlotCorrelation.Show();
+    PlotCrossCorr.Show();
+    st.MapArrangement = "neben";
+    if (GetHooks().ProcessMessages) GetHooks().ProcessMessages();
+    ShowResultPlots(*this);
+    PanelReplicates.Hide();
+
+    // The pair chosen in PanelRandomLabeling stays the pair of the result.
+    RadioButton* pair = nullptr;
+    for (Control* c : PanelRandomLabeling.Children())
+        if (auto* b = dynamic_cast<RadioButton*>(c); b && b->Checked()) pair = b;
+    st.ResultBaseName = resultBase;
+    st.DataFileName = st.ReplicateFiles[0];
+    st.ResultsFileName = resultFile;
+    RestoreSettings(*this, plot);
+    ReadFormSettings(*this);
+    st.JoinedRandomLabeling = true;
+    st.NullModel = "subsample";
+    st.CombineReplicates = true;
+    if (pair) pair->SetChecked(true);
+    // The restore read the first plot's data: the curves, counts and area of
+    // the result are evaluated again from the joined files.
+    ShowResultPlots(*this);
+    WriteResultFile(st, 1);
+
+    PanelRandomLabeling.Show();
+    st.MessageResult = MessageBox(
+        "To save results select first one option (e.g., O11-O12), press ok, and select button \"Save results\" ",
+        kErrorCaption, MB_OK);
 }
