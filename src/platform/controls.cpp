@@ -1,7 +1,5 @@
 #include "platform/controls.h"
 
-#include <atomic>
-
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -299,7 +297,8 @@ void ProgressBar::StepIt() {
 }
 
 void Image::PictureChanged() {
-    static std::atomic<std::uint64_t> serials{0};
+    // The window model is changed on one thread only.
+    static std::uint64_t serials = 0;
     pictureSerial_ = ++serials;
     Changed();
 }
