@@ -55,6 +55,14 @@ TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
     EXPECT_EQ(st().AnalysisMode, "pp");
     EXPECT_FALSE(st().RunInProgress);
     EXPECT_TRUE(std::filesystem::exists("temp.fit"));
+    // "Close" leaves the fit and goes back to the point-pattern analysis.
+    f().ButtonConfCluster.UserClick();
+    script.log.clear();
+    f().Button36.UserClick();
+    EXPECT_TRUE(script.log.empty());
+    EXPECT_FALSE(f().PanelCluster.Visible());
+    EXPECT_FALSE(st().FitZoomMode);
+    EXPECT_TRUE(f().RadioButtonPointPattern.Checked());
 }
 
 TEST_F(ClusterPanelTest, ClusterProcessOpensThePanelUnlessThePatternsAreExchanged) {
@@ -389,6 +397,60 @@ TEST_F(ClusterPanelTest, ParameterGroupsStoreTheirValuesWithRohPerCell) {
     EXPECT_DOUBLE_EQ(st().UniDoubleSigma1, 7);
     EXPECT_DOUBLE_EQ(st().UniDoubleRoh1, 0.004);
     EXPECT_FALSE(st().DoubleClusterBivariate);
+}
+
+TEST_F(SyntheticFit, MoreParentsThanPointsAsksToMoveAlongTheRidge) {
+    for (int answer : {IDCANCEL, IDOK}) {
+        Arrange(40, 61);
+        SetQuietly(f().RadioButtonCluster21, true);
+        st().DoubleClusterSigma = 3;
+        st().DoubleClusterRoh = 0.002;
+        st().CountPattern1 = 1;  // far fewer points than fitted parents
+        script.log.clear();
+        script.answers = {answer};
+        f().Button25.UserClick();
+        ASSERT_FALSE(script.log.empty());
+        EXPECT_EQ(script.log[0].caption,
+                  "Attention: the fitted no parents > points of pattern 1, there may be many parents without offspring");
+        const ClusterFitState& fit = st().Fit;
+        const double sigma = static_cast<double>(fit.FitSigmaValues[fit.BestSigmaIndex]);
+        const double roh = static_cast<double>(fit.FitRohValues[fit.BestRohIndex]);
+        if (answer == IDCANCEL) {
+            EXPECT_DOUBLE_EQ(fit.BestRoh, roh);
+            EXPECT_DOUBLE_EQ(fit.BestSigma, sigma);
+        } else {
+            EXPECT_DOUBLE_EQ(fit.BestRoh, 1.0 / 2500);
+            EXPECT_NEAR(fit.BestSigma * fit.BestSigma * fit.BestRoh, sigma * sigma * roh, 1e-15);
+            EXPECT_EQ(f().EditParents.Text(), "1.00");
+        }
+    }
+}
+
+TEST_F(ClusterPanelTest, AnEmptyPatternIsNotFitted) {
+    {
+        std::ofstream out("empty.dat");
+        out << "1 20 1 20\n";
+        for (int x = 1; x <= 20; ++x) {
+            for (int y = 1; y <= 20; ++y) out << (x == 3 && y % 4 == 0 ? 1 : 0) << " ";
+            out << "\n";
+        }
+    }
+    f().FileListBox1.Refresh();
+    ASSERT_TRUE(f().FileListBox1.UserSelect("empty.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().RadioButtonSCluster.UserClick();
+    f().EditClusterRmax.UserType("8");
+    f().ButtonokCluster.UserClick();
+    for (int r = 1; r <= 8; ++r) EXPECT_EQ(st().FitDataG[r], 0.0) << r;
+    script.log.clear();
+    f().Button25.UserClick();
+    EXPECT_EQ(Boxes().back(), "The pattern to fit has no points in the study area: the cluster process cannot be fitted.");
+    EXPECT_EQ(st().Fit.FitHistoryCount, 0);
+    EXPECT_FALSE(std::filesystem::exists("temp.fit"));
+    EXPECT_EQ(st().FitCounter, 0) << "the next fit derives the default ranges again";
+    f().Button25.UserClick();
+    EXPECT_EQ(Boxes().back(), "The pattern to fit has no points in the study area: the cluster process cannot be fitted.");
+    EXPECT_FALSE(st().RunInProgress);
 }
 
 }  // namespace

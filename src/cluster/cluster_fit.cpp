@@ -236,14 +236,16 @@ bool FitClusterProcess(TForm1& f, const ClusterHooks& hooks) {
     // 1. Set up; the interval and the area must allow a fit.
     const int r0 = TextToInt(f.EditClusterR0.Text());
     const int R = st.RadMax;
-    if (!(st.StudyArea > 0)) {
-        Warn(f, "The study area holds no cells: the cluster process cannot be fitted.");
+    // A refused first fit leaves the next one to derive the default ranges.
+    bool defaultsShown = st.FitCounter != 1;
+    auto refuse = [&](const std::string& text) {
+        Warn(f, text);
+        if (!defaultsShown) st.FitCounter = 0;
         return false;
-    }
-    if (r0 < 1 || r0 > R || static_cast<int>(std::min(st.FitDataG.size(), st.FitDataL.size())) <= R) {
-        Warn(f, "r0 must lie between 1 and rmax: the cluster process cannot be fitted.");
-        return false;
-    }
+    };
+    if (!(st.StudyArea > 0)) return refuse("The study area holds no cells: the cluster process cannot be fitted.");
+    if (r0 < 1 || r0 > R || static_cast<int>(std::min(st.FitDataG.size(), st.FitDataL.size())) <= R)
+        return refuse("r0 must lie between 1 and rmax: the cluster process cannot be fitted.");
     // 2. Criterion, the last checked button counts.
     int criterion = 3;
     if (f.RadioButtonClusterL.Checked()) criterion = 1;
@@ -253,10 +255,9 @@ bool FitClusterProcess(TForm1& f, const ClusterHooks& hooks) {
     // 3. Ranges.
     Ranges rg;
     if (st.FitCounter == 1) {
-        if (!DefaultRanges(f, rg)) {
-            Warn(f, "The pattern to fit has no points in the study area: the cluster process cannot be fitted.");
-            return false;
-        }
+        if (!DefaultRanges(f, rg))
+            return refuse("The pattern to fit has no points in the study area: the cluster process cannot be fitted.");
+        defaultsShown = true;
     } else {
         rg.smin = TextToFloat(f.EditSigmaMin.Text());
         rg.smax = TextToFloat(f.EditSigmaMax.Text());

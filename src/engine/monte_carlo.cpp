@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 
+#include "data/objects.h"
 #include "data/readers.h"
 #include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
@@ -11,10 +12,10 @@
 #include "engine/ordered_pipeline.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
+#include "engine/shape_null_model.h"
 #include "engine/worker_pool.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "runs/pending_analyses.h"
 #include "data/result_file.h"
 #include "model/app.h"
 #include "ui/map_drawing.h"
@@ -180,7 +181,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     const bool combine = f.CheckBoxCombineReplicates.Checked();
     const int c = combine ? 1 : 0;
     const int threads = HardwareThreads();
-    const int workers = threads > 1 ? threads : 0;
+    const int workers = threads - 1;  // and this thread
     const int window = 2 * threads + 2;
 
     // The study mask of "all" as every evaluation sets it.

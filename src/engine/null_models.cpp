@@ -11,10 +11,10 @@
 #include "engine/hard_core.h"
 #include "engine/mask_from_pattern.h"
 #include "engine/thomas_process.h"
+#include "model/not_available.h"
 #include "platform/errors.h"
 #include "platform/hooks.h"
 #include "platform/pascal.h"
-#include "runs/pending_analyses.h"
 #include "state/state.h"
 #include "model/form1.h"
 

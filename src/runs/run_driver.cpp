@@ -2,6 +2,7 @@
 #include <string>
 
 #include "data/border_polygon.h"
+#include "data/objects.h"
 #include "data/readers.h"
 #include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
@@ -10,7 +11,9 @@
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
 #include "grid/correlation_envelopes.h"
+#include "grid/distance_analysis.h"
 #include "grid/homogeneity.h"
+#include "grid/running_mean.h"
 #include "grid/spatial_correlation.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"

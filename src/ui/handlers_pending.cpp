@@ -1,6 +1,6 @@
 // Handlers whose features are not built yet. A button says so; the other
 // controls, which code also sets, do nothing.
-#include "runs/pending_analyses.h"
+#include "model/not_available.h"
 #include "model/form1.h"
 
 void TForm1::Button18Click() { FeatureNotAvailable(*this); }
