@@ -55,6 +55,14 @@ TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
     EXPECT_EQ(st().AnalysisMode, "pp");
     EXPECT_FALSE(st().RunInProgress);
     EXPECT_TRUE(std::filesystem::exists("temp.fit"));
+    // "Close" leaves the fit and goes back to the point-pattern analysis.
+    f().ButtonConfCluster.UserClick();
+    script.log.clear();
+    f().Button36.UserClick();
+    EXPECT_TRUE(script.log.empty());
+    EXPECT_FALSE(f().PanelCluster.Visible());
+    EXPECT_FALSE(st().FitZoomMode);
+    EXPECT_TRUE(f().RadioButtonPointPattern.Checked());
 }
 
 TEST_F(ClusterPanelTest, ClusterProcessOpensThePanelUnlessThePatternsAreExchanged) {
