@@ -294,6 +294,8 @@ void RunCorrelationBlock(TForm1& f) {
         CorrelationEnvelopeHooks hooks;
         hooks.DrawIndexMap = f.app.engine.DrawIndexMap;
         SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, hooks);
+        // The maps and exports after the run show the data, not the last permutation.
+        st.CellData = st.CellDataObserved;
         f.ButtonSaveIndex.Hide();
         f.ButtonSaveResultsPP.Show();
     }
