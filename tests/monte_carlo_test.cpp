@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/envelopes.h"
 #include "engine/monte_carlo.h"
 #include "platform/pascal.h"
 #include "support/app_test.h"
@@ -219,7 +220,7 @@ TEST_F(MonteCarloTest, ConfidenceFilesThatCannotBeWrittenOrReadSaySo) {
     std::filesystem::remove("Bi_confidence.dat");
     std::filesystem::remove("Uni_confidence.dat");
     st().SimulationCount = 99;
-    f().UserAction([&] { ComputeSimulationEnvelopes(f(), "uni"); });
+    f().UserAction([&] { ComputeSimulationEnvelopes(st(), "uni"); });
     ASSERT_EQ(script.log.size(), 1u);
     EXPECT_NE(script.log[0].text.find("Uni_confidence.dat"), std::string::npos);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/temp_files.h"
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
 #include "engine/hard_core.h"
 #include "engine/null_models.h"
 #include "engine/thomas_process.h"
@@ -365,7 +365,8 @@ TEST_F(NullModelGeneratorTest, QuorbelShufflesCellContents) {
     const auto seed0 = st.Rand.seed;
     st.PatternGrid[0][1][2] = 3;
     st.SimulationCount = 99;
-    SimulateNullModel(form, 0, 0, "quorbel");  // no pattern 2
+    // No pattern 2: the message, and the run ends.
+    EXPECT_THROW(SimulateNullModel(form, 0, 0, "quorbel"), ActionStopped);
     ASSERT_EQ(script.log.size(), 1u);
     EXPECT_EQ(script.log[0].text, "No second pattern, null model does not apply!");
     EXPECT_EQ(script.log[0].caption, "   Error!!   ");

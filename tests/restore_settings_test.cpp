@@ -11,7 +11,7 @@
 
 #include "data/result_file_reader.h"
 #include "platform/pascal.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
 
@@ -379,6 +379,34 @@ TEST_F(RestoreTest, AMalformedResultFileChangesNothing) {
         EXPECT_TRUE(f().PanelExample.Visible()) << "the panel stays for another choice";
         EXPECT_EQ(Settings(*app), start);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A cluster null model restored into the window: its tab, the cluster panel's
+// model and the parameter edits, and the settings that a run reads from them.
+TEST_F(RestoreTest, AClusterNullModelIsRestoredIntoItsPanel) {
+    State s;
+    s.AnalysisMode = "pp", s.DataFileName = "saplings_list.dat", s.MethodName = "V-B";
+    s.SimulationCount = 19, s.RingWidth = 1, s.DataMode = "multiple", s.DataFormat = "list";
+    s.AreaMode = "all", s.GridNX = 50, s.GridNY = 50, s.CellSize = 1, s.RadMax = 5;
+    s.NullModel = "cluster1", s.ClusterSigma = 2.5, s.ClusterRoh = 0.004;
+    s.ResultBaseName = "clustered";
+    WriteResultFile(s, 1);
+    ASSERT_TRUE(Restore("clustered.res"));
+    for (const auto& b : Boxes()) ADD_FAILURE() << b;
+    EXPECT_EQ(st().NullModel, "cluster1");
+    EXPECT_DOUBLE_EQ(st().ClusterSigma, 2.5);
+    EXPECT_DOUBLE_EQ(st().ClusterRoh, 0.004);
+    EXPECT_TRUE(f().RadioButtonMCluster.Checked());
+    EXPECT_TRUE(f().RadioButtonCluster1.Checked());
+    EXPECT_EQ(f().EditSigma.Text(), "2.50");
+    EXPECT_EQ(f().EditRoh.Text(), "0.40000000");
+    EXPECT_EQ(f().Editssr.Text(), "3.2") << "1 / (12.566 roh sigma^2)";
+    EXPECT_EQ(f().EditParents.Text(), "10.00") << "2500 cells times roh";
+    EXPECT_EQ(st().RadMax, 5);
 }
 
 }  // namespace

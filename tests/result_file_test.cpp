@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "state/state.h"
 #include "support/temp_dir.h"
 #include "model/app.h"

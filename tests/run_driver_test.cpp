@@ -108,6 +108,73 @@ TEST_F(RunDriverTest, WithoutAnEvaluatedSimulationNoEnvelopesAreDrawn) {
     }
 }
 
+// Null models that need both patterns, on a list whose pattern 2 is empty:
+// one message, and the run ends without a chart.
+TEST_F(RunDriverTest, ANullModelOfTwoPatternsWithoutPatternTwoStopsAfterOneMessage) {
+    struct Case {
+        const char* what;
+        bool habitat;
+        RadioButton TForm1::*model;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"Permutate cells", true, &TForm1::RadioButtonHQuorbel,
+         "   Error!!   |No second pattern, null model does not apply!"},
+        {"Random labeling", false, &TForm1::RadioButtonMSubSample, "   Error!   |No points of pattern 2!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        script.log.clear();
+        WriteFile("one.dat", "1 10 1 10 3\n2 3 1 0\n5 5 1 0\n7 7 2 0\n");
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect("one.dat"));
+        f().RadioButtonList.UserClick();
+        f().RadioButtonMultiple.UserClick();
+        if (c.habitat) f().RadioButtonhab.UserClick();
+        f().CheckBoxConfidence.UserClick();
+        f().EditAnzRep.UserType("5");
+        (f().*c.model).UserClick();
+        f().ButtonStart.UserClick();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.box});
+        EXPECT_EQ(f().Series1.Count(), 0) << "no chart of a run that cannot simulate";
+        EXPECT_EQ(f().Series5.Count(), 0);
+        EXPECT_TRUE(f().ButtonExample.Showing()) << "the run ends";
+    }
+}
+
+// Saved realisations of random labelling hold the patterns as the user sees
+// them: pattern 1 coded 1, pattern 2 coded 2, the observed data included.
+TEST_F(RunDriverTest, SavedRealisationsOfRandomLabelingKeepThePatternOrder) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().EditAnzRep.UserType("3");
+    f().RadioButtonSSubSample.UserClick();
+    f().CheckBoxSSaveNullModel.UserClick();
+    f().EditSSaveNullModel.UserType("real");
+    f().ButtonStart.UserClick();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    const State& st = app->st;
+    const int points1 = static_cast<int>(st.SimPoints1[0]), points2 = static_cast<int>(st.SimPoints2[0]);
+    ASSERT_NE(points1, points2) << "the fixture tells the patterns apart by their sizes";
+    for (int s = 0; s <= 3; ++s) {
+        SCOPED_TRACE(s);
+        std::ifstream in("real_" + std::to_string(s) + ".dat");
+        ASSERT_TRUE(in);
+        int x0, nx, y0, ny;
+        in >> x0 >> nx >> y0 >> ny;
+        int ones = 0, twos = 0;
+        for (int i = 0; i < nx * ny; ++i) {
+            int v;
+            in >> v;
+            ones += v == 1;
+            twos += v == 2;
+        }
+        EXPECT_EQ(ones, points1);
+        EXPECT_EQ(twos, points2);
+    }
+}
+
 TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();
@@ -169,16 +236,4 @@ TEST_F(RunDriverTest, BadNumberInAFieldEndsTheRunWithAMessage) {
     EXPECT_EQ(f().Series1.Count(), app->st.RadMax);
 }
 
-}  // namespace
-
-namespace {
-TEST_F(RunDriverTest, ClusterProcessWithoutAFitIsRefused) {
-    f().CheckBoxConfidence.UserClick();
-    ASSERT_TRUE(f().RadioButtonSCluster.Showing());
-    f().RadioButtonSCluster.UserClick();
-    ASSERT_EQ(script.log.size(), 1u);
-    EXPECT_EQ(script.log[0].text, "This feature is not available yet.");
-    EXPECT_TRUE(f().RadioButtonS12Random.Checked());
-    EXPECT_FALSE(f().RadioButtonSCluster.Checked());
-}
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "data/readers.h"
 #include "data/temp_files.h"
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "state/state.h"

@@ -429,10 +429,13 @@ void ParseRows(ResultFileSettings& s, Lines& in) {
         if (w.size() != fields || w.size() < 6)
             in.Fail(n, "the row has " + std::to_string(w.size()) + " fields where the first row has " +
                            std::to_string(fields) + " (a cut or edited row)");
+        std::vector<double> values;
         for (std::size_t i = 3; i < w.size(); ++i) {
             double v = 0;
             if (!ToReal(w[i], v)) in.Fail(n, "expected a number, found \"" + w[i] + "\"");
+            values.push_back(v);
         }
+        s.rowValues.push_back(std::move(values));
         ++s.rowCount;
         s.lastDistance = r;
     }

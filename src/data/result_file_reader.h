@@ -78,6 +78,9 @@ struct ResultFileSettings {
     // Table rows.
     int rowCount = 0;
     int lastDistance = 0;
+    // The numbers of each row after the distance and the two marks (the
+    // observed univariate value first, the observed bivariate value fourth).
+    std::vector<std::vector<double>> rowValues;
     // Trailer of a joined result.
     std::vector<std::string> replicateFiles;
 };

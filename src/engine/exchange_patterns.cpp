@@ -37,7 +37,7 @@ long long PatternPointTotal(const State& st, int layer) {
     return n;
 }
 
-void ExchangePatterns(TForm1& form) {
+bool ExchangePatterns(TForm1& form) {
     State& st = form.st;
     const int nx = st.GridNX, ny = st.GridNY;
 
@@ -52,7 +52,7 @@ void ExchangePatterns(TForm1& form) {
     if (s1 == 0) st.MessageResult = form.MessageBox("No points of pattern 1!", kErrorCaption, MB_OK);
     if (s2 == 0) st.MessageResult = form.MessageBox("No points of pattern 2!", kErrorCaption, MB_OK);
     if (m == 0) st.MessageResult = form.MessageBox("No study area!", kErrorCaption, MB_OK);
-    if (s1 == 0 || s2 == 0 || m == 0) return;
+    if (s1 == 0 || s2 == 0 || m == 0) return false;
 
     // Both patterns hold points, so PatternGrid covers the cells.
     GrowTo(st.PatternGrid, nx, ny);
@@ -64,7 +64,7 @@ void ExchangePatterns(TForm1& form) {
             st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
         }
 
-    if (st.DataMode != "standard" || st.AnalysisMode != "pp") return;
+    if (st.DataMode != "standard" || st.AnalysisMode != "pp") return true;
     std::swap(st.PatternCode11, st.PatternCode21);
     std::swap(st.PatternCode12, st.PatternCode22);
     std::swap(st.PatternCode13, st.PatternCode23);
@@ -88,4 +88,5 @@ void ExchangePatterns(TForm1& form) {
         form.CheckBoxSPat2Shape.SetChecked(false);
         form.CheckBoxSPat1Shape.SetChecked(true);
     }
+    return true;
 }

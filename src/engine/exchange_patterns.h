@@ -12,5 +12,6 @@ long long PatternPointTotal(const State& st, int layer);
 // coded maps in point-pattern mode, the category codes, their edit fields and
 // the real-shape choice. With an empty pattern or no study area it shows a
 // message, leaves everything as it was and keeps the answer in MessageResult.
-void ExchangePatterns(TForm1& form);
+// Returns whether the patterns were exchanged.
+bool ExchangePatterns(TForm1& form);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
 #include "platform/pascal.h"
 #include "state/state.h"
 

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
+#include "data/objects.h"
 #include "data/readers.h"
+#include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
+#include "engine/ordered_pipeline.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
+#include "engine/shape_null_model.h"
+#include "engine/worker_pool.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "runs/pending_analyses.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "model/app.h"
 #include "ui/map_drawing.h"
 
@@ -110,6 +115,158 @@ void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& 
     }
 }
 
+// The curves of one evaluated simulation into the envelopes and the
+// confidence files.
+void FoldCurves(State& st, TextWriter& uni, TextWriter& bi) {
+    const int radMax = st.RadMax;
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
+    AtLeast(st.ResultArrayA, classes);
+    AtLeast(st.ResultArrayB, classes);
+    for (int r = 0; r <= radMax; ++r) {
+        if (st.ResultArrayB[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.ResultArrayB[r];
+        if (st.ResultArrayB[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.ResultArrayB[r];
+        if (st.ResultArrayA[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.ResultArrayA[r];
+        if (st.ResultArrayA[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.ResultArrayA[r];
+    }
+    WriteCurve(uni, st.ResultArrayA, radMax);
+    WriteCurve(bi, st.ResultArrayB, radMax);
+}
+
+// The map of a realisation, as the loop draws it.
+void DrawRealisationMap(TForm1& f) {
+    State& st = f.st;
+    if (st.NullModel == "quorbel")
+        DrawIndexMap(f, 5);
+    else if (f.RadioButtonStandard.Checked())
+        DrawIndexMap(f, st.ColourScheme);
+    else
+        DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
+}
+
+// Null models whose realisation depends only on the generator and on what
+// stays fixed during the run (not on the evaluation of the one before), and
+// runs that save no realisation: their simulations can be evaluated in
+// parallel.
+bool CanPipeline(TForm1& f) {
+    const State& st = f.st;
+    const std::string& m = st.NullModel;
+    if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move")) return false;
+    if (st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape") return false;
+    if (st.MethodName != "V-B" && st.MethodName != "Ripley") return false;
+    if (f.CheckBoxMSaveNullModel.Checked() || f.CheckBoxHSaveNullModel.Checked() ||
+        f.CheckBoxSSaveNullModel.Checked())
+        return false;
+    return st.DoubleClusterStage != 5;
+}
+
+// A simulation on its way: drawn in order, counted by a worker, folded in order.
+struct SimulationJob : OrderedPipeline::Job {
+    int s = 0;
+    int mapLeft = 0, mapTop = 0;
+    int evaluations = 1;  // random labelling: both orders
+    RingEvaluation ev[2];
+};
+
+// Step 4 with the simulations counted in parallel. The producer (this
+// thread) draws realisation k in the generator's order, the map, gives the
+// message loop its turn, and takes the draws of k's evaluation (the
+// subsample) before it draws k + 1; workers count; the results are folded
+// and written in simulation order, exactly as one after another. The
+// settings are those in force when the run started.
+void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter& uni, TextWriter& bi, int& count1,
+                             int& count2, int observed1, int& run) {
+    State& st = f.st;
+    const std::string method = st.MethodName;
+    const bool labelling = st.NullModel == "subsample";
+    const bool combine = f.CheckBoxCombineReplicates.Checked();
+    const int c = combine ? 1 : 0;
+    const int threads = HardwareThreads();
+    const int workers = threads > 1 ? threads : 0;
+    const int window = 2 * threads + 2;
+
+    // The study mask of "all" as every evaluation sets it.
+    if (f.RadioButtonall.Checked())
+        for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.StudyMask.size()); ++x)
+            for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.StudyMask[x].size()); ++y)
+                st.StudyMask[x][y] = 1;
+
+    auto fold = [&](SimulationJob& job) {
+        const int s = job.s;
+        FinishRingEvaluation(f, job.ev[0]);
+        for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2}) AtLeast(*a, static_cast<std::size_t>(s) + 1);
+        st.SimAreaCells[s] = st.StudyArea;
+        st.SimPoints1[s] = st.CountPattern1;
+        st.SimPoints2[s] = st.CountPattern2;
+        f.MapIndex.SetBounds(job.mapLeft, job.mapTop, f.MapIndex.Width(), f.MapIndex.Height());
+        if (!labelling) {
+            if (c == 1) WriteReplicateFile(f, s, "", 1);
+        } else {
+            WriteReplicateFile(f, s, "1", c);
+            if (c == 1) WriteReplicateFile(f, s, "1", 0);
+            FinishRingEvaluation(f, job.ev[1]);
+            WriteReplicateFile(f, s, "2", c);
+            if (c == 1) WriteReplicateFile(f, s, "2", 0);
+            RandomLabelingStatisticOfSimulation(f, s);
+        }
+        FoldCurves(st, uni, bi);
+    };
+
+    OrderedPipeline pipeline(workers);
+    auto foldReady = [&](bool wait) {
+        while (auto job = pipeline.TakeOldest(wait)) {
+            fold(static_cast<SimulationJob&>(*job));
+            if (wait) break;
+        }
+    };
+    int submitted = 0;
+    while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
+        ++st.SimulationIndex;
+        const int s = submitted + 1;
+        f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+        f.ProgressBar2.SetPosition(st.SimulationIndex);
+
+        const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
+        DrawRealisation(f, hooks, count1, count2, observed1);
+        // The cell map shows the pattern copy that the evaluation makes.
+        if (st.NullModel == "quorbel" || f.RadioButtonStandard.Checked()) st.PatternGridCopy = st.PatternGrid;
+        DrawRealisationMap(f);
+        auto job = std::make_shared<SimulationJob>();
+        job->s = s;
+        job->mapLeft = f.MapIndex.Left();
+        job->mapTop = f.MapIndex.Top();
+        Turn(f);
+        if (st.SimulationIndex > st.SimulationCount) {
+            st.NullModelShare[0] = shareBefore[0];
+            st.NullModelShare[1] = shareBefore[1];
+            break;
+        }
+        submitted = s;
+
+        PrepareRingEvaluation(f, method, job->ev[0]);
+        if (labelling) {
+            job->evaluations = 2;
+            ExchangePatterns(f);
+            Turn(f);
+            PrepareRingEvaluation(f, method, job->ev[1]);
+        }
+        SimulationJob* evaluate = job.get();
+        job->work = [evaluate] {
+            for (int e = 0; e < evaluate->evaluations; ++e) CountRingEvaluation(evaluate->ev[e], RingCoreOptions{false, 1});
+        };
+        pipeline.Submit(job);
+        if (labelling && st.DataMode == "standard") {
+            ExchangePatterns(f);
+            Turn(f);
+        }
+        foldReady(false);
+        while (pipeline.Pending() >= window) foldReady(true);
+    }
+    while (pipeline.Pending() > 0) foldReady(true);
+    run = submitted;
+    // The copy of the patterns as the last evaluation leaves it.
+    st.PatternGridCopy = st.PatternGrid;
+}
+
 MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
 
 }  // namespace
@@ -133,12 +290,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     for (auto* a : {&st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3, &st.EnvelopeArray4,
                     &st.ResultArrayA, &st.ResultArrayB})
         AtLeast(*a, classes);
-    for (int r = 0; r <= radMax; ++r) {
-        st.EnvelopeArray1[r] = 100000;
-        st.EnvelopeArray3[r] = 100000;
-        st.EnvelopeArray2[r] = -1000000;
-        st.EnvelopeArray4[r] = -100000;
-    }
+    ResetEnvelopes(st, classes);
     const long long total1 = PatternPointTotal(st, 0), total2 = PatternPointTotal(st, 1);
     if (total1 > kMaxPatternPoints || total2 > kMaxPatternPoints)
         throw TessavoError("The pattern holds more than " + std::to_string(kMaxPatternPoints) +
@@ -146,6 +298,9 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     int count1 = static_cast<int>(total1), count2 = static_cast<int>(total2);
     const int observed1 = count1;
     f.Memo4.Show();
+    // The bar of the progress panel follows the simulations.
+    f.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
+    f.ProgressBar2.SetPosition(0);
     st.SimulationIndex = 0;
     int run = 0;
 
@@ -160,20 +315,20 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // 4. The simulations. Stop (or Close) during the turn after the drawing
     // ends the loop before the realisation in progress is evaluated: only
     // evaluated simulations are written, folded and counted.
-    while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
+    // Simulations whose realisations do not depend on the evaluations before
+    // them are counted in parallel; the others one after another.
+    const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(f);
+    if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
+    while (!pipelined && st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;
         const int s = run + 1;
         f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+        f.ProgressBar2.SetPosition(st.SimulationIndex);
 
         const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
 
-        if (st.NullModel == "quorbel")
-            DrawIndexMap(f, 5);
-        else if (f.RadioButtonStandard.Checked())
-            DrawIndexMap(f, st.ColourScheme);
-        else
-            DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
+        DrawRealisationMap(f);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
         if (st.SimulationIndex > st.SimulationCount) {
@@ -202,25 +357,16 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
             } else {
                 WriteReplicateFile(f, s, "1", c);
                 if (c == 1) WriteReplicateFile(f, s, "1", 0);
-                ExchangePatterns(f);
+                if (!ExchangePatterns(f)) throw ActionStopped();
                 Turn(f);
-                Evaluate(f);
+                ComputeExchangedStatistics(f);
                 WriteReplicateFile(f, s, "2", c);
                 if (c == 1) WriteReplicateFile(f, s, "2", 0);
             }
         }
         if (st.NullModel == "subsample") RandomLabelingStatisticOfSimulation(f, s);
 
-        AtLeast(st.ResultArrayA, classes);
-        AtLeast(st.ResultArrayB, classes);
-        for (int r = 0; r <= radMax; ++r) {
-            if (st.ResultArrayB[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.ResultArrayB[r];
-            if (st.ResultArrayB[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.ResultArrayB[r];
-            if (st.ResultArrayA[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.ResultArrayA[r];
-            if (st.ResultArrayA[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.ResultArrayA[r];
-        }
-        WriteCurve(uni, st.ResultArrayA, radMax);
-        WriteCurve(bi, st.ResultArrayB, radMax);
+        FoldCurves(st, uni, bi);
 
         if (st.DataMode == "standard" && st.NullModel == "subsample") {
             ExchangePatterns(f);
@@ -282,8 +428,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     st.EnvelopeFifth = 0;
     if (f.CheckBox999sim.Checked() || f.CheckBox99sim.Checked()) {
         if (!stopped) {
-            ComputeSimulationEnvelopes(f, "uni");
-            ComputeSimulationEnvelopes(f, "bi");
+            ComputeSimulationEnvelopes(st, "uni");
+            ComputeSimulationEnvelopes(st, "bi");
         } else {
             f.CheckBox999sim.SetChecked(false);
             f.CheckBox99sim.SetChecked(false);
@@ -297,67 +443,6 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     WriteResultFile(st, 0);
 }
 
-void ComputeSimulationEnvelopes(TForm1& f, const std::string& kind) {
-    State& st = f.st;
-    const bool isUni = kind == "uni";
-    const int count = st.SimulationCount, radMax = st.RadMax;
-    if (count < 5 || radMax < 0) return;  // no 5th value: keep the envelopes in force
-    st.EnvelopeFifth = 1;
-
-    // values[r][s-1]
-    std::vector<std::vector<double>> values(radMax + 1, std::vector<double>(count));
-    if (st.NullModel == "subsample") {
-        const std::size_t layer = isUni ? 0 : 1;
-        for (int s = 1; s <= count; ++s)
-            for (int r = 0; r <= radMax; ++r) {
-                const auto& g = st.SimulatedCurves;
-                const bool there = layer < g.size() && static_cast<std::size_t>(r) < g[layer].size() &&
-                                   static_cast<std::size_t>(s) < g[layer][r].size();
-                values[r][s - 1] = there ? g[layer][r][s] : 0.0;
-            }
-    } else {
-        TextReader in(isUni ? kUniFile : kBiFile);
-        in.ReadLn();
-        for (int s = 1; s <= count; ++s)
-            for (int r = 0; r <= radMax; ++r) values[r][s - 1] = in.ReadReal("a simulated value");
-    }
-
-    auto& lower = isUni ? st.EnvelopeArray1 : st.EnvelopeArray3;
-    auto& upper = isUni ? st.EnvelopeArray2 : st.EnvelopeArray4;
-    AtLeast(lower, static_cast<std::size_t>(radMax) + 1);
-    AtLeast(upper, static_cast<std::size_t>(radMax) + 1);
-    for (int r = 0; r <= radMax; ++r) {
-        std::array<double, 5> lowestFive, highestFive;
-        lowestFive.fill(1e10);
-        highestFive.fill(-1e10);
-        for (double v : values[r]) {
-            for (int k = 0; k < 5; ++k)
-                if (v <= lowestFive[k]) {
-                    for (int j = 4; j > k; --j) lowestFive[j] = lowestFive[j - 1];
-                    lowestFive[k] = v;
-                    break;
-                }
-            for (int k = 0; k < 5; ++k)
-                if (v >= highestFive[k]) {
-                    for (int j = 4; j > k; --j) highestFive[j] = highestFive[j - 1];
-                    highestFive[k] = v;
-                    break;
-                }
-        }
-        lower[r] = lowestFive[4];
-        upper[r] = highestFive[4];
-    }
-}
-
-void ClearSimulationResults(State& st) {
-    st.SimulationCount = 0;
-    st.EnvelopeFifth = 0;
-    const std::size_t classes = static_cast<std::size_t>(std::max(0, st.RadMax + 1));
-    st.EnvelopeArray1.assign(classes, 100000);
-    st.EnvelopeArray2.assign(classes, -1000000);
-    st.EnvelopeArray3.assign(classes, 100000);
-    st.EnvelopeArray4.assign(classes, -100000);
-}
 
 void WriteParentsFile(State& st) {
     TextWriter w("parpar.dat");

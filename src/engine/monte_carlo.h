@@ -26,16 +26,5 @@ MonteCarloRoad GetMonteCarloRoad();
 void RunNullModelSimulations(TForm1& form);
 void RunNullModelSimulations(TForm1& form, const MonteCarloHooks& hooks);
 
-// Kind "uni": EnvelopeArray1/2, any other kind EnvelopeArray3/4 := the 5th
-// lowest and 5th highest simulated values, read back from the confidence file
-// (from SimulatedCurves for "subsample"). Sets EnvelopeFifth to 1. With fewer
-// than five simulations the envelopes stay as they are.
-void ComputeSimulationEnvelopes(TForm1& form, const std::string& kind);
-
-// A run without confidence limits: no simulation, so SimulationCount 0, no
-// 5th values, and the envelopes at their start values (lower above upper),
-// which nothing draws or tests against. Nothing of an earlier run is left.
-void ClearSimulationResults(State& st);
-
 // "parpar.dat": x and y of Parents for i = 0..NumParents, one line each.
 void WriteParentsFile(State& st);

@@ -7,14 +7,14 @@
 
 #include "data/readers.h"
 #include "data/temp_files.h"
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
 #include "engine/hard_core.h"
 #include "engine/mask_from_pattern.h"
 #include "engine/thomas_process.h"
+#include "model/not_available.h"
 #include "platform/errors.h"
 #include "platform/hooks.h"
 #include "platform/pascal.h"
-#include "runs/pending_analyses.h"
 #include "state/state.h"
 #include "model/form1.h"
 
@@ -249,9 +249,11 @@ void Quorbel(TForm1& form, State& st) {
             s2 += std::max(0, st.PatternGrid[1][x][y]);
         }
     if (!st.QuorbelTogether && s2 == 0) {
+        // The run ends here: a simulation of the unchanged pattern would
+        // give envelopes equal to the observed curve.
         st.MessageResult = form.MessageBox("No second pattern, null model does not apply!", "   Error!!   ", MB_OK);
         st.SimulationCount = 0;
-        return;
+        throw ActionStopped();
     }
     const auto m = static_cast<std::uint32_t>(cells.size());
     for (std::uint32_t i = 0; i < m; ++i) {

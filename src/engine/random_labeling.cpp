@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
-#include "engine/monte_carlo.h"
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
@@ -174,15 +174,6 @@ void SizeClassArrays(State& st) {
         AtLeast(*v, n);
 }
 
-void ResetEnvelopes(State& st) {
-    for (int r = 0; r <= st.RadMax; ++r) {
-        st.EnvelopeArray1[r] = 100000;
-        st.EnvelopeArray3[r] = 100000;
-        st.EnvelopeArray2[r] = -1000000;
-        st.EnvelopeArray4[r] = -100000;
-    }
-}
-
 }  // namespace
 
 void WriteObservedCountFiles(TForm1& f) {
@@ -191,12 +182,13 @@ void WriteObservedCountFiles(TForm1& f) {
     if (st.NullModel == "subsample") {
         WriteReplicateFile(f, 0, "1", c);
         if (c == 1) WriteReplicateFile(f, 0, "1", 0);
-        ExchangePatterns(f);
-        const std::string dataFile = st.DataFileName;
-        ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
-                                    st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24,
-                                    st.MethodName);
-        st.DataFileName = dataFile;
+        // An empty pattern cannot be labelled at random: the exchange says
+        // so once, and a run with confidence limits ends.
+        if (!ExchangePatterns(f)) {
+            if (f.CheckBoxConfidence.Checked()) throw ActionStopped();
+            return;
+        }
+        ComputeExchangedStatistics(f);
         WriteReplicateFile(f, 0, "2", c);
         if (c == 1) WriteReplicateFile(f, 0, "2", 0);
         ExchangePatterns(f);
@@ -288,7 +280,7 @@ void EvaluateRandomLabeling(TForm1& form, int code) {
     const int last = p.Blocks() - 1;
     st.SimulationCount = last;
     SizeClassArrays(st);
-    ResetEnvelopes(st);
+    ResetEnvelopes(st, static_cast<std::size_t>(std::max(0, st.RadMax + 1)));
     const int radMax = st.RadMax;
     if (fifth) {
         const int capacity = form.CheckBox999sim.Checked() ? 1000 : 100;
@@ -319,7 +311,7 @@ void EvaluateRandomLabeling(TForm1& form, int code) {
     }
     // The 5th lowest and highest values only of a complete set of simulations.
     if (fifth && last == announced) {
-        ComputeSimulationEnvelopes(form, "uni");
-        ComputeSimulationEnvelopes(form, "bi");
+        ComputeSimulationEnvelopes(form.st, "uni");
+        ComputeSimulationEnvelopes(form.st, "bi");
     }
 }

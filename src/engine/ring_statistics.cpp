@@ -8,7 +8,7 @@
 #include "engine/saved_realisations.h"
 #include "engine/worker_pool.h"
 #include "platform/pascal.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "state/state.h"
 #include "model/form1.h"
 #include "ui/settings_reader.h"
@@ -28,6 +28,26 @@ void CountCellsPerRing(State& st) {
 void ComputeRingCircleStatistics(TForm1& form, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
                                  std::uint8_t, std::uint8_t, std::uint8_t, const std::string& method) {
     EvaluateRingCircleStatistics(form, method, true);
+}
+
+namespace {
+// Set while the exchanged patterns are evaluated for the random-labelling counts.
+bool evaluatingExchanged = false;
+}  // namespace
+
+void ComputeExchangedStatistics(TForm1& form) {
+    State& st = form.st;
+    const std::string dataFile = st.DataFileName;
+    evaluatingExchanged = true;
+    try {
+        EvaluateRingCircleStatistics(form, st.MethodName, true);
+    } catch (...) {
+        evaluatingExchanged = false;
+        st.DataFileName = dataFile;
+        throw;
+    }
+    evaluatingExchanged = false;
+    st.DataFileName = dataFile;
 }
 
 namespace {
@@ -141,6 +161,50 @@ void WriteTail(TextWriter& f, const Grid2<int>& hist, int radMax) {
     f.Ln();
 }
 
+constexpr const char* kNoData = "There are no pattern data to analyse: read a data file first.";
+
+bool HasPatternData(const State& st) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    return st.RadMax >= 0 && nx >= 1 && ny >= 1 && GridCovers(st.PatternGrid, 2, nx, ny) &&
+           GridCovers(st.StudyMask, nx, ny);
+}
+
+constexpr const char* kNoFocalPoint =
+    "There is no point of pattern 1 in the analysed study area, so K(r) and L(r) cannot be computed.";
+
+// Statistics from RingArea and RingCount: O11 and O12 of the rings, K and
+// L - r of the circles. False when the circles have no focal point.
+bool ComputeStatistics(State& st, bool circle) {
+    const int radMax = st.RadMax;
+    if (!circle) {
+        for (int r = 0; r <= radMax; ++r) {
+            st.Stat11[r] = st.RingArea[r] == 0 ? 0 : st.RingCount[0][r] / st.RingArea[r];
+            st.Stat12[r] = st.RingArea[r] == 0 ? 0 : st.RingCount[1][r] / st.RingArea[r];
+            st.ResultArrayA[r] = st.Stat11[r];
+            st.ResultArrayB[r] = st.Stat12[r];
+        }
+        if (st.OnePointPerCell) st.ResultArrayA[0] = st.ResultArrayA[0] + 1;
+    }
+    st.Lambda1 = st.CountPattern1 > 1 ? (st.CountPattern1 - 1) / st.StudyArea : 0;
+    st.Lambda2 = st.CountPattern2 > 0 ? st.CountPattern2 / st.StudyArea : 0;
+    if (circle) {
+        if (st.DataCellCounter == 0) return false;
+        const double n = st.DataCellCounter;
+        for (int r = 1; r <= radMax; ++r) {
+            if (st.RingArea[r] == 0) {
+                st.Stat11[r] = st.Stat12[r] = st.ResultArrayA[r] = st.ResultArrayB[r] = 0;
+                continue;
+            }
+            st.Stat11[r] = st.Lambda1 == 0 ? 0 : (st.RingCount[0][r] / n) / st.Lambda1;
+            st.Stat12[r] = st.Lambda2 == 0 ? 0 : (st.RingCount[1][r] / n) / st.Lambda2;
+            const double a = st.RingArea[r] / n;
+            st.ResultArrayA[r] = r * (std::sqrt(st.Stat11[r] / a) - 1);
+            st.ResultArrayB[r] = r * (std::sqrt(st.Stat12[r] / a) - 1);
+        }
+    }
+    return true;
+}
+
 // The first cell, if any, whose intensity would divide by zero or flip a sign.
 bool FindBadIntensity(const State& st, int lo, int hiX, int hiY, bool weight2, int& bx, int& by) {
     for (int x = lo; x <= hiX; ++x)
@@ -164,10 +228,13 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     State& st = form.st;
     const bool circle = method == "Ripley";
     const bool observed = st.SimulationIndex == 0;
+    // The files of an evaluation hold the patterns in the order the user
+    // sees; the exchanged evaluation of random labelling writes none.
+    const bool ownFiles = !evaluatingExchanged;
 
     // The point statistics file of the observed data.
     std::optional<TextWriter> indO;
-    if (observed) {
+    if (observed && ownFiles) {
         indO.emplace("temp_indO.dat");
         WriteHeaderLine(*indO, st.RadMax, circle);
     }
@@ -202,8 +269,8 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     form.ProgressBar.SetPosition(0);
     form.ProgressBar.Show();
 
-    if (radMax < 0 || nx < 1 || ny < 1 || !GridCovers(st.PatternGrid, 2, nx, ny) || !GridCovers(st.StudyMask, nx, ny)) {
-        fail("There are no pattern data to analyse: read a data file first.");
+    if (!HasPatternData(st)) {
+        fail(kNoData);
         return;
     }
 
@@ -274,7 +341,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         st.RingCount[1][k] = counts.count2[k];
     }
     st.DataCellCounter = counts.evaluatedPoints;
-    if (observed) {
+    if (indO) {
         if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
         const std::vector<PointLine> lines = FormatPointLines(counts.local, radMax, circle, st.CellsPerRing);
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -289,41 +356,15 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
 
     form.ProgressBar.Hide();
 
-    // Statistics: O11 and O12 of the rings, K and L - r of the circles.
-    if (!circle) {
-        for (int r = 0; r <= radMax; ++r) {
-            st.Stat11[r] = st.RingArea[r] == 0 ? 0 : st.RingCount[0][r] / st.RingArea[r];
-            st.Stat12[r] = st.RingArea[r] == 0 ? 0 : st.RingCount[1][r] / st.RingArea[r];
-            st.ResultArrayA[r] = st.Stat11[r];
-            st.ResultArrayB[r] = st.Stat12[r];
-        }
-        if (st.OnePointPerCell) st.ResultArrayA[0] = st.ResultArrayA[0] + 1;
-    }
-    st.Lambda1 = st.CountPattern1 > 1 ? (st.CountPattern1 - 1) / st.StudyArea : 0;
-    st.Lambda2 = st.CountPattern2 > 0 ? st.CountPattern2 / st.StudyArea : 0;
-    if (circle) {
-        if (st.DataCellCounter == 0) {
-            fail("There is no point of pattern 1 in the analysed study area, so K(r) and L(r) cannot be computed.");
-            return;
-        }
-        const double n = st.DataCellCounter;
-        for (int r = 1; r <= radMax; ++r) {
-            if (st.RingArea[r] == 0) {
-                st.Stat11[r] = st.Stat12[r] = st.ResultArrayA[r] = st.ResultArrayB[r] = 0;
-                continue;
-            }
-            st.Stat11[r] = st.Lambda1 == 0 ? 0 : (st.RingCount[0][r] / n) / st.Lambda1;
-            st.Stat12[r] = st.Lambda2 == 0 ? 0 : (st.RingCount[1][r] / n) / st.Lambda2;
-            const double a = st.RingArea[r] / n;
-            st.ResultArrayA[r] = r * (std::sqrt(st.Stat11[r] / a) - 1);
-            st.ResultArrayB[r] = r * (std::sqrt(st.Stat12[r] / a) - 1);
-        }
+    if (!ComputeStatistics(st, circle)) {
+        fail(kNoFocalPoint);
+        return;
     }
 
-    SaveNullModelPattern(form, st.SimulationIndex);
+    if (ownFiles) SaveNullModelPattern(form, st.SimulationIndex);
 
     // The tail of the point statistics file and its settings block.
-    if (observed) {
+    if (indO) {
         WriteTail(*indO, nnHist, radMax);
         indO->Close();
         st.OutputBaseName = "temp_indO";
@@ -331,6 +372,143 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     }
 
     // Zoom of the pattern map.
+    st.ZoomFactor = Power(std::min(nx, ny), form.TrackBarZoom.Position() / 1000.0);
+    if (form.RadioButtonList.Checked()) form.PanelZoom.Show();
+}
+
+void PrepareRingEvaluation(TForm1& form, const std::string& method, RingEvaluation& ev) {
+    const State& st = form.st;
+    ev = RingEvaluation{};
+    ev.circle = method == "Ripley";
+    if (!HasPatternData(st)) {
+        ev.failure = kNoData;
+        return;
+    }
+    const int nx = st.GridNX, ny = st.GridNY;
+    const int margin = st.ShapeEdgeCorrection == "smaller" ? st.ObjectMargin : 0;
+    const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
+
+    // One pass: the range of pattern 1 over all cells; in the analysed
+    // rectangle the study area, the points, and the snapshot's cells.
+    RingSnapshot& s = ev.snap;
+    s.nx = nx;
+    s.ny = ny;
+    s.xLo = lo;
+    s.xHi = hiX;
+    s.yLo = lo;
+    s.yHi = hiY;
+    const int cols = std::max(0, hiX - lo + 1);
+    s.pointStart.assign(cols + 1, 0);
+    s.invalidStart.assign(cols + 1, 0);
+    int dataMin = 0, dataMax = 0;
+    bool anyMin = false;
+    long long area = 0, count1 = 0, count2 = 0;
+    for (int x = 1; x <= nx; ++x) {
+        const std::vector<int>& p1 = st.PatternGrid[0][x];
+        const std::vector<int>& p2 = st.PatternGrid[1][x];
+        const std::vector<std::uint8_t>& m = st.StudyMask[x];
+        const bool column = x >= lo && x <= hiX;
+        for (int y = 1; y <= ny; ++y) {
+            const int v = p1[y];
+            if (v != -1 && (!anyMin || v < dataMin)) {
+                dataMin = v;
+                anyMin = true;
+            }
+            if (v > dataMax) dataMax = v;
+            if (!column || y < lo || y > hiY) continue;
+            const int c2 = p2[y];
+            if (m[y] == 1) {
+                ++area;
+                if (v > 0) count1 += v;
+                if (c2 > 0) count2 += c2;
+            }
+            if (m[y] != 1 || v < 0) {
+                s.invalidY.push_back(y);
+                continue;
+            }
+            if (v > 0 || c2 > 0) s.points.push_back({y, v, c2});
+            if (v > 0) {
+                s.focal.push_back({x, y, v, v});
+                s.countPattern1 += v;
+            }
+        }
+        if (column) {
+            s.pointStart[x - lo + 1] = static_cast<int>(s.points.size());
+            s.invalidStart[x - lo + 1] = static_cast<int>(s.invalidY.size());
+        }
+    }
+    // DataMin starts at 1e19 and DataMax at 0, as in the whole evaluation.
+    ev.dataMin = anyMin && dataMin < 1e19 ? dataMin : 1e19;
+    ev.dataMax = std::max(0, dataMax);
+    ev.studyArea = static_cast<double>(area);
+    ev.countPattern1 = static_cast<double>(count1);
+    ev.countPattern2 = static_cast<double>(count2);
+    DrawSubsample(s, form.st.Rand);
+    ev.rule = RingClassRule{st.RadMax, st.RingWidth, ev.circle, form.CheckBoxDefinitionCircle.Checked()};
+}
+
+void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core) {
+    if (!ev.failure.empty()) return;
+    core.localSums = false;
+    ev.counts = CountRingsAndCircles(ev.snap, ev.rule, core);
+}
+
+void FinishRingEvaluation(TForm1& form, RingEvaluation& ev) {
+    State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY, radMax = st.RadMax;
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
+    auto fail = [&](const std::string& text) {
+        form.ProgressBar.Hide();
+        for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) {
+            AtLeast(*a, classes);
+            std::fill(a->begin(), a->begin() + classes, 0.0);
+        }
+        st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
+    };
+
+    // The per-simulation arrays and the progress bar, as the whole evaluation
+    // leaves them; the copy of the patterns keeps its size.
+    SetLength(st.PatternGridCopy, 2, static_cast<std::size_t>(std::max(0, nx + 1)),
+              static_cast<std::size_t>(std::max(0, ny + 1)));
+    const std::size_t sims = static_cast<std::size_t>(std::max(0, st.SimulationCount + 2));
+    SetLength(st.SimAreaCells, sims);
+    SetLength(st.SimPoints1, sims);
+    SetLength(st.SimPoints2, sims);
+    form.Progress.Show();
+    form.ProgressBar.SetRange(0, 100);
+    form.ProgressBar.SetStep(1);
+    form.ProgressBar.SetPosition(0);
+    form.ProgressBar.Show();
+    if (!ev.failure.empty()) {
+        fail(ev.failure);
+        return;
+    }
+
+    AtLeast(st.RingArea, classes);
+    SetLength(st.RingCount, 2, std::max(st.RingCount.empty() ? 0 : st.RingCount[0].size(), classes));
+    for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) AtLeast(*a, classes);
+    std::fill(st.RingArea.begin(), st.RingArea.end(), 0.0);
+    for (auto& layer : st.RingCount) std::fill(layer.begin(), layer.end(), 0.0);
+    st.StudyArea = ev.studyArea;
+    st.CountPattern1 = ev.countPattern1;
+    st.CountPattern2 = ev.countPattern2;
+    st.DataMin = ev.dataMin;
+    st.DataMax = ev.dataMax;
+    form.ProgressBar.SetRange(0, static_cast<int>(Trunc(st.CountPattern1)));
+    for (std::size_t k = 0; k < classes; ++k) {
+        st.RingArea[k] = ev.counts.area[k];
+        st.RingCount[0][k] = ev.counts.count1[k];
+        st.RingCount[1][k] = ev.counts.count2[k];
+    }
+    st.DataCellCounter = ev.counts.evaluatedPoints;
+    for (const RingFocalCell& f : ev.snap.focal)
+        for (int p = 0; p < f.points; ++p) form.ProgressBar.StepIt();
+    form.ProgressBar.Hide();
+
+    if (!ComputeStatistics(st, ev.circle)) {
+        fail(kNoFocalPoint);
+        return;
+    }
     st.ZoomFactor = Power(std::min(nx, ny), form.TrackBarZoom.Position() / 1000.0);
     if (form.RadioButtonList.Checked()) form.PanelZoom.Show();
 }

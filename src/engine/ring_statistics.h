@@ -20,8 +20,34 @@ void ComputeRingCircleStatistics(TForm1& form, std::uint8_t code11, std::uint8_t
                                  std::uint8_t code14, std::uint8_t code21, std::uint8_t code22,
                                  std::uint8_t code23, std::uint8_t code24, const std::string& method);
 
+// The evaluation of the exchanged patterns that random labelling counts
+// between two exchanges: it writes neither the point statistics file nor a
+// saved realisation (the evaluation before the exchange wrote them in the
+// order the user sees). DataFileName stays as it is.
+void ComputeExchangedStatistics(TForm1& form);
+
 // The same evaluation; readSettings = false keeps the settings now in the
 // shared state instead of reading them from the window first. `core` chooses
 // threads and the area table (its localSums is set here).
 void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool readSettings,
                                   RingCoreOptions core = {});
+
+// One evaluation of a simulated pattern in three steps, so that realisations
+// can be counted in parallel: Prepare reads the patterns and the mask (one
+// pass, no copy) and takes the subsample draws from the generator; Count is
+// pure; Finish writes the sums and statistics into the shared state, as the
+// whole evaluation does. Prepare + Count + Finish of a simulation (SimulationIndex
+// > 0) leaves the state as EvaluateRingCircleStatistics with the same settings.
+struct RingEvaluation {
+    bool circle = false;
+    std::string failure;  // set when there are no data to analyse
+    RingSnapshot snap;
+    RingClassRule rule;
+    double studyArea = 0, countPattern1 = 0, countPattern2 = 0;
+    double dataMin = 1e19, dataMax = 0;
+    RingCounts counts;
+};
+// The mask is used as it stands: the caller fills it for "all" beforehand.
+void PrepareRingEvaluation(TForm1& form, const std::string& method, RingEvaluation& ev);
+void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core);
+void FinishRingEvaluation(TForm1& form, RingEvaluation& ev);

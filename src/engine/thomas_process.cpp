@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
 #include "platform/pascal.h"
 #include "state/state.h"
 

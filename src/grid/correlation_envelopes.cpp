@@ -1,6 +1,7 @@
 #include "grid/correlation_envelopes.h"
 
-#include "engine/grid_wrap.h"
+#include "state/grid_wrap.h"
+#include "engine/envelopes.h"
 #include "engine/null_models.h"
 #include "grid/spatial_correlation.h"
 #include "state/state.h"
@@ -30,12 +31,7 @@ void ResetCorrelationEnvelopes(State& st) {
     const std::size_t classes = static_cast<std::size_t>(std::max(st.RadMax, 0)) + 1;
     for (auto* e : {&st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3, &st.EnvelopeArray4})
         AtLeast(*e, classes);
-    for (std::size_t r = 0; r < classes; ++r) {
-        st.EnvelopeArray1[r] = 100000;
-        st.EnvelopeArray2[r] = -1000000;
-        st.EnvelopeArray3[r] = 100000;
-        st.EnvelopeArray4[r] = -100000;
-    }
+    ResetEnvelopes(st, classes);
     st.PermutationsEvaluated = 0;
 }
 

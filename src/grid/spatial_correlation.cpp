@@ -17,7 +17,7 @@
 namespace {
 
 constexpr double kNoData = -9999;
-constexpr int kLanes = 8;  // centres of one column summed at once
+constexpr int kTile = 128;  // centres of one column summed at once
 
 template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
     if (a.size() < n) a.resize(n);
@@ -99,7 +99,7 @@ DataCells CollectDataCells(const State& st) {
 // prefix counts of the cells with data.
 class PaddedGrid {
 public:
-    PaddedGrid(const State& st, int R) : R_(R), stride_(st.GridNY + 2 * R + kLanes) {
+    PaddedGrid(const State& st, int R) : R_(R), stride_(st.GridNY + 2 * R + 1) {
         const int cols = st.GridNX + 2 * R;
         values_.assign(static_cast<std::size_t>(cols) * stride_, 0.0);
         counts_.assign(static_cast<std::size_t>(cols) * (stride_ + 1), 0);
@@ -141,42 +141,50 @@ public:
         std::atomic<int> next{x1};
         const int columns = x2 - x1 + 1;
         RunInParallel(std::min(HardwareThreads(), columns), [&](int) {
-            std::vector<double> sum(static_cast<std::size_t>(R_ + 1) * kLanes);
-            std::vector<int> area(static_cast<std::size_t>(R_ + 1) * kLanes);
+            std::vector<double> sum(static_cast<std::size_t>(R_ + 1) * kTile);
+            std::vector<int> area(static_cast<std::size_t>(R_ + 1) * kTile);
             for (int x = next++; x <= x2; x = next++) Column(x, index[x - x1], count, means, sum, area);
         });
     }
 
 private:
+    // The centres of column x in tiles of kTile rows; for every run of offsets,
+    // every centre of the tile adds its neighbours of the run to its class sum.
     void Column(int x, const std::vector<int>& index, int count, std::vector<double>& means, std::vector<double>& sum,
                 std::vector<int>& area) const {
         const int ny = st_.GridNY;
-        for (int y0 = 1; y0 <= ny; y0 += kLanes) {
+        for (int y0 = 1; y0 <= ny; y0 += kTile) {
+            const int T = std::min(kTile, ny - y0 + 1);
             bool any = false;
-            for (int l = 0; l < kLanes && y0 + l <= ny; ++l) any = any || index[y0 + l] >= 0;
+            for (int t = 0; t < T; ++t) any = any || index[y0 + t] >= 0;
             if (!any) continue;
             std::fill(sum.begin(), sum.end(), 0.0);
             std::fill(area.begin(), area.end(), 0);
             const int row = grid_.Row(y0);
             for (const Run& r : runs_) {
-                const double* p = grid_.Values(x, r.dx) + row + r.lo;
-                double acc[kLanes];
-                double* s = &sum[static_cast<std::size_t>(r.k) * kLanes];
-                for (int l = 0; l < kLanes; ++l) acc[l] = s[l];
-                for (int j = 0; j <= r.hi - r.lo; ++j)
-                    for (int l = 0; l < kLanes; ++l) acc[l] += p[j + l];
-                for (int l = 0; l < kLanes; ++l) s[l] = acc[l];
+                double* __restrict s = &sum[static_cast<std::size_t>(r.k) * kTile];
+                const double* col = grid_.Values(x, r.dx) + row;
+                // Four neighbours per pass, added one after the other.
+                int dy = r.lo;
+                for (; dy + 3 <= r.hi; dy += 4) {
+                    const double* __restrict p = col + dy;
+                    for (int t = 0; t < T; ++t) s[t] = s[t] + p[t] + p[t + 1] + p[t + 2] + p[t + 3];
+                }
+                for (; dy <= r.hi; ++dy) {
+                    const double* __restrict p = col + dy;
+                    for (int t = 0; t < T; ++t) s[t] += p[t];
+                }
                 const int* h = grid_.Counts(x, r.dx) + row;
-                int* a = &area[static_cast<std::size_t>(r.k) * kLanes];
-                for (int l = 0; l < kLanes; ++l) a[l] += h[r.hi + 1 + l] - h[r.lo + l];
+                int* __restrict a = &area[static_cast<std::size_t>(r.k) * kTile];
+                for (int t = 0; t < T; ++t) a[t] += h[t + r.hi + 1] - h[t + r.lo];
             }
-            for (int l = 0; l < kLanes && y0 + l <= ny; ++l) {
-                const int i = index[y0 + l];
+            for (int t = 0; t < T; ++t) {
+                const int i = index[y0 + t];
                 if (i < 0) continue;
                 for (int k = 0; k <= R_; ++k) {
-                    const int n = area[static_cast<std::size_t>(k) * kLanes + l];
+                    const int n = area[static_cast<std::size_t>(k) * kTile + t];
                     means[static_cast<std::size_t>(k) * count + i] =
-                        n > 0 ? sum[static_cast<std::size_t>(k) * kLanes + l] / static_cast<double>(n) : 0.0;
+                        n > 0 ? sum[static_cast<std::size_t>(k) * kTile + t] / static_cast<double>(n) : 0.0;
                 }
             }
         }

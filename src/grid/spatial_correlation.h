@@ -22,9 +22,10 @@
 // no neighbour needs a bounds test and a cell without data adds +0.0, an exact
 // no-op, to a class sum; the offsets of one dx fall into runs of one class
 // along dy, tabulated once, and the area of a run is a difference of column
-// prefix counts; eight centres of a column are summed at once, each in its own
-// lane and in the literal order of the offsets (dx outer, dy inner); columns
-// and classes run on all cores. The class means of all cells stay in memory
+// prefix counts; a tile of up to 128 centres of one column adds the
+// neighbours of a run at once (one vector loop over the centres), so every
+// centre sums its classes in the literal order of the offsets (dx outer, dy
+// inner); columns and classes run on all cores. The class means of all cells stay in memory
 // up to kClassMeansInMemory values; above that they are written in column
 // groups and read back from the work file in batches of classes.
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "gui/chart_render.h"
 
 #include <QGraphicsLayout>
+#include <QFontMetrics>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLineSeries>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gui/axis_ticks.h"
 #include "gui/qt_convert.h"
 
 namespace {
@@ -19,42 +22,57 @@ QFont SmallFont(int pixels) {
     return f;
 }
 
-// Ticks beyond this count are left to the chart.
-constexpr double kMaxTicks = 100;
-
-void ConfigureAxis(QValueAxis* axis, const ChartAxis& model, AxisRange range) {
-    axis->setRange(range.min, range.max);
-    axis->setLabelsFont(SmallFont(9));
-    axis->setTitleFont(SmallFont(10));
-    axis->setLabelFormat("%g");
-    axis->setTitleText(ToQString(model.title));
-    if (model.increment > 0 && (range.max - range.min) / model.increment <= kMaxTicks) {
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(range.min);
-        axis->setTickInterval(model.increment);
-    } else {
-        // A round step (1, 2 or 5 times a power of ten) giving about five labels.
-        const double span = range.max - range.min;
-        double step = 1;
-        if (span > 0 && std::isfinite(span)) {
-            const double raw = span / 5, p = std::pow(10.0, std::floor(std::log10(raw)));
-            step = raw / p < 1.5 ? p : raw / p < 3.5 ? 2 * p : raw / p < 7.5 ? 5 * p : 10 * p;
+// The labelled ticks an axis of `pixels` length can show without their
+// labels touching: a label's height (vertical) or its width (horizontal) plus a gap.
+AxisTicks TicksThatFit(const ChartAxis& model, AxisRange range, int pixels, bool horizontal, const QFont& font) {
+    const QFontMetrics metrics(font);
+    int maxTicks = 50;
+    AxisTicks ticks = ComputeAxisTicks(range.min, range.max, model.increment, maxTicks);
+    for (int round = 0; round < 4 && !ticks.ticks.empty(); ++round) {
+        int extent = metrics.height() + 6;
+        if (horizontal) {
+            extent = 0;
+            for (const AxisTick& t : ticks.ticks) extent = std::max(extent, metrics.horizontalAdvance(ToQString(t.label)));
+            extent += 10;
         }
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(0);
-        axis->setTickInterval(step);
+        const int fit = std::max(2, pixels / std::max(1, extent) + 1);
+        if (static_cast<int>(ticks.ticks.size()) <= fit) break;
+        maxTicks = fit;
+        ticks = ComputeAxisTicks(range.min, range.max, model.increment, maxTicks);
+    }
+    return ticks;
+}
+
+// The axis shows the range and labels only at the ticks computed here: the
+// number of ticks is bounded whatever range and increment the model holds.
+// Returns the width of the widest label.
+int ConfigureAxis(QCategoryAxis* axis, const ChartAxis& model, AxisRange range, int pixels, bool horizontal) {
+    const QFont labels = SmallFont(9);
+    axis->setLabelsFont(labels);
+    axis->setTitleFont(SmallFont(10));
+    axis->setTitleText(ToQString(model.title));
+    axis->setTruncateLabels(false);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (const QString& label : axis->categoriesLabels()) axis->remove(label);
+    axis->setRange(range.min, range.max);
+    axis->setStartValue(range.min);
+    int widest = 0;
+    const QFontMetrics metrics(labels);
+    for (const AxisTick& t : TicksThatFit(model, range, pixels, horizontal, labels).ticks) {
+        axis->append(ToQString(t.label), t.value);
+        widest = std::max(widest, metrics.horizontalAdvance(ToQString(t.label)));
     }
     axis->setMinorGridLineVisible(false);
-    axis->setMinorTickCount(std::clamp(model.minorTickCount, 0, 9));
+    return widest;
 }
 
 // The chart keeps one bottom and one left axis for its whole life: axes
 // replaced on a chart that was shown leave their old labels behind.
-QValueAxis* ChartAxisAt(QChart* chart, Qt::Alignment where) {
+QCategoryAxis* ChartAxisAt(QChart* chart, Qt::Alignment where) {
     for (QAbstractAxis* a : chart->axes())
         if (a->alignment() == where)
-            if (auto* v = qobject_cast<QValueAxis*>(a)) return v;
-    auto* axis = new QValueAxis;
+            if (auto* v = qobject_cast<QCategoryAxis*>(a)) return v;
+    auto* axis = new QCategoryAxis;
     chart->addAxis(axis, where);
     return axis;
 }
@@ -133,10 +151,17 @@ void RenderChart(const Chart& model, QChartView* view) {
     chart->setTitle(title.join("<br>"));
     chart->legend()->setVisible(model.Legend());
 
-    QValueAxis* bottom = ChartAxisAt(chart, Qt::AlignBottom);
-    QValueAxis* left = ChartAxisAt(chart, Qt::AlignLeft);
-    ConfigureAxis(bottom, model.BottomAxis, ResolveAxisRange(model.BottomAxis, model, true));
-    ConfigureAxis(left, model.LeftAxis, ResolveAxisRange(model.LeftAxis, model, false));
+    QCategoryAxis* bottom = ChartAxisAt(chart, Qt::AlignBottom);
+    QCategoryAxis* left = ChartAxisAt(chart, Qt::AlignLeft);
+    // Room for the plot: the view less title, axis labels and axis titles.
+    const int titleLines = static_cast<int>(model.TitleLines().size());
+    const int plotHeight = view->height() - 34 - 14 * titleLines;
+    const int plotWidth = view->width() - 60;
+    const int widestBottom =
+        ConfigureAxis(bottom, model.BottomAxis, ResolveAxisRange(model.BottomAxis, model, true), plotWidth, true);
+    ConfigureAxis(left, model.LeftAxis, ResolveAxisRange(model.LeftAxis, model, false), plotHeight, false);
+    // A label at the right end of the distance axis reaches past the plot by half its width.
+    chart->setMargins(QMargins(2, 2, std::max(2, widestBottom / 2 + 3), 2));
     for (const Series* s : model.SeriesList()) {
         if (!s->Active()) continue;
         QAbstractSeries* series = MakeSeries(*s);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <cstdlib>
 #include <exception>
 
@@ -39,6 +40,20 @@ void QtFrontEnd::Attach(App& app) {
     Sync();
 }
 
+namespace {
+// Help pages read as text: a larger font, room around the paragraphs.
+void StyleHelpWindow(QWidget* window) {
+    QFont font = TessavoFont();
+    font.setPixelSize(13);
+    for (QPlainTextEdit* page : window->findChildren<QPlainTextEdit*>()) {
+        page->setFont(font);
+        page->setFrameShape(QFrame::NoFrame);
+        page->document()->setDocumentMargin(10);
+        page->setProperty(kHeadingProperty, true);
+    }
+}
+}  // namespace
+
 void QtFrontEnd::BuildWindow(Form& form, bool isMain) {
     WindowMirror w{&form, new FormWindow, {}};
     w.window->setObjectName(QString::fromStdString(form.Name()));
@@ -53,6 +68,7 @@ void QtFrontEnd::BuildWindow(Form& form, bool isMain) {
         widgets_[c] = widget;
         w.controls.push_back({c, widget, ~0ull});
     }
+    if (&form == app_->HelpWindow.get()) StyleHelpWindow(w.window);
     // A later child in the model's order lies on top of earlier ones.
     for (Control* c : form.AllControls())
         for (Control* child : c->Children()) widgets_.at(child)->raise();

@@ -64,9 +64,16 @@ QWidget* CreateControlWidget(const Control& control, QWidget* parent) {
             w = new QLineEdit(parent);
             break;
         case ControlKind::Memo: {
+            // Lines wrap at the memo's width, words whole where they fit: no
+            // text runs out of sight to the right.
             auto* memo = new QPlainTextEdit(parent);
             memo->setReadOnly(true);
-            memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+            memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            memo->setFrameStyle(QFrame::Box | QFrame::Plain);
+            memo->setLineWidth(1);
+            memo->document()->setDocumentMargin(2);
             w = memo;
             break;
         }

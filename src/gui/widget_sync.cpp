@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QSlider>
 #include <QtCharts/QChartView>
 
@@ -40,10 +42,22 @@ void SyncList(const FileListBox& list, QListWidget* w) {
 }
 
 void SyncMemo(const Memo& memo, QPlainTextEdit* w) {
+    // A memo of one line (the simulation counter) shows its line, not scroll arrows.
+    const bool oneLine = w->height() < 2 * w->fontMetrics().lineSpacing() + 2 * w->frameWidth();
+    w->setVerticalScrollBarPolicy(oneLine ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    if (oneLine) w->document()->setDocumentMargin(1);
     QStringList lines;
     for (const std::string& line : memo.Lines()) lines << Q(line);
     const QString text = lines.join('\n');
-    if (w->toPlainText() != text) w->setPlainText(text);
+    if (w->toPlainText() == text) return;
+    w->setPlainText(text);
+    if (w->property(kHeadingProperty).toBool() && !lines.isEmpty()) {
+        QTextCursor heading(w->document()->firstBlock());
+        heading.select(QTextCursor::BlockUnderCursor);
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        heading.mergeCharFormat(bold);
+    }
 }
 
 void SyncContent(const Control& c, QWidget* w) {

@@ -9,3 +9,6 @@ void SyncControlWidget(const Control& control, QWidget* widget);
 
 // Title, background and geometry of a window (its client area).
 void SyncFormWindow(const Form& form, QWidget* window);
+
+// A memo widget with this property set shows its first line in bold.
+inline constexpr const char* kHeadingProperty = "tessavoHeading";

@@ -8,7 +8,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "state/state.h"
 #include "model/form1.h"
 

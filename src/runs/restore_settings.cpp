@@ -248,8 +248,10 @@ void CopyObservedGrid(State& st) {
             }
 }
 
+}  // namespace
+
 // Files that the restore needs, all in the working folder; the first missing one's message.
-std::string MissingFile(const ResultFileSettings& s) {
+std::string RestoreProblem(const ResultFileSettings& s) {
     const auto missing = [](const std::string& what, const std::string& name) {
         return "The " + what + " \"" + name +
                "\" named in the result file is not in the working folder; no settings were restored.";
@@ -263,8 +265,6 @@ std::string MissingFile(const ResultFileSettings& s) {
         return missing("intensity file", s.intensityFileName);
     return "";
 }
-
-}  // namespace
 
 bool LoadSettingsFromResultsFile(TForm1& form) {
     State& st = form.st;
@@ -281,7 +281,7 @@ bool LoadSettingsFromResultsFile(TForm1& form) {
 bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
     TForm1& f = form;
     State& st = f.st;
-    const std::string problem = MissingFile(s);
+    const std::string problem = RestoreProblem(s);
     if (!problem.empty()) {
         st.MessageResult = f.MessageBox(problem, kErrorCaption, MB_OK);
         return false;

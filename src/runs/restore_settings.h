@@ -1,5 +1,7 @@
 #pragma once
 // Restoring the window and the settings from a saved result file.
+#include <string>
+
 class TForm1;
 struct ResultFileSettings;
 
@@ -9,6 +11,10 @@ struct ResultFileSettings;
 // reads the data file again. Otherwise shows one message, leaves the answer in
 // MessageResult and changes nothing. Returns whether the settings were restored.
 bool LoadSettingsFromResultsFile(TForm1& form);
+
+// Why the files that a parsed result file names cannot be restored (the data
+// file, a border or intensity file not in the working folder), or "".
+std::string RestoreProblem(const ResultFileSettings& s);
 
 // The checks and the restore of an already parsed file (false: a message was
 // shown and nothing changed).

@@ -2,21 +2,25 @@
 #include <string>
 
 #include "data/border_polygon.h"
+#include "data/objects.h"
 #include "data/readers.h"
 #include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
+#include "engine/envelopes.h"
 #include "engine/monte_carlo.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
 #include "grid/correlation_envelopes.h"
-#include "grid/homogeneity_test.h"
+#include "grid/distance_analysis.h"
+#include "grid/homogeneity.h"
+#include "grid/running_mean.h"
 #include "grid/spatial_correlation.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "runs/file_series.h"
 #include "runs/grid_export.h"
 #include "runs/pending_analyses.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "model/app.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
@@ -234,6 +238,12 @@ void RunHomogeneityBlock(TForm1& f) {
         }
     } else {
         ReadPointListFile(f, st.DataFileName, false, true);
+        // The irregular study area chosen from a border file, as a point-pattern run takes it.
+        if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
+            WriteCountTempFiles(st);
+            BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
+            ReadShapeTempFile(f);
+        }
     }
     if (st.MessageResult == 1) return;
     HomogeneityTest(f, st.HomRadius, st.HomConf);

@@ -8,7 +8,7 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "runs/grid_export.h"
-#include "runs/result_file.h"
+#include "data/result_file.h"
 #include "state/state.h"
 #include "runs/save_results.h"
 #include "model/form1.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/arrays.h"
+#include "state/cluster_fit.h"
 #include "state/random.h"
 
 // One object of real shape: a patch of connected cells of one pattern.
@@ -133,7 +134,7 @@ struct State {
     bool SaveAsInteger = false;
     bool HeteroRequested = false;
     bool SimulatedMapShown = false;
-    std::uint8_t FitCounter = 0;
+    int FitCounter = 0;  // fits since the settings were read
     bool FitZoomMode = false;
     std::uint8_t FitErrorFactor = 1;
 
@@ -187,6 +188,7 @@ struct State {
     float ErrorSurface[101][101] = {};
     std::int8_t FitRidgeRow[101] = {};
     std::int8_t FitRidgeColumn[101] = {};
+    ClusterFitState Fit;
 
     // Zoom of the pattern map.
     double ZoomFactor = 0;

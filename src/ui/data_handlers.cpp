@@ -7,7 +7,6 @@
 #include "data/readers.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "runs/pending_analyses.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "ui/settings_reader.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "grid/homogeneity_test.h"
+#include "grid/homogeneity.h"
 #include "platform/pascal.h"
 #include "model/density_window.h"
 #include "platform/safe_save.h"

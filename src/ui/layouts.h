@@ -4,3 +4,11 @@ class TForm1;
 // The two fixed layouts of the main window (800 x 600 and 1024 x 768 screens).
 void SetSmallScreenLayout(TForm1& form);
 void SetLargeScreenLayout(TForm1& form);
+
+// The places that every settings read gives the floating panels and the
+// window before the screen layout.
+void PlaceFloatingPanels(TForm1& form);
+// The null-model panel's left edge after the null model has been read.
+void PlaceNullModelPanel(TForm1& form);
+// The code panel's height with or without its mask controls.
+void SizeCodePanel(TForm1& form, bool maskShown);

@@ -23,7 +23,7 @@ void ShowMaskControls(TForm1& form, bool show) {
     form.EditMask2.SetVisible(show);
     form.EditMask3.SetVisible(show);
     form.EditMask4.SetVisible(show);
-    form.PanelCodeNumber.SetHeight(show ? 81 : 60);
+    SizeCodePanel(form, show);
 }
 
 // Codes that are 0 take the last non-zero code of the same pattern. When all
@@ -63,68 +63,54 @@ void ShowOnly(Control& shown, Control& hidden1, Control& hidden2) {
     shown.Show();
 }
 
-}  // namespace
-
-void ReadFormSettings(TForm1& form) {
-    State& st = form.st;
-
-    // 1-4: categories, fixed places, running-mean range, circle definition.
+// 1-4: categories, running-mean range, circle definition.
+void ReadCategories(TForm1& form, State& st) {
     st.UseCategories = form.CheckBoxUseCat.Checked();
-    form.SetWidth(1017);
-    form.SetHeight(745);
-    form.Panel6.SetLeft(600);
-    form.Panel6.SetTop(364);
-    form.PanelClusterSize.SetLeft(416);
-    form.PanelClusterSize.SetTop(0);
-    form.PanelSaveRPP.SetLeft(208);
-    form.PanelSaveRPP.SetTop(80);
-    form.PanelEdgeCorRealShape.SetLeft(810);
-    form.PanelEdgeCorRealShape.SetTop(456);
-    if (form.RadioButtonRunningMean.Checked()) {
-        form.PanelRMeanRange.Show();
-        form.PanelRMeanRange.SetTop(form.RadioButtonLargeScreen.Checked() ? 392 : 362);
-        form.PanelRMeanRange.SetLeft(1);
-    } else {
-        form.PanelRMeanRange.Hide();
-    }
+    PlaceFloatingPanels(form);
+    if (form.RadioButtonRunningMean.Checked()) form.PanelRMeanRange.Show();
+    else form.PanelRMeanRange.Hide();
     st.AlternativeCircle = form.CheckBoxDefinitionCircle.Checked();
+}
 
-    // 5: screen layout.
+// 5: screen layout.
+void ApplyScreenLayout(TForm1& form) {
     if (form.RadioButtonSmallScreen.Checked()) SetSmallScreenLayout(form);
     if (form.RadioButtonLargeScreen.Checked()) SetLargeScreenLayout(form);
+}
 
-    // 6-7: floating panels.
+// 6-7: floating panels.
+void HideFloatingPanels(TForm1& form) {
     form.PanelHardCore.Hide();
     form.PanelCluster.Hide();
     form.PanelShape.Hide();
-    form.PanelShape.SetTop(64);
-    form.PanelShape.SetLeft(216);
-    form.PanelWorking.SetTop(64);
-    form.PanelWorking.SetLeft(216);
     if (!form.CheckBoxConfidence.Checked()) form.PanelMirrow.Hide();
     form.PanelExample.Hide();
+}
 
-    // 8-10: map options.
+// 8-10: map options.
+void ReadMapOptions(TForm1& form, State& st) {
     st.PointSizeScale = TextToFloat(form.Edit7.Text());
     st.MapSizePx = st.ScreenSize == "small" ? 290 : 400;
     st.MapOrientation = 1;
-    {
-        const int mirror = form.CheckBoxMirrowy.Checked() ? 4 : 0;
-        if (form.RadioButtonRotate0.Checked()) st.MapOrientation = 1 + mirror;
-        else if (form.RadioButtonRotate90.Checked()) st.MapOrientation = 2 + mirror;
-        else if (form.RadioButtonRotate180.Checked()) st.MapOrientation = 3 + mirror;
-        else if (form.RadioButtonRotate270.Checked()) st.MapOrientation = 4 + mirror;
-    }
+    const int mirror = form.CheckBoxMirrowy.Checked() ? 4 : 0;
+    if (form.RadioButtonRotate0.Checked()) st.MapOrientation = 1 + mirror;
+    else if (form.RadioButtonRotate90.Checked()) st.MapOrientation = 2 + mirror;
+    else if (form.RadioButtonRotate180.Checked()) st.MapOrientation = 3 + mirror;
+    else if (form.RadioButtonRotate270.Checked()) st.MapOrientation = 4 + mirror;
+}
 
-    // 11: defaults of the data mode and the codes.
+// 11: defaults of the data mode and the codes.
+void SetDataDefaults(TForm1& form, State& st) {
     st.DataMode = "multiple";
     st.PatternCode11 = st.PatternCode12 = st.PatternCode13 = st.PatternCode14 = 1;
     st.PatternCode21 = st.PatternCode22 = st.PatternCode23 = st.PatternCode24 = 1;
     st.MaskCode1 = st.MaskCode2 = st.MaskCode3 = st.MaskCode4 = -1;
     form.PanelRadmax.Hide();
     form.PanelPoisson.Hide();
+}
 
-    // 12: analysis mode.
+// 12: analysis mode.
+void ReadAnalysisMode(TForm1& form, State& st) {
     if (form.RadioButtonRunningMean.Checked()) st.AnalysisMode = "map";
     if (form.RadioButtonAutocorrelation.Checked()) {
         st.AnalysisMode = "corr";
@@ -152,27 +138,31 @@ void ReadFormSettings(TForm1& form) {
     } else {
         form.PanelHom.Hide();
     }
+}
 
-    // 13-14: data format and data file.
+// 13-14: data format and data file.
+void ReadDataFile(TForm1& form, State& st) {
     if (form.RadioButtonMatrix.Checked()) st.DataFormat = "matrix";
     if (form.RadioButtonList.Checked()) st.DataFormat = "list";
     form.FileListBox1.SetMask("*.dat;*.asc");
     st.DataFileName = form.FileListBox1.FileName();
-    {
-        std::error_code ec;
-        const auto dir = std::filesystem::current_path(ec);
-        st.WorkDir = ec ? std::string() : dir.string();
-    }
+    std::error_code ec;
+    const auto dir = std::filesystem::current_path(ec);
+    st.WorkDir = ec ? std::string() : dir.string();
+}
 
-    // 15-16: scale and ring width controls, method.
+// 15-16: scale and ring width controls, method.
+void ReadMethod(TForm1& form, State& st) {
     form.EditScale.SetVisible(form.RadioButtonRunningMean.Checked());
     form.Label4.SetVisible(form.RadioButtonRunningMean.Checked());
     form.EditRingWidth.SetVisible(st.MethodName == "V-B");
     form.Label7.SetVisible(st.MethodName == "V-B");
     if (form.RadioButtonRing.Checked()) st.MethodName = "V-B";
     if (form.RadioButtonCircle.Checked()) st.MethodName = "Ripley";
+}
 
-    // 17-19: null model of "corr"; data mode of "pp" and "hom".
+// 17-19: null model of "corr"; data mode of "pp" and "hom".
+void ReadModeDataSettings(TForm1& form, State& st) {
     if (st.AnalysisMode == "corr" && form.CheckBoxConfidence.Checked()) st.NullModel = "permutation";
     if (st.AnalysisMode != "pp") {
         form.PanelModus.Hide();
@@ -192,29 +182,33 @@ void ReadFormSettings(TForm1& form) {
         form.PanelNullModel.Hide();
         ReadDataModeControls(form, st, true);
     }
+}
 
-    // 20: codes of the coded matrix map.
-    if (st.DataMode == "standard") {
-        form.PanelCodeNumber.Show();
-        st.PatternCode11 = TextToInt(form.Editpat11.Text());
-        st.PatternCode12 = TextToInt(form.Editpat12.Text());
-        st.PatternCode13 = TextToInt(form.Editpat13.Text());
-        st.PatternCode14 = TextToInt(form.Editpat14.Text());
-        st.PatternCode21 = TextToInt(form.Editpat21.Text());
-        st.PatternCode22 = TextToInt(form.Editpat22.Text());
-        st.PatternCode23 = TextToInt(form.Editpat23.Text());
-        st.PatternCode24 = TextToInt(form.Editpat24.Text());
-        FillZeroCodes(st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14);
-        FillZeroCodes(st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24);
-        ReadMaskCode(form.EditMask1, st.MaskCode1);
-        ReadMaskCode(form.EditMask2, st.MaskCode2);
-        ReadMaskCode(form.EditMask3, st.MaskCode3);
-        ReadMaskCode(form.EditMask4, st.MaskCode4);
-    } else {
+// 20: codes of the coded matrix map.
+void ReadPatternCodes(TForm1& form, State& st) {
+    if (st.DataMode != "standard") {
         form.PanelCodeNumber.Hide();
+        return;
     }
+    form.PanelCodeNumber.Show();
+    st.PatternCode11 = TextToInt(form.Editpat11.Text());
+    st.PatternCode12 = TextToInt(form.Editpat12.Text());
+    st.PatternCode13 = TextToInt(form.Editpat13.Text());
+    st.PatternCode14 = TextToInt(form.Editpat14.Text());
+    st.PatternCode21 = TextToInt(form.Editpat21.Text());
+    st.PatternCode22 = TextToInt(form.Editpat22.Text());
+    st.PatternCode23 = TextToInt(form.Editpat23.Text());
+    st.PatternCode24 = TextToInt(form.Editpat24.Text());
+    FillZeroCodes(st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14);
+    FillZeroCodes(st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24);
+    ReadMaskCode(form.EditMask1, st.MaskCode1);
+    ReadMaskCode(form.EditMask2, st.MaskCode2);
+    ReadMaskCode(form.EditMask3, st.MaskCode3);
+    ReadMaskCode(form.EditMask4, st.MaskCode4);
+}
 
-    // 21-22: study area, scale and ring width.
+// 21-22: study area, scale and ring width.
+void ReadAreaScaleRingWidth(TForm1& form, State& st) {
     if (form.RadioButtonall.Checked()) st.AreaMode = "all";
     if (form.RadioButtonhab.Checked()) st.AreaMode = "habitat";
     st.Scale = TextToInt(form.EditScale.Text());
@@ -225,8 +219,10 @@ void ReadFormSettings(TForm1& form) {
         form.EditRingWidth.SetText("1");
         st.MessageResult = form.MessageBox("Minimal ring width = 1!", kErrorCaption, MB_OK);
     }
+}
 
-    // 23-24: combinations that matrix data do not allow.
+// 23-24: combinations that matrix data do not allow.
+void RefuseMatrixCombinations(TForm1& form, State& st) {
     if (form.RadioButtonMatrix.Checked() && form.RadioButtonPunkte.Checked()) {
         st.MessageResult = form.MessageBox("Select \"List\"", kErrorCaption, MB_OK);
         form.RadioButtonList.SetChecked(true);
@@ -237,14 +233,17 @@ void ReadFormSettings(TForm1& form) {
         form.RadioButtonStandard.SetChecked(true);  // runs a nested settings read
         st.MessageResult = 0;
     }
+}
 
-    // 25-27: colour panel, null model, place of the null-model panel.
+// 25-27: colour panel, null model, place of the null-model panel.
+void ReadNullModelStep(TForm1& form, State& st) {
     if (st.AnalysisMode == "pp") form.PanelColor.Hide();
     ReadNullModelSettings(form);
-    if (st.ScreenSize != "small") form.PanelNullModel.SetLeft(600);
-    else if (st.AnalysisMode == "corr") form.PanelNullModel.SetLeft(613);
+    PlaceNullModelPanel(form);
+}
 
-    // 28-30: method controls by mode.
+// 28-30: method controls by mode.
+void ShowMethodControls(TForm1& form, State& st) {
     if (st.AnalysisMode == "corr") {
         for (Control* c : std::initializer_list<Control*>{&form.Label2, &form.Label4, &form.Label7,
                                                            &form.ButtonHelpRipley, &form.ButtonHelpVB,
@@ -264,19 +263,21 @@ void ReadFormSettings(TForm1& form) {
         form.EditRingWidth.SetVisible(form.RadioButtonRing.Checked());
         form.Label7.SetVisible(form.RadioButtonRing.Checked());
     }
-    {
-        const bool rmax = st.AnalysisMode == "pp" || st.AnalysisMode == "corr";
-        form.ButtonRadMax.SetVisible(rmax);
-        form.Label38.SetVisible(rmax);
-        form.Button5.SetVisible(rmax);
-        form.Label39.SetVisible(rmax);
-    }
+    const bool rmax = st.AnalysisMode == "pp" || st.AnalysisMode == "corr";
+    form.ButtonRadMax.SetVisible(rmax);
+    form.Label38.SetVisible(rmax);
+    form.Button5.SetVisible(rmax);
+    form.Label39.SetVisible(rmax);
+}
 
-    // 31: point data on an irregular area need a border file.
+// 31: point data on an irregular area need a border file.
+void RequireBorderForPoints(TForm1& form) {
     if (form.RadioButtonhab.Checked() && form.RadioButtonPunkte.Checked() && form.FileListBoxShape.FileName().empty())
         form.RadioButtonall.SetChecked(true);
+}
 
-    // 32-33: objects of real shape exist only for coded matrix maps.
+// 32-33: objects of real shape exist only for coded matrix maps.
+void ReadObjectSettings(TForm1& form, State& st) {
     if (st.DataMode != "standard") {
         form.CheckBoxSPat1Shape.SetChecked(false);
         form.CheckBoxSPat2Shape.SetChecked(false);
@@ -301,8 +302,11 @@ void ReadFormSettings(TForm1& form) {
         st.MaxPatchSize1 = std::min(TextToInt(form.EditMaxPatchSize1.Text()), 2000);
         st.MaxPatchSize2 = std::min(TextToInt(form.EditMaxPatchSize2.Text()), 2000);
     }
+}
 
-    // 34-37.
+// 34-37: random-labelling panel, fit counter, edge correction of the habitat
+// area, inhomogeneous statistics.
+void FinishSettings(TForm1& form, State& st) {
     if (st.NullModel != "subsample") form.PanelRandomLabeling.Hide();
     st.FitCounter = 0;
     if (form.RadioButtonhab.Checked()) {
@@ -310,6 +314,29 @@ void ReadFormSettings(TForm1& form) {
         st.ShapeEdgeCorrection = "none";
     }
     st.InhomogeneousMode = form.CheckBoxMInhomKfunction.Checked() || form.CheckBoxHInhomKfunction.Checked();
+}
+
+}  // namespace
+
+void ReadFormSettings(TForm1& form) {
+    State& st = form.st;
+    ReadCategories(form, st);
+    ApplyScreenLayout(form);
+    HideFloatingPanels(form);
+    ReadMapOptions(form, st);
+    SetDataDefaults(form, st);
+    ReadAnalysisMode(form, st);
+    ReadDataFile(form, st);
+    ReadMethod(form, st);
+    ReadModeDataSettings(form, st);
+    ReadPatternCodes(form, st);
+    ReadAreaScaleRingWidth(form, st);
+    RefuseMatrixCombinations(form, st);
+    ReadNullModelStep(form, st);
+    ShowMethodControls(form, st);
+    RequireBorderForPoints(form);
+    ReadObjectSettings(form, st);
+    FinishSettings(form, st);
 }
 
 void ReadNullModelSettings(TForm1& form) {

@@ -2,6 +2,7 @@
 // scripts, checked against a brute-force computation of the statistics.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fcntl.h>
@@ -315,6 +316,42 @@ TEST_F(EndToEnd, EnvelopesOfNineteenSimulations) {
     fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
     fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_matrix_ring_envelopes.png",
                   fs::copy_options::overwrite_existing);
+}
+
+// The density window's axis goes from an empty chart to thousands of
+// events: its ticks stay few and the run ends at once.
+TEST_F(EndToEnd, HomogeneityTestOfAFineGridFinishes) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string log = Run("points_homogeneity_fine_grid.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// The Thomas process fitted in the cluster panel, the report saved, then the
+// envelopes of 19 simulations of the fitted null model.
+TEST_F(EndToEnd, FittedThomasProcessGivesClusterEnvelopes) {
+    const std::string log = Run("cluster_fit_thomas.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    const SeriesDump g = ReadSeries(dir_ / "fit_g.txt"), l = ReadSeries(dir_ / "fit_L.txt");
+    EXPECT_EQ(g.at("LineSeries4").size(), 15u);
+    EXPECT_EQ(g.at("Series11").size(), 15u);
+    EXPECT_EQ(l.at("Series12").size(), 15u);
+    EXPECT_NEAR(l.at("Series12")[0].second, l.at("LineSeries9")[0].second, 1e-6) << "L at r0 is the observed value";
+    EXPECT_TRUE(fs::exists(dir_ / "trees.fit"));
+    EXPECT_TRUE(fs::exists(dir_ / "temp.fit"));
+    const SeriesDump uni = ReadSeries(dir_ / "uni.txt");
+    const auto& lower = uni.at("Series5");
+    const auto& upper = uni.at("Series6");
+    ASSERT_FALSE(upper.empty());
+    ASSERT_EQ(lower.size(), upper.size());
+    for (std::size_t i = 0; i < lower.size(); ++i) EXPECT_LE(lower[i].second, upper[i].second) << i;
+    // Clustered null patterns: at r = 1 the envelope lies far above the
+    // intensity of a random pattern (101 points on 3600 cells).
+    EXPECT_GT(upper[0].second, 3 * 101.0 / 3600);
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    for (const char* png : {"fit.png", "envelopes.png"})
+        fs::copy_file(dir_ / png, fs::path(TESSAVO_TEST_OUTPUT_DIR) / (std::string("cluster_") + png),
+                      fs::copy_options::overwrite_existing);
 }
 
 // Two variables in a list file: the correlograms of the window equal a literal

@@ -11,13 +11,19 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSlider>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -367,6 +373,69 @@ TEST_F(QtWindow, LongHandlerShowsProgressAndHearsStopAtEachTurn) {
     EXPECT_FALSE(memo->isHidden());
 }
 
+// During a run of 19 simulations through the window, at every turn of the
+// message loop the bar and the counter show the simulation reached, and the
+// counter's number fits its box without scroll bars.
+TEST_F(QtWindow, ProgressBarAndCounterFollowTheSimulationsAtEveryTurn) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TESSAVO_TEST_OUTPUT_DIR) / "progress_run";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "trees_clustered.dat", dir / "trees_clustered.dat");
+    const fs::path old = fs::current_path();
+    fs::current_path(dir);
+
+    TForm1& f = *app->Form1;
+    auto* bar = WidgetOf<QProgressBar>(f.ProgressBar2);
+    auto* counter = WidgetOf<QPlainTextEdit>(f.Memo4);
+    ASSERT_TRUE(bar && counter);
+    struct Seen {
+        int index, bar, barMax;
+        QString counter;
+        bool fits;
+    };
+    std::vector<Seen> seen;
+    auto turn = app->hooks.ProcessMessages;
+    app->hooks.ProcessMessages = [&] {
+        turn();
+        if (!counter->isVisible()) return;
+        const QFontMetrics fm(counter->font());
+        const bool fits = fm.horizontalAdvance(counter->toPlainText()) + 2 <= counter->viewport()->width() &&
+                          !counter->verticalScrollBar()->isVisible() && !counter->horizontalScrollBar()->isVisible();
+        seen.push_back({app->st.SimulationIndex, bar->value(), bar->maximum(), counter->toPlainText(), fits});
+        if (app->st.SimulationIndex == 10)
+            MainWindow()->grab().save(QString::fromStdString((dir / "during_run.png").string()));
+    };
+    for (bool small : {false, true}) {
+        seen.clear();
+        fe->Dispatch([&] {
+            (small ? f.RadioButtonSmallScreen : f.RadioButtonLargeScreen).UserClick();
+            f.FileListBox1.Refresh();
+            f.FileListBox1.UserSelect("trees_clustered.dat");
+            if (!f.CheckBoxConfidence.Checked()) f.CheckBoxConfidence.UserClick();
+        });
+        MainWindow()->show();
+        WidgetOf<QPushButton>(f.ButtonStart)->click();
+        ASSERT_GE(seen.size(), 19u) << (small ? "small" : "large");
+        for (const Seen& s : seen) {
+            EXPECT_EQ(s.bar, s.index) << "turn of simulation " << s.index;
+            EXPECT_EQ(s.barMax, 19);
+            EXPECT_EQ(s.counter, QString::number(s.index));
+            EXPECT_TRUE(s.fits) << "counter " << s.counter.toStdString() << (small ? " small" : " large");
+        }
+        EXPECT_EQ(seen.back().index, 19);
+    }
+    // A counter of four digits fits as well.
+    f.Memo4.Show();
+    f.Memo4.SetLines({"9999"});
+    fe->Sync();
+    QApplication::processEvents();
+    EXPECT_LE(QFontMetrics(counter->font()).horizontalAdvance("9999") + 2, counter->viewport()->width());
+    EXPECT_FALSE(counter->verticalScrollBar()->isVisible());
+    fs::current_path(old);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
 TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {
     THelpWindow& help = *app->HelpWindow;
     QWidget* window = fe->WindowFor(help);
@@ -384,6 +453,36 @@ TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {
     window->close();
     EXPECT_FALSE(help.Visible());
     EXPECT_FALSE(window->isVisible());
+}
+
+// Every page reads without horizontal scrolling at the size it is shown in:
+// its paragraphs wrap to the page's width.
+TEST_F(QtWindow, HelpPagesWrapToTheWidthOfTheWindow) {
+    THelpWindow& help = *app->HelpWindow;
+    auto* page = WidgetOf<QPlainTextEdit>(help.MemoHelp);
+    ASSERT_NE(page, nullptr);
+    for (int n = 1; n <= 27; ++n) {
+        help.Show();
+        SetHelpWindowPage(*app, n);
+        fe->Sync();
+        QApplication::processEvents();
+        EXPECT_EQ(page->size(), fe->WindowFor(help)->size()) << "page " << n;
+        const int room = page->viewport()->width();
+        int lines = 0, blocks = 0;
+        for (QTextBlock b = page->document()->begin(); b.isValid(); b = b.next(), ++blocks) {
+            QTextLayout* layout = b.layout();
+            ASSERT_NE(layout, nullptr);
+            lines += layout->lineCount();
+            for (int i = 0; i < layout->lineCount(); ++i)
+                EXPECT_LE(layout->lineAt(i).naturalTextWidth(), room) << "page " << n << ": " << b.text().toStdString();
+        }
+        EXPECT_GE(blocks, 3) << "page " << n << ": a heading, a blank line, a paragraph";
+        EXPECT_GT(lines, blocks) << "page " << n << ": the paragraph wraps";
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0) << "page " << n;
+    }
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(fe->WindowFor(help)->grab().save(dir + "/help_page_27.png"));
 }
 
 TEST_F(QtWindow, CloseButtonAndClosingTheMainWindowTerminateWithCodeZero) {
@@ -486,8 +585,11 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     EXPECT_EQ(bottom->titleText(), "Number of events in circle");
     EXPECT_DOUBLE_EQ(left->min(), 0);  // fixed by the model
     EXPECT_DOUBLE_EQ(left->max(), 11);
-    EXPECT_EQ(left->tickType(), QValueAxis::TicksDynamic);
-    EXPECT_DOUBLE_EQ(left->tickInterval(), 2);
+    // Labels at whole multiples of the increment, none cut short.
+    auto* leftTicks = qobject_cast<QCategoryAxis*>(left);
+    ASSERT_NE(leftTicks, nullptr);
+    EXPECT_EQ(leftTicks->categoriesLabels(), QStringList({"0", "2", "4", "6", "8", "10"}));
+    EXPECT_FALSE(leftTicks->truncateLabels());
 
     const QString dir = TESSAVO_TEST_OUTPUT_DIR;
     QDir().mkpath(dir);

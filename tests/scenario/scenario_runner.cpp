@@ -142,6 +142,21 @@ public:
             std::ofstream out(file);
             for (const Control* c : app_->Form1->AllControls())
                 if (c->Showing()) out << ControlState(*c) << "\n";
+        } else if (cmd == "dump-geometry") {
+            std::string file;
+            in >> file;
+            std::ofstream out(file);
+            for (const Form* form : {static_cast<const Form*>(app_->Form1.get()),
+                                     static_cast<const Form*>(app_->HelpWindow.get()),
+                                     static_cast<const Form*>(app_->FormDensityDistribution.get())}) {
+                const Bounds& f = form->GetBounds();
+                out << form->Name() << " " << f.left << " " << f.top << " " << f.width << " " << f.height << "\n";
+                for (const Control* c : form->AllControls()) {
+                    const Bounds& b = c->GetBounds();
+                    out << "  " << c->Name() << " " << b.left << " " << b.top << " " << b.width << " " << b.height
+                        << (c->Visible() ? "" : " hidden") << "\n";
+                }
+            }
         } else {
             throw Failure{"unknown command " + cmd};
         }

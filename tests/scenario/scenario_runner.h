@@ -8,7 +8,8 @@
 //   answer <1|2|6|7>                   (answer to the next message box)
 //   stop-at-turn <k>                   (press Stop at the k-th message-loop turn)
 //   png window|<image>|<chart> <file>  dump-series <chart> <file>
-//   dump-controls <file>               # comment
+//   dump-controls <file>               dump-geometry <file>
+//   # comment
 //
 // A message box without a queued answer, an unknown control or command, or a
 // failed action ends the script with a non-zero exit code.

@@ -1,10 +1,11 @@
-#include "grid/homogeneity_test.h"
+#include "grid/homogeneity.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "data/temp_files.h"
+#include "platform/errors.h"
 #include "platform/pascal.h"
 #include "model/app.h"
 #include "ui/colour_scale.h"
@@ -159,7 +160,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
         }
     form.ProgressBar.SetRange(0, nx);
 
-    if (st.OnePointPerCell && form.RadioButtonHom1.Checked()) st.StudyArea -= st.CountPattern2;
+    if (!homMode && st.OnePointPerCell && form.RadioButtonHom1.Checked()) st.StudyArea -= st.CountPattern2;
     // An empty study area has density 0.
     double a1 = 0, a2 = 0, a12 = 0;
     if (st.StudyArea > 0) {
@@ -185,11 +186,24 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
         }
     }
 
+    // An empty tested pattern has nothing improbable to delineate: kmin
+    // would stay 200 and option B take every cell out.
+    if (homMode && !(a > 0)) {
+        const std::string which = form.RadioButtonHom1.Checked() ? "Pattern 1 has" : "Pattern 1 and 2 have";
+        st.MessageResult = form.MessageBox(which + " no points in study region ", "   Error!   ", MB_OK);
+        form.ProgressBar.Hide();
+        form.Progress.Hide();
+        throw ActionStopped();
+    }
+
     PoissonKmin = homMode ? ComputePoissonKmin(form, ncirc, a, level) : -1;
     st.PoissonMean = ncirc * a;
 
     const bool kernel = form.CheckBoxKernel.Checked();
-    const bool one = st.OnePointPerCell;
+    // One point per cell is a rule of the null model: it applies on the
+    // intensity road, whose run has just read the null-model settings, and
+    // not to the test itself, whatever an earlier run left in the state.
+    const bool one = !homMode && st.OnePointPerCell;
     const bool hom1 = form.RadioButtonHom1.Checked(), hom2 = form.RadioButtonHom2.Checked();
     for (int x = 1; x <= nx; ++x) {
         for (int y = 1; y <= ny; ++y) {
@@ -197,8 +211,10 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
             if (st.StudyMask[x][y] != 1) continue;
             long long count = 0, visited = 0;
             double weighted = 0, weights = 0;
-            for (int i = std::max(0, x - R); i <= std::min(x + R, nx); ++i)
-                for (int j = std::max(0, y - R); j <= std::min(y + R, ny); ++j) {
+            // Row and column 0 are never in the study area (the point reader
+            // marks them in its mask).
+            for (int i = std::max(1, x - R); i <= std::min(x + R, nx); ++i)
+                for (int j = std::max(1, y - R); j <= std::min(y + R, ny); ++j) {
                     if (st.StudyMask[i][j] != 1) continue;
                     const double d = std::sqrt(static_cast<double>((x - i) * (x - i) + (y - j) * (y - j)));
                     if (d > R) continue;

@@ -1,4 +1,4 @@
-#include "runs/result_file.h"
+#include "data/result_file.h"
 
 #include <filesystem>
 #include <string>

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "grid/homogeneity_test.h"
+#include "grid/homogeneity.h"
+#include "platform/errors.h"
 #include "support/app_test.h"
 #include "model/app.h"
 #include "window_fixture.h"
@@ -217,6 +218,106 @@ TEST_F(HomogeneityRunTest, HeterogeneousPoissonUsesTheEstimateOverItsMaximum) {
     ASSERT_EQ(st.EnvelopeArray1.size(), static_cast<std::size_t>(st.RadMax + 1));
     for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray1[r], st.EnvelopeArray2[r]) << r;
     EXPECT_FALSE(app->FormDensityDistribution->Visible());
+}
+
+// The test does not depend on an earlier run: a run with confidence limits
+// leaves the null model's one-point rule in the state, which the test of the
+// same file must not take over.
+TEST_F(HomogeneityRunTest, AnEarlierRunWithConfidenceLimitsDoesNotChangeTheTest) {
+    f().RadioButtonHom.UserClick();
+    f().ButtonStart.UserClick();
+    ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+    const std::string lambda = f().EditLambda.Text();
+    const auto values = app->st.CellValue;
+
+    f().RadioButtonPointPattern.UserClick();
+    f().CheckBoxConfidence.UserClick();
+    f().EditAnzRep.UserType("3");
+    f().ButtonStart.UserClick();
+    ASSERT_TRUE(app->st.OnePointPerCell) << "coded maps keep one point per cell in the null model";
+    f().RadioButtonHom.UserClick();
+    f().ButtonStart.UserClick();
+    for (const auto& b : script.log) ADD_FAILURE() << b.text;
+    EXPECT_EQ(f().EditLambda.Text(), lambda);
+    EXPECT_EQ(app->st.CellValue, values);
+}
+
+// An empty tested pattern: the message, and the study area stays whole.
+TEST_F(TinyGridTest, EmptyTestedPatternSaysSoAndRemovesNoCell) {
+    SetQuietly(form.RadioButtonHom, true);
+    struct Case {
+        RadioButton* tested;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {&form.RadioButtonHom1, {"Pattern 1 has no points in study region "}},
+        {&form.RadioButtonHom2,
+         {"Pattern 2 has no points in study region ", "Pattern 1 and 2 have no points in study region "}},
+    };
+    for (const Case& c : cases) {
+        script.log.clear();
+        for (int x = 0; x <= 4; ++x)
+            for (int y = 0; y <= 4; ++y) st.PatternGrid[0][x][y] = st.PatternGrid[1][x][y] = 0;
+        SetQuietly(form.RadioButtonHom1, false);
+        SetQuietly(form.RadioButtonHom12, false);
+        SetQuietly(*c.tested, true);
+        EXPECT_THROW(HomogeneityTest(form, 1, 0.025), ActionStopped);
+        std::vector<std::string> texts;
+        for (const auto& b : script.log) texts.push_back(b.text);
+        EXPECT_EQ(texts, c.texts);
+        for (int x = 1; x <= 3; ++x)
+            for (int y = 1; y <= 3; ++y) EXPECT_EQ(st.StudyMask[x][y], 1) << x << "," << y;
+        EXPECT_FALSE(form.Progress.Visible());
+    }
+}
+
+// Point coordinates on a 20 x 20 grid of cell size 1, tested through the window.
+struct PointHomogeneityTest : AppTest {
+    void SetUp() override {
+        AppTest::SetUp();
+        // One point in (10,10), two in the corner cell (1,1), one in (20,20);
+        // a border's area is the region of the first point.
+        WriteFile("pts.dat", "0 20 0 20 4\n9.5 9.5 1 0\n0.5 0.5 1 0\n0.7 0.2 1 0\n19.5 19.5 1 0\n");
+        WriteFile("inner.shp", "5\n5 5\n15 5\n15 15\n5 15\n5 5\n");
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect("pts.dat"));
+        f().RadioButtonList.UserClick();
+        f().RadioButtonPunkte.UserClick();
+        f().Edit6.UserType("1");
+        f().ButtonOKChangeGrid.UserClick();
+        f().RadioButtonHom.UserClick();
+        f().EditHomRadius.UserType("2");
+        script.log.clear();
+    }
+};
+
+TEST_F(PointHomogeneityTest, TheWindowLeavesOutRowAndColumnZero) {
+    f().ButtonStart.UserClick();
+    for (const auto& b : script.log) ADD_FAILURE() << b.text;
+    const State& st = app->st;
+    ASSERT_EQ(st.GridNX, 20);
+    ASSERT_EQ(st.GridNY, 20);
+    // R = 2: 13 cells in a full window, 6 of them in the corner's quarter circle.
+    EXPECT_DOUBLE_EQ(st.CellValue[1][1], 13.0 * 2 / 6);
+    EXPECT_DOUBLE_EQ(st.CellValue[2][1], 13.0 * 2 / 8);
+    EXPECT_DOUBLE_EQ(st.CellValue[10][10], 13.0 * 1 / 13);
+    EXPECT_EQ(st.StudyArea, 400);
+}
+
+TEST_F(PointHomogeneityTest, TheIrregularAreaOfABorderFileIsTheAreaTested) {
+    f().RadioButtonhab.UserClick();
+    ASSERT_TRUE(f().PanelShape.Showing());
+    ASSERT_TRUE(f().FileListBoxShape.UserSelect("inner.shp"));
+    f().Button20.UserClick();
+    script.log.clear();
+    f().ButtonStart.UserClick();
+    for (const auto& b : script.log)
+        if (b.text.find("Invert?") == std::string::npos) ADD_FAILURE() << b.text;
+    const State& st = app->st;
+    EXPECT_EQ(st.StudyArea, 11 * 11) << "cells 6..16 of the border and its inside";
+    EXPECT_EQ(st.CountPattern1, 1) << "only the point in (10,10) lies inside";
+    EXPECT_EQ(st.CellValue[1][1], 0) << "outside the area";
+    EXPECT_GT(st.CellValue[10][10], 0);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+#include "cluster/fit_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cluster/cluster_models.h"
+#include "platform/pascal.h"
+#include "platform/safe_save.h"
+#include "state/state.h"
+#include "model/form1.h"
+#include "model/number_entry.h"
+
+namespace {
+
+const std::string kDashes(63, '-');
+
+// A value in the report: never NaN or inf (0 stands for an undefined value).
+double Defined(double v) { return std::isfinite(v) ? v : 0.0; }
+
+std::string R(double v, int w, int d) { return FormatReal(Defined(v), w, d); }
+
+}  // namespace
+
+std::string ClusterFitReportText(TForm1& f, const ClusterHooks& hooks) {
+    State& st = f.st;
+    const ClusterFitState& fit = st.Fit;
+    const double E = st.FitErrorFactor * 0.025;
+    const std::string t = FormatReal(E, 6, 5);
+
+    // 1. Confidence region.
+    int accepted = 0;
+    double smin = 100000, smax = 0, rmin = 100000, rmax = 0;
+    for (int i = 1; i <= 100; ++i)
+        for (int j = 1; j <= 100; ++j) {
+            if (!(st.ErrorSurface[i][j] < E)) continue;
+            ++accepted;
+            const double s = static_cast<double>(fit.FitSigmaValues[i]), r = static_cast<double>(fit.FitRohValues[j]);
+            if (s < smin) smin = s;
+            if (s > smax) smax = s;
+            if (r < rmin) rmin = r;
+            if (r > rmax) rmax = r;
+        }
+
+    // 2. Lines 1-5.
+    std::string out;
+    auto line = [&](const std::string& s) { out += s + "\n"; };
+    line("This file contains settings and results of fitting your data to a " + st.NullModel +
+         " Thomas cluster process ---------");
+    line(kDashes);
+    line("");
+    line("Your settings for the point-pattern analysis were:");
+    line("");
+
+    // 3. The fitted values in force, then the settings block.
+    st.ClusterSigma = TextToFloat(f.EditSigma.Text());
+    st.ClusterRoh = 0.01 * TextToFloat(f.EditRoh.Text());
+    st.OutputBaseName = st.Fit.FitReportName;
+    if (hooks.SettingsBlock) out += hooks.SettingsBlock(st);
+
+    // 4. The rest.
+    line(kDashes);
+    line("");
+    line(" Your settings for the fit of the L-and g-function with a Thomas cluster process were:");
+    line("");
+    line(" Interval (r0, rmax)  = (" + f.EditClusterR0.Text() + "," + f.EditClusterRmax.Text() + ")");
+    line(" Interval for sigma   = (" + f.EditSigmaMin.Text() + "," + f.EditSigmaMax.Text() + ")");
+    line(" Interval for 100*roh = (" + f.EditRohMin.Text() + "," + f.EditRohMax.Text() + ")");
+    line(" The power transformations:");
+    line("   c = " + f.EditPower_L.Text() + "  for L");
+    line("   c = " + f.EditPower_g.Text() + "  for g");
+    line(" The fitted parameters are: ");
+    line("   sigma   = " + f.EditSigma.Text());
+    line("   100*roh = " + f.EditRoh.Text() + " which corresponds to " + f.EditParents.Text() +
+         " parents in the study region and to " + f.EditParentsRectangle.Text() + " parents in the rectangle");
+    if (f.RadioButtonClusterLg.Checked())
+        line(" You optimezed the L- and g-function simultaneously");
+    else if (f.RadioButtonClusterL.Checked())
+        line(" You optimezed only the L-function");
+    else if (f.RadioButtonClusterg.Checked())
+        line(" You optimezed only the g-function");
+    line(" Only fits with an error <" + t + " are accepted for the estimation of the confidence interval");
+    line(" The error for the best fit was: " + R(fit.ErrorSurfaceMin, 6, 5));
+    if (accepted > 0) {
+        line(" The confidence interval for sigma was:     (" + R(smin, 7, 4) + "," + R(smax, 7, 4) +
+             "). This is the interval where the error is <" + t);
+        line(" The confidence interval for 100*roh was:   (" + R(100 * rmin, 7, 4) + "," + R(100 * rmax, 7, 4) +
+             "). This is the interval where the error is <" + t);
+    } else {
+        line("No parameters with an error < " + t + " were found, no confidence interval");
+    }
+    line("");
+    line(kDashes);
+    line(" Here is the setting history of your fit ");
+    line("step sigmin   sigmax   100romin   100romax     R0   rmax    power_g    power_L    sigma     100roh     g"
+         "          error   L_g_Lg");
+    const int rows = std::min(fit.FitHistoryCount, 20);
+    for (int i = 1; i <= rows; ++i) {
+        const FitHistoryEntry& h = fit.FitHistory[i];
+        std::string row = FormatInt(fit.FitHistoryCount - i, 2);
+        auto field = [&](double v, int w, int d) { row += "   " + R(v, w, d); };
+        field(h.SigmaMin, 6, 2);
+        field(h.SigmaMax, 6, 2);
+        field(100 * h.RohMin, 8, 6);
+        field(100 * h.RohMax, 8, 6);
+        field(h.R0, 4, 0);
+        field(h.RMax, 4, 0);
+        field(h.PowerG, 8, 4);
+        field(h.PowerL, 8, 4);
+        field(h.Sigma, 6, 2);
+        field(100 * h.Roh, 8, 6);
+        field(h.G, 8, 2);
+        field(h.Error, 8, 5);
+        field(h.Criterion, 1, 0);
+        line(row + "   ");
+    }
+    line("");
+    line("");
+    line("");
+    line(kDashes);
+    line("");
+    line("Here are the data and the fits: ");
+    line("  r  Ldata   Lfit   gdata   gfit ");
+    const ClusterModelSnapshot model = TakeClusterModelSnapshot(f, st);
+    for (int r = 1; r <= st.RadMax; ++r) {
+        const double dl = r < static_cast<int>(st.FitDataL.size()) ? st.FitDataL[r] : 0;
+        const double dg = r < static_cast<int>(st.FitDataG.size()) ? st.FitDataG[r] : 0;
+        const double lfit = ClusterModelL(model, r, fit.FitR0, fit.BestSigma, fit.BestRoh, fit.KObsR0);
+        const double gfit = ClusterModelPairCorrelation(model, r, fit.BestSigma, fit.BestRoh);
+        line(FormatInt(r, 3) + "  " + R(dl, 7, 4) + "  " + R(lfit, 7, 4) + " " + R(dg, 7, 4) + "  " + R(gfit, 7, 4) +
+             " ");
+    }
+    line(kDashes);
+    line("  Here are the best parameters together with the error: (Note that all errors > " + t +
+         " are set to the value " + t + ")");
+    line(" sigma  100*roh     error");
+    for (int i = 1; i <= 100; ++i)
+        for (int j = 1; j <= 100; ++j) {
+            const double e = st.ErrorSurface[i][j] < E ? st.ErrorSurface[i][j] : E;
+            line(R(static_cast<double>(fit.FitSigmaValues[i]), 6, 4) + "  " +
+                 R(100 * static_cast<double>(fit.FitRohValues[j]), 7, 5) + "  " + R(e, 8, 6));
+        }
+    line("");
+    line(kDashes);
+    return out;
+}
+
+void WriteClusterFitReport(TForm1& f, const ClusterHooks& hooks) {
+    const std::string text = ClusterFitReportText(f, hooks);
+    SaveWholeFile(f.st.Fit.FitReportName + ".fit", text, f.st.DataFileName);
+}

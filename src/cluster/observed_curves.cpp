@@ -1,0 +1,156 @@
+#include "cluster/observed_curves.h"
+
+#include <algorithm>
+
+#include "data/border_polygon.h"
+#include "data/readers.h"
+#include "data/temp_files.h"
+#include "engine/exchange_patterns.h"
+#include "engine/ring_statistics.h"
+#include "platform/pascal.h"
+#include "state/state.h"
+#include "model/form1.h"
+#include "model/number_entry.h"
+
+namespace {
+
+void ReadDataAgain(TForm1& f) {
+    State& st = f.st;
+    if (f.CheckBoxExchangePattern.Checked()) {
+        ReadPatternTempFiles(st);
+        return;
+    }
+    if (st.CellSize != 1.0) st.RegridRequested = true;
+    if ((!st.PointsData && !st.RegridRequested) || st.DataFileName != st.LastDataFileName)
+        ReadDataFile(f, st.DataFileName, st.DataFormat);
+    if (!st.PointsData && st.RegridRequested) {
+        ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
+        f.EditRadmax.SetText(std::to_string(st.RadMax));
+    }
+    if (st.PointsData) {
+        if (f.RadioButtonhab.Checked() && f.RadioButtonPunkte.Checked()) {
+            ReadPointListFile(f, st.DataFileName, true, true);
+            WriteCountTempFiles(st);
+            BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
+            ReadShapeTempFile(f);
+        } else {
+            ReadPointListFile(f, st.DataFileName, true, false);
+        }
+        if (f.RadioButtonhab.Checked()) ReadShapeTempFile(f);
+    }
+}
+
+// One observed evaluation with the given method.
+void Evaluate(TForm1& f, const char* method) {
+    State& st = f.st;
+    st.SimulationIndex = 0;
+    ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
+                                st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, method);
+}
+
+double Ratio(double value, double lambda) { return lambda > 0 ? value / lambda : 0.0; }
+
+void SizeArrays(State& st) {
+    const std::size_t n = static_cast<std::size_t>(st.RadMax) + 1;
+    for (auto* a : {&st.FitDataG, &st.FitDataL, &st.RingMean, &st.Stat11, &st.Stat12, &st.ResultArrayB,
+                    &st.ResultBi, &st.RingArea})
+        SetLength(*a, n);
+    SetLength(st.ResultArrayA, n + 1);
+    SetLength(st.ResultUni, n + 1);
+    SetLength(st.RingCount, 2, n);
+    // Never smaller than the grid: other readers index these by the grid.
+    const std::size_t cx = static_cast<std::size_t>(std::max(0, st.GridNX)) + 1;
+    const std::size_t cy = static_cast<std::size_t>(std::max(0, st.GridNY)) + 1;
+    const std::size_t vx = std::max(cx, st.CellValue.size());
+    const std::size_t vy = std::max(cy, st.CellValue.empty() ? 0 : st.CellValue[0].size());
+    SetLength(st.CellValue, vx, vy);
+    const std::size_t ix = std::max(cx, st.Intensity.empty() ? 0 : st.Intensity[0].size());
+    const std::size_t iy = std::max(cy, st.Intensity.empty() || st.Intensity[0].empty() ? 0 : st.Intensity[0][0].size());
+    SetLength(st.Intensity, 2, ix, iy);
+    CountCellsPerRing(st);
+}
+
+void CurveRange(const std::vector<double>& a, int radMax, double& lo, double& hi) {
+    lo = 1e9;
+    hi = -1e10;
+    for (int r = 1; r <= radMax; ++r) {
+        lo = std::min(lo, a[r]);
+        hi = std::max(hi, a[r]);
+    }
+}
+
+void DrawCurves(TForm1& f, const ClusterHooks& hooks) {
+    State& st = f.st;
+    const int R = st.RadMax;
+    const int n = st.ScreenSize == "large" ? 5 : 4;
+    auto axes = [&](Chart& c, double lo, double hi, double axisMin) {
+        c.Show();
+        c.BottomAxis.minimum = 0;
+        c.BottomAxis.maximum = R;
+        c.BottomAxis.automatic = false;
+        c.LeftAxis.minimum = axisMin;
+        c.LeftAxis.maximum = hi;
+        c.LeftAxis.automatic = false;
+        c.LeftAxis.increment = hooks.RoundAxisIncrement ? hooks.RoundAxisIncrement(lo, hi, n) : 0;
+        c.LeftAxis.labelSeparation = 0;
+        c.LeftAxis.minorTickCount = 9;
+        c.AxesChanged();
+    };
+    double lo = 0, hi = 0;
+    CurveRange(st.FitDataG, R, lo, hi);
+    axes(f.ChartCluster_g, lo, hi, 0);
+    f.LineSeries4.Clear();
+    for (int r = 1; r <= R; ++r) f.LineSeries4.AddXY(r, st.FitDataG[r], colors::Black);
+    f.Series9.Clear();
+    f.Series9.AddXY(0, 1, colors::White);
+    f.Series9.AddXY(R, 1, colors::White);
+    f.Series11.Clear();
+    f.Series12.Clear();
+    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+
+    CurveRange(st.FitDataL, R, lo, hi);
+    axes(f.ChartCluster_L, lo, hi, lo);
+    f.LineSeries9.Clear();
+    for (int r = 1; r <= R; ++r) f.LineSeries9.AddXY(r, st.FitDataL[r], colors::Black);
+    f.Series10.Clear();
+    f.Series10.AddXY(0, 0, colors::White);
+    f.Series10.AddXY(R, 0, colors::White);
+    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+}
+
+}  // namespace
+
+void ComputeObservedClusterCurves(TForm1& f, const ClusterHooks& hooks) {
+    State& st = f.st;
+    // 1-2. The data, pattern 2 first when the model is about it.
+    ReadDataAgain(f);
+    if (f.RadioButtonCluster2.Checked()) ExchangePatterns(f);
+
+    // 3-4. The fit's rmax and everything sized for it.
+    st.RadMax = std::max(1, TextToInt(f.EditClusterRmax.Text()));
+    st.Fit.FitRmaxComputed = st.RadMax;
+    SizeArrays(st);
+
+    // 5. Ring run for g, circle run for L.
+    const int R = st.RadMax;
+    const bool p12 = f.RadioButtonClusterP12.Checked();
+    const bool c22 = !p12 && f.RadioButtonCluster22.Checked();
+    const bool bivariate22 = c22 && f.RadioButtonBiDoubleCluster.Checked();
+    const bool uni = (c22 && !bivariate22) ||
+                     (!p12 && !c22 && (f.RadioButtonCluster1.Checked() || f.RadioButtonCluster2.Checked()));
+    if (bivariate22) ExchangePatterns(f);
+    const bool first = uni || bivariate22;
+    Evaluate(f, "V-B");
+    for (int r = 1; r <= R; ++r)
+        st.FitDataG[r] = first ? Ratio(st.ResultArrayA[r], st.Lambda1) : Ratio(st.ResultArrayB[r], st.Lambda2);
+    Evaluate(f, "Ripley");
+    for (int r = 1; r <= R; ++r) st.FitDataL[r] = first ? st.ResultArrayA[r] : st.ResultArrayB[r];
+    if (bivariate22) ExchangePatterns(f);
+    // The engine may have grown the arrays; the fit reads 0..rmax.
+    SetLength(st.FitDataG, R + 1);
+    SetLength(st.FitDataL, R + 1);
+
+    // 6-8. The panel and the charts.
+    f.PanelCluster.Show();
+    DrawCurves(f, hooks);
+}

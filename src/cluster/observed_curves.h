@@ -1,0 +1,15 @@
+#pragma once
+// The observed g(r) and L(r) - r that a cluster process is fitted to, for
+// r = 1..rmax of the fit panel: the data are read again, pattern 2 becomes the
+// first pattern when the model is about it, and the ring and circle engine
+// runs once each on the observed data. The curves go to FitDataG and FitDataL
+// and into the two charts of the cluster panel.
+//
+// Everything the engine uses is sized for the fit's rmax (the cells per ring
+// included) and the evaluation is of the observed data (simulation index 0),
+// whatever ran before. A pattern of intensity 0 gives a g of 0.
+#include "cluster/cluster_hooks.h"
+
+class TForm1;
+
+void ComputeObservedClusterCurves(TForm1& form, const ClusterHooks& hooks);

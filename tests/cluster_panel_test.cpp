@@ -1,0 +1,456 @@
+// The cluster panel through the window model: the fit of an example file,
+// zoom and history, the guards during a scan, and the fitted null model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "cluster/cluster_fit.h"
+#include "cluster/cluster_models.h"
+#include "engine/null_models.h"
+#include "support/app_test.h"
+#include "model/number_entry.h"
+
+namespace {
+
+struct ClusterPanelTest : AppTest {
+    template <class Box>
+    static void SetQuietly(Box& box, bool checked) {
+        auto handler = box.OnClick;
+        box.OnClick = nullptr;
+        box.SetChecked(checked);
+        box.OnClick = handler;
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> t;
+        for (const auto& b : script.log) t.push_back(b.text);
+        return t;
+    }
+    // The example, "Cluster process" on its tab, "ok" of the null-model group.
+    void OpenAndTakeModel(const std::string& example = "trees_clustered.dat") {
+        ChooseExample(example);
+        f().CheckBoxConfidence.UserClick();
+        RadioButton& cluster = f().PanelNMStandard.Visible() ? f().RadioButtonSCluster : f().RadioButtonMCluster;
+        cluster.UserClick();
+        ASSERT_TRUE(f().PanelCluster.Visible());
+        f().ButtonokCluster.UserClick();
+    }
+};
+
+TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
+    OpenAndTakeModel();
+    EXPECT_EQ(f().LineSeries4.Count(), 50);  // g from 1 to the panel's rmax
+    EXPECT_EQ(f().LineSeries9.Count(), 50);
+    EXPECT_TRUE(f().GroupBoxParameterRanges.Showing());
+    f().Button25.UserClick();
+    EXPECT_TRUE(f().GroupBoxFittedParameters.Showing());
+    EXPECT_EQ(st().Fit.FitHistoryCount, 1);
+    EXPECT_EQ(f().EditSigmaMin.Text(), "0.0000");
+    const double sigma = TextToFloat(f().EditSigma.Text());
+    EXPECT_GT(sigma, 0.5);
+    EXPECT_LT(sigma, 10);
+    EXPECT_TRUE(std::isfinite(st().Fit.ErrorSurfaceMin));
+    EXPECT_EQ(f().Series11.Count(), 50);
+    EXPECT_EQ(st().AnalysisMode, "pp");
+    EXPECT_FALSE(st().RunInProgress);
+    EXPECT_TRUE(std::filesystem::exists("temp.fit"));
+    // "Close" leaves the fit and goes back to the point-pattern analysis.
+    f().ButtonConfCluster.UserClick();
+    script.log.clear();
+    f().Button36.UserClick();
+    EXPECT_TRUE(script.log.empty());
+    EXPECT_FALSE(f().PanelCluster.Visible());
+    EXPECT_FALSE(st().FitZoomMode);
+    EXPECT_TRUE(f().RadioButtonPointPattern.Checked());
+}
+
+TEST_F(ClusterPanelTest, ClusterProcessOpensThePanelUnlessThePatternsAreExchanged) {
+    ChooseExample("trees_clustered.dat");
+    f().CheckBoxConfidence.UserClick();
+    f().EditRadmax.UserType("17");
+    SetQuietly(f().CheckBoxExchangePattern, true);
+    f().RadioButtonSCluster.UserClick();
+    ASSERT_EQ(Boxes(), std::vector<std::string>{"This null model is not valid if the patterns are exchanged!"});
+    EXPECT_FALSE(f().CheckBoxExchangePattern.Checked());
+    EXPECT_FALSE(f().PanelCluster.Visible());
+    f().RadioButtonS12Random.UserClick();
+    f().RadioButtonSCluster.UserClick();
+    EXPECT_EQ(script.log.size(), 1u);
+    EXPECT_TRUE(f().PanelCluster.Showing());
+    EXPECT_TRUE(f().GroupBoxNullmodels.Showing());
+    EXPECT_FALSE(f().GroupBoxParameterRanges.Visible());
+    EXPECT_EQ(f().EditClusterRmax.Text(), "17");
+    EXPECT_TRUE(f().RadioButtonSCluster.Checked());
+}
+
+// Writes a list-in-grid file with every cell of an nx x ny rectangle.
+void WriteListFile(const std::string& name, const Grid3<int>& grid, int nx, int ny) {
+    std::ofstream out(name);
+    out << "1 " << nx << " 1 " << ny << " " << nx * ny << "\n";
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) out << x << " " << y << " " << grid[0][x][y] << " " << grid[1][x][y] << "\n";
+}
+
+// A Thomas pattern of the cluster null model with known parameters, fitted
+// back through the window.
+TEST_F(ClusterPanelTest, ASimulatedThomasPatternIsFittedBack) {
+    const int nx = 80, ny = 80, points = 480;
+    const double sigma = 2.0, parents = 30;
+    {
+        HeadlessScript quiet;
+        App sim(MakeHeadlessHooks(quiet));
+        State& s = sim.st;
+        s.GridNX = nx, s.GridNY = ny;
+        SetLength(s.PatternGrid, 2, nx + 6, ny + 6);
+        SetLength(s.StudyMask, nx + 6, ny + 6);
+        SetLength(s.Intensity, 2, nx + 6, ny + 6);
+        SetLength(s.CellData, 2, nx + 6, ny + 6);
+        for (int x = 1; x <= nx; ++x)
+            for (int y = 1; y <= ny; ++y) s.StudyMask[x][y] = 1;
+        s.NullModel = "cluster1";
+        s.SimulationIndex = 1;
+        s.ClusterSigma = sigma;
+        s.ClusterRoh = parents / (nx * ny);
+        SimulateNullModel(*sim.Form1, points, 0, "cluster1");
+        WriteListFile("thomas.dat", s.PatternGrid, nx, ny);
+    }
+    f().FileListBox1.Refresh();
+    ASSERT_TRUE(f().FileListBox1.UserSelect("thomas.dat"));
+    f().RadioButtonList.UserClick();
+    f().RadioButtonMultiple.UserClick();
+    f().CheckBoxConfidence.UserClick();
+    f().RadioButtonMCluster.UserClick();
+    ASSERT_TRUE(f().PanelCluster.Showing());
+    f().EditClusterRmax.UserType("15");
+    f().ButtonokCluster.UserClick();
+    EXPECT_EQ(st().CountPattern1, points);
+    f().Button25.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    const double fitted = TextToFloat(f().EditSigma.Text());
+    const double fittedParents = TextToFloat(f().EditParents.Text());
+    // One realisation: the fit lies within 25 % of sigma and 40 % of the parent count.
+    EXPECT_NEAR(fitted, sigma, 0.25 * sigma);
+    EXPECT_NEAR(fittedParents, parents, 0.4 * parents);
+}
+
+// The state of a fit of curves made from the Thomas model at grid cell (i, j)
+// of typed ranges, without a data file.
+struct SyntheticFit : ClusterPanelTest {
+    void Arrange(int i, int j, int rmax = 20) {
+        st().GridNX = st().GridNY = 50;
+        st().StudyArea = 2500;
+        st().CountPattern1 = st().CountPattern2 = 300;
+        st().RadMax = rmax;
+        st().Fit.FitRmaxComputed = rmax;
+        st().FitCounter = 1;  // a later fit: the typed ranges count
+        f().EditClusterRmax.SetText(std::to_string(rmax));
+        f().EditClusterR0.SetText("1");
+        f().EditSigmaMin.SetText("1");
+        f().EditSigmaMax.SetText("5.95");
+        f().EditRohMin.SetText("0.1");
+        f().EditRohMax.SetText("2.08");
+        const double sigma = 1 + 0.05 * (i - 1), roh = 0.001 + 0.0002 * (j - 1);
+        const ClusterModelSnapshot m;
+        st().FitDataG.assign(rmax + 1, 0);
+        st().FitDataL.assign(rmax + 1, 0);
+        for (int r = 1; r <= rmax; ++r) {
+            st().FitDataG[r] = ClusterModelPairCorrelation(m, r, sigma, roh);
+            st().FitDataL[r] = ClusterModelL(m, r, 1, sigma, roh, 3.1415 * 2.2 * 2.2);
+        }
+        SetQuietly(f().RadioButtonCluster1, true);
+        f().PanelCluster.Show();
+    }
+};
+
+TEST_F(SyntheticFit, TheCellOfTheCurvesIsFoundAndItsBorderHintsShown) {
+    const struct {
+        int i, j;
+        std::vector<std::string> hints;
+    } cases[] = {
+        {40, 61, {}},
+        {100, 1, {"increase the maximal value of sigma!  ", "decrease the minimal and maximal value of roh!  "}},
+        {1, 100, {"decrease the minimal and the maximal value of sigma!  ", "increase the maximal value of roh!  "}},
+    };
+    for (const auto& c : cases) {
+        script.log.clear();
+        Arrange(c.i, c.j);
+        f().Button25.UserClick();
+        EXPECT_EQ(Boxes(), c.hints) << c.i << "," << c.j;
+        EXPECT_EQ(st().Fit.BestSigmaIndex, c.i);
+        EXPECT_EQ(st().Fit.BestRohIndex, c.j);
+        EXPECT_NEAR(st().Fit.ErrorSurfaceMin, 0.0, 1e-6);
+        EXPECT_EQ(f().EditSigma.Text(), FitText(1 + 0.05 * (c.i - 1), 3));
+    }
+}
+
+TEST_F(SyntheticFit, AMeaninglessFitSaysSoAndKeepsThePreviousFit) {
+    Arrange(40, 61);
+    f().Button25.UserClick();
+    ASSERT_EQ(st().Fit.FitHistoryCount, 1);
+    const std::string sigma = f().EditSigma.Text();
+    const std::string report = ReadFile("temp.fit");
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string message;
+    } cases[] = {
+        {"r0 above rmax", [&] { f().EditClusterR0.SetText("21"); },
+         "r0 must lie between 1 and rmax: the cluster process cannot be fitted."},
+        {"r0 of 0", [&] { f().EditClusterR0.SetText("0"); },
+         "r0 must lie between 1 and rmax: the cluster process cannot be fitted."},
+        {"no study area", [&] { st().StudyArea = 0; },
+         "The study area holds no cells: the cluster process cannot be fitted."},
+        {"g is 0", [&] { std::fill(st().FitDataG.begin(), st().FitDataG.end(), 0.0); },
+         "The observed g-function is 0 from r0 to rmax: the cluster process cannot be fitted."},
+        {"L is 0 and only L counts",
+         [&] {
+             std::fill(st().FitDataL.begin(), st().FitDataL.end(), 0.0);
+             f().RadioButtonClusterL.SetChecked(true);
+         },
+         "The observed L-function is 0 from r0 to rmax: the cluster process cannot be fitted."},
+        {"a root of a negative L", [&] {
+             st().FitDataL[5] = -0.5;
+             f().EditPower_L.SetText("0.5");
+         },
+         "The power of a negative L(r) - r is not a number: use a whole number as the power of L."},
+        {"a double-cluster model whose second scale is not set", [&] {
+             SetQuietly(f().RadioButtonClusterP12, true);
+         },
+         "No pair of sigma and roh in the search ranges gives a defined fit: change the ranges."},
+        {"an empty pattern at the first fit", [&] {
+             st().FitCounter = 0;
+             st().CountPattern1 = 0;
+         },
+         "The pattern to fit has no points in the study area: the cluster process cannot be fitted."},
+    };
+    for (const auto& c : cases) {
+        Arrange(40, 61);
+        f().RadioButtonClusterLg.SetChecked(true);
+        f().EditPower_L.SetText("1.0");
+        c.spoil();
+        script.log.clear();
+        f().Button25.UserClick();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(st().Fit.FitHistoryCount, 1) << c.name;
+        EXPECT_EQ(f().EditSigma.Text(), sigma) << c.name;
+        EXPECT_TRUE(ReadFile("temp.fit") == report) << c.name;
+    }
+}
+
+TEST_F(SyntheticFit, ATypedRohminBelowTheLimitIsRaisedWithTheMessage) {
+    Arrange(40, 61);
+    f().EditRohMin.SetText("0");
+    f().Button25.UserClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"rohmin is too small, Tessavo set 100*rohmin=0.0001!  "});
+    EXPECT_EQ(f().EditRohMin.Text(), "0.0001000");
+    EXPECT_DOUBLE_EQ(static_cast<double>(st().Fit.FitRohValues[1]), 1e-6);
+}
+
+TEST_F(SyntheticFit, ButtonsPressedDuringTheScanDoNothing) {
+    Arrange(40, 61);
+    int turns = 0;
+    script.onTurn = [&](int) {
+        if (turns++ > 0) return;
+        EXPECT_TRUE(st().RunInProgress);
+        const auto boxes = script.log.size();
+        f().EditSigmaMin.SetText("3");
+        for (Button* b : {&f().Button25, &f().ButtonStart, &f().ButtonConfCluster, &f().Button36, &f().Button39,
+                          &f().ButtonokCluster, &f().Button16, &f().ButtonOKDoubleNS, &f().ButtonOKUniDoubleNS,
+                          &f().ButtonOkBiDoubleShared, &f().ButtonOKBivariateSharedNS})
+            b->Click();
+        EXPECT_EQ(script.log.size(), boxes);
+    };
+    f().Button25.UserClick();
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(st().Fit.FitHistoryCount, 1);
+    EXPECT_EQ(st().Fit.FitHistory[1].SigmaMin, 1.0) << "the scan keeps the ranges it started with";
+    EXPECT_TRUE(f().PanelCluster.Visible());
+    EXPECT_FALSE(st().RunInProgress);
+    EXPECT_EQ(st().Fit.BestSigmaIndex, 40);
+}
+
+TEST_F(SyntheticFit, HistoryKeepsTheLastTwentyFitsAndTheArrowsRestoreThem) {
+    for (int k = 1; k <= 25; ++k) {
+        Arrange(40, 61);
+        f().EditSigmaMax.SetText(FitText(5 + 0.01 * k, 2));
+        f().Button25.UserClick();
+    }
+    EXPECT_EQ(st().Fit.FitHistoryCount, 25);
+    EXPECT_DOUBLE_EQ(st().Fit.FitHistory[1].SigmaMax, 5.25);
+    EXPECT_DOUBLE_EQ(st().Fit.FitHistory[20].SigmaMax, 5.06);
+    f().Button46.UserClick();  // "<--"
+    EXPECT_EQ(f().EditSigmaMax.Text(), "5.2500");
+    EXPECT_EQ(f().EditBack.Text(), "1");
+    for (int k = 0; k < 25; ++k) f().Button46.UserClick();
+    EXPECT_EQ(f().EditBack.Text(), "20");
+    EXPECT_EQ(f().EditSigmaMax.Text(), "5.0600");
+    f().Button45.UserClick();  // "-->"
+    EXPECT_EQ(f().EditSigmaMax.Text(), "5.0700");
+    EXPECT_EQ(f().EditRohMin.Text(), "0.10000");
+    EXPECT_EQ(f().EditClusterRmax.Text(), "20");
+    EXPECT_EQ(f().EditPower_g.Text(), "0.5000");
+    // The report lists the 20 entries, labelled 24 down to 5.
+    const std::string report = ReadFile("temp.fit");
+    EXPECT_NE(report.find("\n24   "), std::string::npos);
+    EXPECT_NE(report.find("\n 5   "), std::string::npos);
+    EXPECT_EQ(report.find("\n 4   "), std::string::npos);
+}
+
+TEST_F(SyntheticFit, FitCounterDoesNotWrapAndDiscardTheTypedRanges) {
+    Arrange(40, 61);
+    st().FitCounter = 255;
+    f().Button25.UserClick();
+    EXPECT_EQ(st().FitCounter, 256);
+    EXPECT_EQ(f().EditSigmaMin.Text(), "1");
+    EXPECT_DOUBLE_EQ(st().Fit.FitHistory[1].SigmaMin, 1.0);
+}
+
+TEST_F(SyntheticFit, ZoomNarrowsToTheAcceptedCells) {
+    Arrange(40, 61);
+    f().Button25.UserClick();
+    auto only = [&](float score) {
+        for (auto& row : st().ErrorSurface)
+            for (float& v : row) v = 1;
+        st().ErrorSurface[7][9] = score;
+        st().Fit.FitSigmaValues[7] = 2;
+        st().Fit.FitRohValues[9] = 0.005;
+    };
+    only(0.01f);
+    script.log.clear();
+    f().ButtonConfCluster.UserClick();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(st().FitErrorFactor, 1);
+    EXPECT_EQ(f().EditSigmaMin.Text(), "1.6000");
+    EXPECT_EQ(f().EditSigmaMax.Text(), "2.4000");
+    EXPECT_EQ(f().EditRohMin.Text(), "0.40000");
+    EXPECT_EQ(f().EditRohMax.Text(), "0.60000");
+    EXPECT_TRUE(st().FitZoomMode);
+
+    only(0.03f);  // none below 0.025: the error is doubled
+    f().ButtonConfCluster.UserClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{" no good fit found, new search with double error "});
+    EXPECT_EQ(st().FitErrorFactor, 2);
+    EXPECT_EQ(f().EditSigmaMax.Text(), "2.4000");
+
+    only(0.3f);
+    script.log.clear();
+    f().EditSigmaMax.SetText("9");
+    f().ButtonConfCluster.UserClick();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{" no good fit found, new search with double error ",
+                                                 " no good fit found, change settings "}));
+    EXPECT_FALSE(st().FitZoomMode);
+    EXPECT_EQ(f().EditSigmaMax.Text(), "9");
+}
+
+TEST_F(ClusterPanelTest, ParameterGroupsStoreTheirValuesWithRohPerCell) {
+    f().RadioButtonClusterP12.UserClick();
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"You can fit the parameters, but the simulation of the double-cluster "
+                                                "null model is not yet implemented "});
+    EXPECT_TRUE(f().GroupBoxBiDoubleShared.Visible());
+    const struct {
+        const char* name;
+        std::function<void()> type;
+        Button* ok;
+        std::function<void()> check;
+    } rows[] = {
+        {"shared parents", [&] { f().EditSigma1.SetText("2"), f().EditSigma2.SetText("3"), f().Editroh1.SetText("0.5"), f().Editroh2.SetText("0.25"); },
+         &f().ButtonOKBivariateSharedNS,
+         [&] {
+             EXPECT_EQ(st().ClusterSigma1, 2);
+             EXPECT_EQ(st().ClusterSigma2, 3);
+             EXPECT_DOUBLE_EQ(st().ClusterRoh1, 0.005);
+             EXPECT_DOUBLE_EQ(st().ClusterRoh2, 0.0025);
+         }},
+        {"linked double cluster", [&] { f().EditSigma1D.SetText("4,5"), f().EditRoh1D.SetText("0.2"); },
+         &f().ButtonOKDoubleNS,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().DoubleClusterSigma, 4.5);
+             EXPECT_DOUBLE_EQ(st().DoubleClusterRoh, 0.002);
+         }},
+        {"univariate double cluster, bivariate", [&] { f().EditSigma1D1.SetText("1.5"), f().EditRoh1D1.SetText("3"); },
+         &f().ButtonOKUniDoubleNS,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().UniDoubleSigma1, 1.5);
+             EXPECT_DOUBLE_EQ(st().UniDoubleRoh1, 0.03);
+         }},
+        {"shared-parents double cluster", [&] { f().EditSigmaP.SetText("6"), f().EditRohP.SetText("0.1"); },
+         &f().ButtonOkBiDoubleShared,
+         [&] {
+             EXPECT_DOUBLE_EQ(st().Fit.BiDoubleSharedSigma, 6);
+             EXPECT_DOUBLE_EQ(st().Fit.BiDoubleSharedRoh, 0.001);
+         }},
+    };
+    for (const auto& row : rows) {
+        row.type();
+        row.ok->Click();
+        row.check();
+        EXPECT_FALSE(row.ok->Parent()->Visible()) << row.name;
+    }
+    // "Univariate" takes the second pair of edits.
+    f().RadioButtonUniDoubleCluster.UserClick();
+    EXPECT_TRUE(f().EditSigma1D2.Visible());
+    EXPECT_FALSE(f().EditSigma1D1.Visible());
+    f().EditSigma1D2.SetText("7");
+    f().EditRoh1D2.SetText("0.4");
+    f().ButtonOKUniDoubleNS.Click();
+    EXPECT_DOUBLE_EQ(st().UniDoubleSigma1, 7);
+    EXPECT_DOUBLE_EQ(st().UniDoubleRoh1, 0.004);
+    EXPECT_FALSE(st().DoubleClusterBivariate);
+}
+
+TEST_F(SyntheticFit, MoreParentsThanPointsAsksToMoveAlongTheRidge) {
+    for (int answer : {IDCANCEL, IDOK}) {
+        Arrange(40, 61);
+        SetQuietly(f().RadioButtonCluster21, true);
+        st().DoubleClusterSigma = 3;
+        st().DoubleClusterRoh = 0.002;
+        st().CountPattern1 = 1;  // far fewer points than fitted parents
+        script.log.clear();
+        script.answers = {answer};
+        f().Button25.UserClick();
+        ASSERT_FALSE(script.log.empty());
+        EXPECT_EQ(script.log[0].caption,
+                  "Attention: the fitted no parents > points of pattern 1, there may be many parents without offspring");
+        const ClusterFitState& fit = st().Fit;
+        const double sigma = static_cast<double>(fit.FitSigmaValues[fit.BestSigmaIndex]);
+        const double roh = static_cast<double>(fit.FitRohValues[fit.BestRohIndex]);
+        if (answer == IDCANCEL) {
+            EXPECT_DOUBLE_EQ(fit.BestRoh, roh);
+            EXPECT_DOUBLE_EQ(fit.BestSigma, sigma);
+        } else {
+            EXPECT_DOUBLE_EQ(fit.BestRoh, 1.0 / 2500);
+            EXPECT_NEAR(fit.BestSigma * fit.BestSigma * fit.BestRoh, sigma * sigma * roh, 1e-15);
+            EXPECT_EQ(f().EditParents.Text(), "1.00");
+        }
+    }
+}
+
+TEST_F(ClusterPanelTest, AnEmptyPatternIsNotFitted) {
+    {
+        std::ofstream out("empty.dat");
+        out << "1 20 1 20\n";
+        for (int x = 1; x <= 20; ++x) {
+            for (int y = 1; y <= 20; ++y) out << (x == 3 && y % 4 == 0 ? 1 : 0) << " ";
+            out << "\n";
+        }
+    }
+    f().FileListBox1.Refresh();
+    ASSERT_TRUE(f().FileListBox1.UserSelect("empty.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().RadioButtonSCluster.UserClick();
+    f().EditClusterRmax.UserType("8");
+    f().ButtonokCluster.UserClick();
+    for (int r = 1; r <= 8; ++r) EXPECT_EQ(st().FitDataG[r], 0.0) << r;
+    script.log.clear();
+    f().Button25.UserClick();
+    EXPECT_EQ(Boxes().back(), "The pattern to fit has no points in the study area: the cluster process cannot be fitted.");
+    EXPECT_EQ(st().Fit.FitHistoryCount, 0);
+    EXPECT_FALSE(std::filesystem::exists("temp.fit"));
+    EXPECT_EQ(st().FitCounter, 0) << "the next fit derives the default ranges again";
+    f().Button25.UserClick();
+    EXPECT_EQ(Boxes().back(), "The pattern to fit has no points in the study area: the cluster process cannot be fitted.");
+    EXPECT_FALSE(st().RunInProgress);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Simulations counted in parallel write, byte for byte, what the simulations
+// one after another write: every file of a whole run through the window
+// (confidence files, count files, "temp_indO.dat", result files) for 1, 2, 4
+// and all threads, and the envelopes in memory; Stop keeps exactly the
+// simulations evaluated before it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/monte_carlo.h"
+#include "model/app.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunCase {
+    const char* name;
+    const char* file;  // an example, or "" for the large generated list
+    bool list;         // point list in a grid
+    bool circle;
+    const char* model;  // "12random", "2random", "subsample", "move"
+    bool combine;       // "Combine replicates": the replicate count files
+    const char* simulations;
+};
+
+struct RunOutput {
+    std::map<std::string, std::string> files;
+    std::vector<double> envelopes;  // EnvelopeArray1..4
+    int simulations = 0;
+    std::vector<std::string> boxes;
+};
+
+// Sets TESSAVO_THREADS for one run and puts back what was there.
+class ThreadsSetting {
+public:
+    explicit ThreadsSetting(const char* threads) {
+        if (const char* old = std::getenv("TESSAVO_THREADS")) old_ = old, had_ = true;
+        if (threads)
+            setenv("TESSAVO_THREADS", threads, 1);
+        else
+            unsetenv("TESSAVO_THREADS");
+    }
+    ~ThreadsSetting() {
+        if (had_)
+            setenv("TESSAVO_THREADS", old_.c_str(), 1);
+        else
+            unsetenv("TESSAVO_THREADS");
+        SetMonteCarloRoad(MonteCarloRoad::Pipeline);
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+// 6500 points of pattern 1 and 800 of pattern 2 on 90 x 90 cells: above
+// 6000 points the evaluation draws its subsample of focal points.
+void WriteLargeList(const std::string& name) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> cell(1, 90);
+    std::ofstream out(name);
+    out << "1 90 1 90 7300\n";
+    for (int i = 0; i < 7300; ++i) out << cell(rng) << ' ' << cell(rng) << ' ' << (i < 6500 ? "1 0" : "0 1") << '\n';
+}
+
+struct ParallelSimulationsTest : TempDirTest {
+    // One whole run in a folder of its own: observed data, then confidence
+    // limits with the given null model.
+    RunOutput Run(const RunCase& c, MonteCarloRoad road, const char* threads, int stopAtTurn = 0) {
+        static int runs = 0;
+        const fs::path here = fs::current_path();
+        const fs::path folder = here / ("run" + std::to_string(++runs));
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        const std::string file = *c.file ? c.file : "large_list.dat";
+        if (*c.file)
+            fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / c.file, file);
+        else
+            WriteLargeList(file);
+
+        ThreadsSetting setting(threads);
+        SetMonteCarloRoad(road);
+        HeadlessScript script;
+        App app(MakeHeadlessHooks(script));
+        TForm1& f = *app.Form1;
+        f.FileListBox1.Refresh();
+        EXPECT_TRUE(f.FileListBox1.UserSelect(file));
+        if (c.list) {
+            f.RadioButtonList.UserClick();
+            f.RadioButtonMultiple.UserClick();
+        }
+        if (c.circle) f.RadioButtonCircle.UserClick();
+        f.CheckBoxConfidence.UserClick();
+        f.EditAnzRep.UserType(c.simulations);
+        const std::string m = c.model;
+        RadioButton& model = m == "2random"     ? (c.list ? f.RadioButtonM2Random : f.RadioButtonS2Random)
+                             : m == "subsample" ? (c.list ? f.RadioButtonMSubSample : f.RadioButtonSSubSample)
+                             : m == "move"      ? (c.list ? f.RadioButtonMMove : f.RadioButtonSMove)
+                                                : (c.list ? f.RadioButtonM12Random : f.RadioButtonS12Random);
+        model.UserClick();
+        if (c.combine) f.CheckBoxCombineReplicates.UserClick();
+        if (stopAtTurn > 0)
+            script.onTurn = [&](int turn) {
+                if (turn == stopAtTurn) f.ButtonStop.UserClick();
+            };
+        f.ButtonStart.UserClick();
+
+        RunOutput out;
+        EXPECT_EQ(app.st.NullModel, m) << c.name;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename() != file) out.files[e.path().filename().string()] = ReadFile(e.path().string());
+        for (const auto* a : {&app.st.EnvelopeArray1, &app.st.EnvelopeArray2, &app.st.EnvelopeArray3,
+                              &app.st.EnvelopeArray4})
+            for (int r = 0; r <= app.st.RadMax; ++r) out.envelopes.push_back((*a)[r]);
+        out.simulations = app.st.SimulationCount;
+        for (const auto& b : script.log) out.boxes.push_back(b.text);
+        fs::current_path(here);
+        return out;
+    }
+
+    static void ExpectSame(const RunOutput& a, const RunOutput& b, const std::string& what) {
+        EXPECT_EQ(a.simulations, b.simulations) << what;
+        EXPECT_EQ(a.boxes, b.boxes) << what;
+        EXPECT_TRUE(a.envelopes == b.envelopes) << what;
+        ASSERT_EQ(a.files.size(), b.files.size()) << what;
+        for (const auto& [name, text] : a.files) {
+            auto it = b.files.find(name);
+            ASSERT_NE(it, b.files.end()) << what << ": " << name;
+            EXPECT_TRUE(it->second == text) << what << ": " << name << " differs";
+        }
+    }
+};
+
+const RunCase kCases[] = {
+    {"matrix ring, pattern 1 and 2 random", "trees_clustered.dat", false, false, "12random", false, "19"},
+    {"matrix circle, pattern 1 and 2 random", "trees_clustered.dat", false, true, "12random", false, "19"},
+    {"matrix ring, random labelling", "trees_clustered.dat", false, false, "subsample", false, "12"},
+    {"matrix circle, random labelling, replicates", "trees_clustered.dat", false, true, "subsample", true, "12"},
+    {"matrix ring, toroidal shift, replicates", "trees_clustered.dat", false, false, "move", true, "9"},
+    {"list ring, pattern 2 random", "saplings_list.dat", true, false, "2random", false, "19"},
+    {"list circle, random labelling", "saplings_list.dat", true, true, "subsample", false, "12"},
+    {"list ring above 6000 points, subsample of focal points", "", true, false, "12random", false, "4"},
+};
+
+TEST_F(ParallelSimulationsTest, EveryThreadCountWritesWhatTheSequentialRoadWrites) {
+    for (const RunCase& c : kCases) {
+        const RunOutput sequential = Run(c, MonteCarloRoad::Sequential, nullptr);
+        ASSERT_TRUE(sequential.boxes.empty()) << c.name << ": " << sequential.boxes.front();
+        ASSERT_GT(sequential.simulations, 0) << c.name;
+        for (const char* file : {"Uni_confidence.dat", "Bi_confidence.dat", "temp_indO.dat"})
+            EXPECT_EQ(sequential.files.count(file), 1u) << c.name << ": " << file;
+        if (std::string(c.model) == "subsample")
+            for (const char* file : {"RL_join_1.rlb", "RL_join_2.rlb"})
+                EXPECT_EQ(sequential.files.count(file), 1u) << c.name << ": " << file;
+        if (c.combine) {
+            bool replicate = false;
+            for (const auto& [name, text] : sequential.files) replicate |= name.ends_with(".rep");
+            EXPECT_TRUE(replicate) << c.name << ": a replicate count file";
+        }
+        for (const char* threads : {"1", "2", "4", static_cast<const char*>(nullptr)})
+            ExpectSame(sequential, Run(c, MonteCarloRoad::Pipeline, threads),
+                       std::string(c.name) + ", threads " + (threads ? threads : "all"));
+    }
+}
+
+// Stop at a turn of the message loop: the simulations drawn before it are
+// evaluated and written, the one in progress is not, whatever the threads.
+TEST_F(ParallelSimulationsTest, StopKeepsTheSimulationsEvaluatedBeforeIt) {
+    const RunCase cases[] = {
+        {"matrix ring, pattern 1 and 2 random", "trees_clustered.dat", false, false, "12random", false, "99"},
+        {"list circle, random labelling", "saplings_list.dat", true, true, "subsample", false, "99"},
+    };
+    for (const RunCase& c : cases)
+        for (int stopAt : {6, 13, 26}) {
+            const RunOutput sequential = Run(c, MonteCarloRoad::Sequential, nullptr, stopAt);
+            EXPECT_GT(sequential.simulations, 0) << c.name << " " << stopAt;
+            EXPECT_LT(sequential.simulations, 99) << c.name << " " << stopAt;
+            for (const char* threads : {"1", "4"})
+                ExpectSame(sequential, Run(c, MonteCarloRoad::Pipeline, threads, stopAt),
+                           std::string(c.name) + ", stop at turn " + std::to_string(stopAt) + ", threads " + threads);
+        }
+}
+
+}  // namespace
