@@ -338,6 +338,8 @@ TEST_F(MapTest, SimulatedMapRedrawnInPlaceEqualsAFullRedraw) {
         {{{4, 3, 1, 0}, {39, 39, 1, 1}}, 3, false},
         {{{1, 1, 3, 3}, {2, 1, 1, 2}, {40, 1, 1, 0}}, 3, false},
         {{{1, 1, 1, 0}}, 1, false},
+        // A dense block: its circles are wiped as one rectangle next time.
+        {{{5, 5, 1, 1}, {5, 6, 1, 0}, {6, 5, 0, 1}, {6, 6, 1, 1}, {7, 5, 1, 0}, {7, 6, 0, 1}}, 1, false},
         {{{10, 10, 2, 0}, {11, 11, 0, 2}}, 2, true},
         {{}, 2, false},
     };

@@ -181,7 +181,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     const bool combine = f.CheckBoxCombineReplicates.Checked();
     const int c = combine ? 1 : 0;
     const int threads = HardwareThreads();
-    const int workers = threads > 1 ? threads : 0;
+    const int workers = threads - 1;  // and this thread
     const int window = 2 * threads + 2;
 
     // The study mask of "all" as every evaluation sets it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 void Bitmap::SetSize(int width, int height) {
     width_ = std::max(0, width);
@@ -54,8 +55,15 @@ void Canvas::CopyRect(const Bitmap& source, int x1, int y1, int x2, int y2) {
     x2 = std::min({x2, source.Width(), bmp_->Width()});
     y2 = std::min({y2, source.Height(), bmp_->Height()});
     if (x1 >= x2 || y1 >= y2) return;
-    for (int y = y1; y < y2; ++y)
-        std::copy(source.ScanLine(y) + 3 * x1, source.ScanLine(y) + 3 * x2, bmp_->ScanLine(y) + 3 * x1);
+    const int n = 3 * (x2 - x1);
+    for (int y = y1; y < y2; ++y) {
+        const std::uint8_t* from = source.ScanLine(y) + 3 * x1;
+        std::uint8_t* to = bmp_->ScanLine(y) + 3 * x1;
+        if (n >= 64)
+            std::memcpy(to, from, static_cast<std::size_t>(n));
+        else
+            for (int i = 0; i < n; ++i) to[i] = from[i];
+    }
     Touch();
 }
 

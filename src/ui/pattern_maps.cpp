@@ -366,8 +366,19 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
                        cache.cellPx == c;
     Canvas& cv = map.Canvas();
     if (reuse) {
-        // Wipe the circles of the previous simulation.
-        for (const SimulatedMapCache::Box& b : cache.circles) cv.CopyRect(cache.background, b.x1, b.y1, b.x2, b.y2);
+        // Wipe the circles of the previous simulation: box by box, or their
+        // bounding box at once when the boxes cover much of it.
+        SimulatedMapCache::Box all{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+        double covered = 0;
+        for (const SimulatedMapCache::Box& b : cache.circles) {
+            all = {std::min(all.x1, b.x1), std::min(all.y1, b.y1), std::max(all.x2, b.x2), std::max(all.y2, b.y2)};
+            covered += static_cast<double>(b.x2 - b.x1) * (b.y2 - b.y1);
+        }
+        if (covered > 0.25 * static_cast<double>(all.x2 - all.x1) * (all.y2 - all.y1))
+            cv.CopyRect(cache.background, all.x1, all.y1, all.x2, all.y2);
+        else
+            for (const SimulatedMapCache::Box& b : cache.circles)
+                cv.CopyRect(cache.background, b.x1, b.y1, b.x2, b.y2);
     } else {
         // A black picture of 1000 x 1000 pixels (the one in place when it has
         // that size) with a blank square; at least the size of the map.
@@ -398,9 +409,17 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     const double d = std::max<double>(Trunc(0.5 * c), 1);
     const bool swap = st.NullModel == "cluster22";
     const bool offspringOnly = form.RadioButtonOffspring.Checked(), parentsOnly = form.RadioButtonParents.Checked();
-    for (int x = 1; x <= nx; ++x)
+    const bool covered = st.PatternGrid.size() >= 2 && st.PatternGrid[0].size() > static_cast<std::size_t>(nx) &&
+                         st.PatternGrid[1].size() > static_cast<std::size_t>(nx);
+    for (int x = 1; x <= nx; ++x) {
+        // Columns that reach row ny are read directly.
+        const bool column = covered && st.PatternGrid[0][x].size() > static_cast<std::size_t>(ny) &&
+                            st.PatternGrid[1][x].size() > static_cast<std::size_t>(ny);
+        const int* p1 = column ? st.PatternGrid[0][x].data() : nullptr;
+        const int* p2 = column ? st.PatternGrid[1][x].data() : nullptr;
         for (int y = 1; y <= ny; ++y) {
-            int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+            if (column && p1[y] < 1 && p2[y] < 1) continue;
+            int q1 = column ? p1[y] : At(st.PatternGrid, 0, x, y), q2 = column ? p2[y] : At(st.PatternGrid, 1, x, y);
             if (swap) std::swap(q1, q2);
             if (offspringOnly) q2 = 0;
             if (parentsOnly) q1 = 0;
@@ -413,6 +432,7 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
                 cache.circles.push_back({static_cast<int>(Round(cx - r)), static_cast<int>(Round(cy - r)),
                                          static_cast<int>(Round(cx + r)) + 1, static_cast<int>(Round(cy + r)) + 1});
         }
+    }
     cache.serial = map.PictureSerial();
 
     // Save button, one turn of the message loop.
