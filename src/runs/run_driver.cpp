@@ -298,6 +298,8 @@ void RunCorrelationBlock(TForm1& f) {
         CorrelationEnvelopeHooks hooks;
         hooks.DrawIndexMap = [](TForm1& form, int palette) { DrawIndexMap(form, palette); };
         SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, hooks);
+        // The maps and exports after the run show the data, not the last permutation.
+        st.CellData = st.CellDataObserved;
         f.ButtonSaveIndex.Hide();
         f.ButtonSaveResultsPP.Show();
     }
