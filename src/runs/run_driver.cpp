@@ -393,6 +393,8 @@ void TForm1::ButtonStartClick() {
     PanelSaveMap.Hide();
     PanelCellSize.Hide();
     ButtonSaveResultsPP.Hide();
+    Label9.SetCaption("Max");  // the colour strip until a map gives it values
+    Label10.SetCaption("Min");
     ReadFormSettings(*this);
     st.MessageResult = 0;
     st.ColourScheme = 8;
