@@ -393,23 +393,29 @@ TEST_F(MapTest, ZoomBarsRedrawTheWindow) {
     EXPECT_EQ(f.OriginalMap.Canvas().pen.color, colors::Black);
 }
 
-TEST_F(MapTest, ListDataAreReadAgainAfterASimulation) {
+// After a simulation the map shows the observed pattern read again from the
+// file, on the drawing's own grid: the pattern grids keep the simulation.
+// A point on the upper edge lies in the last cell, as the reader puts it.
+TEST_F(MapTest, ListDataAreReadAgainAfterASimulationWithoutChangingTheGrids) {
     Grid(10, 10, "pp");
     st.DataFormat = "list";
     st.PatternGrid[0][7][7] = 5;  // the simulated pattern
+    const Grid3<int> simulated = st.PatternGrid;
     st.SimulatedMapShown = true;
     f.RadioButtonList.SetChecked(true);
     f.RadioButtonMultiple.SetChecked(true);
-    WriteFile("pts.dat", "1 10 1 10 3\n3 4 2 0\n5 5 0 1\n6 6 0 0\n");
+    WriteFile("pts.dat", "0 10 0 10 4\n2.5 3.5 2 0\n10 4.5 1 0\n4.5 10 0 1\n5.5 5.5 0 0\n");
     DrawPatternMap(f, 5, "pts.dat");
-    EXPECT_EQ(st.PatternGrid[0][3][4], 2);
-    EXPECT_EQ(st.PatternGrid[1][5][5], 1);
-    EXPECT_EQ(st.PatternGrid[0][7][7], 0);
+    EXPECT_EQ(st.PatternGrid, simulated) << "drawing never changes the grids";
     EXPECT_EQ(st.MaxCount1, 2);
     EXPECT_EQ(st.MaxCellCount, 2);
     EXPECT_FALSE(st.SimulatedMapShown);
-    // List in grid, origin (1, 1): cell (3, 4) centred in its square.
-    EXPECT_EQ(f.OriginalMap.Picture().Pixel(95, 133), kRed);
+    // Cell (x, y) is centred at ((x - 0.5) c, (y - 0.5) c), c = 38 pixels.
+    const Bitmap& b = f.OriginalMap.Picture();
+    EXPECT_EQ(b.Pixel(95, 133), kRed) << "cell (3, 4)";
+    EXPECT_EQ(b.Pixel(361, 171), kRed) << "x = xmax: cell (10, 5)";
+    EXPECT_EQ(b.Pixel(171, 361), kGreen) << "y = ymax: cell (5, 10)";
+    EXPECT_NE(b.Pixel(247, 247), kRed) << "the simulated point in (7, 7) is not drawn";
 }
 
 TEST_F(MapTest, PointDataAreDrawnPointByPoint) {

@@ -94,7 +94,7 @@ TEST_F(NumberEntryWindowTest, BadFieldInUserActionGivesOneMessage) {
     form.RadioButtonCircle.UserClick();  // re-reads the settings
     ASSERT_EQ(script.log.size(), 1u);
     EXPECT_EQ(script.log[0].caption, " ERROR ");
-    EXPECT_EQ(script.log[0].text, "'abc' is not an integer value.");
+    EXPECT_EQ(script.log[0].text, "'abc' in the field \"ring width\" is not an integer value.");
     EXPECT_EQ(st.MethodName, "Ripley");  // what was read before the bad field stays
     EXPECT_EQ(form.HandlerDepth(), 0);
 
@@ -103,4 +103,29 @@ TEST_F(NumberEntryWindowTest, BadFieldInUserActionGivesOneMessage) {
     EXPECT_EQ(script.log.size(), 1u);
     EXPECT_EQ(st.RingWidth, 2);
     EXPECT_EQ(st.MethodName, "V-B");
+}
+
+// The message names the field by the label the user sees beside or above it.
+TEST_F(NumberEntryWindowTest, MessageNamesTheFieldByItsLabel) {
+    form.CheckBoxConfidence.UserClick();
+    const struct {
+        Edit* field;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {&form.EditRingWidth, "abc", "'abc' in the field \"ring width\" is not an integer value."},
+        {&form.EditAnzRep, "19x", "'19x' in the field \"Number of simulations\" is not an integer value."},
+        {&form.Editpat21, "one", "'one' in the field \"Pattern 2\" is not an integer value."},
+    };
+    for (const auto& c : cases) {
+        script.log.clear();
+        const std::string before = c.field->Text();
+        c.field->UserType(c.text);
+        form.ButtonStart.UserClick();
+        ASSERT_EQ(script.log.size(), 1u) << c.field->Name();
+        EXPECT_EQ(script.log[0].text, c.message);
+        c.field->UserType(before);
+    }
+    // A text that no field holds keeps the plain message.
+    EXPECT_EQ(form.ConversionMessage("zz", "a number"), "'zz' is not a number.");
 }

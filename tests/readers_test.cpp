@@ -197,6 +197,24 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(s.ResultUni.size(), 9u);  // RadMax 1
          EXPECT_EQ(s.CellSize, 2);
      }},
+    // A coded map regridded: the decoded patterns add up, not the codes.
+    {"ScaledCodedMatrixAddsTheDecodedPatterns", "q.dat", "1 4 1 4\n7 1 0 0\n1 1 7 0\n0 0 0 0\n7 7 -1 1\n",
+     [](State& s) {
+         s.CellSize = 2;
+         s.DataMode = "standard";
+         s.PatternCode11 = s.PatternCode12 = s.PatternCode13 = s.PatternCode14 = 7;
+         s.PatternCode21 = s.PatternCode22 = s.PatternCode23 = s.PatternCode24 = 1;
+         s.MaskCode1 = s.MaskCode2 = s.MaskCode3 = s.MaskCode4 = -1;
+     },
+     ScaledMatrix,
+     [](const State& s, const TForm1&) {
+         const int p1[2][2] = {{1, 1}, {2, 0}}, p2[2][2] = {{3, 0}, {0, 1}};
+         for (int x = 1; x <= 2; ++x)
+             for (int y = 1; y <= 2; ++y) {
+                 EXPECT_EQ(s.PatternGrid[0][x][y], p1[x - 1][y - 1]) << x << "," << y;
+                 EXPECT_EQ(s.PatternGrid[1][x][y], p2[x - 1][y - 1]) << x << "," << y;
+             }
+     }},
     // Numbers are separated by blanks, tabs or line ends: records may wrap.
     {"MatrixRowsWrapAcrossLines", "w.dat", "1 2 1 6\n7 1 0\n0 1 7\n1 1\t1 1\n1 1\n", [](State&) {}, Matrix,
      [](const State& s, const TForm1&) {

@@ -175,6 +175,39 @@ TEST_F(RunDriverTest, SavedRealisationsOfRandomLabelingKeepThePatternOrder) {
     }
 }
 
+// The memory panel is there where its L curves with envelopes exist: after
+// a run of the circle method with simulations; and its "Remove" works.
+TEST_F(RunDriverTest, MemoryPanelShowsAfterCircleRunsWithSimulations) {
+    struct Case {
+        bool circle, confidence;
+        const char* sims;
+        bool shown;
+    };
+    const Case cases[] = {
+        {true, true, "5", true}, {false, true, "5", false}, {true, false, "5", false}, {true, true, "0", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.circle ? "circle" : "ring") + (c.confidence ? " with " : " without ") + c.sims);
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        script.log.clear();
+        ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+        (c.circle ? f().RadioButtonCircle : f().RadioButtonRing).UserClick();
+        if (c.confidence) {
+            f().CheckBoxConfidence.UserClick();
+            f().EditAnzRep.UserType(c.sims);
+        }
+        f().ButtonStart.UserClick();
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+        EXPECT_EQ(f().PanelMemory.Showing(), c.shown);
+        if (!c.shown) continue;
+        EXPECT_TRUE(f().ButtonRemoveMemory.Showing());
+        f().Edit8.UserType("3");
+        f().ButtonRemoveMemory.UserClick();
+        EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+        EXPECT_EQ(app->st.BiasScale, 3);
+        EXPECT_EQ(f().Series17.Count(), app->st.RadMax - 3 + 1) << "the transformed L11 from r* on";
+    }
+}
+
 TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();

@@ -482,6 +482,9 @@ ScaledFile ParseScaledFile(const State& st, const std::string& fileName, const s
         CheckExtents(fileName, headerLine, kMaxGridCells + 1, kMaxGridCells + 1);
     const long long lines = Trunc(xmax - xmin + 1.0), perLine = Trunc(ymax - ymin + 1.0);
     CheckExtents(fileName, headerLine, lines, perLine);
+    // A coded matrix map adds its decoded patterns, one point per coded
+    // cell, not the category codes; a cell of a mask code adds nothing.
+    const bool coded = st.DataMode == "standard" && IsPointMode(st);
     for (long long i = 1; i <= lines; ++i) {
         in.Begin(static_cast<int>(perLine), "the values of grid column " + std::to_string(i));
         for (long long j = 1; j <= perLine; ++j) {
@@ -489,8 +492,17 @@ ScaledFile ParseScaledFile(const State& st, const std::string& fileName, const s
             const long long cx = ScaledCell(static_cast<double>(i - 1), st.CellSize);
             const long long cy = ScaledCell(static_cast<double>(j - 1), st.CellSize);
             checkCell(cx, cy, "value " + std::to_string(j));
-            if (v >= 0) totals.Add(in, 2, v);
-            if (v >= 0) g.adds.push_back({static_cast<int>(cx), static_cast<int>(cy), 0, v});
+            if (v < 0) continue;
+            long long c1 = 0, c2 = v;
+            if (coded) {
+                const int c = static_cast<int>(v);
+                if (IsOneOf(c, st.MaskCode1, st.MaskCode2, st.MaskCode3, st.MaskCode4)) continue;
+                c1 = IsOneOf(c, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14) ? 1 : 0;
+                c2 = IsOneOf(c, st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24) ? 1 : 0;
+                totals.Add(in, 1, c1);
+            }
+            totals.Add(in, 2, c2);
+            g.adds.push_back({static_cast<int>(cx), static_cast<int>(cy), c1, c2});
         }
         in.End();
     }

@@ -375,6 +375,51 @@ int Form::MessageBox(const std::string& text, const std::string& caption, int bu
     return hooks_->MessageBox ? hooks_->MessageBox(text, caption, buttons) : IDOK;
 }
 
+namespace {
+// The caption of the label that names an edit field: on the same panel, the
+// nearest one on the field's line to its left, else the nearest one above it.
+std::string FieldLabel(const Control& edit) {
+    const Control* parent = edit.Parent();
+    if (!parent) return "";
+    const Bounds& e = edit.GetBounds();
+    const Control* best = nullptr;
+    int bestDistance = 0;
+    bool bestBeside = false;
+    for (const Control* c : parent->Children()) {
+        // A field hidden by the action that read it keeps its hidden label.
+        if (c == &edit || (!c->Showing() && edit.Showing()) || c->Caption().empty()) continue;
+        if (c->Kind() != ControlKind::Label && c->Kind() != ControlKind::CheckBox &&
+            c->Kind() != ControlKind::RadioButton)
+            continue;
+        const Bounds& b = c->GetBounds();
+        const int middle = b.top + b.height / 2;
+        const bool beside = middle >= e.top - 3 && middle <= e.top + e.height + 3 && b.left < e.left;
+        const bool above = b.top + b.height <= e.top + 3 && b.left < e.left + e.width && b.left + b.width > e.left - 40;
+        if (!beside && !above) continue;
+        const int distance = beside ? e.left - (b.left + b.width) : e.top - (b.top + b.height);
+        if (!best || (beside && !bestBeside) || (beside == bestBeside && std::abs(distance) < bestDistance)) {
+            best = c;
+            bestDistance = std::abs(distance);
+            bestBeside = beside;
+        }
+    }
+    if (!best) return "";
+    std::string label = TrimBlanks(best->Caption());
+    while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+    return label;
+}
+}  // namespace
+
+std::string Form::ConversionMessage(const std::string& text, const std::string& expected) const {
+    const Control* field = nullptr;
+    for (const Control* c : all_)
+        if (c->Kind() == ControlKind::Edit && c->Text() == text && (!field || (c->Showing() && !field->Showing())))
+            field = c;
+    const std::string label = field ? FieldLabel(*field) : "";
+    if (label.empty()) return "'" + text + "' is not " + expected + ".";
+    return "'" + text + "' in the field \"" + label + "\" is not " + expected + ".";
+}
+
 void Form::UserAction(const std::function<void()>& action) {
     if (actionDepth_ > 0) {  // nested: the outermost action reports failures
         action();
@@ -385,6 +430,9 @@ void Form::UserAction(const std::function<void()>& action) {
         action();
     } catch (const ActionStopped&) {
         depth_ = 0;
+    } catch (const ConversionError& e) {
+        depth_ = 0;
+        MessageBox(ConversionMessage(e.text, e.expected), " ERROR ", MB_OK);
     } catch (const TessavoError& e) {
         depth_ = 0;
         MessageBox(e.what(), " ERROR ", MB_OK);

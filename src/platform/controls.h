@@ -374,6 +374,9 @@ public:
     void UserAction(const std::function<void()>& action);
     // Shows a message box through the hooks.
     int MessageBox(const std::string& text, const std::string& caption, int buttons = MB_OK);
+    // The message of a text that is not a number, naming the field that
+    // holds it by the label the user sees beside or above it.
+    std::string ConversionMessage(const std::string& text, const std::string& expected) const;
 
     // Depth of running handlers; a runaway cascade stops at kMaxDepth.
     int HandlerDepth() const { return depth_; }

@@ -58,16 +58,17 @@ void ShowZoomControls(TForm1& form) {
         c->Show();
 }
 
-void FindMaxCounts(State& st) {
+void FindMaxCounts(State& st, const Grid3<int>& grid) {
     st.MaxCount1 = 0;
     st.MaxCount2 = 0;
     for (int x = 1; x <= st.GridNX; ++x)
         for (int y = 1; y <= st.GridNY; ++y) {
-            st.MaxCount1 = std::max(st.MaxCount1, At(st.PatternGrid, 0, x, y));
-            st.MaxCount2 = std::max(st.MaxCount2, At(st.PatternGrid, 1, x, y));
+            st.MaxCount1 = std::max(st.MaxCount1, At(grid, 0, x, y));
+            st.MaxCount2 = std::max(st.MaxCount2, At(grid, 1, x, y));
         }
     st.MaxCellCount = std::max(st.MaxCount1, st.MaxCount2);
 }
+void FindMaxCounts(State& st) { FindMaxCounts(st, st.PatternGrid); }
 
 // Size of the point map and pixels per cell at zoom 1.
 struct PatternMapSize {
@@ -155,23 +156,27 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
     map.SetHeight(h);
     if (w > (st.ScreenSize == "small" ? 235 : 310)) form.PanelZoom.SetWidth(w);
 
-    // 5. After a simulated pattern, the observed one from the data file. The
-    // list is read in full before the grid is touched.
+    // 5. After a simulated pattern, the observed one from the data file, on a
+    // grid of the drawing's own: drawing never changes the pattern grids. A
+    // point on the upper edge lies in the last cell, as the reader puts it.
+    const Grid3<int>* shown = &st.PatternGrid;
+    Grid3<int> observed;
     if (st.SimulatedMapShown && listData) {
         const PointList& pl = pointList();
-        for (int layer = 0; layer < 2 && layer < static_cast<int>(st.PatternGrid.size()); ++layer)
-            for (auto& column : st.PatternGrid[layer]) std::fill(column.begin(), column.end(), 0);
+        SetLength(observed, 2, nx + 1, ny + 1);
         for (const PointLine& l : pl.lines) {
             if (!(l.q1 > 0 || l.q2 >= 1)) continue;
-            const long long cx = Trunc((l.x - xmin) / cellSize + 1e-8) + 1;
-            const long long cy = Trunc((l.y - ymin) / cellSize + 1e-8) + 1;
+            long long cx = Trunc((l.x - xmin) / cellSize + 1e-8) + 1;
+            long long cy = Trunc((l.y - ymin) / cellSize + 1e-8) + 1;
+            if (cx == nx + 1) cx = nx;
+            if (cy == ny + 1) cy = ny;
             if (cx < 1 || cy < 1 || cx > nx || cy > ny) continue;
-            for (int layer = 0; layer < 2; ++layer)
-                if (At(st.PatternGrid, layer, static_cast<int>(cx), static_cast<int>(cy), -1) >= 0)
-                    st.PatternGrid[layer][cx][cy] += layer == 0 ? l.q1 : l.q2;
+            observed[0][cx][cy] += l.q1;
+            observed[1][cx][cy] += l.q2;
         }
+        shown = &observed;
         // The circles are scaled by the pattern that is drawn.
-        FindMaxCounts(st);
+        FindMaxCounts(st, observed);
     }
 
     // 6. Zoom window: cells x0+1..x1 and y0+1..y1.
@@ -235,7 +240,7 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
             for (int y = std::max(1, y0 + 1); y <= std::min(ny, y1); ++y) {
                 if (irregular && !InStudyArea(st, x, y)) continue;
                 const double cx = (x - ox + 0.5) * c, cy = (y - oy + 0.5) * c;
-                const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+                const int q1 = At(*shown, 0, x, y), q2 = At(*shown, 1, x, y);
                 if (q1 >= 1 || q2 >= 1) {
                     const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, radius);
                     const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, radius);
@@ -258,7 +263,9 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
         for (const PointLine& l : pointList().lines) {
             if (l.q1 < 1 && l.q2 < 1) continue;
             const double u = (l.x - xmin) / cellSize, v = (l.y - ymin) / cellSize;
-            if (!insideWindow(Trunc(u + 1e-8) + 1, Trunc(v + 1e-8) + 1)) continue;
+            // A point on the upper edge belongs to the last cell.
+            if (!insideWindow(std::min<long long>(Trunc(u + 1e-8) + 1, nx), std::min<long long>(Trunc(v + 1e-8) + 1, ny)))
+                continue;
             const Color col = (l.q1 >= 1 && l.q2 >= 1) ? colors::Black : l.q1 >= 1 ? kPattern1 : kPattern2;
             FilledCircle(cv, (u + 1 - x0 + 0.5) * c, (v + 1 - y0 + 0.5) * c, rd, col);
         }

@@ -213,6 +213,8 @@ void ShowResultPlots(TForm1& form) {
     // evaluated) there are no envelopes to draw.
     const std::vector<double> none;
     bool envelopes = confidence && HasEnvelopes(st.EnvelopeArray1, st.EnvelopeArray2, radMax);
+    // "Remove" of the memory panel transforms L curves with their envelopes.
+    form.PanelMemory.SetVisible(circle && envelopes);
 
     // Univariate chart.
     const ValueRange uni = ComputeValueRange(radMax, st.ResultUni, envelopes ? st.EnvelopeArray1 : none,

@@ -399,6 +399,13 @@ TEST_F(EndToEnd, CorrelogramsWithPermutationEnvelopes) {
                   fs::copy_options::overwrite_existing);
 }
 
+TEST_F(EndToEnd, LettersInANumberFieldGiveOneMessageNamingTheField) {
+    const std::string log = Run("letters_in_ring_width.txt");
+    EXPECT_NE(log.find("box [ ERROR ] 'abc' in the field \"ring width\" is not an integer value."), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("box ["), log.rfind("box [")) << "one message box:\n" << log;
+}
+
 TEST_F(EndToEnd, NoDataFileStopsTheRun) {
     const std::string log = Run("no_file.txt");
     EXPECT_NE(log.find("box [   Error!!   ] No data file selected!"), std::string::npos) << log;
