@@ -184,6 +184,17 @@ TEST_F(ReplicatesWindowTest, TwoSavedRandomLabellingPlotsAreJoined) {
     }
     EXPECT_EQ(st().ReplicateFiles[0], "site1_2.rep");
     EXPECT_TRUE(f().PanelRandomLabeling.Visible());
+
+    // Another pair chosen in the panel is shown for the joined plots, not the first plot alone.
+    ASSERT_TRUE(f().CheckBoxCombineReplicates.Checked());
+    f().RadioButtonRL21.UserClick();
+    f().Button28.UserClick();  // "ok" of the pair panel
+    const Counts j2 = ReadCounts("RL_join_2.rlb");
+    for (int r = 0; r <= j2.radMax; ++r) {
+        const double a2 = double(j2.rows[0][r][0]);
+        const float g22 = a2 > 0 ? static_cast<float>((j2.area / j2.n1) * j2.rows[0][r][1] / a2) : 0.0f;
+        EXPECT_NEAR(st().ResultUni[r], g22, 1e-6) << r;
+    }
 }
 
 }  // namespace

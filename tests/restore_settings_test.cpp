@@ -82,7 +82,7 @@ const char* const kNotRecorded[] = {
 struct RestoreTest : TempDirTest {
     void SetUp() override {
         TempDirTest::SetUp();
-        for (const char* name : {"trees_clustered.dat", "saplings_list.dat", "oaks_coordinates.dat"})
+        for (const char* name : {"trees_clustered.dat", "saplings_list.dat", "oaks_coordinates.dat", "soil_cover.dat"})
             fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / name, name);
         WriteFile("square.shp", "5\n20 20\n80 20\n80 80\n20 80\n20 20\n");
         NewApp();
@@ -121,6 +121,7 @@ struct Case {
     const char* name;
     const char* dataFile;
     std::function<void(TForm1&)> arrange;  // after the data file and the confidence box
+    std::vector<std::string> notRecorded = {};  // settings that this kind of file does not hold
 };
 
 const Case kCases[] = {
@@ -179,6 +180,12 @@ const Case kCases[] = {
          f.EditExponentHardCore1.SetText("0.5");
          f.ButtonHardCore.UserClick();
      }},
+    {"spatial autocorrelation", "soil_cover.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonAutocorrelation.UserClick();
+     },
+     {"OnePointPerCell", "RadioButtonH12random", "RadioButtonM12Random", "RadioButtonS12Random"}},
     {"random labelling, pair g21 - g12", "trees_clustered.dat",
      [](TForm1& f) {
          f.RadioButtonSSubSample.UserClick();
@@ -207,11 +214,15 @@ TEST_F(RestoreTest, ARunsResultFileRestoresItsSettingsAndRerunsAlike) {
 
         NewApp();
         ASSERT_TRUE(Restore("saved.res"));
+        // Ticking "Heterogeneous Poisson" tells where its settings are, as a click of the user does.
+        for (const auto& b : Boxes())
+            if (b.find("Provide the settings") == std::string::npos) ADD_FAILURE() << b;
         EXPECT_FALSE(f().PanelExample.Visible());
         const auto after = Settings(*app);
         for (const auto& [key, value] : before) {
             bool skip = false;
             for (const char* n : kNotRecorded) skip = skip || key == n;
+            for (const std::string& n : c.notRecorded) skip = skip || key == n;
             if (!skip) EXPECT_EQ(after.count(key) ? after.at(key) : "", value) << key;
         }
         EXPECT_TRUE(f().CheckBoxConfidence.Checked());

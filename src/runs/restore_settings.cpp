@@ -312,6 +312,7 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
     st.SimulationCount = s.simulationCount;
     if (!pp) {
         f.RadioButtonAutocorrelation.SetChecked(true);
+        f.EditAnzRep.SetText(s.simulationText);  // the number that the next run reads
     } else {
         f.RadioButtonPointPattern.SetChecked(true);
         st.MethodName = s.methodName;
@@ -372,6 +373,16 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
             f.EditHomRadius.SetText(s.homRadiusText);
             break;
         case ResultFileSettings::kHomogeneous: break;
+        }
+        // An intensity that the file does not name is not kept from before.
+        if (s.intensity != ResultFileSettings::kInhomogeneous) {
+            st.InhomogeneousMode = false;
+            f.CheckBoxMInhomKfunction.SetChecked(false);
+            f.CheckBoxHInhomKfunction.SetChecked(false);
+        }
+        if (s.intensity != ResultFileSettings::kFromFile) {
+            st.IntensityFromFile = false;
+            f.CheckBoxIntFile.SetChecked(false);
         }
     }
 
@@ -550,7 +561,11 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
     // 17. The data, read once now that their format is known.
     st.PointsData = s.dataMode == "points";
     st.DataFileName = f.FileListBox1.FileName();
-    if (!st.PointsData) {
+    if (!pp) {
+        // As the correlation run reads its data: the grid from the list's first line.
+        if (st.DataFormat == "list") ReadListFileHeader(f, st.DataFileName);
+        if (st.MessageResult != 1) ReadDataFile(f, st.DataFileName, st.DataFormat);
+    } else if (!st.PointsData) {
         ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
     } else {
         ReadPointListFile(f, st.DataFileName, true, true);

@@ -298,6 +298,8 @@ void RunCorrelationBlock(TForm1& f) {
         CorrelationEnvelopeHooks hooks;
         hooks.DrawIndexMap = [](TForm1& form, int palette) { DrawIndexMap(form, palette); };
         SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, hooks);
+        // The maps and exports after the run show the data, not the last permutation.
+        st.CellData = st.CellDataObserved;
         f.ButtonSaveIndex.Hide();
         f.ButtonSaveResultsPP.Show();
     }
@@ -391,6 +393,8 @@ void TForm1::ButtonStartClick() {
     PanelSaveMap.Hide();
     PanelCellSize.Hide();
     ButtonSaveResultsPP.Hide();
+    Label9.SetCaption("Max");  // the colour strip until a map gives it values
+    Label10.SetCaption("Min");
     ReadFormSettings(*this);
     st.MessageResult = 0;
     st.ColourScheme = 8;

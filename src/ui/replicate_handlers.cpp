@@ -62,8 +62,7 @@ void TForm1::ButtonReplicateClick() {
     }
     PanelReplicates.Show();
     FileListBox2.SetMask("*.rep");
-    FileListBox2.Refresh();
-    DriveComboBox1.SetDrive(DriveComboBox1.Drive());
+    FileListBox2.Refresh();  // the working folder: count files are read from there
     WorkDirIsCurrent(st);
 }
 
