@@ -19,7 +19,6 @@
 #include "platform/pascal.h"
 #include "data/result_file.h"
 #include "model/app.h"
-#include "ui/map_drawing.h"
 
 namespace {
 
@@ -134,14 +133,14 @@ void FoldCurves(State& st, TextWriter& uni, TextWriter& bi) {
 }
 
 // The map of a realisation, as the loop draws it.
-void DrawRealisationMap(TForm1& f) {
+void DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks) {
     State& st = f.st;
     if (st.NullModel == "quorbel")
-        DrawIndexMap(f, 5);
+        hooks.DrawIndexMap(f, 5);
     else if (f.RadioButtonStandard.Checked())
-        DrawIndexMap(f, st.ColourScheme);
+        hooks.DrawIndexMap(f, st.ColourScheme);
     else
-        DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
+        hooks.DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
 }
 
 // Null models whose realisation depends only on the generator and on what
@@ -241,7 +240,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         DrawRealisation(f, hooks, count1, count2, observed1);
         // The cell map shows the pattern copy that the evaluation makes.
         if (st.NullModel == "quorbel" || f.RadioButtonStandard.Checked()) st.PatternGridCopy = st.PatternGrid;
-        DrawRealisationMap(f);
+        DrawRealisationMap(f, hooks);
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
         job->mapLeft = f.MapIndex.Left();
@@ -287,11 +286,11 @@ void SetMonteCarloRoad(MonteCarloRoad road) { g_road = road; }
 MonteCarloRoad GetMonteCarloRoad() { return g_road; }
 
 void RunNullModelSimulations(TForm1& form) {
-    RunNullModelSimulations(form, MonteCarloHooks{SimulateNullModel});
+    RunNullModelSimulations(form, MonteCarloHooks{});
 }
 
 void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
-    MonteCarloHooks hooks = given;
+    MonteCarloHooks hooks = WithDefaults(given, f.app.engine);
     if (!hooks.Simulate) hooks.Simulate = SimulateNullModel;
     State& st = f.st;
     const int radMax = st.RadMax;
@@ -340,7 +339,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
 
-        DrawRealisationMap(f);
+        DrawRealisationMap(f, hooks);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
         if (st.SimulationIndex > st.SimulationCount) {

@@ -10,8 +10,7 @@
 #include "platform/pascal.h"
 #include "data/result_file.h"
 #include "state/state.h"
-#include "model/form1.h"
-#include "ui/settings_reader.h"
+#include "model/app.h"
 
 void CountCellsPerRing(State& st) {
     const int R = st.RadMax;
@@ -240,7 +239,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     }
 
     // Settings as the window holds them now.
-    if (readSettings) ReadFormSettings(form);
+    if (readSettings) form.app.engine.ReadFormSettings(form);
 
     const int nx = st.GridNX, ny = st.GridNY, radMax = st.RadMax;
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
