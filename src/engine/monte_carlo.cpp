@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "data/objects.h"
 #include "data/readers.h"
@@ -189,6 +190,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
             for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.StudyMask[x].size()); ++y)
                 st.StudyMask[x][y] = 1;
 
+    std::optional<RandomLabelingHeaders> headers;
     auto fold = [&](SimulationJob& job) {
         const int s = job.s;
         FinishRingEvaluation(f, job.ev[0]);
@@ -202,10 +204,20 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         } else {
             WriteReplicateFile(f, s, "1", c);
             if (c == 1) WriteReplicateFile(f, s, "1", 0);
+            // The sums of order 1 as the rows hold them.
+            const std::vector<double> none;
+            const std::vector<double> area1 = st.RingArea;
+            const std::vector<double> first1 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
+            const std::vector<double> second1 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
             FinishRingEvaluation(f, job.ev[1]);
             WriteReplicateFile(f, s, "2", c);
             if (c == 1) WriteReplicateFile(f, s, "2", 0);
-            RandomLabelingStatisticOfSimulation(f, s);
+            // The rows just written, from memory: the files are read once.
+            if (!headers) headers = ReadRandomLabelingHeaders(f);
+            const std::vector<double>& first2 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
+            const std::vector<double>& second2 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
+            RandomLabelingStatisticOfSums(f, s, *headers, {&area1, &first1, &second1},
+                                          {&st.RingArea, &first2, &second2});
         }
         FoldCurves(st, uni, bi);
     };
