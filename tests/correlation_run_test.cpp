@@ -63,6 +63,9 @@ TEST_F(CorrelationRunTest, ARunDrawsTheCorrelogramsWithEnvelopesAndWritesItsResu
         EXPECT_EQ(f().Series8.Points()[r].y, st().EnvelopeArray3[r]);
     }
     EXPECT_GT(st().ResultUni[1], st().EnvelopeArray2[1]) << "moisture is autocorrelated at short range";
+    // The data, not the last permutation, stay for the maps and "Save map".
+    EXPECT_EQ(st().CellData[1][1][1], 0.558);
+    EXPECT_EQ(st().CellData, st().CellDataObserved);
 
     const std::vector<std::string> res = Lines(ReadFile("corr_soil_cover.res"));
     ASSERT_EQ(res.size(), 11u + R + 1);

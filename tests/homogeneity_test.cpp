@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "support/app_test.h"
 #include "model/app.h"
+#include "ui/map_drawing.h"
 #include "window_fixture.h"
 
 namespace {
@@ -321,3 +322,27 @@ TEST_F(PointHomogeneityTest, TheIrregularAreaOfABorderFileIsTheAreaTested) {
 }
 
 }  // namespace
+
+// The colour strip of the test's map reads in cell values, and a run of
+// another mode gives it back its words.
+TEST_F(HomogeneityRunTest, ColourStripShowsTheValuesOfTheMap) {
+    f().RadioButtonHom.UserClick();
+    f().ButtonStart.UserClick();
+    const State& st = app->st;
+    ASSERT_LT(st.CellValueMin, st.CellValueMax);
+    EXPECT_TRUE(f().PanelColor.Showing());
+    EXPECT_EQ(f().Label9.Caption(), ColourScaleLabel(st.CellValueMax));
+    EXPECT_EQ(f().Label10.Caption(), ColourScaleLabel(st.CellValueMin));
+    EXPECT_NE(f().Label9.Caption(), "Max");
+    f().RadioButtonPointPattern.UserClick();
+    f().ButtonStart.UserClick();
+    EXPECT_EQ(f().Label9.Caption(), "Max");
+    EXPECT_EQ(f().Label10.Caption(), "Min");
+
+    const struct {
+        double v;
+        const char* label;
+    } cases[] = {{5947.7, "5948"}, {59.47, "59.5"}, {3.7406, "3.74"}, {0.0237, "0.0237"},
+                 {0, "0"}, {-0.00001, "-0.00001"}, {0.5, "0.5"}, {2, "2"}};
+    for (const auto& c : cases) EXPECT_EQ(ColourScaleLabel(c.v), c.label) << c.v;
+}

@@ -50,6 +50,41 @@ TEST_F(ModeHandlersTest, ChoosingDataFileResetsCellSize) {
     EXPECT_TRUE(script.log.empty());
 }
 
+// Another file chosen while the cell-size panel is open: the panel shows the
+// new file's extent and the cell size it proposes for it.
+TEST_F(ModeHandlersTest, OpenCellSizePanelFollowsTheChosenFile) {
+    const std::filesystem::path dir = std::filesystem::path(TESSAVO_TEST_OUTPUT_DIR) / "cell_size_panel_files";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "p1.dat") << "0 10 0 20 2\n1 1 1 0\n9 19 1 0\n";
+    std::ofstream(dir / "p2.dat") << "100 300 -50 50 2\n150 0 1 0\n\n310 10 0 1\n";
+    std::ofstream(dir / "grid.dat") << "not a point list\n";
+    form.FileListBox1.SetDirectory(dir.string());
+    form.FileListBox1.SetMask("*.dat");
+    SetQuietly(form.RadioButtonPunkte, true);
+    form.FileListBox1.UserSelect("p1.dat");
+    form.PanelCellSize.Show();
+    form.Edit2.SetText("0.00");
+
+    form.FileListBox1.UserSelect("p2.dat");
+    EXPECT_TRUE(form.PanelCellSize.Visible());
+    // The header's box widened to the point at x = 310.
+    const std::vector<std::string> shown = {form.Edit2.Text(), form.Edit3.Text(), form.Edit4.Text(),
+                                            form.Edit5.Text(), form.Edit6.Text()};
+    EXPECT_EQ(shown, (std::vector<std::string>{"100.00", "310.00", "-50.00", "50.00", "2.10"}));
+    EXPECT_EQ(form.Label25.Caption(), "proposed cell size:");
+
+    // A file that is no point list leaves the extent empty, without a message.
+    form.FileListBox1.UserSelect("grid.dat");
+    EXPECT_EQ(form.Edit2.Text(), "");
+    EXPECT_EQ(form.Edit5.Text(), "");
+    EXPECT_TRUE(script.log.empty());
+
+    // With the panel closed nothing is read.
+    form.PanelCellSize.Hide();
+    form.FileListBox1.UserSelect("p1.dat");
+    EXPECT_EQ(form.Edit2.Text(), "");
+}
+
 TEST_F(ModeHandlersTest, LargestDistance) {
     form.ButtonRadMax.UserClick();
     EXPECT_TRUE(st.UseUserRadMax);

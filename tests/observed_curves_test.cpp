@@ -77,7 +77,9 @@ TEST_F(ObservedCurvesTest, PatternTwoModelsUseTheExchangedPatterns) {
     f().RadioButtonCluster2.UserClick();
     f().ButtonokCluster.UserClick();
     const std::vector<double> g22 = st().FitDataG;
-    std::cout << "fit N1 " << st().CountPattern1 << " N2 " << st().CountPattern2 << " A " << st().StudyArea << " lam " << st().Lambda1 << " ra1 " << st().ResultArrayA[1] << "\n";
+    EXPECT_EQ(f().Editpat11.Text(), "7") << "the codes are back in the observed order";
+    f().ButtonokCluster.UserClick();  // again: still pattern 2
+    for (int r = 1; r <= 10; ++r) EXPECT_DOUBLE_EQ(st().FitDataG[r], g22[r]) << "second ok, r = " << r;
     f().Button38.UserClick();
 
     // g of pattern 2 from a run on the exchanged patterns.
@@ -86,8 +88,24 @@ TEST_F(ObservedCurvesTest, PatternTwoModelsUseTheExchangedPatterns) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxExchangePattern.UserClick();
     const std::vector<double> ring = RunCurve(false, 10);
-    std::cout << "run N1 " << st().CountPattern1 << " N2 " << st().CountPattern2 << " A " << st().StudyArea << " lam " << st().Lambda1 << " ru1 " << st().ResultUni[1] << "\n";
     for (int r = 1; r <= 10; ++r) EXPECT_DOUBLE_EQ(g22[r], ring[r]) << r;
+}
+
+TEST_F(ObservedCurvesTest, ExchangedPatternsComeFromTheTemporaryGrids) {
+    ChooseExample("trees_clustered.dat");
+    OpenPanel("10");
+    f().RadioButtonCluster2.UserClick();
+    f().ButtonokCluster.UserClick();
+    const std::vector<double> g22 = st().FitDataG;
+    // "Change patterns" checked while the panel is open: the temporary grids
+    // hold pattern 2 as the first pattern, and the data file is not read.
+    f().RadioButtonCluster1.UserClick();
+    f().CheckBoxExchangePattern.UserClick();
+    std::filesystem::rename("trees_clustered.dat", "moved.dat");
+    script.log.clear();
+    f().ButtonokCluster.UserClick();
+    EXPECT_TRUE(script.log.empty()) << script.log.front().text;
+    for (int r = 1; r <= 10; ++r) EXPECT_DOUBLE_EQ(st().FitDataG[r], g22[r]) << r;
 }
 
 // A matrix map wider than the 100 cells of the score map.

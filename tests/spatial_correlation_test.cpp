@@ -120,6 +120,18 @@ TEST_F(CorrelationTest, HandComputedCorrelogramsMatchABruteForce) {
         EXPECT_EQ(st.StudyArea, c.n * c.n);
         EXPECT_EQ(ReadFile("ctemp.dat"), "") << "the work file is emptied";
     }
+    // A RadMax far beyond the grid: the classes that no cell reaches are 0,
+    // the others as with a RadMax that just covers the grid.
+    FillGrid(st, 3, 3, 2, parity, [](int x, int y) { return double(x * y); });
+    ComputeSpatialCorrelation(st);
+    const std::vector<double> near11 = st.Stat11, near12 = st.Stat12;
+    FillGrid(st, 3, 3, 100000, parity, [](int x, int y) { return double(x * y); });
+    ComputeSpatialCorrelation(st);
+    for (int k = 0; k <= 2; ++k) EXPECT_EQ(st.Stat11[k], near11[k]) << k;
+    for (int k = 0; k <= 2; ++k) EXPECT_EQ(st.Stat12[k], near12[k]) << k;
+    EXPECT_EQ(st.Stat11[3], 0.0);
+    EXPECT_EQ(st.Stat12[100000], 0.0);
+
     // The range of the second variable, and a corner cell with no data around.
     FillGrid(st, 3, 3, 1, [](int x, int y) { return x == 1 && y == 1 ? 2.0 : -9999; },
              [](int x, int y) { return 0.5 * x + y; });
@@ -207,6 +219,8 @@ TEST_F(CorrelationTest, FastRoadEqualsTheLiteralFileRoadBitForBit) {
         {40, 35, 30, 0.25, 500},  // streamed: column groups and one class per pass
         {31, 17, 12, 0.1, 4000},  // streamed: several classes per pass
         {5, 5, 30, 0.0, kClassMeansInMemory},  // RadMax beyond the grid
+        {4, 6, 20, 0.2, 50},                   // the same, streamed
+        {1, 1, 3, 0.0, kClassMeansInMemory},   // a single cell
     };
     std::mt19937 rng(13);
     for (const Case& c : cases) {

@@ -124,7 +124,7 @@ void ComputeObservedClusterCurves(TForm1& f, const ClusterHooks& hooks) {
     State& st = f.st;
     // 1-2. The data, pattern 2 first when the model is about it.
     ReadDataAgain(f);
-    if (f.RadioButtonCluster2.Checked()) ExchangePatterns(f);
+    const bool exchanged = f.RadioButtonCluster2.Checked() && ExchangePatterns(f);
 
     // 3-4. The fit's rmax and everything sized for it.
     st.RadMax = std::max(1, TextToInt(f.EditClusterRmax.Text()));
@@ -138,14 +138,17 @@ void ComputeObservedClusterCurves(TForm1& f, const ClusterHooks& hooks) {
     const bool bivariate22 = c22 && f.RadioButtonBiDoubleCluster.Checked();
     const bool uni = (c22 && !bivariate22) ||
                      (!p12 && !c22 && (f.RadioButtonCluster1.Checked() || f.RadioButtonCluster2.Checked()));
-    if (bivariate22) ExchangePatterns(f);
+    const bool exchanged22 = bivariate22 && ExchangePatterns(f);
     const bool first = uni || bivariate22;
     Evaluate(f, "V-B");
     for (int r = 1; r <= R; ++r)
         st.FitDataG[r] = first ? Ratio(st.ResultArrayA[r], st.Lambda1) : Ratio(st.ResultArrayB[r], st.Lambda2);
     Evaluate(f, "Ripley");
     for (int r = 1; r <= R; ++r) st.FitDataL[r] = first ? st.ResultArrayA[r] : st.ResultArrayB[r];
-    if (bivariate22) ExchangePatterns(f);
+    if (exchanged22) ExchangePatterns(f);
+    // Back to the observed order: a coded map keeps its codes exchanged with
+    // the patterns, and the next reading of the data would exchange them again.
+    if (exchanged) ExchangePatterns(f);
     // The engine may have grown the arrays; the fit reads 0..rmax.
     SetLength(st.FitDataG, R + 1);
     SetLength(st.FitDataL, R + 1);

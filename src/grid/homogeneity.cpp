@@ -8,10 +8,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "model/app.h"
-#include "ui/colour_scale.h"
-#include "ui/map_drawing.h"
 #include "model/number_entry.h"
-#include "ui/settings_reader.h"
 
 double PoissonKmin = -1;
 int HomNodes = 1;
@@ -121,8 +118,8 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     form.ProgressBar.SetPosition(0);
     form.ProgressBar.Show();
 
-    ReadFormSettings(form);
-    ReadMapOptions(form);
+    form.app.engine.ReadFormSettings(form);
+    form.app.engine.ReadMapOptions(form);
 
     const int nx = std::max(0, st.GridNX), ny = std::max(0, st.GridNY);
     const int R = std::max(0, radius);
@@ -288,11 +285,11 @@ void TForm1::Button24Click() {
     RemoveCellsOutsideCountRange(*this);
     WriteGridTempFiles(st);
     if (RadioButtonStandard.Checked() && !st.PointsData)
-        DrawGridMap(*this, st.ColourScheme);
+        app.engine.DrawGridMap(*this, st.ColourScheme);
     else
-        DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
-    DrawColourLegend(*this, st.ColourScheme);
-    DrawIndexMap(*this, st.ColourScheme);
+        app.engine.DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
+    app.engine.DrawColourLegend(*this, st.ColourScheme);
+    app.engine.DrawIndexMap(*this, st.ColourScheme);
     BuildCountHistogram(*this);
     ShowDistributionWindow(*this, st.PoissonMean);
 }

@@ -54,20 +54,33 @@ struct Run {
     int dx, lo, hi, k;
 };
 
-std::vector<Run> ClassRuns(int R) {
+// The offset square clipped to what a grid of nx x ny cells can reach.
+struct Reach {
+    int classes;  // the largest class any pair of cells can fall into (at most RadMax)
+    int dx, dy;   // the largest offsets that stay inside the grid
+};
+
+Reach ReachOf(int nx, int ny, int R) {
+    const double far = std::sqrt(static_cast<double>(nx - 1) * (nx - 1) + static_cast<double>(ny - 1) * (ny - 1));
+    const long long k = Trunc(far);
+    return {static_cast<int>(std::min<long long>(R, k)), std::min(R, std::max(nx - 1, 0)), std::min(R, std::max(ny - 1, 0))};
+}
+
+std::vector<Run> ClassRuns(const Reach& reach) {
     std::vector<Run> runs;
-    for (int dx = -R; dx <= R; ++dx) {
+    for (int dx = -reach.dx; dx <= reach.dx; ++dx) {
         bool open = false;
-        for (int dy = -R; dy <= R; ++dy) {
-            const int k = static_cast<int>(Trunc(std::sqrt(static_cast<double>(dx * dx + dy * dy))));
-            if (k > R) {
+        for (int dy = -reach.dy; dy <= reach.dy; ++dy) {
+            const double d2 = static_cast<double>(dx) * dx + static_cast<double>(dy) * dy;
+            const long long k = Trunc(std::sqrt(d2));
+            if (k > reach.classes) {
                 open = false;
                 continue;
             }
             if (open && runs.back().k == k) {
                 runs.back().hi = dy;
             } else {
-                runs.push_back({dx, dy, dy, k});
+                runs.push_back({dx, dy, dy, static_cast<int>(k)});
                 open = true;
             }
         }
@@ -99,32 +112,35 @@ DataCells CollectDataCells(const State& st) {
 // prefix counts of the cells with data.
 class PaddedGrid {
 public:
-    PaddedGrid(const State& st, int R) : R_(R), stride_(st.GridNY + 2 * R + 1) {
-        const int cols = st.GridNX + 2 * R;
+    PaddedGrid(const State& st, const Reach& reach)
+        : px_(reach.dx), py_(reach.dy), stride_(st.GridNY + 2 * reach.dy + 1) {
+        const int cols = st.GridNX + 2 * px_;
         values_.assign(static_cast<std::size_t>(cols) * stride_, 0.0);
         counts_.assign(static_cast<std::size_t>(cols) * (stride_ + 1), 0);
         for (int x = 1; x <= st.GridNX; ++x) {
-            double* col = &values_[static_cast<std::size_t>(x - 1 + R) * stride_];
+            double* col = &values_[static_cast<std::size_t>(x - 1 + px_) * stride_];
             for (int y = 1; y <= st.GridNY; ++y)
-                if (HasData(st, x, y)) col[y - 1 + R] = st.CellData[1][x][y];
+                if (HasData(st, x, y)) col[y - 1 + py_] = st.CellData[1][x][y];
         }
         for (int c = 0; c < cols; ++c) {
             int* h = &counts_[static_cast<std::size_t>(c) * (stride_ + 1)];
-            const int x = c - R + 1;
+            const int x = c - px_ + 1;
             for (int j = 0; j < stride_; ++j) {
-                const int y = j - R + 1;
+                const int y = j - py_ + 1;
                 const bool data = x >= 1 && x <= st.GridNX && y >= 1 && y <= st.GridNY && HasData(st, x, y);
                 h[j + 1] = h[j] + (data ? 1 : 0);
             }
         }
     }
     // Column of grid x + dx, from row 0 of the padding.
-    const double* Values(int x, int dx) const { return &values_[static_cast<std::size_t>(x - 1 + R_ + dx) * stride_]; }
-    const int* Counts(int x, int dx) const { return &counts_[static_cast<std::size_t>(x - 1 + R_ + dx) * (stride_ + 1)]; }
-    int Row(int y) const { return y - 1 + R_; }
+    const double* Values(int x, int dx) const { return &values_[static_cast<std::size_t>(x - 1 + px_ + dx) * stride_]; }
+    const int* Counts(int x, int dx) const {
+        return &counts_[static_cast<std::size_t>(x - 1 + px_ + dx) * (stride_ + 1)];
+    }
+    int Row(int y) const { return y - 1 + py_; }
 
 private:
-    int R_, stride_;
+    int px_, py_, stride_;
     std::vector<double> values_;
     std::vector<int> counts_;
 };
@@ -133,7 +149,9 @@ private:
 // means[k * count + i] for the i-th cell with data of these columns.
 class MeansOfColumns {
 public:
-    MeansOfColumns(const State& st, int R) : st_(st), R_(R), grid_(st, R), runs_(ClassRuns(R)) {}
+    // Classes 0..reach.classes; the classes beyond hold no cell.
+    MeansOfColumns(const State& st, const Reach& reach)
+        : st_(st), R_(reach.classes), grid_(st, reach), runs_(ClassRuns(reach)) {}
 
     // `index` numbers the cells with data of the columns from 0, -1 elsewhere.
     void Compute(int x1, int x2, const std::vector<std::vector<int>>& index, int count, std::vector<double>& means) {
@@ -196,8 +214,11 @@ private:
     std::vector<Run> runs_;
 };
 
-// Rows first..first+count-1 of the work file, formatted on all cores.
-void WriteRows(TextWriter& w, const DataCells& d, int first, int count, const std::vector<double>& means, int R) {
+// Rows first..first+count-1 of the work file, formatted on all cores: the
+// means of classes 0..K, then 0 for the classes K+1..R that no cell reaches.
+void WriteRows(TextWriter& w, const DataCells& d, int first, int count, const std::vector<double>& means, int K,
+               int R) {
+    const std::string empty = FormatExponent(0.0) + " ";
     constexpr int kChunk = 256;
     const int chunks = (count + kChunk - 1) / kChunk;
     std::vector<std::string> text(chunks);
@@ -206,7 +227,7 @@ void WriteRows(TextWriter& w, const DataCells& d, int first, int count, const st
         for (int c = next++; c < chunks; c = next++) {
             std::string& out = text[c];
             const int end = std::min(count, (c + 1) * kChunk);
-            out.reserve(static_cast<std::size_t>(end - c * kChunk) * (40 + 24 * (R + 1)));
+            out.reserve(static_cast<std::size_t>(end - c * kChunk) * (40 + 24 * (K + 1)));
             for (int i = c * kChunk; i < end; ++i) {
                 AppendInt(out, d.x[first + i], 4);
                 out += ' ';
@@ -214,10 +235,11 @@ void WriteRows(TextWriter& w, const DataCells& d, int first, int count, const st
                 out += ' ';
                 AppendExponent(out, d.v0[first + i]);
                 out += "    ";
-                for (int k = 0; k <= R; ++k) {
+                for (int k = 0; k <= K; ++k) {
                     AppendExponent(out, means[static_cast<std::size_t>(k) * count + i]);
                     out += ' ';
                 }
+                for (int k = K + 1; k <= R; ++k) out += empty;
                 out += '\n';
             }
         }
@@ -243,6 +265,11 @@ void CorrelateClasses(State& st, const std::vector<double>& V, const double* M0,
             st.Stat12[k] = constant0 || constant1 ? 0.0 : PearsonCorrelation(V.data(), Mk, n);
         }
     });
+}
+
+// Classes without any cell: every class mean is 0, and so are the correlations.
+void EmptyClasses(State& st, int k1, int k2) {
+    for (int k = k1; k <= k2; ++k) st.Stat11[k] = st.Stat12[k] = 0.0;
 }
 
 void StartCorrelations(State& st) {
@@ -359,9 +386,12 @@ void ComputeSpatialCorrelation(State& st, long long meansLimit) {
     TextWriter w(kCorrelationWorkFile);
     w.Str("1 " + std::to_string(nx) + " 1 " + std::to_string(ny) + "  " + std::to_string(n)).Ln();
 
-    const bool inMemory = static_cast<long long>(n) * (R + 1) <= meansLimit;
+    // Classes beyond the grid's reach hold no cell: their means are 0.
+    const Reach reach = ReachOf(nx, ny, R);
+    const int K = reach.classes;
+    const bool inMemory = static_cast<long long>(n) * (K + 1) <= meansLimit;
     // Column groups whose class means fit the limit (all columns in memory).
-    MeansOfColumns engine(st, R);
+    MeansOfColumns engine(st, reach);
     std::vector<double> means;
     int first = 0;
     for (int x1 = 1; x1 <= nx;) {
@@ -370,7 +400,7 @@ void ComputeSpatialCorrelation(State& st, long long meansLimit) {
             x2 = nx;
             count = n;
         } else {
-            const long long perColumn = static_cast<long long>(ny) * (R + 1);
+            const long long perColumn = static_cast<long long>(ny) * (K + 1);
             const int span = static_cast<int>(std::max<long long>(1, meansLimit / std::max<long long>(perColumn, 1)));
             x2 = std::min(nx, x1 + span - 1);
         }
@@ -381,7 +411,7 @@ void ComputeSpatialCorrelation(State& st, long long meansLimit) {
                 if (HasData(st, x, y)) index[x - x1][y] = c++;
         count = c;
         engine.Compute(x1, x2, index, count, means);
-        WriteRows(w, d, first, count, means, R);
+        WriteRows(w, d, first, count, means, K, R);
         first += count;
         x1 = x2 + 1;
     }
@@ -394,8 +424,9 @@ void ComputeSpatialCorrelation(State& st, long long meansLimit) {
     StartCorrelations(st);
     if (R >= 1) {
         const double* M0 = means.data();
-        CorrelateClasses(st, d.v0, M0, means.data() + n, 1, R, n, AllEqual(d.v0.data(), n),
+        CorrelateClasses(st, d.v0, M0, means.data() + n, 1, K, n, AllEqual(d.v0.data(), n),
                          AllEqual(d.v1.data(), n));
+        EmptyClasses(st, K + 1, R);
     }
     EmptyWorkFile();
 }
@@ -412,11 +443,17 @@ void CorrelationByDistance(State& st, long long meansLimit) {
     const long long rows = header[4];
     if (rows < 0 || rows > kMaxGridCells)
         throw FileError(kCorrelationWorkFile, 1, "the number of rows " + std::to_string(rows) + " is out of range");
+    const long long nx = header[1] - header[0] + 1, ny = header[3] - header[2] + 1;
+    if (nx < 1 || ny < 1 || nx * ny > kMaxGridCells)
+        throw FileError(kCorrelationWorkFile, 1, "the grid of the header is out of range");
     const int n = static_cast<int>(rows);
+    // Classes beyond the grid's reach hold 0 in every row.
+    const int K = ReachOf(static_cast<int>(nx), static_cast<int>(ny), R).classes;
     std::vector<double> V(n), M0(n), batch;
-    const int per = ClassesPerPass(meansLimit, n, R);
-    for (int k1 = 1; k1 <= R; k1 += per) {
-        const int k2 = std::min(R, k1 + per - 1);
+    const int per = ClassesPerPass(meansLimit, n, K);
+    // One pass at least when R >= 1: Stat12[0] needs the first two columns.
+    for (int k1 = 1; k1 <= std::max(K, 1) && R >= 1; k1 += per) {
+        const int k2 = std::min(K, k1 + per - 1);
         batch.assign(static_cast<std::size_t>(k2 - k1 + 1) * n, 0.0);
         RowReader in;
         in.RequireLine("the header line");
@@ -435,6 +472,7 @@ void CorrelationByDistance(State& st, long long meansLimit) {
         }
         CorrelateClasses(st, V, M0.data(), batch.data(), k1, k2, n, AllEqual(V.data(), n), AllEqual(M0.data(), n));
     }
+    if (R >= 1) EmptyClasses(st, K + 1, R);
     EmptyWorkFile();
 }
 

@@ -6,3 +6,8 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (onClose) onClose();
 }
+
+bool FormWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && onActivate) onActivate();
+    return QWidget::event(event);
+}

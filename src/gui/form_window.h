@@ -8,7 +8,10 @@ public:
     FormWindow() : QWidget(nullptr) {}
     // Called when the user (or the system) closes the window.
     std::function<void()> onClose;
+    // Called when the window becomes the active one (the user comes back to it).
+    std::function<void()> onActivate;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 };

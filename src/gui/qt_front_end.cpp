@@ -60,6 +60,8 @@ void QtFrontEnd::BuildWindow(Form& form, bool isMain) {
     w.window->setFont(TessavoFont());
     w.window->setAutoFillBackground(true);
     w.window->onClose = [this, &form, isMain] { OnWindowClosed(form, isMain); };
+    // Files added to the folder while the user was elsewhere show up on return.
+    w.window->onActivate = [this, &form] { RefreshFileLists(form); };
     widgets_[&form] = w.window;
     for (Control* c : form.AllControls()) {
         QWidget* parent = widgets_.at(c->Parent());
@@ -139,8 +141,20 @@ void QtFrontEnd::Resync(const Control& control) {
     syncing_ = was;
 }
 
+void QtFrontEnd::RefreshFileLists(Form& form) {
+    if (syncing_ || dispatching_ > 0 || terminating_) return;
+    for (Control* c : form.AllControls())
+        if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();
+    Sync();
+}
+
 void QtFrontEnd::Dispatch(const std::function<void()>& action) {
     if (syncing_) return;
+    struct Depth {
+        int& n;
+        Depth(int& d) : n(d) { ++n; }
+        ~Depth() { --n; }
+    } depth(dispatching_);
     try {
         action();
     } catch (const std::exception& e) {

@@ -35,6 +35,8 @@ public:
     // Runs a user action on the model, reports failures, then syncs.
     void Dispatch(const std::function<void()>& action);
     bool Syncing() const { return syncing_; }
+    // Lists the folders of the form's file lists again (outside user actions).
+    void RefreshFileLists(Form& form);
 
     // Runs the event loop until the program ends; returns the exit code.
     int RunEventLoop();
@@ -84,6 +86,7 @@ private:
     MessageBoxHandler messageBoxHandler_;
     std::function<void(int)> terminateHandler_;
     bool syncing_ = false;
+    int dispatching_ = 0;
     bool loopRunning_ = false;
     bool terminating_ = false;
     int exitCode_ = 0;

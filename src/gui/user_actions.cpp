@@ -17,7 +17,10 @@ void ConnectUserActions(Control& c, QWidget* w, QtFrontEnd& fe) {
         case ControlKind::Button: {
             auto* button = static_cast<Button*>(&c);
             QObject::connect(static_cast<QPushButton*>(w), &QPushButton::clicked, w,
-                             [front, button] { front->Dispatch([button] { button->UserClick(); }); });
+                             [front, button] {
+                                 front->Dispatch([button] { button->UserClick(); });
+                                 front->RefreshFileLists(button->OwnerForm());
+                             });
             break;
         }
         case ControlKind::CheckBox: {
@@ -25,6 +28,7 @@ void ConnectUserActions(Control& c, QWidget* w, QtFrontEnd& fe) {
             QObject::connect(static_cast<QCheckBox*>(w), &QCheckBox::clicked, w, [front, box] {
                 front->Dispatch([box] { box->UserClick(); });
                 front->Resync(*box);
+                front->RefreshFileLists(box->OwnerForm());
             });
             break;
         }
@@ -33,6 +37,7 @@ void ConnectUserActions(Control& c, QWidget* w, QtFrontEnd& fe) {
             QObject::connect(static_cast<QRadioButton*>(w), &QRadioButton::clicked, w, [front, radio] {
                 front->Dispatch([radio] { radio->UserClick(); });
                 front->Resync(*radio);
+                front->RefreshFileLists(radio->OwnerForm());
             });
             break;
         }

@@ -16,10 +16,7 @@
 #include "platform/safe_save.h"
 #include "data/result_file.h"
 #include "model/app.h"
-#include "ui/colour_scale.h"
-#include "ui/map_drawing.h"
 #include "model/number_entry.h"
-#include "ui/result_charts.h"
 
 namespace {
 
@@ -143,13 +140,13 @@ void RunFileSeries(TForm1& f) {
         if (!f.CheckBoxConfidence.Checked()) ClearSimulationResults(st);
         WriteObservedCountFiles(f);
 
-        ReadMapOptions(f);
+        f.app.engine.ReadMapOptions(f);
         if (f.RadioButtonStandard.Checked()) {
-            DrawGridMap(f, st.ColourScheme);
-            DrawColourLegend(f, st.ColourScheme);
+            f.app.engine.DrawGridMap(f, st.ColourScheme);
+            f.app.engine.DrawColourLegend(f, st.ColourScheme);
         } else {
             f.PanelMirrow.Show();
-            DrawPatternMap(f, st.ColourScheme, st.DataFileName);
+            f.app.engine.DrawPatternMap(f, st.ColourScheme, st.DataFileName);
         }
 
         SetLength(st.EnvelopeArray1, st.RadMax + 1);
@@ -178,7 +175,7 @@ void RunFileSeries(TForm1& f) {
     }
     uni.Close();
     bi.Close();
-    ShowResultPlots(f);
+    f.app.engine.ShowResultPlots(f);
     f.Progress.Hide();
 }
 

@@ -1,6 +1,7 @@
 // Cell maps: one bitmap pixel (or m by m pixels) per cell, coloured by the
 // colour scale, oriented by MapOrientation and stretched by the image.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/pascal.h"
@@ -224,6 +225,17 @@ void DrawGridMap(TForm1& form, int palette) {
     ShowSaveButton(form.ButtonSaveMap, ButtonTop(h, 20, 37), w - 70);
 }
 
+std::string ColourScaleLabel(double v) {
+    const double a = std::fabs(v);
+    const int decimals = a >= 100 ? 0 : a >= 10 ? 1 : a >= 1 ? 2 : a >= 0.1 ? 3 : a >= 0.01 ? 4 : 5;
+    std::string s = TrimBlanks(FormatReal(v, 0, decimals));
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
 void DrawIndexMap(TForm1& form, int palette) {
     State& st = form.st;
     const int nx = st.GridNX, ny = st.GridNY;
@@ -333,5 +345,10 @@ void DrawIndexMap(TForm1& form, int palette) {
     } else {
         form.PanelMirrow.Show();
         form.PanelColor.Show();
+    }
+    // The homogeneity test's strip reads in the values its colours stand for.
+    if (mode == "hom" && st.CellValueMin <= st.CellValueMax) {
+        form.Label9.SetCaption(ColourScaleLabel(st.CellValueMax));
+        form.Label10.SetCaption(ColourScaleLabel(st.CellValueMin));
     }
 }

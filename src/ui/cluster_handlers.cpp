@@ -176,10 +176,19 @@ void TForm1::Button25Click() {
     EditSigmaMax.Show();
     EditRohMin.Show();
     EditRohMax.Show();
+    const double powerG = TextToFloat(TrimBlanks(EditPower_g.Text()));
+    const double powerL = TextToFloat(TrimBlanks(EditPower_L.Text()));
     ++st.FitCounter;
-    st.Fit.FitPowerG = TextToFloat(TrimBlanks(EditPower_g.Text()));
-    st.Fit.FitPowerL = TextToFloat(TrimBlanks(EditPower_L.Text()));
-    const bool fitted = FitClusterProcess(*this, hooks);
+    st.Fit.FitPowerG = powerG;
+    st.Fit.FitPowerL = powerL;
+    bool fitted = false;
+    try {
+        fitted = FitClusterProcess(*this, hooks);
+    } catch (...) {
+        // A number that could not be read: the next fit starts where this one would have.
+        --st.FitCounter;
+        throw;
+    }
     // 6-7. The groups of the model and the buttons.
     if (RadioButtonCluster12.Checked()) {
         const double s = std::sqrt((st.ClusterSigma1 * st.ClusterSigma1 + st.ClusterSigma2 * st.ClusterSigma2) / 2);

@@ -9,6 +9,7 @@
 #include "platform/pascal.h"
 #include "model/app.h"
 #include "model/number_entry.h"
+#include "ui/cell_size_panel.h"
 #include "ui/settings_reader.h"
 
 namespace {
@@ -42,6 +43,23 @@ Box ReadPointBox(const std::string& fileName) {
 }
 }  // namespace
 
+double ProposeCellSize(TForm1& f, const std::string& fileName) {
+    const Box b = ReadPointBox(fileName);
+    const double span = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+    if (!(span > 0))
+        throw TessavoError("File \"" + fileName + "\": the points span no area, so no cell size can be proposed.");
+    f.Memo1.Show();
+    f.Memo2.Hide();
+    f.Label25.SetCaption("proposed cell size:");
+    f.PanelCellSize.Show();
+    f.Edit2.SetText(Fixed(b.xmin, 2));
+    f.Edit3.SetText(Fixed(b.xmax, 2));
+    f.Edit4.SetText(Fixed(b.ymin, 2));
+    f.Edit5.SetText(Fixed(b.ymax, 2));
+    f.Edit6.SetText(Fixed(span / 100, 2));
+    return TextToFloat(f.Edit6.Text());
+}
+
 void TForm1::RadioButtonPunkteClick() {
     CheckBoxMInhomKfunction.SetChecked(false);
     CheckBoxHInhomKfunction.SetChecked(false);
@@ -59,21 +77,7 @@ void TForm1::RadioButtonPunkteClick() {
     } else if (st.CellSize > 0) {
         PanelCellSize.Show();
     } else {
-        const Box b = ReadPointBox(st.DataFileName);
-        const double span = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
-        if (!(span > 0))
-            throw TessavoError("File \"" + st.DataFileName + "\": the points span no area, so no cell size can be proposed.");
-        st.CellSize = span / 100;
-        Memo1.Show();
-        Memo2.Hide();
-        Label25.SetCaption("proposed cell size:");
-        PanelCellSize.Show();
-        Edit2.SetText(Fixed(b.xmin, 2));
-        Edit3.SetText(Fixed(b.xmax, 2));
-        Edit4.SetText(Fixed(b.ymin, 2));
-        Edit5.SetText(Fixed(b.ymax, 2));
-        Edit6.SetText(Fixed(st.CellSize, 2));
-        st.CellSize = TextToFloat(Edit6.Text());
+        st.CellSize = ProposeCellSize(*this, st.DataFileName);
         Edit7.SetText(Fixed(st.PointSizeScale, 2));
         st.PointSizeScale = TextToFloat(Edit7.Text());
     }

@@ -28,5 +28,8 @@ void DrawPatternMap(TForm1& form, int palette, const std::string& dataFileName);
 void DrawSimulatedPatternMap(TForm1& form, int palette, const std::string& dataFileName);
 // The data grid or the pattern as cells on OriginalMap.
 void DrawGridMap(TForm1& form, int palette);
-// The result grid as cells on MapIndex.
+// The result grid as cells on MapIndex. In the homogeneity test the colour
+// strip's top and bottom labels show the largest and smallest cell value.
 void DrawIndexMap(TForm1& form, int palette);
+// A value of the colour strip: about three significant digits, no trailing zeros.
+std::string ColourScaleLabel(double value);

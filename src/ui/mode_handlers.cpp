@@ -5,6 +5,7 @@
 
 #include "platform/errors.h"
 #include "model/app.h"
+#include "ui/cell_size_panel.h"
 #include "ui/layouts.h"
 #include "model/number_entry.h"
 #include "ui/settings_reader.h"
@@ -27,8 +28,7 @@ void TForm1::RadioButtonAutocorrelationClick() {
 }
 
 void TForm1::RadioButtonRunningMeanClick() {
-    PanelRMeanRange.SetTop(RadioButtonLargeScreen.Checked() ? 392 : 362);
-    PanelRMeanRange.SetLeft(1);
+    PlaceRunningMeanRange(*this);
     ReadFormSettings(*this);
     SetAllVisible({&PanelNullModel, &PanelLegendePP, &CheckBoxConfidence, &PanelHom}, false);
     SetAllVisible({&PanelMethod, &PanelHabitat}, true);
@@ -145,6 +145,15 @@ void TForm1::FileListBox1Change() {
     if (st.LastDataFileName.empty()) st.LastDataFileName = st.DataFileName;
     st.CellSize = 1;
     Edit6.SetText("1");
+    // An open cell-size panel shows the chosen file, not the one before. A file
+    // that is no point list leaves it empty; the run says what is wrong with it.
+    if (RadioButtonPunkte.Checked() && PanelCellSize.Visible() && !chosen.empty()) {
+        try {
+            ProposeCellSize(*this, chosen);
+        } catch (const TessavoError&) {
+            for (Edit* e : {&Edit2, &Edit3, &Edit4, &Edit5}) e->SetText("");
+        }
+    }
 }
 
 // Study area.

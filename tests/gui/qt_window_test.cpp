@@ -309,6 +309,41 @@ TEST_F(QtWindow, TypingChoosingAFileAndMovingATrackBarReachTheModel) {
     EXPECT_EQ(moves, 2);
 }
 
+// A file added to the folder shows in the list when the user comes back to
+// the window, and when "List" or "Matrix" is clicked.
+TEST_F(QtWindow, FileListShowsNewFilesOnReturnToTheWindowAndOnAClick) {
+    TForm1& f = *app->Form1;
+    const QString dir = QString(TESSAVO_TEST_OUTPUT_DIR) + "/file_list_refresh";
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    auto add = [&](const char* name) {
+        QFile file(dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    add("a.dat");
+    f.FileListBox1.SetDirectory(dir.toStdString());
+    fe->Sync();
+    auto* list = WidgetOf<QListWidget>(f.FileListBox1);
+    ASSERT_EQ(list->count(), 1);
+    list->setCurrentRow(0);
+    ASSERT_EQ(f.FileListBox1.ItemIndex(), 0);
+
+    add("b.dat");
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(MainWindow(), &activate);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), "b.dat");
+    EXPECT_EQ(f.FileListBox1.FileName(), (dir + "/a.dat").toStdString()) << "the choice stays";
+
+    add("c.asc");
+    WidgetOf<QRadioButton>(f.RadioButtonList)->click();
+    EXPECT_EQ(list->count(), 3);
+    add("d.dat");
+    WidgetOf<QRadioButton>(f.RadioButtonMatrix)->click();
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(QtWindow, MessageBoxesGoThroughTheReplaceableHandler) {
     answer = IDNO;
     EXPECT_EQ(app->Form1->MessageBox("Save intensity?", "  ", MB_YESNO), IDNO);
