@@ -178,32 +178,3 @@ void RunFileSeries(TForm1& f) {
     f.app.engine.ShowResultPlots(f);
     f.Progress.Hide();
 }
-
-void TForm1::CheckBoxQuillonClick() {
-    if (CheckBoxQuillon.Checked())
-        PanelQuillon.Show();
-    else
-        PanelQuillon.Hide();
-}
-
-void TForm1::ButtonQuillonOKClick() {
-    const std::string base = Edittruncname.Text();
-    const int first = TextToInt(EditFirstNumber.Text());
-    const int last = TextToInt(EditLastNumber.Text());
-    const int step = TextToInt(EditIncrement.Text());
-    st.SeriesBase = base;
-    st.SeriesFirst = first;
-    st.SeriesLast = last;
-    st.SeriesStep = step;
-    if (!IsPlainFileName(base))
-        st.MessageResult = MessageBox("The base name \"" + base +
-                                          "\" is not a plain file name: type a name without folders or \"..\".",
-                                      kCaption, MB_OK);
-    if (st.SeriesLast == 0)
-        st.MessageResult = MessageBox("Your last number is 0, please press button Quillon and repeat input", kCaption, MB_OK);
-    if (st.SeriesStep == 0)
-        st.MessageResult = MessageBox("Your increment is 0, please press button Quillon and repeat input", kCaption, MB_OK);
-    PanelQuillon.Hide();
-}
-
-void TForm1::Button23Click() { PanelQuillon.Hide(); }

@@ -1,4 +1,6 @@
 // "Calculate Index": one press is one run of the analysis mode in force.
+#include "runs/run_driver.h"
+
 #include <string>
 
 #include "data/border_polygon.h"
@@ -360,65 +362,65 @@ void RunDistanceBlock(TForm1& f) {
 
 }  // namespace
 
-void TForm1::ButtonStartClick() {
-    if (st.RunInProgress) return;  // the button does nothing while a run goes on
-    RunGuard guard(st);
+void CalculateIndex(TForm1& f) {
+    if (f.st.RunInProgress) return;  // the button does nothing while a run goes on
+    RunGuard guard(f.st);
 
-    TrackBarZoom.SetPosition(0);
-    TrackBarPosx.SetPosition(0);
-    TrackBarPosy.SetPosition(0);
-    st.SimulatedMapShown = false;
-    st.JoinedStatisticMode = false;
-    st.DoubleClusterStage = 0;
-    Panel6.Hide();
-    MapIndex.SetHint("");
-    MapIndex.SetShowHint(false);
-    PanelMemory.Hide();
-    Memo3.Show();
-    OriginalMap.Show();
-    PanelRandomLabeling.Hide();
-    PanelMethodHomTest.Hide();
-    PanelClusterSize.Hide();
-    st.CombineReplicates = false;
-    ButtonExample.Hide();
-    st.MessageResult = 0;
-    app.engine.ReadNullModelSettings(*this);
-    Memo4.Hide();
-    PanelSaveRPP.Hide();
-    PanelLegendePP.Hide();
-    PanelSaveMap.Hide();
-    PanelCellSize.Hide();
-    ButtonSaveResultsPP.Hide();
-    Label9.SetCaption("Max");  // the colour strip until a map gives it values
-    Label10.SetCaption("Min");
-    app.engine.ReadFormSettings(*this);
-    st.MessageResult = 0;
-    st.ColourScheme = 8;
-    PlotCorrelation.Hide();
-    PlotCrossCorr.Hide();
+    f.TrackBarZoom.SetPosition(0);
+    f.TrackBarPosx.SetPosition(0);
+    f.TrackBarPosy.SetPosition(0);
+    f.st.SimulatedMapShown = false;
+    f.st.JoinedStatisticMode = false;
+    f.st.DoubleClusterStage = 0;
+    f.Panel6.Hide();
+    f.MapIndex.SetHint("");
+    f.MapIndex.SetShowHint(false);
+    f.PanelMemory.Hide();
+    f.Memo3.Show();
+    f.OriginalMap.Show();
+    f.PanelRandomLabeling.Hide();
+    f.PanelMethodHomTest.Hide();
+    f.PanelClusterSize.Hide();
+    f.st.CombineReplicates = false;
+    f.ButtonExample.Hide();
+    f.st.MessageResult = 0;
+    f.app.engine.ReadNullModelSettings(f);
+    f.Memo4.Hide();
+    f.PanelSaveRPP.Hide();
+    f.PanelLegendePP.Hide();
+    f.PanelSaveMap.Hide();
+    f.PanelCellSize.Hide();
+    f.ButtonSaveResultsPP.Hide();
+    f.Label9.SetCaption("Max");  // the colour strip until a map gives it values
+    f.Label10.SetCaption("Min");
+    f.app.engine.ReadFormSettings(f);
+    f.st.MessageResult = 0;
+    f.st.ColourScheme = 8;
+    f.PlotCorrelation.Hide();
+    f.PlotCrossCorr.Hide();
 
     try {
-        const std::string& mode = st.AnalysisMode;
+        const std::string& mode = f.st.AnalysisMode;
         if (mode == "clust")
-            PanelClusterSize.Show();
+            f.PanelClusterSize.Show();
         else if (mode == "dist")
-            RunDistanceBlock(*this);
+            RunDistanceBlock(f);
         else if (mode == "map")
-            RunMapBlock(*this);
+            RunMapBlock(f);
         else if (mode == "hom")
-            RunHomogeneityBlock(*this);
+            RunHomogeneityBlock(f);
         else if (mode == "corr")
-            RunCorrelationBlock(*this);
+            RunCorrelationBlock(f);
         else if (mode == "pp") {
-            if (CheckBoxQuillon.Checked())
-                RunFileSeries(*this);
+            if (f.CheckBoxQuillon.Checked())
+                RunFileSeries(f);
             else
-                RunPointPatternBlock(*this);
+                RunPointPatternBlock(f);
         }
     } catch (const ActionStopped&) {
         // The block ended after its message; the end of the run follows.
     }
 
-    st.PreviousDataMode = st.DataMode;
-    ButtonExample.Show();
+    f.st.PreviousDataMode = f.st.DataMode;
+    f.ButtonExample.Show();
 }

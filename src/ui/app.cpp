@@ -7,5 +7,5 @@ App::App(Hooks h) : hooks(std::move(h)), engine(UiEngineHooks()) {
     Form1 = std::make_unique<TForm1>(*this, hooks);
     Form1->FormCreate();
     HelpWindow = std::make_unique<THelpWindow>(hooks);
-    FormDensityDistribution = std::make_unique<TFormDensityDistribution>(hooks);
+    FormDensityDistribution = std::make_unique<TFormDensityDistribution>(hooks, st);
 }
