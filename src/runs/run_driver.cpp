@@ -293,9 +293,7 @@ void RunCorrelationBlock(TForm1& f) {
     ResetCorrelationEnvelopes(st);
     const bool envelopes = f.CheckBoxConfidence.Checked();
     if (envelopes) {
-        CorrelationEnvelopeHooks hooks;
-        hooks.DrawIndexMap = f.app.engine.DrawIndexMap;
-        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, hooks);
+        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, {});
         // The maps and exports after the run show the data, not the last permutation.
         st.CellData = st.CellDataObserved;
         f.ButtonSaveIndex.Hide();
