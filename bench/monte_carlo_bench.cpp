@@ -1,8 +1,8 @@
 // Whole Monte-Carlo runs through the headless window: a point list in a grid
-// chosen in the file list, confidence limits with 999 or 99 simulations of "Pattern 1
-// and 2 random", "Calculate Index" pressed. Times the run from the press to
-// the last file written, on all cores and on one (TESSAVO_THREADS), and on the
-// sequential road (simulations one after another, only the counting inside
+// chosen in the file list, confidence limits with 999 or 99 simulations of
+// "Pattern 1 and 2 random" (or "Random labeling"), "Calculate Index" pressed.
+// Times the run from the press to the last file written, on all cores and on
+// one (TESSAVO_THREADS), and on the sequential road (simulations one after another, only the counting inside
 // each in parallel) as the baseline. Prints milliseconds per simulation and
 // checks that every road writes the same confidence files.
 #include <benchmark/benchmark.h>
@@ -34,12 +34,14 @@ struct BenchCase {
     int points1, points2;
     bool circle;
     int simulations;  // 99 or 999
+    bool labelling = false;  // "Random labeling" instead of "Pattern 1 and 2 random"
 };
 
 const BenchCase kCases[] = {
     {"a_200x200_2000pts_ring_999", 200, 2000, 1000, false, 999},
     {"b_200x200_2000pts_circle_999", 200, 2000, 1000, true, 999},
     {"c_1000x1000_20000pts_ring_99", 1000, 20000, 10000, false, 99},
+    {"d_200x200_2000pts_labelling_999", 200, 2000, 1000, false, 999, true},
 };
 
 struct Road {
@@ -105,6 +107,7 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence) {
     f.RadioButtonMultiple.UserClick();
     if (c.circle) f.RadioButtonCircle.UserClick();
     f.CheckBoxConfidence.UserClick();
+    if (c.labelling) f.RadioButtonMSubSample.UserClick();
     (c.simulations == 999 ? f.CheckBox999sim : f.CheckBox99sim).UserClick();
     const auto start = std::chrono::steady_clock::now();
     f.ButtonStart.UserClick();
@@ -116,6 +119,7 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence) {
         std::exit(1);
     }
     confidence = ReadAll("Uni_confidence.dat") + ReadAll("Bi_confidence.dat");
+    if (c.labelling) confidence += ReadAll("RL_join_1.rlb") + ReadAll("RL_join_2.rlb");
     return seconds;
 }
 

@@ -453,4 +453,23 @@ TEST_F(ClusterPanelTest, AnEmptyPatternIsNotFitted) {
     EXPECT_FALSE(st().RunInProgress);
 }
 
+TEST_F(SyntheticFit, LettersInAFitEditGiveOneMessageAndChangeNothing) {
+    const struct {
+        const char* name;
+        Edit* edit;
+    } rows[] = {{"r0", &f().EditClusterR0}, {"power of g", &f().EditPower_g}, {"sigma min", &f().EditSigmaMin},
+                {"100 roh max", &f().EditRohMax}, {"rmax", &f().EditClusterRmax}};
+    for (const auto& row : rows) {
+        Arrange(40, 61);
+        const int counter = st().FitCounter;
+        row.edit->SetText("1x");
+        script.log.clear();
+        f().Button25.UserClick();
+        EXPECT_EQ(script.log.size(), 1u) << row.name;
+        EXPECT_EQ(st().FitCounter, counter) << row.name;
+        EXPECT_EQ(st().Fit.FitHistoryCount, 0) << row.name;
+        EXPECT_FALSE(st().RunInProgress) << row.name;
+    }
+}
+
 }  // namespace

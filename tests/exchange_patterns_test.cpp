@@ -13,6 +13,9 @@ namespace {
 struct ExchangeTest : AppTest {
     void SetUp() override {
         AppTest::SetUp();
+        // Objects of real shape are not built, and their boxes refuse a
+        // check; the exchange's own part in them is tested here.
+        f().CheckBoxSPat1Shape.OnClick = f().CheckBoxSPat2Shape.OnClick = nullptr;
     }
     // A 3 x 2 grid, every cell in the study area; pattern 1 in (1,1) twice and
     // (3,2), pattern 2 in (2,1).

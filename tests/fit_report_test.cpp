@@ -8,6 +8,7 @@
 
 #include "cluster/cluster_models.h"
 #include "cluster/fit_report.h"
+#include "data/result_file.h"
 #include "support/app_test.h"
 
 namespace {
@@ -19,6 +20,14 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
+// Index of the first line that starts with `prefix`.
+std::size_t Find(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind(prefix, 0) == 0) return i;
+    ADD_FAILURE() << "no line " << prefix;
+    return 0;
+}
+
 std::string F(const char* fmt, double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, fmt, v);
@@ -26,9 +35,7 @@ std::string F(const char* fmt, double v) {
 }
 
 struct FitReportTest : AppTest {
-    ClusterHooks hooks;
     void Arrange() {
-        hooks.SettingsBlock = [](State&) { return std::string("SETTINGS LINE\n"); };
         State& s = st();
         s.NullModel = "cluster1";
         s.RadMax = 2;
@@ -70,8 +77,16 @@ struct FitReportTest : AppTest {
 
 TEST_F(FitReportTest, GoldenReport) {
     Arrange();
-    WriteClusterFitReport(f(), hooks);
-    const std::vector<std::string> l = Lines(ReadFile("golden.fit"));
+    WriteClusterFitReport(f());
+    std::vector<std::string> l = Lines(ReadFile("golden.fit"));
+    // The settings block of the result file follows line 5 (its own format);
+    // it shows the fitted values that the report puts in force.
+    st().ClusterSigma = 1.5, st().ClusterRoh = 0.002, st().OutputBaseName = "golden";
+    const std::vector<std::string> block = Lines(ResultFileText(st(), 2));
+    ASSERT_GT(l.size(), 5 + block.size());
+    for (std::size_t i = 0; i < block.size(); ++i) EXPECT_EQ(l[5 + i], block[i]);
+    l.erase(l.begin() + 5, l.begin() + 5 + static_cast<long>(block.size()));
+    l.insert(l.begin() + 5, "SETTINGS LINE");
     const std::string dashes(63, '-');
     const std::vector<std::string> head = {
         "This file contains settings and results of fitting your data to a cluster1 Thomas cluster process ---------",
@@ -155,23 +170,24 @@ TEST_F(FitReportTest, NoAcceptedCellAndTheOtherCriteria) {
         for (float& v : row) v = 0.5f;
     st().FitErrorFactor = 2;
     f().RadioButtonClusterg.SetChecked(true);
-    std::vector<std::string> l = Lines(ClusterFitReportText(f(), hooks));
-    EXPECT_EQ(l[19], " You optimezed only the g-function");
-    EXPECT_EQ(l[20], " Only fits with an error <0.05000 are accepted for the estimation of the confidence interval");
-    EXPECT_EQ(l[22], "No parameters with an error < 0.05000 were found, no confidence interval");
-    EXPECT_EQ(l[23], "");
+    std::vector<std::string> l = Lines(ClusterFitReportText(f()));
+    const std::size_t k = Find(l, " Only fits with an error <");
+    EXPECT_EQ(l[k - 1], " You optimezed only the g-function");
+    EXPECT_EQ(l[k], " Only fits with an error <0.05000 are accepted for the estimation of the confidence interval");
+    EXPECT_EQ(l[k + 2], "No parameters with an error < 0.05000 were found, no confidence interval");
+    EXPECT_EQ(l[k + 3], "");
     EXPECT_EQ(l.back(), std::string(63, '-'));
     EXPECT_EQ(l[l.size() - 3], "50.0000  1.00000  0.050000");
     f().RadioButtonClusterL.SetChecked(true);
-    l = Lines(ClusterFitReportText(f(), hooks));
-    EXPECT_EQ(l[19], " You optimezed only the L-function");
+    l = Lines(ClusterFitReportText(f()));
+    EXPECT_EQ(l[Find(l, " Only fits with an error <") - 1], " You optimezed only the L-function");
 }
 
 TEST_F(FitReportTest, AnUndefinedValueNeverReachesTheReport) {
     Arrange();
     st().Fit.BestRoh = 0;  // the model is undefined there
     st().ErrorSurface[5][5] = std::nanf("");
-    const std::string text = ClusterFitReportText(f(), hooks);
+    const std::string text = ClusterFitReportText(f());
     EXPECT_EQ(text.find("Nan"), std::string::npos);
     EXPECT_EQ(text.find("Inf"), std::string::npos);
 }

@@ -39,7 +39,7 @@ TEST_F(TinyGridTest, WindowCountsScaledToAFullCircle) {
     EXPECT_DOUBLE_EQ(st.CellValueMin, 0.0);
     EXPECT_EQ(st.StudyArea, 9);
     EXPECT_EQ(st.CountPattern1, 7);
-    EXPECT_EQ(PoissonKmin, -1) << "only the analysis mode tests; the intensity road removes nothing";
+    EXPECT_EQ(st.PoissonKmin, -1) << "only the analysis mode tests; the intensity road removes nothing";
     for (int x = 1; x <= 3; ++x)
         for (int y = 1; y <= 3; ++y) EXPECT_EQ(st.StudyMask[x][y], 1);
     EXPECT_FALSE(form.ProgressBar.Visible());
@@ -96,12 +96,12 @@ TEST_F(TinyGridTest, HistogramCapsAtSixHundredAndHonoursTheNodeStep) {
     st.CellValue[2][2] = 750;
     BuildCountHistogram(form);
     EXPECT_EQ(st.CountHistogram[600], 1);
-    HomNodes = 2;  // only (2,2) is on the lattice
+    st.HomNodes = 2;  // only (2,2) is on the lattice
     BuildCountHistogram(form);
     int total = 0;
     for (int k = 0; k <= 600; ++k) total += st.CountHistogram[k];
     EXPECT_EQ(total, 1);
-    HomNodes = 1;
+    st.HomNodes = 1;
 }
 
 TEST(ComputePoissonKmin, QuantileAndPanel) {
@@ -149,12 +149,12 @@ TEST_F(HomogeneityRunTest, OptionBRemovesImprobableCellsAndShowsTheDistribution)
     const State& st = app->st;
     EXPECT_TRUE(script.log.empty()) << script.log[0].text;
     EXPECT_TRUE(f().PanelPoisson.Visible());
-    EXPECT_EQ(f().Editk0.Text(), std::to_string(static_cast<int>(PoissonKmin)));
-    EXPECT_GE(PoissonKmin, 0);
+    EXPECT_EQ(f().Editk0.Text(), std::to_string(static_cast<int>(st.PoissonKmin)));
+    EXPECT_GE(st.PoissonKmin, 0);
     const int left = StudyCells();
     EXPECT_LT(left, 3600) << "a clustered pattern has empty regions";
     EXPECT_EQ(HistogramTotal(), left);
-    for (int k = 0; k < PoissonKmin; ++k) EXPECT_EQ(st.CountHistogram[k], 0) << k;
+    for (int k = 0; k < st.PoissonKmin; ++k) EXPECT_EQ(st.CountHistogram[k], 0) << k;
     auto& w = *app->FormDensityDistribution;
     EXPECT_TRUE(w.Visible());
     EXPECT_TRUE(w.PlotDistribution.Visible());

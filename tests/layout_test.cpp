@@ -282,20 +282,35 @@ TEST_F(LayoutTest, OtherModesHideTheHomogeneityPanel) {
     EXPECT_FALSE(f.PanelHom.Visible());
 }
 
-TEST_F(LayoutTest, RunningMeanRangeUnderTheMethodPanel) {
+// The running mean keeps the headline "Which method will you use?": the
+// range panel sits 17 pixels lower than 362 / 392 to make room for it.
+TEST_F(LayoutTest, RunningMeanRangeUnderTheMethodPanelAndItsHeadline) {
     f.RadioButtonRunningMean.SetChecked(true);
-    SetSmallScreenLayout(f);
-    EXPECT_EQ(f.PanelRMeanRange.Top(), 362);
-    EXPECT_EQ(f.PanelRMeanRange.Left(), 1);
-    EXPECT_EQ(f.PanelMethod.Top() + f.PanelMethod.Height(), f.PanelRMeanRange.Top());
-    SetLargeScreenLayout(f);
-    EXPECT_EQ(f.PanelRMeanRange.Top(), 392);
-    EXPECT_EQ(f.PanelRMeanRange.Left(), 1);
-    EXPECT_EQ(f.PanelMethod.Top() + f.PanelMethod.Height(), f.PanelRMeanRange.Top());
-    // The running-mean rows of the method panel fit above the range panel.
-    for (const Control* c : {static_cast<const Control*>(&f.RadioButtonRing), static_cast<const Control*>(&f.EditScale),
-                             static_cast<const Control*>(&f.EditRingWidth)})
-        EXPECT_LE(c->Top() + c->Height(), f.PanelMethod.Height()) << c->Name();
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small ? "small" : "large");
+        for (RadioButton* b : {&f.RadioButtonLargeScreen, &f.RadioButtonSmallScreen}) {
+            auto handler = b->OnClick;  // only the layout routine is under test
+            b->OnClick = nullptr;
+            b->SetChecked((b == &f.RadioButtonSmallScreen) == small);
+            b->OnClick = handler;
+        }
+        small ? SetSmallScreenLayout(f) : SetLargeScreenLayout(f);
+        EXPECT_EQ(f.PanelRMeanRange.Top(), small ? 379 : 409);
+        EXPECT_EQ(f.PanelRMeanRange.Left(), 1);
+        EXPECT_EQ(f.PanelMethod.Top() + f.PanelMethod.Height(), f.PanelRMeanRange.Top());
+        EXPECT_TRUE(f.Label2.Visible());
+        // The headline and the running-mean rows fit above the range panel, one below the other.
+        int below = 0;
+        for (const Control* c : {static_cast<const Control*>(&f.Label2), static_cast<const Control*>(&f.RadioButtonRing),
+                                 static_cast<const Control*>(&f.RadioButtonCircle),
+                                 static_cast<const Control*>(&f.EditScale),
+                                 static_cast<const Control*>(&f.EditRingWidth)}) {
+            EXPECT_GE(c->Top(), below) << c->Name();
+            below = c->Top() + c->Height();
+            EXPECT_LE(below, f.PanelMethod.Height()) << c->Name();
+        }
+        EXPECT_LE(f.PanelRMeanRange.Top() + f.PanelRMeanRange.Height(), f.PanelSettings1.Height());
+    }
 }
 
 TEST_F(LayoutTest, LeavingTheRunningMeanRestoresTheMethodPanel) {

@@ -87,9 +87,11 @@ TEST_F(NullModelHandlersTest, ModelsRefuseTheOptionsTheyExclude) {
     EXPECT_FALSE(form.CheckBoxMHeterogeneity.Checked());
     EXPECT_FALSE(st.HeteroRequested);
 
-    // Random labelling needs both patterns with real shapes.
+    // Random labelling needs both patterns with real shapes (whose own
+    // handlers, not built, would refuse the boxes).
     script.log.clear();
     form.RadioButtonS12Random.UserClick();
+    form.CheckBoxSPat1Shape.OnClick = form.CheckBoxSPat2Shape.OnClick = nullptr;
     SetQuietly(form.CheckBoxSPat1Shape, true);
     form.RadioButtonSSubSample.UserClick();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{" Both pattern need to have real shapes "});

@@ -53,6 +53,9 @@ TEST(NumberEntry, TextsToNumbers) {
         {"2147483648", std::nullopt, std::nullopt},
         {"-2147483648", -2147483647 - 1, -2147483648.0},
         {"0.3333333333", std::nullopt, 0.3333333333},  // fraction digits beyond a 32-bit integer
+        {"0.0000000000000000005", std::nullopt, 5e-19},  // significant after the 18th fraction digit
+        {"-0,00000000000000000000000125", std::nullopt, -1.25e-24},
+        {"0.12345678901234567890123", std::nullopt, 0.12345678901234567890123},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE("text '" + c.text + "'");

@@ -130,7 +130,6 @@ TEST_F(ReplicatesTest, RingPoolingMatchesHandSums) {
     b.p1 = 50, b.p2 = 25, b.area = 600, b.dataFile = "trees_clustered.dat", b.dataMode = "standard";
     a.Write();
     b.Write();
-    f().RadioButtonPunkte.SetChecked(false);  // the window's data mode is not the plots'
     Pool({"VB_a.rep", "VB_b.rep"});
     for (const auto& box : script.log) ADD_FAILURE() << box.text;
 

@@ -2,16 +2,18 @@
 // and the controls that wrote it, and a rerun reproduces the file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "data/result_file_reader.h"
-#include "platform/pascal.h"
 #include "data/result_file.h"
+#include "platform/errors.h"
+#include "platform/pascal.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
 
@@ -418,6 +420,49 @@ TEST_F(RestoreTest, AClusterNullModelIsRestoredIntoItsPanel) {
     EXPECT_EQ(f().Editssr.Text(), "3.2") << "1 / (12.566 roh sigma^2)";
     EXPECT_EQ(f().EditParents.Text(), "10.00") << "2500 cells times roh";
     EXPECT_EQ(st().RadMax, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Edited and cut result files either parse or are refused with a FileError,
+// never another failure (which would end the program).
+TEST_F(RestoreTest, EditedOrCutFilesAreReadOrRefusedCleanly) {
+    State s;
+    s.AnalysisMode = "pp", s.DataFileName = "plot.dat", s.MethodName = "V-B", s.SimulationCount = 19;
+    s.RingWidth = 1, s.NullModel = "cluster12", s.DataMode = "standard", s.DataFormat = "matrix";
+    s.AreaMode = "habitat", s.ShapeFileName = "border.shp", s.GridNX = 10, s.GridNY = 10, s.RadMax = 4;
+    s.HardCoreMode = 12, s.HeteroPoisson = true, s.HomPattern1 = true, s.HomRadius = 5;
+    s.ResultBaseName = "good";
+    WriteResultFile(s, 1);
+    const std::string good = ReadFile("good.res");
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 134775813u + 1;
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed) * n) >> 32);
+    };
+    const std::string alphabet = " *=.,-0123456789abcx\n";
+    for (int i = 0; i < 1500; ++i) {
+        std::string t = good;
+        const int edits = 1 + static_cast<int>(next(3));
+        for (int e = 0; e < edits && !t.empty(); ++e) {
+            const std::size_t at = next(static_cast<std::uint32_t>(t.size()));
+            switch (next(3)) {
+            case 0: t[at] = alphabet[next(static_cast<std::uint32_t>(alphabet.size()))]; break;
+            case 1: t.erase(at, 1 + next(8)); break;
+            default: t.resize(at); break;
+            }
+        }
+        WriteFile("edited.res", t);
+        try {
+            ReadResultFileSettings("edited.res");
+        } catch (const FileError&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "edit " << i << ": " << e.what() << "\n" << t;
+            break;
+        }
+    }
 }
 
 }  // namespace

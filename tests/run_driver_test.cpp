@@ -208,15 +208,26 @@ TEST_F(RunDriverTest, MemoryPanelShowsAfterCircleRunsWithSimulations) {
     }
 }
 
+// The boxes of features not built say so when checked and take their check
+// back, so that the settings stay as they were and later runs go on.
 TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();
-    f().CheckBoxSPat1Shape.UserClick();  // objects of real shape are not built yet
+    f().EditAnzRep.UserType("3");
+    for (CheckBox* box : {&f().CheckBoxSPat1Shape, &f().CheckBoxSPat2Shape, &f().CheckBoxIntFile,
+                          &f().CheckBoxMInhomKfunction, &f().CheckBoxHInhomKfunction}) {
+        SCOPED_TRACE(box->Name());
+        script.log.clear();
+        box->UserClick();
+        EXPECT_EQ(Boxes(), std::vector<std::string>{" Tessavo |This feature is not available yet."});
+        EXPECT_FALSE(box->Checked());
+    }
+    script.log.clear();
     f().ButtonStart.UserClick();
-    ASSERT_FALSE(script.log.empty());
-    EXPECT_EQ(script.log.back().text, "This analysis is not available yet.");
-    EXPECT_EQ(f().Series1.Count(), 0) << "no chart of a half-done run";
-    EXPECT_TRUE(f().ButtonExample.Showing()) << "the run still ends";
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(app->st.ShapeMode, "");
+    EXPECT_FALSE(app->st.InhomogeneousMode);
+    EXPECT_EQ(f().Series5.Count(), app->st.RadMax) << "the run with envelopes goes on";
 }
 
 TEST_F(RunDriverTest, RandomLabelingGivesThePairAndItsEnvelopes) {

@@ -198,6 +198,7 @@ TEST_F(SettingsReaderTest, PointDataOnIrregularAreaNeedsBorderFile) {
     EXPECT_TRUE(form.RadioButtonall.Checked());
     EXPECT_FALSE(form.EditMask1.Visible());  // the rectangle's handler ran
     EXPECT_EQ(form.PanelCodeNumber.Height(), 60);
+    EXPECT_EQ(st.AreaMode, "all") << "the study-area mode follows the button";
 }
 
 // Corrective messages and keywords of the null-model panel.

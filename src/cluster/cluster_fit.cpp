@@ -8,7 +8,7 @@
 #include "cluster/grid_search.h"
 #include "platform/pascal.h"
 #include "state/state.h"
-#include "model/form1.h"
+#include "model/app.h"
 #include "model/number_entry.h"
 
 namespace {
@@ -151,7 +151,7 @@ void RidgeChart(TForm1& f) {
     }
 }
 
-void ScoreMap(TForm1& f, const ClusterHooks& hooks) {
+void ScoreMap(TForm1& f) {
     State& st = f.st;
     st.AnalysisMode = "map";
     // At least 101 x 101, never smaller than the grid that other readers index.
@@ -199,7 +199,10 @@ void ScoreMap(TForm1& f, const ClusterHooks& hooks) {
                                       : "Plot shows the Sum of squares between fit and data in the sigma - roh "
                                         "parameter space");
     try {
-        if (hooks.DrawScoreMap) hooks.DrawScoreMap(f);
+        const EngineHooks& e = f.app.engine;
+        if (e.ReadMapOptions) e.ReadMapOptions(f);
+        if (e.DrawIndexMap) e.DrawIndexMap(f, st.ColourScheme);
+        if (e.DrawColourLegend) e.DrawColourLegend(f, st.ColourScheme);
     } catch (...) {
         st.GridNX = savedNX;
         st.GridNY = savedNY;
@@ -228,7 +231,7 @@ void AddFitHistoryEntry(State& st, const FitHistoryEntry& entry) {
     ++fit.FitHistoryCount;
 }
 
-bool FitClusterProcess(TForm1& f, const ClusterHooks& hooks) {
+bool FitClusterProcess(TForm1& f) {
     State& st = f.st;
     ClusterFitState& fit = st.Fit;
     const ClusterModelSnapshot model = TakeClusterModelSnapshot(f, st);
@@ -377,7 +380,7 @@ bool FitClusterProcess(TForm1& f, const ClusterHooks& hooks) {
     if (fit.BestRohIndex == 1) Warn(f, "decrease the minimal and maximal value of roh!  ");
 
     // 13. Score map.
-    ScoreMap(f, hooks);
+    ScoreMap(f);
 
     // 14. History.
     FitHistoryEntry e;

@@ -3,19 +3,19 @@
 // the observed curves (FitDataG, FitDataL): default ranges at the first fit,
 // the scan with the best curves drawn as it improves, the fitted parameters
 // and what they mean, the ridge chart, the parent-count questions, the score
-// map and the history entry.
+// map (drawn through the engine hooks of the App) and the history entry.
 //
 // Where the input makes a fit meaningless (no study area, r0 outside 1..rmax,
 // an empty pattern, an observed curve whose sum of squares is 0 or not a
 // number) or no cell of the grid has a defined score, a message says so and
 // nothing of the previous fit changes. Returns true when a fit was made.
-#include "cluster/cluster_hooks.h"
+#include <string>
 
 class TForm1;
 struct State;
 struct FitHistoryEntry;
 
-bool FitClusterProcess(TForm1& form, const ClusterHooks& hooks);
+bool FitClusterProcess(TForm1& form);
 
 // Adds an entry as the newest of the history (all 20 entries after a reset).
 void AddFitHistoryEntry(State& st, const FitHistoryEntry& entry);

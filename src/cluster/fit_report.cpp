@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cluster/cluster_models.h"
+#include "data/result_file.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "state/state.h"
@@ -21,7 +22,7 @@ std::string R(double v, int w, int d) { return FormatReal(Defined(v), w, d); }
 
 }  // namespace
 
-std::string ClusterFitReportText(TForm1& f, const ClusterHooks& hooks) {
+std::string ClusterFitReportText(TForm1& f) {
     State& st = f.st;
     const ClusterFitState& fit = st.Fit;
     const double E = st.FitErrorFactor * 0.025;
@@ -55,7 +56,7 @@ std::string ClusterFitReportText(TForm1& f, const ClusterHooks& hooks) {
     st.ClusterSigma = TextToFloat(f.EditSigma.Text());
     st.ClusterRoh = 0.01 * TextToFloat(f.EditRoh.Text());
     st.OutputBaseName = st.Fit.FitReportName;
-    if (hooks.SettingsBlock) out += hooks.SettingsBlock(st);
+    out += ResultFileText(st, 2);
 
     // 4. The rest.
     line(kDashes);
@@ -144,7 +145,7 @@ std::string ClusterFitReportText(TForm1& f, const ClusterHooks& hooks) {
     return out;
 }
 
-void WriteClusterFitReport(TForm1& f, const ClusterHooks& hooks) {
-    const std::string text = ClusterFitReportText(f, hooks);
+void WriteClusterFitReport(TForm1& f) {
+    const std::string text = ClusterFitReportText(f);
     SaveWholeFile(f.st.Fit.FitReportName + ".fit", text, f.st.DataFileName);
 }

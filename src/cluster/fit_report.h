@@ -10,10 +10,8 @@
 // OutputBaseName := FitReportName.
 #include <string>
 
-#include "cluster/cluster_hooks.h"
-
 class TForm1;
 
 // The whole text of the report.
-std::string ClusterFitReportText(TForm1& form, const ClusterHooks& hooks);
-void WriteClusterFitReport(TForm1& form, const ClusterHooks& hooks);
+std::string ClusterFitReportText(TForm1& form);
+void WriteClusterFitReport(TForm1& form);

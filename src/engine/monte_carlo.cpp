@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "data/objects.h"
 #include "data/readers.h"
@@ -18,7 +19,6 @@
 #include "platform/pascal.h"
 #include "data/result_file.h"
 #include "model/app.h"
-#include "ui/map_drawing.h"
 
 namespace {
 
@@ -133,14 +133,14 @@ void FoldCurves(State& st, TextWriter& uni, TextWriter& bi) {
 }
 
 // The map of a realisation, as the loop draws it.
-void DrawRealisationMap(TForm1& f) {
+void DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks) {
     State& st = f.st;
     if (st.NullModel == "quorbel")
-        DrawIndexMap(f, 5);
+        hooks.DrawIndexMap(f, 5);
     else if (f.RadioButtonStandard.Checked())
-        DrawIndexMap(f, st.ColourScheme);
+        hooks.DrawIndexMap(f, st.ColourScheme);
     else
-        DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
+        hooks.DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
 }
 
 // Null models whose realisation depends only on the generator and on what
@@ -190,6 +190,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
             for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.StudyMask[x].size()); ++y)
                 st.StudyMask[x][y] = 1;
 
+    std::optional<RandomLabelingHeaders> headers;
     auto fold = [&](SimulationJob& job) {
         const int s = job.s;
         FinishRingEvaluation(f, job.ev[0]);
@@ -203,10 +204,20 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         } else {
             WriteReplicateFile(f, s, "1", c);
             if (c == 1) WriteReplicateFile(f, s, "1", 0);
+            // The sums of order 1 as the rows hold them.
+            const std::vector<double> none;
+            const std::vector<double> area1 = st.RingArea;
+            const std::vector<double> first1 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
+            const std::vector<double> second1 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
             FinishRingEvaluation(f, job.ev[1]);
             WriteReplicateFile(f, s, "2", c);
             if (c == 1) WriteReplicateFile(f, s, "2", 0);
-            RandomLabelingStatisticOfSimulation(f, s);
+            // The rows just written, from memory: the files are read once.
+            if (!headers) headers = ReadRandomLabelingHeaders(f);
+            const std::vector<double>& first2 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
+            const std::vector<double>& second2 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
+            RandomLabelingStatisticOfSums(f, s, *headers, {&area1, &first1, &second1},
+                                          {&st.RingArea, &first2, &second2});
         }
         FoldCurves(st, uni, bi);
     };
@@ -229,7 +240,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         DrawRealisation(f, hooks, count1, count2, observed1);
         // The cell map shows the pattern copy that the evaluation makes.
         if (st.NullModel == "quorbel" || f.RadioButtonStandard.Checked()) st.PatternGridCopy = st.PatternGrid;
-        DrawRealisationMap(f);
+        DrawRealisationMap(f, hooks);
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
         job->mapLeft = f.MapIndex.Left();
@@ -275,11 +286,11 @@ void SetMonteCarloRoad(MonteCarloRoad road) { g_road = road; }
 MonteCarloRoad GetMonteCarloRoad() { return g_road; }
 
 void RunNullModelSimulations(TForm1& form) {
-    RunNullModelSimulations(form, MonteCarloHooks{SimulateNullModel});
+    RunNullModelSimulations(form, MonteCarloHooks{});
 }
 
 void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
-    MonteCarloHooks hooks = given;
+    MonteCarloHooks hooks = WithDefaults(given, f.app.engine);
     if (!hooks.Simulate) hooks.Simulate = SimulateNullModel;
     State& st = f.st;
     const int radMax = st.RadMax;
@@ -328,7 +339,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
 
-        DrawRealisationMap(f);
+        DrawRealisationMap(f, hooks);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
         if (st.SimulationIndex > st.SimulationCount) {

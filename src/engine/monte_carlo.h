@@ -6,14 +6,15 @@
 #include <functional>
 #include <string>
 
+#include "model/engine_hooks.h"
+
 class TForm1;
 struct State;
 
-// What the loop calls to draw one realisation of the null model
-// (count1, count2, keyword); SimulateNullModel unless a caller replaces it.
-struct MonteCarloHooks {
-    std::function<void(TForm1&, int, int, const std::string&)> Simulate;
-};
+// What the loop calls up: the engine hooks (model/engine_hooks.h), Simulate
+// for one realisation of the null model and the map drawers. A caller passes
+// the hooks it replaces; the empty ones are the App's.
+using MonteCarloHooks = EngineHooks;
 
 // How the loop runs its simulations: in a pipeline (realisations drawn in
 // order, evaluated in parallel, results folded and written in order) or one

@@ -243,6 +243,28 @@ int RandomLabelingPairCode(TForm1& form) {
     return code;
 }
 
+namespace {
+
+// Curves A and B of block s of the pair into ResultArrayA/B (s = 0 also into
+// ResultUni/ResultBi).
+void StoreStatisticOfBlock(TForm1& form, const CountPair& p, int block, int s, int code) {
+    State& st = form.st;
+    SizeClassArrays(st);
+    const Curves c = CurvesOf(p, block, st.MethodName == "Ripley");
+    for (int r = 0; r <= st.RadMax; ++r) {
+        double a, b;
+        Pair(c, code, r, a, b);
+        st.ResultArrayA[r] = a;
+        st.ResultArrayB[r] = b;
+        if (s == 0) {
+            st.ResultUni[r] = a;
+            st.ResultBi[r] = b;
+        }
+    }
+}
+
+}  // namespace
+
 void RandomLabelingStatisticOfSimulation(TForm1& form, int s) {
     State& st = form.st;
     const int code = RandomLabelingPairCode(form);
@@ -256,18 +278,54 @@ void RandomLabelingStatisticOfSimulation(TForm1& form, int s) {
         throw FileError(p.order1.Blocks() <= s ? p.order1.name : p.order2.name, 0,
                         "holds no counts of simulation " + std::to_string(s));
     }
-    SizeClassArrays(st);
-    const Curves c = CurvesOf(p, s, st.MethodName == "Ripley");
-    for (int r = 0; r <= st.RadMax; ++r) {
-        double a, b;
-        Pair(c, code, r, a, b);
-        st.ResultArrayA[r] = a;
-        st.ResultArrayB[r] = b;
-        if (s == 0) {
-            st.ResultUni[r] = a;
-            st.ResultBi[r] = b;
-        }
+    StoreStatisticOfBlock(form, p, s, s, code);
+}
+
+RandomLabelingHeaders ReadRandomLabelingHeaders(TForm1& form) {
+    const CountPair p = ReadCountPair(form, 0);
+    RandomLabelingHeaders h;
+    h.radMax = p.order1.radMax;
+    h.simulations = p.order2.simulations;
+    const CountFile* files[2] = {&p.order1, &p.order2};
+    for (int o = 0; o < 2; ++o) {
+        h.count1[o] = files[o]->count1;
+        h.count2[o] = files[o]->count2;
+        h.area[o] = files[o]->area;
     }
+    return h;
+}
+
+void RandomLabelingStatisticOfSums(TForm1& form, int s, const RandomLabelingHeaders& h, const RingSums& order1,
+                                   const RingSums& order2) {
+    State& st = form.st;
+    const int code = RandomLabelingPairCode(form);
+    form.PanelRandomLabeling.Show();
+    // The state that reading the pair leaves: the order-2 first line in force.
+    st.RadMax = h.radMax;
+    st.SimulationCount = h.simulations;
+    st.CountPattern1 = h.count1[1];
+    st.CountPattern2 = h.count2[1];
+    st.StudyArea = h.area[1];
+    CountPair p;
+    CountFile* files[2] = {&p.order1, &p.order2};
+    const RingSums* sums[2] = {&order1, &order2};
+    for (int o = 0; o < 2; ++o) {
+        CountFile& f = *files[o];
+        f.radMax = h.radMax;
+        f.count1 = h.count1[o];
+        f.count2 = h.count2[o];
+        f.area = h.area[o];
+        std::vector<double> a(h.radMax + 1), c0(h.radMax + 1), c1(h.radMax + 1);
+        for (int r = 0; r <= h.radMax; ++r) {
+            a[r] = At(*sums[o]->area, r);
+            c0[r] = At(*sums[o]->count1, r);
+            c1[r] = At(*sums[o]->count2, r);
+        }
+        f.ringArea.push_back(std::move(a));
+        f.ring0.push_back(std::move(c0));
+        f.ring1.push_back(std::move(c1));
+    }
+    StoreStatisticOfBlock(form, p, 0, s, code);
 }
 
 void EvaluateRandomLabeling(TForm1& form, int code) {

@@ -9,6 +9,7 @@
 // them come g11, g12 (order 1) and g22, g21 (order 2), or the L curves of the
 // circle method, and the pair that the user chose.
 #include <string>
+#include <vector>
 
 class TForm1;
 
@@ -34,6 +35,23 @@ int RandomLabelingPairCode(TForm1& form);
 // also into ResultUni/ResultBi). Called by the Monte-Carlo loop after the rows
 // of s were written; the loop keeps the envelopes itself.
 void RandomLabelingStatisticOfSimulation(TForm1& form, int simulation);
+
+// The same for a run that keeps the sums of each simulation in memory: the
+// first lines of both count files are read once (RandomLabelingHeaders), and
+// the curves of simulation s come from the sums of its two orders, which are
+// the rows just written, instead of from both files read again up to s.
+struct RandomLabelingHeaders {
+    int radMax = 0, simulations = 0;  // simulations: of the order-2 file
+    double count1[2] = {0, 0}, count2[2] = {0, 0}, area[2] = {0, 0};  // per order
+};
+RandomLabelingHeaders ReadRandomLabelingHeaders(TForm1& form);
+struct RingSums {
+    const std::vector<double>* area;
+    const std::vector<double>* count1;
+    const std::vector<double>* count2;
+};
+void RandomLabelingStatisticOfSums(TForm1& form, int simulation, const RandomLabelingHeaders& headers,
+                                   const RingSums& order1, const RingSums& order2);
 
 // Curves and the four envelopes of the random-labelling pair with the given
 // code (12, 21, 1112, ...), computed from the count files. Any other code

@@ -10,8 +10,7 @@
 #include "platform/pascal.h"
 #include "data/result_file.h"
 #include "state/state.h"
-#include "model/form1.h"
-#include "ui/settings_reader.h"
+#include "model/app.h"
 
 void CountCellsPerRing(State& st) {
     const int R = st.RadMax;
@@ -240,7 +239,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     }
 
     // Settings as the window holds them now.
-    if (readSettings) ReadFormSettings(form);
+    if (readSettings) form.app.engine.ReadFormSettings(form);
 
     const int nx = st.GridNX, ny = st.GridNY, radMax = st.RadMax;
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
@@ -408,8 +407,20 @@ void PrepareRingEvaluation(TForm1& form, const std::string& method, RingEvaluati
         const std::vector<int>& p2 = st.PatternGrid[1][x];
         const std::vector<std::uint8_t>& m = st.StudyMask[x];
         const bool column = x >= lo && x <= hiX;
+        const int* q1 = p1.data();
+        const int* q2 = p2.data();
+        const std::uint8_t* mk = m.data();
         for (int y = 1; y <= ny; ++y) {
-            const int v = p1[y];
+            const int v = q1[y];
+            // Most cells: empty, in the study area and the rectangle.
+            if ((v | q2[y]) == 0 && mk[y] == 1 && column && y >= lo && y <= hiY) {
+                if (!anyMin || dataMin > 0) {
+                    dataMin = 0;
+                    anyMin = true;
+                }
+                ++area;
+                continue;
+            }
             if (v != -1 && (!anyMin || v < dataMin)) {
                 dataMin = v;
                 anyMin = true;

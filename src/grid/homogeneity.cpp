@@ -8,14 +8,8 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "model/app.h"
-#include "ui/colour_scale.h"
-#include "ui/map_drawing.h"
 #include "model/number_entry.h"
-#include "ui/settings_reader.h"
 
-double PoissonKmin = -1;
-int HomNodes = 1;
-double HomKmin = 0, HomKmax = 0;
 
 namespace {
 
@@ -98,7 +92,7 @@ double EpanechnikovKernel(double R, double d) {
 void BuildCountHistogram(TForm1& form) {
     State& st = form.st;
     std::fill(std::begin(st.CountHistogram), std::end(st.CountHistogram), 0);
-    const int nodes = std::max(1, HomNodes);
+    const int nodes = std::max(1, st.HomNodes);
     for (int x = 1; x <= st.GridNX; ++x)
         for (int y = 1; y <= st.GridNY; ++y) {
             if (st.StudyMask[x][y] != 1 || y % nodes != 0 || x % nodes != 0) continue;
@@ -111,7 +105,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     State& st = form.st;
     const bool homMode = form.RadioButtonHom.Checked();
     if (homMode) form.CheckBoxKernel.SetChecked(false);
-    HomNodes = 1;
+    st.HomNodes = 1;
     form.EditNode.SetText("1");
     std::fill(std::begin(st.CountHistogram), std::end(st.CountHistogram), 0);
 
@@ -121,8 +115,8 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     form.ProgressBar.SetPosition(0);
     form.ProgressBar.Show();
 
-    ReadFormSettings(form);
-    ReadMapOptions(form);
+    form.app.engine.ReadFormSettings(form);
+    form.app.engine.ReadMapOptions(form);
 
     const int nx = std::max(0, st.GridNX), ny = std::max(0, st.GridNY);
     const int R = std::max(0, radius);
@@ -196,7 +190,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
         throw ActionStopped();
     }
 
-    PoissonKmin = homMode ? ComputePoissonKmin(form, ncirc, a, level) : -1;
+    st.PoissonKmin = homMode ? ComputePoissonKmin(form, ncirc, a, level) : -1;
     st.PoissonMean = ncirc * a;
 
     const bool kernel = form.CheckBoxKernel.Checked();
@@ -252,7 +246,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
             for (int y = 1; y <= ny; ++y) {
                 if (st.StudyMask[x][y] != 1) continue;
                 TakeRange(st, st.CellValue[x][y]);
-                if (st.CellValue[x][y] <= PoissonKmin) st.StudyMask[x][y] = 0;
+                if (st.CellValue[x][y] <= st.PoissonKmin) st.StudyMask[x][y] = 0;
             }
     } else {
         form.PanelHomGiveRange.Show();
@@ -269,30 +263,24 @@ void RemoveCellsOutsideCountRange(TForm1& form) {
             if (st.StudyMask[x][y] != 1) continue;
             const double v = st.CellValue[x][y];
             TakeRange(st, v);
-            if (v <= HomKmin || v >= HomKmax) st.StudyMask[x][y] = 0;
+            if (v <= st.HomKmin || v >= st.HomKmax) st.StudyMask[x][y] = 0;
         }
 }
 
-void TForm1::Button24Click() {
-    const int kmin = TextToInt(EditKmin.Text());
-    const int kmax = TextToInt(EditKmax.Text());
-    const int nodes = TextToInt(EditNode.Text());
-    if (nodes < 1) {
-        MessageBox("The node step must be a whole number of at least 1.", "   Error!   ", MB_OK);
-        return;
-    }
-    HomKmin = kmin - 1.0;
-    HomKmax = kmax + 1.0;
-    HomNodes = nodes;
-    PanelHomGiveRange.Hide();
-    RemoveCellsOutsideCountRange(*this);
+void ApplyCountRange(TForm1& form, int kmin, int kmax, int nodes) {
+    State& st = form.st;
+    st.HomKmin = kmin - 1.0;
+    st.HomKmax = kmax + 1.0;
+    st.HomNodes = nodes;
+    form.PanelHomGiveRange.Hide();
+    RemoveCellsOutsideCountRange(form);
     WriteGridTempFiles(st);
-    if (RadioButtonStandard.Checked() && !st.PointsData)
-        DrawGridMap(*this, st.ColourScheme);
+    if (form.RadioButtonStandard.Checked() && !st.PointsData)
+        form.app.engine.DrawGridMap(form, st.ColourScheme);
     else
-        DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
-    DrawColourLegend(*this, st.ColourScheme);
-    DrawIndexMap(*this, st.ColourScheme);
-    BuildCountHistogram(*this);
-    ShowDistributionWindow(*this, st.PoissonMean);
+        form.app.engine.DrawPatternMap(form, st.ColourScheme, st.DataFileName);
+    form.app.engine.DrawColourLegend(form, st.ColourScheme);
+    form.app.engine.DrawIndexMap(form, st.ColourScheme);
+    BuildCountHistogram(form);
+    ShowDistributionWindow(form, st.PoissonMean);
 }

@@ -19,8 +19,7 @@ void BuildCountHistogram(TForm1& form);
 void HomogeneityTest(TForm1& form, int radius, double level);
 // Option A: takes out the cells whose value is <= HomKmin or >= HomKmax.
 void RemoveCellsOutsideCountRange(TForm1& form);
-
-// Kept between the test and its range panel.
-extern double PoissonKmin;
-extern int HomNodes;
-extern double HomKmin, HomKmax;
+// The count range of the range panel (kmin - 1 .. kmax + 1, on every
+// nodes-th cell): takes the cells outside it out of the study area, writes the
+// temporary grids, draws the maps and shows the count distribution.
+void ApplyCountRange(TForm1& form, int kmin, int kmax, int nodes);

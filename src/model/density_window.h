@@ -1,10 +1,14 @@
 #pragma once
 #include "platform/controls.h"
 
+struct State;
+
 // Observed against Poisson count distribution of the homogeneity test.
 class TFormDensityDistribution : public Form {
 public:
-    explicit TFormDensityDistribution(Hooks& hooks);
+    TFormDensityDistribution(Hooks& hooks, State& st);
+
+    State& st;  // DistObserved, DistExpected, DistMaxClass
 
     Chart PlotDistribution{*this, this, "PlotDistribution", "", kHidden};
     Button ButtonSaveResultsPP{*this, this, "ButtonSaveResultsPP", "Save results", 0};

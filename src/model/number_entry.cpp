@@ -55,18 +55,18 @@ double TextToFloat(const std::string& text) {
     if (!intText.empty() && !ParseInt(intText, intPart)) throw ConversionError(text, kNumber);
 
     // The fraction holds digits only. Read digit by digit so that a long
-    // fraction is not refused for overflowing an integer; digits past the
-    // 18th do not change an extended-precision result.
+    // fraction is not refused for overflowing an integer. Leading zeros only
+    // scale; digits past the 20th significant one do not change an
+    // extended-precision result.
     long double frac = 0;
     long double scale = 1;
-    int used = 0;
+    int significant = 0;
     for (char c : fracText) {
         if (!IsDigit(c)) throw ConversionError(text, kNumber);
-        if (used < 18) {
-            frac = frac * 10 + (c - '0');
-            scale *= 0.1L;
-            ++used;
-        }
+        if (significant >= 20) continue;
+        if (significant > 0 || c != '0') ++significant;
+        frac = frac * 10 + (c - '0');
+        scale *= 0.1L;
     }
     const long double fraction = frac * scale;
     const long double result = intText.starts_with('-') ? intPart - fraction : intPart + fraction;

@@ -16,10 +16,7 @@
 #include "platform/safe_save.h"
 #include "data/result_file.h"
 #include "model/app.h"
-#include "ui/colour_scale.h"
-#include "ui/map_drawing.h"
 #include "model/number_entry.h"
-#include "ui/result_charts.h"
 
 namespace {
 
@@ -143,13 +140,13 @@ void RunFileSeries(TForm1& f) {
         if (!f.CheckBoxConfidence.Checked()) ClearSimulationResults(st);
         WriteObservedCountFiles(f);
 
-        ReadMapOptions(f);
+        f.app.engine.ReadMapOptions(f);
         if (f.RadioButtonStandard.Checked()) {
-            DrawGridMap(f, st.ColourScheme);
-            DrawColourLegend(f, st.ColourScheme);
+            f.app.engine.DrawGridMap(f, st.ColourScheme);
+            f.app.engine.DrawColourLegend(f, st.ColourScheme);
         } else {
             f.PanelMirrow.Show();
-            DrawPatternMap(f, st.ColourScheme, st.DataFileName);
+            f.app.engine.DrawPatternMap(f, st.ColourScheme, st.DataFileName);
         }
 
         SetLength(st.EnvelopeArray1, st.RadMax + 1);
@@ -178,35 +175,6 @@ void RunFileSeries(TForm1& f) {
     }
     uni.Close();
     bi.Close();
-    ShowResultPlots(f);
+    f.app.engine.ShowResultPlots(f);
     f.Progress.Hide();
 }
-
-void TForm1::CheckBoxQuillonClick() {
-    if (CheckBoxQuillon.Checked())
-        PanelQuillon.Show();
-    else
-        PanelQuillon.Hide();
-}
-
-void TForm1::ButtonQuillonOKClick() {
-    const std::string base = Edittruncname.Text();
-    const int first = TextToInt(EditFirstNumber.Text());
-    const int last = TextToInt(EditLastNumber.Text());
-    const int step = TextToInt(EditIncrement.Text());
-    st.SeriesBase = base;
-    st.SeriesFirst = first;
-    st.SeriesLast = last;
-    st.SeriesStep = step;
-    if (!IsPlainFileName(base))
-        st.MessageResult = MessageBox("The base name \"" + base +
-                                          "\" is not a plain file name: type a name without folders or \"..\".",
-                                      kCaption, MB_OK);
-    if (st.SeriesLast == 0)
-        st.MessageResult = MessageBox("Your last number is 0, please press button Quillon and repeat input", kCaption, MB_OK);
-    if (st.SeriesStep == 0)
-        st.MessageResult = MessageBox("Your increment is 0, please press button Quillon and repeat input", kCaption, MB_OK);
-    PanelQuillon.Hide();
-}
-
-void TForm1::Button23Click() { PanelQuillon.Hide(); }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "data/readers.h"
 #include "data/result_file_reader.h"
@@ -56,11 +57,11 @@ bool InWorkingFolder(const std::string& name) {
 // The null-model tab of the study area and data mode, with its buttons and keywords.
 struct TabButton {
     RadioButton TForm1::*button;
-    std::initializer_list<const char*> keywords;
+    std::vector<std::string> keywords;
 };
 
 void SetTab(TForm1& f, const ResultFileSettings& s, Panel& panel, CheckBox& one, CheckBox& oneP,
-            CheckBox& hetero, std::initializer_list<TabButton> buttons) {
+            CheckBox& hetero, const std::vector<TabButton>& buttons) {
     State& st = f.st;
     panel.Show();
     one.SetChecked(st.OnePointPerCell);
@@ -68,7 +69,7 @@ void SetTab(TForm1& f, const ResultFileSettings& s, Panel& panel, CheckBox& one,
     if (st.HomPattern1 || st.HomPattern2 || st.HomPattern12) hetero.SetChecked(true);
     for (const TabButton& b : buttons) {
         bool match = false;
-        for (const char* k : b.keywords) match = match || s.keyword == k;
+        for (const std::string& k : b.keywords) match = match || s.keyword == k;
         (f.*b.button).SetChecked(match);
     }
 }

@@ -1,4 +1,6 @@
 // "Calculate Index": one press is one run of the analysis mode in force.
+#include "runs/run_driver.h"
+
 #include <string>
 
 #include "data/border_polygon.h"
@@ -22,11 +24,7 @@
 #include "runs/pending_analyses.h"
 #include "data/result_file.h"
 #include "model/app.h"
-#include "ui/colour_scale.h"
-#include "ui/map_drawing.h"
 #include "model/number_entry.h"
-#include "ui/result_charts.h"
-#include "ui/settings_reader.h"
 
 namespace {
 
@@ -39,10 +37,10 @@ struct RunGuard {
 
 // The map set: options, data map, index map, legend.
 void DrawMapSet(TForm1& f) {
-    ReadMapOptions(f);
-    DrawGridMap(f, f.st.ColourScheme);
-    DrawIndexMap(f, f.st.ColourScheme);
-    DrawColourLegend(f, f.st.ColourScheme);
+    f.app.engine.ReadMapOptions(f);
+    f.app.engine.DrawGridMap(f, f.st.ColourScheme);
+    f.app.engine.DrawIndexMap(f, f.st.ColourScheme);
+    f.app.engine.DrawColourLegend(f, f.st.ColourScheme);
 }
 
 void SizeEnvelopes(State& st) {
@@ -80,9 +78,9 @@ void IntensityStep(TForm1& f) {
         st.HomRadius = TextToInt(f.EditHomRadius.Text());
         HomogeneityTest(f, st.HomRadius, 0.0);
         WriteGridTempFiles(st);
-        DrawColourLegend(f, st.ColourScheme);
+        f.app.engine.DrawColourLegend(f, st.ColourScheme);
         st.AnalysisMode = "hom";
-        DrawIndexMap(f, st.ColourScheme);
+        f.app.engine.DrawIndexMap(f, st.ColourScheme);
         st.AnalysisMode = "pp";
         st.MessageResult = f.MessageBox(
             " This is the first-order density that will be used in your null model. Save intensity?", "    ",
@@ -176,19 +174,19 @@ void RunPointPatternBlock(TForm1& f) {
     }
 
     if (st.NullModel == "quorbel") {
-        DrawGridMap(f, 5);
+        f.app.engine.DrawGridMap(f, 5);
     } else if (!st.PointsData && f.RadioButtonStandard.Checked()) {
-        ReadMapOptions(f);
-        DrawGridMap(f, st.ColourScheme);
-        DrawColourLegend(f, st.ColourScheme);
+        f.app.engine.ReadMapOptions(f);
+        f.app.engine.DrawGridMap(f, st.ColourScheme);
+        f.app.engine.DrawColourLegend(f, st.ColourScheme);
     } else if (!st.PointsData) {
         const bool regrid = st.RegridRequested;
         st.RegridRequested = true;
-        DrawPatternMap(f, st.ColourScheme, st.DataFileName);
+        f.app.engine.DrawPatternMap(f, st.ColourScheme, st.DataFileName);
         st.RegridRequested = regrid;
     } else {
         f.PanelMirrow.Hide();
-        DrawPatternMap(f, st.ColourScheme, st.DataFileName);
+        f.app.engine.DrawPatternMap(f, st.ColourScheme, st.DataFileName);
     }
 
     if (f.CheckBoxConfidence.Checked()) {
@@ -211,7 +209,7 @@ void RunPointPatternBlock(TForm1& f) {
         f.CheckBoxHSaveNullModel.SetChecked(false);
         f.CheckBoxSSaveNullModel.SetChecked(false);
     }
-    ShowResultPlots(f);
+    f.app.engine.ShowResultPlots(f);
     // The results of every run can be saved, with or without envelopes.
     f.ButtonSaveResultsPP.Show();
     if (st.DoubleClusterStage == 5) {
@@ -252,11 +250,11 @@ void RunHomogeneityBlock(TForm1& f) {
     if (f.RadiuButtonGap.Checked()) {
         WriteGridTempFiles(st);
         if (f.RadioButtonStandard.Checked() && !st.PointsData)
-            DrawGridMap(f, st.ColourScheme);
+            f.app.engine.DrawGridMap(f, st.ColourScheme);
         else
-            DrawPatternMap(f, st.ColourScheme, st.DataFileName);
-        DrawColourLegend(f, st.ColourScheme);
-        DrawIndexMap(f, st.ColourScheme);
+            f.app.engine.DrawPatternMap(f, st.ColourScheme, st.DataFileName);
+        f.app.engine.DrawColourLegend(f, st.ColourScheme);
+        f.app.engine.DrawIndexMap(f, st.ColourScheme);
         BuildCountHistogram(f);
         f.app.FormDensityDistribution->Show();
         f.app.FormDensityDistribution->ShowDistribution(st.CountHistogram, st.PoissonMean);
@@ -272,7 +270,7 @@ void RunCorrelationBlock(TForm1& f) {
     SizeEnvelopes(st);
     f.ButtonSaveIndex.Hide();
     if (st.MessageResult == 1) {
-        ReadFormSettings(f);
+        f.app.engine.ReadFormSettings(f);
         return;
     }
     // The envelopes of this mode always permute the cell values, whatever
@@ -281,9 +279,9 @@ void RunCorrelationBlock(TForm1& f) {
     st.NullModel = "permutation";
     f.ButtonSaveResultsPP.Show();
     ComputeSpatialCorrelation(f, st.Scale, st.RingWidth);
-    ReadMapOptions(f);
-    DrawGridMap(f, st.ColourScheme);
-    DrawColourLegend(f, st.ColourScheme);
+    f.app.engine.ReadMapOptions(f);
+    f.app.engine.DrawGridMap(f, st.ColourScheme);
+    f.app.engine.DrawColourLegend(f, st.ColourScheme);
     SetLength(st.ResultUni, std::max<std::size_t>(st.ResultUni.size(), st.RadMax + 1));
     SetLength(st.ResultBi, std::max<std::size_t>(st.ResultBi.size(), st.RadMax + 1));
     for (int r = 0; r <= st.RadMax; ++r) {
@@ -298,14 +296,14 @@ void RunCorrelationBlock(TForm1& f) {
     const bool envelopes = f.CheckBoxConfidence.Checked();
     if (envelopes) {
         CorrelationEnvelopeHooks hooks;
-        hooks.DrawIndexMap = [](TForm1& form, int palette) { DrawIndexMap(form, palette); };
+        hooks.DrawIndexMap = f.app.engine.DrawIndexMap;
         SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, hooks);
         // The maps and exports after the run show the data, not the last permutation.
         st.CellData = st.CellDataObserved;
         f.ButtonSaveIndex.Hide();
         f.ButtonSaveResultsPP.Show();
     }
-    ShowCorrelationPlots(f);
+    f.app.engine.ShowCorrelationPlots(f);
     // A name of its own, so that no point-pattern or replicate result is
     // overwritten; the file states the permutations actually evaluated.
     std::string base = "corr_";
@@ -366,65 +364,65 @@ void RunDistanceBlock(TForm1& f) {
 
 }  // namespace
 
-void TForm1::ButtonStartClick() {
-    if (st.RunInProgress) return;  // the button does nothing while a run goes on
-    RunGuard guard(st);
+void CalculateIndex(TForm1& f) {
+    if (f.st.RunInProgress) return;  // the button does nothing while a run goes on
+    RunGuard guard(f.st);
 
-    TrackBarZoom.SetPosition(0);
-    TrackBarPosx.SetPosition(0);
-    TrackBarPosy.SetPosition(0);
-    st.SimulatedMapShown = false;
-    st.JoinedStatisticMode = false;
-    st.DoubleClusterStage = 0;
-    Panel6.Hide();
-    MapIndex.SetHint("");
-    MapIndex.SetShowHint(false);
-    PanelMemory.Hide();
-    Memo3.Show();
-    OriginalMap.Show();
-    PanelRandomLabeling.Hide();
-    PanelMethodHomTest.Hide();
-    PanelClusterSize.Hide();
-    st.CombineReplicates = false;
-    ButtonExample.Hide();
-    st.MessageResult = 0;
-    ReadNullModelSettings(*this);
-    Memo4.Hide();
-    PanelSaveRPP.Hide();
-    PanelLegendePP.Hide();
-    PanelSaveMap.Hide();
-    PanelCellSize.Hide();
-    ButtonSaveResultsPP.Hide();
-    Label9.SetCaption("Max");  // the colour strip until a map gives it values
-    Label10.SetCaption("Min");
-    ReadFormSettings(*this);
-    st.MessageResult = 0;
-    st.ColourScheme = 8;
-    PlotCorrelation.Hide();
-    PlotCrossCorr.Hide();
+    f.TrackBarZoom.SetPosition(0);
+    f.TrackBarPosx.SetPosition(0);
+    f.TrackBarPosy.SetPosition(0);
+    f.st.SimulatedMapShown = false;
+    f.st.JoinedStatisticMode = false;
+    f.st.DoubleClusterStage = 0;
+    f.Panel6.Hide();
+    f.MapIndex.SetHint("");
+    f.MapIndex.SetShowHint(false);
+    f.PanelMemory.Hide();
+    f.Memo3.Show();
+    f.OriginalMap.Show();
+    f.PanelRandomLabeling.Hide();
+    f.PanelMethodHomTest.Hide();
+    f.PanelClusterSize.Hide();
+    f.st.CombineReplicates = false;
+    f.ButtonExample.Hide();
+    f.st.MessageResult = 0;
+    f.app.engine.ReadNullModelSettings(f);
+    f.Memo4.Hide();
+    f.PanelSaveRPP.Hide();
+    f.PanelLegendePP.Hide();
+    f.PanelSaveMap.Hide();
+    f.PanelCellSize.Hide();
+    f.ButtonSaveResultsPP.Hide();
+    f.Label9.SetCaption("Max");  // the colour strip until a map gives it values
+    f.Label10.SetCaption("Min");
+    f.app.engine.ReadFormSettings(f);
+    f.st.MessageResult = 0;
+    f.st.ColourScheme = 8;
+    f.PlotCorrelation.Hide();
+    f.PlotCrossCorr.Hide();
 
     try {
-        const std::string& mode = st.AnalysisMode;
+        const std::string& mode = f.st.AnalysisMode;
         if (mode == "clust")
-            PanelClusterSize.Show();
+            f.PanelClusterSize.Show();
         else if (mode == "dist")
-            RunDistanceBlock(*this);
+            RunDistanceBlock(f);
         else if (mode == "map")
-            RunMapBlock(*this);
+            RunMapBlock(f);
         else if (mode == "hom")
-            RunHomogeneityBlock(*this);
+            RunHomogeneityBlock(f);
         else if (mode == "corr")
-            RunCorrelationBlock(*this);
+            RunCorrelationBlock(f);
         else if (mode == "pp") {
-            if (CheckBoxQuillon.Checked())
-                RunFileSeries(*this);
+            if (f.CheckBoxQuillon.Checked())
+                RunFileSeries(f);
             else
-                RunPointPatternBlock(*this);
+                RunPointPatternBlock(f);
         }
     } catch (const ActionStopped&) {
         // The block ended after its message; the end of the run follows.
     }
 
-    st.PreviousDataMode = st.DataMode;
-    ButtonExample.Show();
+    f.st.PreviousDataMode = f.st.DataMode;
+    f.ButtonExample.Show();
 }

@@ -13,8 +13,6 @@
 #include "runs/save_results.h"
 #include "model/form1.h"
 
-namespace {
-
 // Refuses a typed name that is not a plain file name in the working directory.
 bool AcceptName(TForm1& f, const std::string& name) {
     if (IsPlainFileName(name)) return true;
@@ -23,6 +21,8 @@ bool AcceptName(TForm1& f, const std::string& name) {
                                       "   Error!   ", MB_OK);
     return false;
 }
+
+namespace {
 
 // Copies the lines of `source` up to and including the first empty one (the
 // end of the file reads as an empty line). The source is read whole first, so
@@ -43,9 +43,9 @@ void CopyUpToEmptyLine(const std::string& source, const std::string& target, con
     SaveWholeFile(target, text, dataFile);
 }
 
-bool ModeHasPatternGrid(const State& st) { return st.AnalysisMode == "pp" || st.AnalysisMode == "hom"; }
-
 }  // namespace
+
+bool ModeHasPatternGrid(const State& st) { return st.AnalysisMode == "pp" || st.AnalysisMode == "hom"; }
 
 // Copies the count file(s) that the last run wrote for `dataFileName` to
 // files named after the result.
@@ -61,61 +61,3 @@ void CopyReplicateFiles(State& st, const std::string& resultName, const std::str
         CopyUpToEmptyLine(prefix + base + ".rep", resultName + ".rep", st.DataFileName);
     }
 }
-
-void TForm1::ButtonSaveResultsPPClick() {
-    PanelSaveRPP.Show();
-    const bool combine = CheckBoxCombineReplicates.Checked();
-    CheckBoxCombinePlots.SetChecked(combine);
-    CheckBoxCombinePlots.SetVisible(combine);
-}
-
-void TForm1::ButtonOKResultsPPClick() {
-    const std::string name = EditResultsNamePP.Text();
-    if (!AcceptName(*this, name)) return;
-    st.ResultBaseName = name;
-    WriteResultFile(st, 1);
-    if (CheckBoxCombinePlots.Checked()) CopyReplicateFiles(st, st.ResultBaseName, st.DataFileName);
-    FileListBoxExample.Refresh();
-    PanelSaveRPP.Hide();
-}
-
-void TForm1::ButtonSaveMapClick() {
-    if (ModeHasPatternGrid(st)) {
-        CheckBoxEmptyCells.Show();
-        CheckBoxEmptyCells.SetChecked(true);
-        RadioButtonInteger.SetChecked(true);
-    } else {
-        CheckBoxEmptyCells.Hide();
-        RadioButtonreal.SetChecked(true);
-    }
-    st.MapKind = "map";
-    PanelSaveMap.SetTop(PanelMaps.Top() + OriginalMap.Height() - 150);
-    PanelSaveMap.SetLeft(PanelMaps.Left() + 10);
-    PanelSaveMap.Show();
-}
-
-void TForm1::ButtonSaveIndexClick() {
-    st.MapKind = "index";
-    PanelSaveMap.SetTop(PanelMaps.Top() + MapIndex.Height() - 150);
-    PanelSaveMap.SetLeft(PanelMaps.Left() + MapIndex.Width() + 15);
-    PanelSaveMap.Show();
-    RadioButtonreal.SetChecked(true);
-}
-
-void TForm1::Button4Click() {
-    if (st.MapKind == "map" || st.MapKind == "index") {
-        if (!AcceptName(*this, Edit1.Text())) return;
-        st.GridSaveFormat = RadioButton8.Checked() ? 1 : RadioButton9.Checked() ? 2 : RadioButton10.Checked() ? 3 : 1;
-        st.OutputBaseName = Edit1.Text();
-        st.SaveAsInteger = !RadioButtonreal.Checked();
-    }
-    SaveGridFile(*this, st.GridSaveFormat, st.OutputBaseName, st.MapKind);
-    FileListBox1.Refresh();
-    PanelSaveMap.Hide();
-}
-
-void TForm1::RadioButton8Click() {
-    if (ModeHasPatternGrid(st)) CheckBoxEmptyCells.Show();
-}
-void TForm1::RadioButton9Click() { CheckBoxEmptyCells.Hide(); }
-void TForm1::RadioButton10Click() { CheckBoxEmptyCells.Hide(); }

@@ -3,6 +3,14 @@
 #include <string>
 
 struct State;
+class TForm1;
+
+// True for a plain file name in the working directory; otherwise tells the
+// user so and returns false.
+bool AcceptName(TForm1& form, const std::string& name);
+
+// True when the analysis mode keeps its pattern in the grid ("pp", "hom").
+bool ModeHasPatternGrid(const State& st);
 
 // Copies the count file(s) of the last run for `dataFileName` (VB_ or R_ +
 // base + ".rep", or "_1.rep" and "_2.rep" for "subsample") to resultName +

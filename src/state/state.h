@@ -108,6 +108,14 @@ struct State {
     double FeroltExponent = 0;
     int HomRadius = 0;
     double HomConf = 0;
+    // The homogeneity test's Poisson bound and its count-range panel.
+    double PoissonKmin = -1;
+    int HomNodes = 1;
+    double HomKmin = 0, HomKmax = 0;
+    // The density-distribution window: observed and expected counts of classes 0..DistMaxClass.
+    double DistObserved[601] = {};
+    double DistExpected[601] = {};
+    int DistMaxClass = 0;
     int BiasScale = 0;
     int ColourScheme = 0;
     int MapOrientation = 0;

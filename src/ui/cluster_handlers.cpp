@@ -13,11 +13,8 @@
 #include "cluster/observed_curves.h"
 #include "platform/pascal.h"
 #include "data/readers.h"
-#include "data/result_file.h"
 #include "runs/restore_settings.h"
 #include "model/app.h"
-#include "ui/colour_scale.h"
-#include "ui/map_drawing.h"
 #include "model/number_entry.h"
 #include "ui/result_charts.h"
 
@@ -28,12 +25,6 @@ constexpr const char* kErrorCaption = "   Error!   ";
 ClusterHooks MakeClusterHooks() {
     ClusterHooks h;
     h.RoundAxisIncrement = [](double lo, double hi, int n) { return RoundAxisIncrement(lo, hi, n); };
-    h.DrawScoreMap = [](TForm1& f) {
-        ReadMapOptions(f);
-        DrawIndexMap(f, f.st.ColourScheme);
-        DrawColourLegend(f, f.st.ColourScheme);
-    };
-    h.SettingsBlock = [](State& st) { return ResultFileText(st, 2); };
     return h;
 }
 
@@ -176,10 +167,19 @@ void TForm1::Button25Click() {
     EditSigmaMax.Show();
     EditRohMin.Show();
     EditRohMax.Show();
+    const double powerG = TextToFloat(TrimBlanks(EditPower_g.Text()));
+    const double powerL = TextToFloat(TrimBlanks(EditPower_L.Text()));
     ++st.FitCounter;
-    st.Fit.FitPowerG = TextToFloat(TrimBlanks(EditPower_g.Text()));
-    st.Fit.FitPowerL = TextToFloat(TrimBlanks(EditPower_L.Text()));
-    const bool fitted = FitClusterProcess(*this, hooks);
+    st.Fit.FitPowerG = powerG;
+    st.Fit.FitPowerL = powerL;
+    bool fitted = false;
+    try {
+        fitted = FitClusterProcess(*this);
+    } catch (...) {
+        // A number that could not be read: the next fit starts where this one would have.
+        --st.FitCounter;
+        throw;
+    }
     // 6-7. The groups of the model and the buttons.
     if (RadioButtonCluster12.Checked()) {
         const double s = std::sqrt((st.ClusterSigma1 * st.ClusterSigma1 + st.ClusterSigma2 * st.ClusterSigma2) / 2);
@@ -203,7 +203,7 @@ void TForm1::Button25Click() {
     // 8. Every fit leaves its report in "temp.fit".
     if (!fitted) return;
     st.Fit.FitReportName = "temp";
-    WriteClusterFitReport(*this, hooks);
+    WriteClusterFitReport(*this);
 }
 
 void TForm1::ButtonConfClusterClick() {
@@ -292,7 +292,7 @@ void TForm1::Button16Click() {
         return;
     }
     st.Fit.FitReportName = name;
-    WriteClusterFitReport(*this, MakeClusterHooks());
+    WriteClusterFitReport(*this);
     PanelSaveResultsFitNS.Hide();
 }
 

@@ -5,13 +5,8 @@
 #include "grid/homogeneity.h"
 #include "platform/pascal.h"
 #include "model/density_window.h"
+#include "state/state.h"
 #include "platform/safe_save.h"
-
-namespace {
-double DistObserved[601];
-double DistExpected[601];
-int DistMaxClass = 0;
-}  // namespace
 
 long double DistributionLnFactorial(int n) { return StirlingLnFactorial(n, 6.283185307179586L); }
 
@@ -24,7 +19,7 @@ long double DistributionPoisson(int k, double lambda) {
 void TFormDensityDistribution::ShowDistribution(const int* counts, double lambda) {
     int last = 0;
     for (int k = 0; k <= 600; ++k) {
-        DistObserved[k] = counts[k];
+        st.DistObserved[k] = counts[k];
         if (counts[k] > 0) last = k;
     }
     double n = 0, ymax = 0, emax = 0;
@@ -33,11 +28,11 @@ void TFormDensityDistribution::ShowDistribution(const int* counts, double lambda
         ymax = std::max<double>(ymax, counts[k]);
     }
     for (int k = 0; k <= last; ++k) {
-        DistExpected[k] = static_cast<double>(n * DistributionPoisson(k, lambda));
-        emax = std::max(emax, DistExpected[k]);
+        st.DistExpected[k] = static_cast<double>(n * DistributionPoisson(k, lambda));
+        emax = std::max(emax, st.DistExpected[k]);
     }
     if (ymax < emax) ymax = static_cast<double>(Trunc(emax) + 1);
-    DistMaxClass = last;
+    st.DistMaxClass = last;
 
     if (GetHooks().Repaint) GetHooks().Repaint(PlotDistribution);
     PlotDistribution.BottomAxis.minimum = 0;
@@ -56,7 +51,7 @@ void TFormDensityDistribution::ShowDistribution(const int* counts, double lambda
     for (int k = 0; k <= last; ++k) {
         Series1.AddXY(k, counts[k], colors::Black);
         Series2.AddXY(k, counts[k], colors::Red);
-        Series3.AddXY(k, DistExpected[k], colors::Gray);
+        Series3.AddXY(k, st.DistExpected[k], colors::Gray);
     }
     if (GetHooks().ProcessMessages) GetHooks().ProcessMessages();
 }
@@ -71,8 +66,8 @@ void TFormDensityDistribution::ButtonOKResultsPPClick() {
         return;
     }
     SavedTextFile out(name);
-    for (int k = 0; k <= DistMaxClass; ++k) {
-        out.Int(k, 4).Str(" ").Real(DistObserved[k], 6, 0).Str(" ").Real(DistExpected[k], 6, 0).Ln();
+    for (int k = 0; k <= st.DistMaxClass; ++k) {
+        out.Int(k, 4).Str(" ").Real(st.DistObserved[k], 6, 0).Str(" ").Real(st.DistExpected[k], 6, 0).Ln();
     }
     out.Close();
     PanelSaveRPP.Hide();

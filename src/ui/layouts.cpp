@@ -30,21 +30,22 @@ void RestoreDesign(std::initializer_list<Control*> controls) {
             if (c->Name() == g.name) c->SetBounds(g.left, g.top, g.width, g.height);
 }
 
-// PanelMethod holds four rows for the running mean (ring or circle with their
-// help buttons, scale, ring width) in the 66 pixels above PanelRMeanRange; its
-// headline Label2 has no room there. Every other mode gets the design rows.
+// PanelMethod holds the headline and four rows for the running mean (ring or
+// circle with their help buttons, scale, ring width) in the 83 pixels above
+// PanelRMeanRange. Every other mode gets the design rows.
 void ArrangePanelMethod(TForm1& f) {
     if (f.RadioButtonRunningMean.Checked()) {
         f.PanelMethod.SetHeight(f.PanelRMeanRange.Top() - f.PanelMethod.Top());
-        f.Label2.Hide();
-        f.RadioButtonRing.SetTop(0);
-        f.ButtonHelpVB.SetTop(0);
-        f.RadioButtonCircle.SetTop(16);
-        f.ButtonHelpRipley.SetTop(16);
-        f.Label4.SetTop(34);
-        f.EditScale.SetBounds(132, 32, 34, 17);
-        f.Label7.SetBounds(3, 51, 60, 14);
-        f.EditRingWidth.SetBounds(132, 49, 34, 17);
+        f.Label2.SetTop(1);
+        f.Label2.Show();
+        f.RadioButtonRing.SetTop(16);
+        f.ButtonHelpVB.SetTop(16);
+        f.RadioButtonCircle.SetTop(32);
+        f.ButtonHelpRipley.SetTop(32);
+        f.Label4.SetTop(50);
+        f.EditScale.SetBounds(132, 48, 34, 17);
+        f.Label7.SetBounds(3, 67, 60, 14);
+        f.EditRingWidth.SetBounds(132, 65, 34, 17);
         return;
     }
     const Bounds panel = f.PanelMethod.GetBounds();
@@ -53,6 +54,11 @@ void ArrangePanelMethod(TForm1& f) {
     f.PanelMethod.SetLeft(panel.left);  // the layout's place, the design's height
     f.PanelMethod.SetTop(panel.top);
     if (!f.RadioButtonAutocorrelation.Checked()) f.Label2.Show();
+}
+
+// The running mean's radius panel, below the method rows and their headline.
+void PlaceRMeanRange(TForm1& f, bool small) {
+    f.PanelRMeanRange.SetBounds(1, small ? 379 : 409, f.PanelRMeanRange.Width(), 117);
 }
 
 // The ending that both layouts share.
@@ -66,8 +72,7 @@ void FinishLayout(TForm1& f, bool small) {
         f.PanelHom.Hide();
     }
     if (f.RadioButtonRunningMean.Checked()) {
-        f.PanelRMeanRange.SetTop(small ? 362 : 392);
-        f.PanelRMeanRange.SetLeft(1);
+        PlaceRMeanRange(f, small);
     } else {
         // Hidden outside the running mean (settings reader); it waits in the place of
         // PanelModus, which the running mean hides.
@@ -293,10 +298,7 @@ void PlaceFloatingPanels(TForm1& f) {
     f.PanelSaveRPP.SetTop(80);
     f.PanelEdgeCorRealShape.SetLeft(810);
     f.PanelEdgeCorRealShape.SetTop(456);
-    if (f.RadioButtonRunningMean.Checked()) {
-        f.PanelRMeanRange.SetTop(f.RadioButtonLargeScreen.Checked() ? 392 : 362);
-        f.PanelRMeanRange.SetLeft(1);
-    }
+    if (f.RadioButtonRunningMean.Checked()) PlaceRMeanRange(f, !f.RadioButtonLargeScreen.Checked());
     f.PanelShape.SetTop(64);
     f.PanelShape.SetLeft(216);
     f.PanelWorking.SetTop(64);
@@ -309,3 +311,5 @@ void PlaceNullModelPanel(TForm1& f) {
 }
 
 void SizeCodePanel(TForm1& f, bool maskShown) { f.PanelCodeNumber.SetHeight(maskShown ? 81 : 60); }
+
+void PlaceRunningMeanRange(TForm1& f) { PlaceRMeanRange(f, !f.RadioButtonLargeScreen.Checked()); }

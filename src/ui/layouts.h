@@ -12,3 +12,5 @@ void PlaceFloatingPanels(TForm1& form);
 void PlaceNullModelPanel(TForm1& form);
 // The code panel's height with or without its mask controls.
 void SizeCodePanel(TForm1& form, bool maskShown);
+// The running mean's radius panel, below the method rows and their headline.
+void PlaceRunningMeanRange(TForm1& form);

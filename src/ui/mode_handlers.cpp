@@ -29,8 +29,7 @@ void TForm1::RadioButtonAutocorrelationClick() {
 }
 
 void TForm1::RadioButtonRunningMeanClick() {
-    PanelRMeanRange.SetTop(RadioButtonLargeScreen.Checked() ? 392 : 362);
-    PanelRMeanRange.SetLeft(1);
+    PlaceRunningMeanRange(*this);
     ReadFormSettings(*this);
     SetAllVisible({&PanelNullModel, &PanelLegendePP, &CheckBoxConfidence, &PanelHom}, false);
     SetAllVisible({&PanelMethod, &PanelHabitat}, true);

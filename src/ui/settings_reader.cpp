@@ -272,8 +272,10 @@ void ShowMethodControls(TForm1& form, State& st) {
 
 // 31: point data on an irregular area need a border file.
 void RequireBorderForPoints(TForm1& form) {
-    if (form.RadioButtonhab.Checked() && form.RadioButtonPunkte.Checked() && form.FileListBoxShape.FileName().empty())
+    if (form.RadioButtonhab.Checked() && form.RadioButtonPunkte.Checked() && form.FileListBoxShape.FileName().empty()) {
         form.RadioButtonall.SetChecked(true);
+        form.st.AreaMode = "all";  // the mode follows the button
+    }
 }
 
 // 32-33: objects of real shape exist only for coded matrix maps.

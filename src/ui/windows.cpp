@@ -21,8 +21,8 @@ void THelpWindow::ShowPage(int page) {
     MemoHelp.SetBounds(0, 0, Width(), Height());
 }
 
-TFormDensityDistribution::TFormDensityDistribution(Hooks& hooks)
-    : Form("FormDensityDistribution", "Density distribution for homogeneity test", hooks) {
+TFormDensityDistribution::TFormDensityDistribution(Hooks& hooks, State& state)
+    : Form("FormDensityDistribution", "Density distribution for homogeneity test", hooks), st(state) {
     SetBounds(300, 200, 407, 229);
     PlotDistribution.SetBounds(0, 0, 407, 195);
     ButtonSaveResultsPP.SetBounds(4, 200, 90, 24);

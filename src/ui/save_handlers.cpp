@@ -1,0 +1,65 @@
+// "Save results", "Save map" and "Save index" of the main window.
+#include <string>
+
+#include "data/result_file.h"
+#include "model/app.h"
+#include "runs/grid_export.h"
+#include "runs/save_results.h"
+
+void TForm1::ButtonSaveResultsPPClick() {
+    PanelSaveRPP.Show();
+    const bool combine = CheckBoxCombineReplicates.Checked();
+    CheckBoxCombinePlots.SetChecked(combine);
+    CheckBoxCombinePlots.SetVisible(combine);
+}
+
+void TForm1::ButtonOKResultsPPClick() {
+    const std::string name = EditResultsNamePP.Text();
+    if (!AcceptName(*this, name)) return;
+    st.ResultBaseName = name;
+    WriteResultFile(st, 1);
+    if (CheckBoxCombinePlots.Checked()) CopyReplicateFiles(st, st.ResultBaseName, st.DataFileName);
+    FileListBoxExample.Refresh();
+    PanelSaveRPP.Hide();
+}
+
+void TForm1::ButtonSaveMapClick() {
+    if (ModeHasPatternGrid(st)) {
+        CheckBoxEmptyCells.Show();
+        CheckBoxEmptyCells.SetChecked(true);
+        RadioButtonInteger.SetChecked(true);
+    } else {
+        CheckBoxEmptyCells.Hide();
+        RadioButtonreal.SetChecked(true);
+    }
+    st.MapKind = "map";
+    PanelSaveMap.SetTop(PanelMaps.Top() + OriginalMap.Height() - 150);
+    PanelSaveMap.SetLeft(PanelMaps.Left() + 10);
+    PanelSaveMap.Show();
+}
+
+void TForm1::ButtonSaveIndexClick() {
+    st.MapKind = "index";
+    PanelSaveMap.SetTop(PanelMaps.Top() + MapIndex.Height() - 150);
+    PanelSaveMap.SetLeft(PanelMaps.Left() + MapIndex.Width() + 15);
+    PanelSaveMap.Show();
+    RadioButtonreal.SetChecked(true);
+}
+
+void TForm1::Button4Click() {
+    if (st.MapKind == "map" || st.MapKind == "index") {
+        if (!AcceptName(*this, Edit1.Text())) return;
+        st.GridSaveFormat = RadioButton8.Checked() ? 1 : RadioButton9.Checked() ? 2 : RadioButton10.Checked() ? 3 : 1;
+        st.OutputBaseName = Edit1.Text();
+        st.SaveAsInteger = !RadioButtonreal.Checked();
+    }
+    SaveGridFile(*this, st.GridSaveFormat, st.OutputBaseName, st.MapKind);
+    FileListBox1.Refresh();
+    PanelSaveMap.Hide();
+}
+
+void TForm1::RadioButton8Click() {
+    if (ModeHasPatternGrid(st)) CheckBoxEmptyCells.Show();
+}
+void TForm1::RadioButton9Click() { CheckBoxEmptyCells.Hide(); }
+void TForm1::RadioButton10Click() { CheckBoxEmptyCells.Hide(); }

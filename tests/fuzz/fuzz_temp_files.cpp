@@ -1,0 +1,38 @@
+// The temporary grid files of the observed data, read back into a grid whose
+// size the first two bytes give: "tempp1.dat", NUL, "tempp2.dat", NUL,
+// "temphab.dat".
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "data/temp_files.h"
+#include "state/state.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::EnterWorkFolder();
+    fuzz::TheApp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    State& st = fuzz::TheApp().st;
+    const int nx = 1 + (data[0] & 63), ny = 1 + (data[1] & 63);
+    const auto parts = fuzz::Split(data + 2, size - 2, 3);
+    fuzz::WriteBytes("tempp1.dat", parts[0]);
+    fuzz::WriteBytes("tempp2.dat", parts[1]);
+    fuzz::WriteBytes("temphab.dat", parts[2]);
+    st.GridNX = nx;
+    st.GridNY = ny;
+    st.PatternGrid.clear();
+    st.StudyMask.clear();
+    st.CellData.clear();
+    SetLength(st.PatternGrid, 2, nx + 6, ny + 6);
+    SetLength(st.StudyMask, nx + 6, ny + 6);
+    SetLength(st.CellData, 2, nx + 6, ny + 6);
+    fuzz::Guarded([&] { ReadPatternTempFiles(st); });
+    fuzz::Guarded([&] { ReadPattern1TempFile(st); });
+    fuzz::Guarded([&] { ReadCellDataTempFiles(st); });
+    return 0;
+}
