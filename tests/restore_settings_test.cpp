@@ -182,6 +182,16 @@ const Case kCases[] = {
          f.EditExponentHardCore1.SetText("0.5");
          f.ButtonHardCore.UserClick();
      }},
+    {"fitted cluster process", "trees_clustered.dat",
+     [](TForm1& f) {
+         f.RadioButtonSCluster.UserClick();
+         f.ButtonokCluster.UserClick();
+         f.Button25.UserClick();  // fit, then take round values at the precision written
+         f.EditSigma.SetText("2.5");
+         f.EditRoh.SetText("0.4");
+         f.Button39.UserClick();
+     },
+     {"RadioButtonPointPattern"}},  // the cluster panel clears it; the restore ticks it
     {"spatial autocorrelation", "soil_cover.dat",
      [](TForm1& f) {
          f.RadioButtonList.UserClick();

@@ -5,6 +5,7 @@
 #include "engine/null_models.h"
 #include "grid/spatial_correlation.h"
 #include "state/state.h"
+#include "model/app.h"
 #include "model/form1.h"
 
 namespace {
@@ -48,20 +49,23 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
         return 0;
     }
 
+    const auto& simulate = hooks.Simulate ? hooks.Simulate : form.app.engine.Simulate;
+    const auto& draw = hooks.DrawIndexMap ? hooks.DrawIndexMap : form.app.engine.DrawIndexMap;
     form.Memo4.Show();
     int evaluated = 0;
-    while (st.SimulationIndex < st.SimulationCount) {
+    // Close ends the loop like Stop, even when pressed before the first permutation.
+    while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;
         form.Memo4.SetLines({std::to_string(st.SimulationIndex)});
         // "permutation" even when a handler run during the map drawing read
         // another null model from the window.
-        if (hooks.Simulate)
-            hooks.Simulate(form, 0, 0, "permutation");
+        if (simulate)
+            simulate(form, 0, 0, "permutation");
         else
             SimulateNullModel(form, 0, 0, "permutation");
         form.PlotCorrelation.Hide();
         form.MapIndex.Show();
-        if (hooks.DrawIndexMap) hooks.DrawIndexMap(form, st.ColourScheme);
+        if (draw) draw(form, st.ColourScheme);
         if (hooks.Evaluate)
             hooks.Evaluate(form, scale, ringWidth);
         else

@@ -12,11 +12,12 @@
 class TForm1;
 struct State;
 
+// Left empty, Simulate and DrawIndexMap are the App's engine hooks.
 struct CorrelationEnvelopeHooks {
-    // One realisation of the null model (count1, count2, keyword); SimulateNullModel.
+    // One realisation of the null model (count1, count2, keyword).
     std::function<void(TForm1&, int, int, const std::string&)> Simulate;
     // Draws the permuted data as the index map with the palette; gives the
-    // message loop a turn. Left empty, nothing is drawn.
+    // message loop a turn.
     std::function<void(TForm1&, int palette)> DrawIndexMap;
     // Evaluates the permuted data (ComputeSpatialCorrelation unless replaced).
     std::function<void(TForm1&, int scale, int ringWidth)> Evaluate;

@@ -257,7 +257,7 @@ void RunHomogeneityBlock(TForm1& f) {
         f.app.engine.DrawIndexMap(f, st.ColourScheme);
         BuildCountHistogram(f);
         f.app.FormDensityDistribution->Show();
-        f.app.FormDensityDistribution->ShowDistribution(st.CountHistogram, st.PoissonMean);
+        f.app.engine.ShowDistribution(*f.app.FormDensityDistribution, st.CountHistogram, st.PoissonMean);
     }
 }
 
@@ -295,9 +295,7 @@ void RunCorrelationBlock(TForm1& f) {
     ResetCorrelationEnvelopes(st);
     const bool envelopes = f.CheckBoxConfidence.Checked();
     if (envelopes) {
-        CorrelationEnvelopeHooks hooks;
-        hooks.DrawIndexMap = f.app.engine.DrawIndexMap;
-        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, hooks);
+        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, {});
         // The maps and exports after the run show the data, not the last permutation.
         st.CellData = st.CellDataObserved;
         f.ButtonSaveIndex.Hide();
