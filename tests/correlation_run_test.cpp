@@ -119,6 +119,15 @@ TEST_F(CorrelationRunTest, MendedFaultsOfTheRoad) {
          "   0 replicates for confidence limits  ", 0,
          {"   Error!   |The first variable is above 0 in no cell, so a permutation would exchange no values and "
           "every envelope would be the observed curve. No confidence limits were computed."}},
+        {"Close before the first permutation: none is run, the result file is complete",
+         [&] {
+             fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "soil_cover.dat", "soil_cover.dat",
+                           fs::copy_options::overwrite_existing);
+             script.onTurn = [&](int) {
+                 if (!st().CloseRequested) f().ButtonClose.UserClick();
+             };
+         },
+         "   0 replicates for confidence limits  ", 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

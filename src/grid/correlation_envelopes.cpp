@@ -53,7 +53,8 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
     const auto& draw = hooks.DrawIndexMap ? hooks.DrawIndexMap : form.app.engine.DrawIndexMap;
     form.Memo4.Show();
     int evaluated = 0;
-    while (st.SimulationIndex < st.SimulationCount) {
+    // Close ends the loop like Stop, even when pressed before the first permutation.
+    while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;
         form.Memo4.SetLines({std::to_string(st.SimulationIndex)});
         // "permutation" even when a handler run during the map drawing read

@@ -255,7 +255,7 @@ void RunHomogeneityBlock(TForm1& f) {
         f.app.engine.DrawIndexMap(f, st.ColourScheme);
         BuildCountHistogram(f);
         f.app.FormDensityDistribution->Show();
-        f.app.FormDensityDistribution->ShowDistribution(st.CountHistogram, st.PoissonMean);
+        f.app.engine.ShowDistribution(*f.app.FormDensityDistribution, st.CountHistogram, st.PoissonMean);
     }
 }
 

@@ -264,6 +264,62 @@ protected:
         ExpectPointFile(p, circle);
     }
 
+    // The simulated curves of a confidence file, [simulation][r], and the
+    // simulation count that its settings block names.
+    struct Confidence {
+        std::vector<std::vector<double>> curves;
+        int replicates = -1;
+    };
+    Confidence ReadConfidence(const std::string& name) {
+        Confidence c;
+        std::ifstream in(dir_ / name);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line) && !line.empty()) {
+            std::istringstream ls(line);
+            c.curves.emplace_back();
+            for (double v; ls >> v;) c.curves.back().push_back(v);
+        }
+        while (std::getline(in, line))
+            if (const auto at = line.find(" replicates for confidence limits"); at != std::string::npos)
+                c.replicates = std::stoi(line.substr(line.rfind("with", at) + 4, at - line.rfind("with", at) - 4));
+        return c;
+    }
+
+    // The envelopes the charts show are the lowest and highest simulated
+    // value per distance class of the confidence files (6 decimals there),
+    // and the files hold exactly the simulations the settings name.
+    void ExpectChartEnvelopesFromTheConfidenceFiles(int sims) {
+        const SeriesDump uni = ReadSeries(dir_ / "uni.txt"), bi = ReadSeries(dir_ / "bi.txt");
+        struct Chart {
+            const char* file;
+            const SeriesDump& dump;
+            const char *lower, *upper;
+        };
+        for (const Chart& ch : {Chart{"Uni_confidence.dat", uni, "Series5", "Series6"},
+                                Chart{"Bi_confidence.dat", bi, "Series8", "Series7"}}) {
+            SCOPED_TRACE(ch.file);
+            const Confidence c = ReadConfidence(ch.file);
+            ASSERT_EQ(static_cast<int>(c.curves.size()), sims);
+            EXPECT_EQ(c.replicates, sims);
+            const auto& lower = ch.dump.at(ch.lower);
+            const auto& upper = ch.dump.at(ch.upper);
+            ASSERT_FALSE(lower.empty());
+            ASSERT_EQ(lower.size(), upper.size());
+            for (std::size_t i = 0; i < lower.size(); ++i) {
+                const int r = static_cast<int>(lower[i].first);
+                double lo = 1e300, hi = -1e300;
+                for (const auto& curve : c.curves) {
+                    ASSERT_LT(static_cast<std::size_t>(r), curve.size());
+                    lo = std::min(lo, curve[r]);
+                    hi = std::max(hi, curve[r]);
+                }
+                EXPECT_NEAR(lower[i].second, lo, 1.5e-6) << "lower envelope at r = " << r;
+                EXPECT_NEAR(upper[i].second, hi, 1.5e-6) << "upper envelope at r = " << r;
+            }
+        }
+    }
+
     fs::path dir_;
 };
 
@@ -303,6 +359,7 @@ TEST_F(EndToEnd, PointCoordinates) {
 TEST_F(EndToEnd, EnvelopesOfNineteenSimulations) {
     const std::string log = Run("matrix_ring_envelopes.txt");
     EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    ExpectChartEnvelopesFromTheConfidenceFiles(19);
     const SeriesDump uni = ReadSeries(dir_ / "uni.txt");
     const auto& observed = uni.at("Series1");
     const auto& lower = uni.at("Series5");
@@ -470,4 +527,46 @@ TEST_F(EndToEnd, CloseDuringARunEndsItWithCompleteFilesAndExitCodeZero) {
         EXPECT_NE(lines[curves + 4].find(used.str()), std::string::npos)
             << name << ": the settings name the simulations written: " << lines[curves + 4];
     }
+}
+
+// Null models run through the window: the charts' envelopes are those of the
+// simulations written to the confidence files.
+TEST_F(EndToEnd, EnvelopesOfOtherNullModelsComeFromTheirSimulations) {
+    for (const char* scenario : {"matrix_random_labeling.txt", "matrix_toroidal_shift.txt", "matrix_hard_core.txt",
+                                 "matrix_heterogeneous_poisson.txt"}) {
+        SCOPED_TRACE(scenario);
+        Run(scenario);
+        ExpectChartEnvelopesFromTheConfidenceFiles(19);
+    }
+}
+
+// Stop during the run: the charts, the files and their settings agree on the
+// simulations evaluated.
+TEST_F(EndToEnd, StopKeepsChartsAndFilesInStep) {
+    Run("matrix_stop.txt");
+    const int sims = static_cast<int>(ReadConfidence("Uni_confidence.dat").curves.size());
+    EXPECT_GE(sims, 1);
+    EXPECT_LT(sims, 99);
+    ExpectChartEnvelopesFromTheConfidenceFiles(sims);
+}
+
+// Saved realisations: one file per simulation, the observed data as
+// "real_0.dat" in the codes of the coded map (1 pattern 1, 2 pattern 2).
+TEST_F(EndToEnd, SavedRealisationsHoldTheObservedDataAndEverySimulation) {
+    Run("matrix_saved_realisations.txt");
+    ExpectChartEnvelopesFromTheConfidenceFiles(5);
+    for (int s = 0; s <= 5; ++s) EXPECT_TRUE(fs::exists(dir_ / ("real_" + std::to_string(s) + ".dat"))) << s;
+    EXPECT_FALSE(fs::exists(dir_ / "real_6.dat"));
+    const Pattern p = LoadMatrix((dir_ / "trees_clustered.dat").string(), false);
+    std::ifstream in(dir_ / "real_0.dat");
+    int x0, nx, y0, ny;
+    in >> x0 >> nx >> y0 >> ny;
+    ASSERT_EQ(nx, p.nx);
+    ASSERT_EQ(ny, p.ny);
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            int v = -9;
+            in >> v;
+            ASSERT_EQ(v, p.p1[x][y] + 2 * p.p2[x][y]) << x << "," << y;
+        }
 }
