@@ -210,6 +210,8 @@ void RunPointPatternBlock(TForm1& f) {
         f.CheckBoxSSaveNullModel.SetChecked(false);
     }
     f.app.engine.ShowResultPlots(f);
+    // The results of every run can be saved, with or without envelopes.
+    f.ButtonSaveResultsPP.Show();
     if (st.DoubleClusterStage == 5) {
         st.NullModel = "cluster11";
         f.RadioButtonBiDoubleCluster.SetChecked(false);
