@@ -2,6 +2,8 @@
 // scripts, checked against a brute-force computation of the statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -529,6 +531,56 @@ TEST_F(EndToEnd, CloseDuringARunEndsItWithCompleteFilesAndExitCodeZero) {
     }
 }
 
+// Two plots saved with "Combine replicates" and pooled in the replicates panel
+// of the real window: the pooled curve and its envelopes against a pooling of
+// the saved count files done here.
+TEST_F(EndToEnd, ReplicatePlotsPooledInThePanel) {
+    const std::string log = Run("replicates_pooled.txt");
+    std::size_t boxes = 0;
+    for (std::size_t p = log.find("box ["); p != std::string::npos; p = log.find("box [", p + 1)) ++boxes;
+    EXPECT_EQ(boxes, 1u) << "only the message on the different rmax:\n" << log;
+    // rows[plot][s][r] = {area, count of pattern 1, count of pattern 2}
+    std::vector<std::vector<std::vector<std::array<long long, 3>>>> rows(2);
+    int radMax = 1000;
+    for (int k = 0; k < 2; ++k) {
+        std::ifstream in(dir_ / (k == 0 ? "site1.rep" : "site2.rep"));
+        int rmax = 0, sims = 0;
+        double n1, n2, a;
+        std::string rest;
+        in >> rmax >> sims >> n1 >> n2 >> a;
+        std::getline(in, rest);
+        ASSERT_EQ(sims, 19);
+        radMax = std::min(radMax, rmax);
+        rows[k].assign(sims + 1, std::vector<std::array<long long, 3>>(rmax + 1));
+        for (int s = 0; s <= sims; ++s)
+            for (int r = 0; r <= rmax; ++r) {
+                int ss, rr;
+                in >> ss >> rr >> rows[k][s][r][0] >> rows[k][s][r][1] >> rows[k][s][r][2];
+            }
+    }
+    const auto pooled = [&](int s, int r) {
+        const double area = double(rows[0][s][r][0] + rows[1][s][r][0]);
+        return area > 0 ? double(rows[0][s][r][1] + rows[1][s][r][1]) / area : 0.0;
+    };
+    const SeriesDump uni = ReadSeries(dir_ / "uni.txt");
+    const auto& observed = uni.at("Series1");
+    const auto& lower = uni.at("Series5");
+    const auto& upper = uni.at("Series6");
+    ASSERT_EQ(observed.size(), static_cast<std::size_t>(radMax)) << "the smaller rmax of the two plots";
+    ASSERT_EQ(lower.size(), observed.size());
+    for (int r = 1; r <= radMax; ++r) {
+        double lo = 1e9, hi = -1e9;
+        for (int s = 1; s <= 19; ++s) lo = std::min(lo, pooled(s, r)), hi = std::max(hi, pooled(s, r));
+        // The dump holds six significant digits.
+        EXPECT_NEAR(observed[r - 1].second, pooled(0, r), 1e-6) << r;
+        EXPECT_NEAR(lower[r - 1].second, lo, 1e-6) << r;
+        EXPECT_NEAR(upper[r - 1].second, hi, 1e-6) << r;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "out_name.res"));
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "replicates_pooled.png",
+                  fs::copy_options::overwrite_existing);
+}
 // Null models run through the window: the charts' envelopes are those of the
 // simulations written to the confidence files.
 TEST_F(EndToEnd, EnvelopesOfOtherNullModelsComeFromTheirSimulations) {
