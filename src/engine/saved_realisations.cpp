@@ -1,5 +1,6 @@
 #include "engine/saved_realisations.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/exchange_patterns.h"
@@ -87,7 +88,7 @@ void ReadGrandparents(State& st) {
     }
 }
 
-void WritePointList(TForm1& f, const std::string& fileName) {
+void WritePointList(TForm1& f, SavedTextFile& w) {
     State& st = f.st;
     const bool emptyCells = f.CheckBoxEmptyCells.Checked();
     st.DataCellCount = 0;
@@ -118,15 +119,12 @@ void WritePointList(TForm1& f, const std::string& fileName) {
             }
     }
     const char* origin = cluster1 || cluster22 ? "0 " : "1 ";
-    SavedTextFile w(fileName, st.DataFileName);
     w.Str(origin + std::to_string(st.GridNX) + " " + (origin + std::to_string(st.GridNY)) + "  " + std::to_string(n))
         .Ln();
     w.Str(rows).Ln();
-    w.Close();
 }
 
-void WriteCodedMatrix(const State& st, const std::string& fileName) {
-    SavedTextFile w(fileName, st.DataFileName);
+void WriteCodedMatrix(const State& st, SavedTextFile& w) {
     w.Str(GridHeader(st)).Ln();
     for (int x = 1; x <= st.GridNX; ++x) {
         std::string line;
@@ -150,11 +148,9 @@ void WriteCodedMatrix(const State& st, const std::string& fileName) {
     w.Str("solo pattern 2 in cell: 2").Ln();
     w.Str("pattern 1 and pattern 2 in cell: 3").Ln();
     w.Str("mask: -1").Ln();
-    w.Close();
 }
 
-void WriteCategoryFile(const State& st, const std::string& fileName) {
-    SavedTextFile w(fileName, st.DataFileName);
+void WriteCategoryFile(const State& st, SavedTextFile& w) {
     w.Str(GridHeader(st)).Ln();
     for (int x = 1; x <= st.GridNX; ++x) {
         std::string line;
@@ -163,18 +159,15 @@ void WriteCategoryFile(const State& st, const std::string& fileName) {
     }
     w.Ln();
     w.Str("Categories of null model").Ln();
-    w.Close();
 }
 
-void AppendParentsList(const State& st, const std::string& fileName) {
-    SavedTextFile w(fileName, st.DataFileName, true);
+void AppendParentsList(const State& st, SavedTextFile& w) {
     w.Ln();
     w.Str(" List of parents ").Ln();
     for (int i = 0; i <= st.NumParents1; ++i)
         w.Str(FormatInt(ParentAt(st.Parents, 0, i), 4) + " " + FormatInt(ParentAt(st.Parents, 1, i), 4) + " " +
               " 1   0")
             .Ln();
-    w.Close();
 }
 
 }  // namespace
@@ -202,18 +195,27 @@ void SaveNullModelPattern(TForm1& f, int k) {
     if (st.DataMode == "points" && f.RadioButtonhab.Checked()) f.CheckBoxEmptyCells.SetChecked(true);
     const std::string fileName = st.OutputBaseName + ".dat";
 
+    // Each file is saved once, whole: the pattern, its settings block and,
+    // for "cluster1", the parents (after the category file when there is one).
+    SavedTextFile pattern(fileName, st.DataFileName);
     if (st.DataMode == "points" || st.DataMode == "multiple")
-        WritePointList(f, fileName);
+        WritePointList(f, pattern);
     else if (st.DataMode == "standard")
-        WriteCodedMatrix(st, fileName);
+        WriteCodedMatrix(st, pattern);
     else
         return;
-    WriteResultFile(st, 0);
+    pattern.Str(ResultFileText(st, 0));
+    SavedTextFile* last = &pattern;
 
+    std::optional<SavedTextFile> categories;
     if (st.DataMode == "standard" && k > 0) {
         st.OutputBaseName = "m_" + base + "_" + std::to_string(k);
-        WriteCategoryFile(st, st.OutputBaseName + ".dat");
-        WriteResultFile(st, 0);
+        categories.emplace(st.OutputBaseName + ".dat", st.DataFileName);
+        WriteCategoryFile(st, *categories);
+        categories->Str(ResultFileText(st, 0));
+        last = &*categories;
     }
-    if (st.NullModel == "cluster1") AppendParentsList(st, st.OutputBaseName + ".dat");
+    if (st.NullModel == "cluster1") AppendParentsList(st, *last);
+    pattern.Close();
+    if (categories) categories->Close();
 }

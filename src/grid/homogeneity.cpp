@@ -31,7 +31,7 @@ template <class G> void AtLeast(Grid2<G>& g, int nx, int ny) {
 
 void ShowDistributionWindow(TForm1& form, double lambda) {
     form.app.FormDensityDistribution->Show();
-    form.app.FormDensityDistribution->ShowDistribution(form.st.CountHistogram, lambda);
+    form.app.engine.ShowDistribution(*form.app.FormDensityDistribution, form.st.CountHistogram, lambda);
 }
 
 // Widens the value range by one study cell.

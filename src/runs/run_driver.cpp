@@ -210,6 +210,8 @@ void RunPointPatternBlock(TForm1& f) {
         f.CheckBoxSSaveNullModel.SetChecked(false);
     }
     f.app.engine.ShowResultPlots(f);
+    // The results of every run can be saved, with or without envelopes.
+    f.ButtonSaveResultsPP.Show();
     if (st.DoubleClusterStage == 5) {
         st.NullModel = "cluster11";
         f.RadioButtonBiDoubleCluster.SetChecked(false);
@@ -255,7 +257,7 @@ void RunHomogeneityBlock(TForm1& f) {
         f.app.engine.DrawIndexMap(f, st.ColourScheme);
         BuildCountHistogram(f);
         f.app.FormDensityDistribution->Show();
-        f.app.FormDensityDistribution->ShowDistribution(st.CountHistogram, st.PoissonMean);
+        f.app.engine.ShowDistribution(*f.app.FormDensityDistribution, st.CountHistogram, st.PoissonMean);
     }
 }
 

@@ -222,9 +222,10 @@ void ShowResultPlots(TForm1& form) {
     form.PlotCorrelation.Show();
     if (!cluster22) form.PlotCrossCorr.Show();
     PlaceUnivariateChart(form);
-    // The button sits in the chart's bottom right corner (both lie in PanelMaps).
-    form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Left() + form.PlotCorrelation.Width() - 80);
-    form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Top() + form.PlotCorrelation.Height() - 22);
+    // The button sits in the chart's bottom right corner, below the distance
+    // labels (the chart keeps that strip free).
+    form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Width() - 80);
+    form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Height() - 22);
     form.GetHooks().ProcessMessages();
 
     Chart& pc = form.PlotCorrelation;
