@@ -8,6 +8,7 @@
 #include "model/app.h"
 #include "ui/layout_check.h"
 #include "ui/layouts.h"
+#include "support/app_test.h"
 
 namespace {
 
@@ -93,8 +94,9 @@ TEST_F(LayoutTest, SmallLayoutTable) {
     EXPECT_EQ(f.Label136.Left(), f.TrackBarPosy.Left() - 8);
     EXPECT_EQ(f.PlotCorrelation.Width(), 280);
     EXPECT_EQ(f.PlotCorrelation.Height(), 133);
-    EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 210);
-    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 120);
+    // "Save results" in the chart's bottom right corner (it lies on the chart).
+    EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 200);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 111);
     EXPECT_EQ(f.ButtonStart.Left(), 375);
     EXPECT_EQ(f.ButtonStart.Top(), 495);
     EXPECT_EQ(f.ButtonStart.Width(), 90);
@@ -179,7 +181,7 @@ TEST_F(LayoutTest, LargeLayoutTable) {
     EXPECT_EQ(f.PlotCorrelation.Height(), 193);
     EXPECT_EQ(f.PlotCorrelation.Top(), 5);
     EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 320);
-    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 176);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 171);
     EXPECT_EQ(f.ButtonStart.GetBounds(), B(391, 540, 89, 25));
     EXPECT_EQ(f.ButtonClose.Left(), 479);
     EXPECT_EQ(f.ButtonClose.Top(), 540);
@@ -225,15 +227,30 @@ TEST_F(LayoutTest, LargeLayoutTable) {
     EXPECT_EQ(f.GroupBoxBiCluster.Height(), 65);
 }
 
-TEST_F(LayoutTest, SmallToLargeLeavesHeadlineAndSeriesBoxHidden) {
+// The large screen shows again what the small one hid, and its maps and
+// charts take its size at once.
+TEST_F(LayoutTest, SmallToLargeShowsHeadlineAndSeriesBoxAgain) {
     SetSmallScreenLayout(f);
-    SetLargeScreenLayout(f);
     EXPECT_FALSE(f.Label62.Visible());
     EXPECT_FALSE(f.CheckBoxQuillon.Visible());
+    SetLargeScreenLayout(f);
+    EXPECT_TRUE(f.Label62.Visible());
+    EXPECT_TRUE(f.CheckBoxQuillon.Visible());
     EXPECT_EQ(f.GetBounds(), B(0, 0, 1027, 740));
     EXPECT_EQ(app.st.ScreenSize, "large");
-    // The settings reader, not the layout, sets MapSizePx back to 400.
-    EXPECT_EQ(app.st.MapSizePx, 290);
+    EXPECT_EQ(app.st.MapSizePx, 400);
+}
+
+// A settings read on the same screen leaves the window where the user put it;
+// a change of screen puts it at the top left corner.
+TEST_F(LayoutTest, WindowIsPlacedOnlyForANewScreen) {
+    f.SetBounds(120, 80, f.Width(), f.Height());
+    f.RadioButtonCircle.UserClick();
+    f.RadioButtonRing.UserClick();
+    EXPECT_EQ(f.Left(), 120);
+    EXPECT_EQ(f.Top(), 80);
+    f.RadioButtonSmallScreen.UserClick();
+    EXPECT_EQ(f.GetBounds(), B(0, 0, 800, 572));
 }
 
 TEST_F(LayoutTest, LayoutsKeepTheMapsAndChartsThatOtherPartsRelyOn) {
@@ -405,4 +422,49 @@ TEST_F(LayoutTest, EveryModeAUserReachesIsLaidOutCleanly) {
             EXPECT_EQ(Joined(CheckLayout(f)), "") << s.what << " on " << screen->Caption();
         }
     }
+}
+
+// A change of screen with results on screen lays out maps and charts as a run
+// on that screen would: maps of the new side with their whole picture, charts
+// beside them, inside the maps panel.
+struct ScreenChangeWithResultsTest : AppTest {};
+
+TEST_F(ScreenChangeWithResultsTest, MapsAndChartsTakeTheNewScreen) {
+    ChooseExample("trees_clustered.dat");
+    f().CheckBoxConfidence.UserClick();
+    f().ButtonStart.UserClick();
+    ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+    const Bitmap large = f().OriginalMap.Picture();
+    for (bool small : {true, false}) {
+        (small ? f().RadioButtonSmallScreen : f().RadioButtonLargeScreen).UserClick();
+        const int side = small ? 290 : 400;
+        EXPECT_EQ(st().MapSizePx, side);
+        const Image& map = f().OriginalMap;
+        EXPECT_EQ(map.Width(), side);
+        EXPECT_EQ(map.Height(), side);
+        EXPECT_GE(map.Picture().Width(), std::min(map.Width(), 62));  // a cell map: one pixel a cell, stretched
+        for (const Chart* chart : {&f().PlotCorrelation, &f().PlotCrossCorr}) {
+            EXPECT_TRUE(chart->Visible());
+            EXPECT_GE(chart->Left(), map.Left() + map.Width()) << chart->Name() << " beside the map";
+            EXPECT_LE(chart->Left() + chart->Width(), f().PanelMaps.Width()) << chart->Name();
+            EXPECT_LE(chart->Top() + chart->Height(), f().PanelMaps.Height()) << chart->Name();
+        }
+        EXPECT_EQ(f().PlotCorrelation.Width(), side) << "2 x map side - map width";
+    }
+    EXPECT_EQ(f().OriginalMap.Picture(), large) << "a stretched map keeps its picture";
+}
+
+// After a run with confidence limits the orientation panel with "Apply" stays
+// through option clicks and a change of screen.
+TEST_F(ScreenChangeWithResultsTest, OrientationPanelStaysAfterARunWithConfidenceLimits) {
+    ChooseExample("trees_clustered.dat");
+    f().CheckBoxConfidence.UserClick();
+    f().ButtonStart.UserClick();
+    ASSERT_TRUE(f().PanelMirrow.Visible());
+    f().RadioButtonCircle.UserClick();
+    f().RadioButtonRing.UserClick();
+    EXPECT_TRUE(f().PanelMirrow.Visible());
+    f().RadioButtonSmallScreen.UserClick();
+    EXPECT_TRUE(f().PanelMirrow.Visible());
+    EXPECT_TRUE(f().Button2.Showing()) << "Apply";
 }

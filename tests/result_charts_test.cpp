@@ -274,8 +274,9 @@ TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
     ShowResultPlots(f);  // "neben", map 400 x 400
     EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{405, 5, 400, 200}));
     EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{405, 200, 400, 200}));
-    EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 725);  // the chart's bottom right corner
-    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 183);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Parent(), &f.PlotCorrelation);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 320);  // the chart's bottom right corner
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 178);
 
     for (const char* arrangement : {"unter", ""}) {  // anything but "neben" is below
         st.MapArrangement = arrangement;
@@ -285,8 +286,8 @@ TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
         ShowResultPlots(f);
         EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{5, 150, 290, 138})) << arrangement;
         EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{295, 150, 290, 138})) << arrangement;
-        EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 215);
-        EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 266);
+        EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 210);
+        EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 116);
         // Small screens step the value axis in four.
         EXPECT_NEAR(f.PlotCorrelation.LeftAxis.increment, RoundAxisIncrement(0, 2.2, 4), 1e-12);
     }

@@ -59,7 +59,7 @@ TEST_F(StartupTest, ShowingControlsAfterStart) {
         "PanelCodeNumber", "Editpat11", "Editpat12", "Editpat13", "Editpat14", "Editpat21", "Editpat22",
         "Editpat23", "Editpat24", "ButtonHelpCodes", "Panel1", "Panel2",
         // maps
-        "OriginalMap", "MapIndex", "ButtonSaveResultsPP",
+        "OriginalMap", "MapIndex",  // "Save results" lies on the hidden chart
     };
     std::vector<std::string> showing;
     for (const Control* c : form.AllControls())

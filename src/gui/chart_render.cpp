@@ -160,8 +160,14 @@ void RenderChart(const Chart& model, QChartView* view) {
     const int widestBottom =
         ConfigureAxis(bottom, model.BottomAxis, ResolveAxisRange(model.BottomAxis, model, true), plotWidth, true);
     ConfigureAxis(left, model.LeftAxis, ResolveAxisRange(model.LeftAxis, model, false), plotHeight, false);
-    // A label at the right end of the distance axis reaches past the plot by half its width.
-    chart->setMargins(QMargins(2, 2, std::max(2, widestBottom / 2 + 3), 2));
+    // A label at the right end of the distance axis reaches past the plot by
+    // half its width; a button in the chart's lower half (its "Save results")
+    // gets a free strip below the distance labels.
+    int bottomMargin = 2;
+    for (const Control* c : model.Children())
+        if (c->Kind() == ControlKind::Button && c->Top() > model.Height() / 2)
+            bottomMargin = std::max(bottomMargin, model.Height() - c->Top() + 1);
+    chart->setMargins(QMargins(2, 2, std::max(2, widestBottom / 2 + 3), bottomMargin));
     for (const Series* s : model.SeriesList()) {
         if (!s->Active()) continue;
         QAbstractSeries* series = MakeSeries(*s);

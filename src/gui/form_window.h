@@ -10,8 +10,12 @@ public:
     std::function<void()> onClose;
     // Called when the window becomes the active one (the user comes back to it).
     std::function<void()> onActivate;
+    // Called when the window was moved or resized.
+    std::function<void()> onGeometry;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };

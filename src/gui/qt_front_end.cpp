@@ -62,6 +62,15 @@ void QtFrontEnd::BuildWindow(Form& form, bool isMain) {
     w.window->onClose = [this, &form, isMain] { OnWindowClosed(form, isMain); };
     // Files added to the folder while the user was elsewhere show up on return.
     w.window->onActivate = [this, &form] { RefreshFileLists(form); };
+    // Where the user puts the window is where the model has it: a later change
+    // of the model's other controls does not move it back.
+    FormWindow* window = w.window;
+    w.window->onGeometry = [this, &form, window] {
+        if (syncing_ || terminating_ || !window->isVisible()) return;
+        const QRect g = window->geometry();
+        const Bounds& b = form.GetBounds();
+        if (g != QRect(b.left, b.top, b.width, b.height)) form.SetBounds(g.x(), g.y(), g.width(), g.height());
+    };
     widgets_[&form] = w.window;
     for (Control* c : form.AllControls()) {
         QWidget* parent = widgets_.at(c->Parent());

@@ -11,6 +11,7 @@ EngineHooks WithDefaults(EngineHooks h, const EngineHooks& d) {
     if (!h.DrawColourLegend) h.DrawColourLegend = d.DrawColourLegend;
     if (!h.ShowResultPlots) h.ShowResultPlots = d.ShowResultPlots;
     if (!h.ShowCorrelationPlots) h.ShowCorrelationPlots = d.ShowCorrelationPlots;
+    if (!h.ShowDistribution) h.ShowDistribution = d.ShowDistribution;
     if (!h.Simulate) h.Simulate = d.Simulate;
     return h;
 }

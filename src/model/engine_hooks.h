@@ -7,6 +7,7 @@
 #include <string>
 
 class TForm1;
+class TFormDensityDistribution;
 
 struct EngineHooks {
     // The settings of the window into the shared state (ReadFormSettings,
@@ -26,6 +27,8 @@ struct EngineHooks {
     // The result charts of a point-pattern and of a correlation analysis.
     std::function<void(TForm1&)> ShowResultPlots;
     std::function<void(TForm1&)> ShowCorrelationPlots;
+    // The density-distribution window's chart of counts 0..600 against Poisson(lambda).
+    std::function<void(TFormDensityDistribution&, const int* counts, double lambda)> ShowDistribution;
 
     // One realisation of the null model (count1, count2, keyword):
     // SimulateNullModel unless a test replaces it.

@@ -1,6 +1,7 @@
 #include "ui/engine_hooks.h"
 
 #include "engine/null_models.h"
+#include "model/density_window.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 #include "ui/result_charts.h"
@@ -18,6 +19,9 @@ EngineHooks UiEngineHooks() {
     h.DrawColourLegend = DrawColourLegend;
     h.ShowResultPlots = ShowResultPlots;
     h.ShowCorrelationPlots = ShowCorrelationPlots;
+    h.ShowDistribution = [](TFormDensityDistribution& w, const int* counts, double lambda) {
+        w.ShowDistribution(counts, lambda);
+    };
     h.Simulate = SimulateNullModel;
     return h;
 }

@@ -8,11 +8,13 @@
 // large layout.
 #include "ui/layouts.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 
 #include "model/app.h"
 #include "model/form1_geometry.h"
+#include "ui/map_drawing_detail.h"
 
 namespace {
 
@@ -87,10 +89,63 @@ void FinishLayout(TForm1& f, bool small) {
 // On a change of screen size the maps and charts take the layout's size and
 // place (the map drawers size and place them again at the next drawing); a
 // settings read on the same screen leaves them as drawn.
-void PlaceMapsForScreen(TForm1& f, int side, int gap) {
+// The part of a map picture that its control shows, resampled to w x h
+// (each new pixel the mean of the old pixels under it).
+Bitmap ResampledPicture(const Image& map, int w, int h) {
+    const Bitmap& p = map.Picture();
+    const int ow = std::min(map.Width(), p.Width()), oh = std::min(map.Height(), p.Height());
+    Bitmap out(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = y * oh / h, y1 = std::max(y0 + 1, (y + 1) * oh / h);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = x * ow / w, x1 = std::max(x0 + 1, (x + 1) * ow / w);
+            int r = 0, g = 0, b = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx, ++n) {
+                    const Color c = p.Pixel(sx, sy);
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                }
+            out.SetPixel(x, y, Color{static_cast<std::uint8_t>(r / n), static_cast<std::uint8_t>(g / n),
+                                     static_cast<std::uint8_t>(b / n)});
+        }
+    }
+    return out;
+}
+
+struct DrawnMaps {
+    Bounds original, index;
+    int side;  // MapSizePx they were drawn for
+};
+DrawnMaps MapsAsDrawn(const TForm1& f) { return {f.OriginalMap.GetBounds(), f.MapIndex.GetBounds(), f.st.MapSizePx}; }
+
+void PlaceMapsForScreen(TForm1& f, int side, int gap, const DrawnMaps& before) {
+    const Bounds drawn[2] = {before.original, before.index};
+    const int oldSide = before.side;
     f.OriginalMap.SetWidth(side);
     f.OriginalMap.SetHeight(side);
     f.MapIndex.SetBounds(f.OriginalMap.Left() + side + gap, f.OriginalMap.Top(), side, side);
+    // Maps on screen keep their shape and their whole picture: their sides scale
+    // with the map size of the screen, and the second map goes beside or below
+    // the first as the drawers put it, until the next drawing.
+    if (!f.OriginalMap.Picture().Empty() && oldSide > 20 && f.st.GridNX > 0 && f.st.GridNY > 0) {
+        const double k = static_cast<double>(side) / oldSide;
+        const int left = f.OriginalMap.Left(), top = f.OriginalMap.Top();  // the layout's place
+        Image* maps[2] = {&f.OriginalMap, &f.MapIndex};
+        for (int i = 0; i < 2; ++i) {
+            Image& map = *maps[i];
+            if (map.Picture().Empty() || drawn[i].width <= 0 || drawn[i].height <= 0) continue;
+            const int w = std::max(1, static_cast<int>(drawn[i].width * k));
+            const int h = std::max(1, static_cast<int>(drawn[i].height * k));
+            map.SetBounds(drawn[i].left, drawn[i].top, drawn[i].width, drawn[i].height);
+            const bool stretch = map.Stretch();
+            Bitmap picture = stretch ? map.Picture() : ResampledPicture(map, w, h);
+            map.SetBounds(left, top, w, h);
+            map.SetPicture(picture);
+        }
+        mapdraw::PlaceSecondMap(f, f.st.GridNX, f.st.GridNY);
+    }
     const int chartLeft = f.MapIndex.Left();
     f.PlotCorrelation.SetLeft(chartLeft);
     f.PlotCorrelation.SetTop(f.OriginalMap.Top());
@@ -116,13 +171,16 @@ void PlaceClusterModelGroups(TForm1& f) {
 }
 
 // Sets the fixed places of one screen from the layout table.
-void ApplyLayoutTable(TForm1& f, bool small) {
+// The window itself is put at its place only for a new screen (and at start):
+// a settings read on the same screen leaves it where the user moved it.
+void ApplyLayoutTable(TForm1& f, bool small, bool newScreen) {
     const auto place = [small](Control& c, int sl, int st, int sw, int sh, int ll, int lt, int lw, int lh) {
         const Bounds b = c.GetBounds();
         const int l = small ? sl : ll, t = small ? st : lt, w = small ? sw : lw, h = small ? sh : lh;
         c.SetBounds(l == _ ? b.left : l, t == _ ? b.top : t, w == _ ? b.width : w, h == _ ? b.height : h);
     };
-#define FORM(sl, st, sw, sh, ll, lt, lw, lh) place(f, sl, st, sw, sh, ll, lt, lw, lh);
+#define FORM(sl, st, sw, sh, ll, lt, lw, lh) \
+    place(f, newScreen ? sl : _, newScreen ? st : _, sw, sh, newScreen ? ll : _, newScreen ? lt : _, lw, lh);
 #define LAYOUT(name, sl, st, sw, sh, ll, lt, lw, lh) place(f.name, sl, st, sw, sh, ll, lt, lw, lh);
 #include "model/form1_layouts.def"
 #undef LAYOUT
@@ -133,9 +191,10 @@ void ApplyLayoutTable(TForm1& f, bool small) {
 
 void SetSmallScreenLayout(TForm1& f) {
     const bool newScreen = f.st.ScreenSize != "small";
+    const DrawnMaps drawn = MapsAsDrawn(f);
 
     // Small screen (800 x 600): the table, then the places taken from other controls.
-    ApplyLayoutTable(f, true);
+    ApplyLayoutTable(f, true, newScreen);
     if (newScreen) {
         f.OriginalMap.SetWidth(290);  // own: the map side of the small screen, before MapIndex takes it
         f.OriginalMap.SetHeight(290);
@@ -148,7 +207,9 @@ void SetSmallScreenLayout(TForm1& f) {
     f.ButtonClose.SetTop(f.ButtonStart.Top());
     f.ButtonStop.SetTop(f.ButtonStart.Top());
     f.PanelCluster.SetLeft(f.PanelMaps.Left() + 2);
-    f.PanelMirrow.Hide();
+    // The orientation panel stays as the maps left it; without a map there is
+    // nothing to turn.
+    if (f.OriginalMap.Picture().Empty()) f.PanelMirrow.Hide();
     f.Label62.Hide();
     f.CheckBoxQuillon.Hide();
     f.SetCaption(kWindowTitle);
@@ -156,7 +217,7 @@ void SetSmallScreenLayout(TForm1& f) {
     f.st.MapSizePx = 290;
 
     // What the fixed list leaves open.
-    if (newScreen) PlaceMapsForScreen(f, 290, 4);
+    if (newScreen) PlaceMapsForScreen(f, 290, 4, drawn);
     // In mode "corr" the settings reader moves the null-model panel to left 613.
     f.PanelNullModel.SetWidth(f.RadioButtonAutocorrelation.Checked() ? 187 : 211);
     // The panels that the null-model options open go above the null-model panel
@@ -191,9 +252,10 @@ void SetSmallScreenLayout(TForm1& f) {
 
 void SetLargeScreenLayout(TForm1& f) {
     const bool newScreen = f.st.ScreenSize != "large";
+    const DrawnMaps drawn = MapsAsDrawn(f);
 
     // Large screen (1024 x 768): the table, then the places taken from other controls.
-    ApplyLayoutTable(f, false);
+    ApplyLayoutTable(f, false, newScreen);
     if (newScreen) {
         f.OriginalMap.SetWidth(400);  // own: the map side of the large screen, before MapIndex takes it
         f.OriginalMap.SetHeight(400);
@@ -203,12 +265,16 @@ void SetLargeScreenLayout(TForm1& f) {
     f.PanelZoom.SetLeft(f.OriginalMap.Left());
     f.Label135.SetLeft(f.TrackBarPosx.Left() - 8);
     f.Label136.SetLeft(f.TrackBarPosy.Left() - 8);
-    f.PanelMirrow.Hide();
+    if (f.OriginalMap.Picture().Empty()) f.PanelMirrow.Hide();
+    // The headline and the series box that the small screen has no room for.
+    f.Label62.Show();
+    f.CheckBoxQuillon.Show();
     f.SetCaption(kWindowTitle);
     f.st.ScreenSize = "large";
+    f.st.MapSizePx = 400;  // the maps and charts of this screen, also before the next settings read
 
     // What the fixed list leaves open.
-    if (newScreen) PlaceMapsForScreen(f, 400, 10);
+    if (newScreen) PlaceMapsForScreen(f, 400, 10, drawn);
     f.PanelHardCore.SetLeft(f.PanelNullModel.Left());  // above the null-model panel
     f.PanelHardCore.SetTop(f.PanelNullModel.Top() - 2 - f.PanelHardCore.Height());
     f.PanelExample.SetLeft(f.ButtonExample.Left() + f.ButtonExample.Width() - f.PanelExample.Width());

@@ -7,11 +7,11 @@
 #include "model/app.h"
 #include "ui/cell_size_panel.h"
 #include "ui/layouts.h"
+#include "ui/result_charts.h"
 #include "model/number_entry.h"
 #include "ui/settings_reader.h"
 
 namespace {
-const char* const kErrorCaption = "   Error!   ";
 
 void SetAllVisible(std::initializer_list<Control*> controls, bool visible) {
     for (Control* c : controls) c->SetVisible(visible);
@@ -198,5 +198,24 @@ void TForm1::Button7Click() {
 
 // Screen size.
 
-void TForm1::RadioButtonSmallScreenClick() { SetSmallScreenLayout(*this); }
-void TForm1::RadioButtonLargeScreenClick() { SetLargeScreenLayout(*this); }
+namespace {
+// Charts on screen are drawn again for the new screen, as a run there would.
+void RedrawChartsForScreen(TForm1& f, const std::string& before) {
+    if (f.st.ScreenSize == before || !f.PlotCorrelation.Visible()) return;
+    if (f.st.AnalysisMode == "corr")
+        ShowCorrelationPlots(f);
+    else if (f.st.AnalysisMode == "pp")
+        ShowResultPlots(f);
+}
+}  // namespace
+
+void TForm1::RadioButtonSmallScreenClick() {
+    const std::string before = st.ScreenSize;
+    SetSmallScreenLayout(*this);
+    RedrawChartsForScreen(*this, before);
+}
+void TForm1::RadioButtonLargeScreenClick() {
+    const std::string before = st.ScreenSize;
+    SetLargeScreenLayout(*this);
+    RedrawChartsForScreen(*this, before);
+}

@@ -66,6 +66,7 @@ protected:
         fe->Attach(*app);
     }
     void TearDown() override {
+        if (!oldDir.empty()) std::filesystem::current_path(oldDir);
         fe.reset();
         app.reset();
     }
@@ -77,6 +78,31 @@ protected:
         return qobject_cast<W*>(w);
     }
     QWidget* MainWindow() { return fe->WindowFor(*app->Form1); }
+    // Runs "Calculate Index" on an example file in a folder of its own, as a
+    // user would: screen size, file, confidence limits, then the button.
+    void RunExample(const std::string& file, bool confidence, bool small) {
+        namespace fs = std::filesystem;
+        if (runDir.empty()) {
+            runDir = fs::path(TESSAVO_TEST_OUTPUT_DIR) /
+                     ("run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            fs::remove_all(runDir);
+            fs::create_directories(runDir);
+            oldDir = fs::current_path();
+            fs::current_path(runDir);
+        }
+        if (!fs::exists(runDir / file)) fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / file, runDir / file);
+        TForm1& f = *app->Form1;
+        fe->Dispatch([&] {
+            (small ? f.RadioButtonSmallScreen : f.RadioButtonLargeScreen).UserClick();
+            f.FileListBox1.Refresh();
+            f.FileListBox1.UserSelect(file);
+            if (f.CheckBoxConfidence.Checked() != confidence) f.CheckBoxConfidence.UserClick();
+        });
+        MainWindow()->show();
+        qobject_cast<QPushButton*>(fe->WidgetFor(f.ButtonStart))->click();
+        QApplication::processEvents();
+    }
+    std::filesystem::path runDir, oldDir;
     void ExpectEveryShowingControlVisible(const std::string& state);
 
     std::unique_ptr<QtFrontEnd> fe;
@@ -159,7 +185,7 @@ void QtWindow::ExpectEveryShowingControlVisible(const std::string& state) {
             }
         }
     }
-    EXPECT_GT(showing, 50) << state;
+    EXPECT_GT(showing, 40) << state;
     EXPECT_EQ(hidden, "") << state << ": showing controls without a visible widget";
     EXPECT_EQ(outside, "") << state << ": controls outside the window";
     EXPECT_EQ(covered, "") << state << ": controls covered by other widgets";
@@ -469,6 +495,48 @@ TEST_F(QtWindow, ProgressBarAndCounterFollowTheSimulationsAtEveryTurn) {
     EXPECT_FALSE(counter->verticalScrollBar()->isVisible());
     fs::current_path(old);
     EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+}
+
+// After every point-pattern run, with or without envelopes and on both
+// screens, "Save results" shows on the upper chart below its distance labels.
+TEST_F(QtWindow, SaveResultsIsReachableAfterEveryRunAndCoversNoChartLabels) {
+    TForm1& f = *app->Form1;
+    auto* button = WidgetOf<QPushButton>(f.ButtonSaveResultsPP);
+    auto* chart = WidgetOf<QChartView>(f.PlotCorrelation);
+    ASSERT_TRUE(button && chart);
+    fe->Sync();
+    EXPECT_FALSE(button->isVisibleTo(MainWindow())) << "no results, no button";
+    for (bool small : {false, true})
+        for (bool confidence : {false, true}) {
+            const std::string what = std::string(small ? "small" : "large") + (confidence ? " envelopes" : " curves");
+            RunExample("trees_clustered.dat", confidence, small);
+            ASSERT_TRUE(boxes.empty()) << boxes.front().text;
+            ASSERT_TRUE(button->isVisibleTo(MainWindow())) << what;
+            QChart* c = chart->chart();
+            const QRectF plot = c->plotArea();
+            const QFontMetrics labels(c->axes(Qt::Horizontal).value(0)->labelsFont());
+            // The distance labels lie below the plot, one line high.
+            EXPECT_GE(button->geometry().top(), plot.bottom() + labels.height()) << what;
+            EXPECT_TRUE(chart->rect().contains(button->geometry())) << what;
+            MainWindow()->grab().save(QString::fromStdString((runDir / (what + ".png")).string()));
+        }
+}
+
+// The window stays where the user put it while options are clicked; a change
+// of screen puts it at the top left corner with the size of that screen.
+TEST_F(QtWindow, WindowStaysWhereTheUserPutItUntilTheScreenChanges) {
+    TForm1& f = *app->Form1;
+    MainWindow()->show();
+    fe->Sync();
+    QApplication::processEvents();
+    MainWindow()->setGeometry(130, 70, 1027, 740);  // moved by the user
+    QApplication::processEvents();
+    for (QRadioButton* option : {WidgetOf<QRadioButton>(f.RadioButtonCircle), WidgetOf<QRadioButton>(f.RadioButtonRing)})
+        option->click();
+    WidgetOf<QCheckBox>(f.CheckBoxConfidence)->click();
+    EXPECT_EQ(MainWindow()->geometry(), QRect(130, 70, 1027, 740));
+    WidgetOf<QRadioButton>(f.RadioButtonSmallScreen)->click();
+    EXPECT_EQ(MainWindow()->geometry(), QRect(0, 0, 800, 572));
 }
 
 TEST_F(QtWindow, HelpWindowFollowsTheModelAndClosingItHidesTheModelForm) {

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fails on an include from a lower layer's folder into a higher one. The
+# layers and their order are those of src/layers.txt.
+set -euo pipefail
+src="$(cd "$(dirname "$0")/../src" && pwd)"
+declare -A rank
+order=()
+n=0
+while read -r line; do
+  case "$line" in ''|'#'*) continue ;; esac
+  for folder in $line; do rank[$folder]=$n; order+=("$folder"); done
+  n=$((n + 1))
+done < "$src/layers.txt"
+
+allowed() {  # the folders that layer rank $1 may include, bottom up
+  local out="" f
+  for f in "${order[@]}"; do [ "${rank[$f]}" -le "$1" ] && out="$out${out:+, }$f"; done
+  echo "$out"
+}
+
+bad=0
+while IFS= read -r hit; do
+  file=${hit%%:*}; rest=${hit#*:}; line=${rest%%:*}
+  inc=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"$rest")
+  from=${file#"$src"/}; from=${from%%/*}
+  to=${inc%%/*}
+  [ "$to" = "$inc" ] && continue                 # same folder, no path
+  [ -n "${rank[$from]+x}" ] || continue          # not a layered folder
+  if [ -z "${rank[$to]+x}" ]; then
+    echo "src/${file#"$src"/}:$line: includes \"$inc\": \"$to\" is not a layer of src/layers.txt"
+    bad=1
+  elif [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
+    echo "src/${file#"$src"/}:$line: includes \"$inc\": $from is below $to and may include only: $(allowed "${rank[$from]}")"
+    bad=1
+  fi
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$src" --include='*.cpp' --include='*.h' --include='*.def' || true)
+
+if [ "$bad" -ne 0 ]; then
+  echo "Layer check failed: a folder includes only its own layer and those below it (src/layers.txt); reach up through EngineHooks (model/engine_hooks.h)." >&2
+  exit 1
+fi
+echo "Layer check passed."
