@@ -184,11 +184,17 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     const int workers = threads - 1;  // and this thread
     const int window = 2 * threads + 2;
 
-    // The study mask of "all" as every evaluation sets it.
-    if (f.RadioButtonall.Checked())
+    // The study mask of "all" as every evaluation sets it: once, or before
+    // each evaluation where the realisation reads the mask back from the
+    // temporary files.
+    const bool all = f.RadioButtonall.Checked();
+    const bool maskReread = labelling || st.NullModel == "move";
+    auto setAllMask = [&] {
         for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.StudyMask.size()); ++x)
             for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.StudyMask[x].size()); ++y)
                 st.StudyMask[x][y] = 1;
+    };
+    if (all) setAllMask();
 
     std::optional<RandomLabelingHeaders> headers;
     auto fold = [&](SimulationJob& job) {
@@ -253,6 +259,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         }
         submitted = s;
 
+        if (all && maskReread) setAllMask();
         PrepareRingEvaluation(f, method, job->ev[0]);
         if (labelling) {
             job->evaluations = 2;
