@@ -8,7 +8,6 @@
 
 namespace {
 
-const char* const kErrorCaption = "   Error!   ";
 
 // Cell (x, y) of a layer, 0 where the grid does not reach.
 int CellOf(const Grid3<int>& g, int layer, int x, int y) {

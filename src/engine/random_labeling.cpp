@@ -19,14 +19,6 @@ template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
 
 double At(const std::vector<double>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0; }
 
-// A data file's name without folders and without the four characters from its first ".".
-std::string BaseName(const std::string& name) {
-    std::string base = StripFolder(name);
-    const std::size_t dot = base.find('.');
-    if (dot != std::string::npos) base.erase(dot, 4);
-    return base;
-}
-
 // One count file as read: the header and, per simulation block s and class r,
 // the area and the two counts.
 struct CountFile {
@@ -85,7 +77,7 @@ CountPair ReadCountPair(TForm1& form, int lastBlock) {
     State& st = form.st;
     std::string name1 = "RL_join_1.rlb", name2 = "RL_join_2.rlb";
     if (form.CheckBoxCombineReplicates.Checked() && !st.JoinedRandomLabeling) {
-        const std::string stem = (st.MethodName == "V-B" ? "VB_" : "R_") + BaseName(st.DataFileName);
+        const std::string stem = (st.MethodName == "V-B" ? "VB_" : "R_") + DataFileBase(st.DataFileName);
         name1 = stem + "_1.rep";
         name2 = stem + "_2.rep";
     }
@@ -199,7 +191,7 @@ void WriteObservedCountFiles(TForm1& f) {
 
 std::string CountFileName(TForm1& form, const std::string& label, int kind) {
     const State& st = form.st;
-    std::string base = BaseName(kind == 0 ? std::string("join") : st.DataFileName);
+    std::string base = DataFileBase(kind == 0 ? std::string("join") : st.DataFileName);
     if (!label.empty()) base += "_" + label;
     if (kind == 0) return "RL_" + base + ".rlb";
     return (st.MethodName == "V-B" ? "VB_" : "R_") + base + ".rep";

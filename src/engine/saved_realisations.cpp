@@ -185,7 +185,7 @@ void SaveNullModelPattern(TForm1& f, int k) {
         st.MessageResult = f.MessageBox("The name \"" + base +
                                             "\" for the saved null models is not a plain file name: give a name "
                                             "without folders or \"..\".",
-                                        "   Error!   ", MB_OK);
+                                        kErrorCaption, MB_OK);
         throw ActionStopped();
     }
 

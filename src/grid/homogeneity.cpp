@@ -14,7 +14,7 @@
 namespace {
 
 void Turn(TForm1& form) {
-    if (form.GetHooks().ProcessMessages) form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 }
 
 void RepaintControl(TForm1& form, Control& c) {
@@ -173,7 +173,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     if (form.RadioButtonHom2.Checked()) {
         a = a2;
         if (a2 == 0) {
-            st.MessageResult = form.MessageBox("Pattern 2 has no points in study region ", "   Error!   ", MB_OK);
+            st.MessageResult = form.MessageBox("Pattern 2 has no points in study region ", kErrorCaption, MB_OK);
             a = a12;
             st.HomPattern12 = true;
             form.RadioButtonHom12.SetChecked(true);
@@ -184,7 +184,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     // would stay 200 and option B take every cell out.
     if (homMode && !(a > 0)) {
         const std::string which = form.RadioButtonHom1.Checked() ? "Pattern 1 has" : "Pattern 1 and 2 have";
-        st.MessageResult = form.MessageBox(which + " no points in study region ", "   Error!   ", MB_OK);
+        st.MessageResult = form.MessageBox(which + " no points in study region ", kErrorCaption, MB_OK);
         form.ProgressBar.Hide();
         form.Progress.Hide();
         throw ActionStopped();
