@@ -32,11 +32,11 @@ void ReadDataAgain(TForm1& f) {
             ReadPointListFile(f, st.DataFileName, true, true);
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
-            ReadShapeTempFile(f);
+            ReadShapeTempFile(f.st);
         } else {
             ReadPointListFile(f, st.DataFileName, true, false);
         }
-        if (f.RadioButtonhab.Checked()) ReadShapeTempFile(f);
+        if (f.RadioButtonhab.Checked()) ReadShapeTempFile(f.st);
     }
 }
 

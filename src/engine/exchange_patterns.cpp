@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "model/app.h"
+#include "model/form1.h"
+#include "state/state.h"
 
 namespace {
 

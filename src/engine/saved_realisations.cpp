@@ -8,7 +8,8 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "data/result_file.h"
-#include "model/app.h"
+#include "model/form1.h"
+#include "state/state.h"
 
 namespace {
 

@@ -123,7 +123,7 @@ void RunPointPatternBlock(TForm1& f) {
         if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
-            ReadShapeTempFile(f);
+            ReadShapeTempFile(f.st);
         }
     }
     if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty())
@@ -233,7 +233,7 @@ void RunHomogeneityBlock(TForm1& f) {
         if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
-            ReadShapeTempFile(f);
+            ReadShapeTempFile(f.st);
         }
     }
     if (st.MessageResult == 1) return;
@@ -246,7 +246,7 @@ void RunHomogeneityBlock(TForm1& f) {
             f.app.engine.DrawPatternMap(f, st.ColourScheme, st.DataFileName);
         f.app.engine.DrawColourLegend(f, st.ColourScheme);
         f.app.engine.DrawIndexMap(f, st.ColourScheme);
-        BuildCountHistogram(f);
+        BuildCountHistogram(f.st);
         f.app.FormDensityDistribution->Show();
         f.app.engine.ShowDistribution(*f.app.FormDensityDistribution, st.CountHistogram, st.PoissonMean);
     }
