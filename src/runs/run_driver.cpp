@@ -15,9 +15,11 @@
 #include "grid/correlation_envelopes.h"
 #include "grid/distance_analysis.h"
 #include "grid/homogeneity.h"
+#include "grid/intensity_file.h"
 #include "grid/running_mean.h"
 #include "grid/spatial_correlation.h"
 #include "platform/errors.h"
+#include "platform/hooks.h"
 #include "platform/pascal.h"
 #include "runs/file_series.h"
 #include "runs/grid_export.h"
@@ -56,11 +58,22 @@ void EvaluateObserved(TForm1& f) {
                                 st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
 }
 
+// A run that needs the intensity of an ".int" file when none is loaded for
+// this grid (none read, or the last one refused).
+[[noreturn]] void StopWithoutIntensity(TForm1& f) {
+    f.st.MessageResult = f.MessageBox(
+        "No intensity is loaded for this grid: choose the intensity file (*.int) and press \"ok\" first.",
+        kErrorCaption, MB_OK);
+    throw ActionStopped();
+}
+
 void IntensityStep(TForm1& f) {
     State& st = f.st;
     st.HeteroPoisson = true;
     st.IntensityFromFile = true;
+    if (f.CheckBoxIntFile.Checked() && !IntensityFileLoaded(st)) StopWithoutIntensity(f);
     if (!f.CheckBoxIntFile.Checked()) {
+        st.IntensityFileNX = st.IntensityFileNY = 0;  // the estimate takes the place of a file's values
         f.CheckBoxKernel.Show();
         f.CheckBoxIntFile.Show();
         st.IntensityFromFile = false;
@@ -135,6 +148,7 @@ void RunPointPatternBlock(TForm1& f) {
         SetLength(st.PatternGridCopy, 2, st.GridNX + 1, st.GridNY + 1);
         if (f.RadioButtonBiDoubleCluster.Checked()) ExchangePatterns(f);
     }
+    if (st.InhomogeneousMode && !IntensityFileLoaded(st)) StopWithoutIntensity(f);
     st.SimulationIndex = 0;
     CountCellsPerRing(st);
     // Only a refusal of the evaluation stops here, not an answer to a message

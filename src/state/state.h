@@ -215,6 +215,8 @@ struct State {
     double Cluster21Sigma3 = 0, Cluster21Roh3 = 0;
     // The heterogeneous null model took its intensity from IntensityFileName.
     bool IntensityFromFile = false;
+    // The grid of the ".int" file whose values Intensity holds; 0 = none loaded.
+    int IntensityFileNX = 0, IntensityFileNY = 0;
     // 1 = the result file carries the distance-to-border counts of the simulations.
     int OutputBiasData = 0;
     // Base name of the intensity grid that receives the settings block (mode 3).
