@@ -41,7 +41,7 @@ void Evaluate(TForm1& f) {
 }
 
 void Turn(TForm1& f) {
-    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+    f.ProcessMessages();
 }
 
 void WriteHeader(TextWriter& w, int radMax) {
@@ -58,22 +58,13 @@ void WriteCurve(TextWriter& w, const std::vector<double>& curve, int radMax) {
     w.Ln();
 }
 
-// Base name of a replicate's files: no folders, without the four characters
-// from the first ".".
-std::string ReplicateBase(const std::string& dataFile) {
-    std::string base = StripFolder(dataFile);
-    const std::size_t dot = base.find('.');
-    if (dot != std::string::npos) base.erase(dot, 4);
-    return base;
-}
-
 // The warning of a null model that placed too few points of one pattern.
 void ShareWarning(TForm1& f, double share, int pattern) {
     for (int k = 1; k <= 9; ++k) {
         if (share < k / 10.0) {
             f.st.MessageResult = f.MessageBox("Null model could only distribute <" + std::to_string(k * 10) +
                                                   "% of all points of pattern " + std::to_string(pattern),
-                                              "   Error!   ", MB_OK);
+                                              kErrorCaption, MB_OK);
             return;
         }
     }
@@ -425,7 +416,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
 
     // 8. The replicate's result file.
     if (f.CheckBoxCombineReplicates.Checked()) {
-        const std::string base = ReplicateBase(st.DataFileName);
+        const std::string base = DataFileBase(st.DataFileName);
         st.ResultBaseName = (st.MethodName == "V-B" ? "VB_" : "R_") + base;
         if (st.NullModel == "subsample") EvaluateRandomLabeling(f, 12);
         WriteResultFile(st, 1);

@@ -622,3 +622,50 @@ TEST_F(EndToEnd, SavedRealisationsHoldTheObservedDataAndEverySimulation) {
             ASSERT_EQ(v, p.p1[x][y] + 2 * p.p2[x][y]) << x << "," << y;
         }
 }
+
+// The homogeneity test of point coordinates through the window, its density
+// distribution saved from the density window: the observed classes are the
+// moving-window counts of R = 2 (13 cells, scaled up where the window is cut
+// by the border), the expected ones the Poisson numbers for the mean density.
+TEST_F(EndToEnd, HomogeneityTestOfPointsSavesItsDensityDistribution) {
+    constexpr int kN = 20;
+    std::vector<std::pair<double, double>> points;
+    for (int i = 1; i <= 40; ++i) points.push_back({std::fmod(i * 7.31, 20.0), std::fmod(i * 3.77 + 1.3, 20.0)});
+    for (int i = 0; i < 15; ++i) points.push_back({2.2 + 0.2 * i, 13.1 + 0.17 * i});  // a cluster
+    {
+        std::ofstream out(dir_ / "hpts.dat");
+        out << "0 20 0 20 " << points.size() << "\n";
+        for (const auto& [x, y] : points) out << x << " " << y << " 1 0\n";
+    }
+    const std::string log = Run("points_homogeneity_distribution.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+
+    std::vector<std::vector<int>> count(kN + 1, std::vector<int>(kN + 1, 0));
+    for (const auto& [x, y] : points) ++count[static_cast<int>(x) + 1][static_cast<int>(y) + 1];
+    std::map<int, int> observed;
+    for (int x = 1; x <= kN; ++x)
+        for (int y = 1; y <= kN; ++y) {
+            int n = 0, visited = 0;
+            for (int i = std::max(1, x - 2); i <= std::min(kN, x + 2); ++i)
+                for (int j = std::max(1, y - 2); j <= std::min(kN, y + 2); ++j)
+                    if ((x - i) * (x - i) + (y - j) * (y - j) <= 4) {
+                        n += count[i][j];
+                        ++visited;
+                    }
+            ++observed[static_cast<int>(13.0 * n / visited)];
+        }
+    const double lambda = 13.0 * points.size() / (kN * kN);
+    std::ifstream in(dir_ / "dens.dis");
+    ASSERT_TRUE(in) << "the density distribution was saved";
+    int k, seen, total = 0, rows = 0;
+    double expected;
+    while (in >> k >> seen >> expected) {
+        EXPECT_EQ(k, rows++);
+        EXPECT_EQ(seen, observed[k]) << "class " << k;
+        const double poisson = kN * kN * std::exp(k * std::log(lambda) - std::lgamma(k + 1.0) - lambda);
+        EXPECT_NEAR(expected, poisson, 0.51) << "class " << k;
+        total += seen;
+    }
+    EXPECT_EQ(total, kN * kN);
+    EXPECT_EQ(rows, observed.rbegin()->first + 1);
+}
