@@ -69,7 +69,7 @@ TEST_F(BorderTest, ClosedSquareGivesItsCellsAndTheCellList) {
 
     // The cell list read back reduces the patterns to the study area.
     st().PatternGrid[0][1][1] = 9;
-    ReadShapeTempFile(*app->Form1);
+    ReadShapeTempFile(app->st);
     EXPECT_EQ(st().PatternGrid[0][5][5], 150);
     EXPECT_EQ(st().PatternGrid[1][6][6], 2);
     EXPECT_EQ(st().PatternGrid[0][1][1], 0);

@@ -94,10 +94,10 @@ TEST_F(TinyGridTest, EmptyPatternTwoSwitchesToTheJointTestOnce) {
 TEST_F(TinyGridTest, HistogramCapsAtSixHundredAndHonoursTheNodeStep) {
     HomogeneityTest(form, 1, 0.0);
     st.CellValue[2][2] = 750;
-    BuildCountHistogram(form);
+    BuildCountHistogram(form.st);
     EXPECT_EQ(st.CountHistogram[600], 1);
     st.HomNodes = 2;  // only (2,2) is on the lattice
-    BuildCountHistogram(form);
+    BuildCountHistogram(form.st);
     int total = 0;
     for (int k = 0; k <= 600; ++k) total += st.CountHistogram[k];
     EXPECT_EQ(total, 1);

@@ -580,4 +580,72 @@ TEST_F(ThomasTest, OffspringOfPatternOnePoints) {
     EXPECT_DOUBLE_EQ(st.NullModelShare[1], 0.0);
 }
 
+// Offspring displaced by a sigma of a few cells: the offsets from the parent
+// follow the distance table of the density and the uniform direction, worked
+// out here from the formulas (slot and angle drawn uniformly, each
+// coordinate truncated toward zero).
+TEST_F(ThomasTest, OffspringDisplacementsFollowTheDistanceDensity) {
+    constexpr int kN = 60, kParent = 30, kOffspring = 4000;
+    for (const double sigma : {2.0, 4.0}) {
+        SCOPED_TRACE(sigma);
+        Cluster("cluster21", kN, kN, 0);
+        st.ClusterSigma = sigma;
+        st.PatternGrid[0][kParent][kParent] = 1;  // the one parent
+        SimulateNullModel(form, 1, kOffspring, "cluster21");
+
+        // The lookup table: slot values 0..last, each drawn alike.
+        const int maxIndex = 2 * kN;
+        std::vector<double> p(maxIndex + 1);
+        double sum = 0;
+        for (int d = 0; d <= maxIndex; ++d) sum += p[d] = 0.333 * d * std::exp(-0.5 * std::pow(0.333 * d / sigma, 2));
+        std::vector<int> slots;
+        int last = 0;
+        for (int d = 0; d <= maxIndex; ++d) {
+            const double w = 10000 * 0.8 * p[d] / sum;
+            for (int k = 0; k <= static_cast<int>(w); ++k) {
+                slots.push_back(w > 1 ? d : 0);
+                if (w > 1) last = static_cast<int>(slots.size()) - 1;
+            }
+        }
+        slots.resize(last + 1);
+        // Expected share of offspring in the parent's cell and mean squared offset.
+        double home = 0, r2 = 0, r4 = 0, cases = 0;
+        int reach = 0;
+        for (const int d : slots)
+            for (int a = 0; a <= 360; ++a) {
+                const double angle = 2.0 * a * 3.1415 / 360, dist = d * 0.333;
+                const long long dx = static_cast<long long>(std::trunc(std::sin(angle) * dist));
+                const long long dy = static_cast<long long>(std::trunc(std::cos(angle) * dist));
+                const double q = static_cast<double>(dx * dx + dy * dy);
+                home += q == 0;
+                r2 += q;
+                r4 += q * q;
+                cases += 1;
+                reach = std::max<int>(reach, static_cast<int>(std::max(std::llabs(dx), std::llabs(dy))));
+            }
+        home /= cases;
+        r2 /= cases;
+        const double sd2 = std::sqrt(r4 / cases - r2 * r2);
+
+        int seenHome = 0, total = 0;
+        double seenR2 = 0;
+        for (int x = 1; x <= kN; ++x)
+            for (int y = 1; y <= kN; ++y) {
+                const int c = st.PatternGrid[1][x][y];
+                if (c == 0) continue;
+                const int dx = x - kParent, dy = y - kParent;
+                ASSERT_LE(std::max(std::abs(dx), std::abs(dy)), reach) << "beyond the table's farthest distance";
+                total += c;
+                seenHome += (dx == 0 && dy == 0) ? c : 0;
+                seenR2 += c * static_cast<double>(dx * dx + dy * dy);
+            }
+        ASSERT_EQ(total, kOffspring);
+        seenR2 /= total;
+        EXPECT_LT(home, 0.5) << "most offspring leave the parent's cell";
+        EXPECT_NEAR(static_cast<double>(seenHome) / total, home, 4 * std::sqrt(home * (1 - home) / total));
+        EXPECT_NEAR(seenR2, r2, 4 * sd2 / std::sqrt(static_cast<double>(total)));
+        EXPECT_GT(r2, sigma * sigma) << "a mean squared offset of the order of 2 sigma squared";
+    }
+}
+
 }  // namespace

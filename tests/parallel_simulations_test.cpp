@@ -148,6 +148,9 @@ const RunCase kCases[] = {
     {"list ring, pattern 2 random", "saplings_list.dat", true, false, "2random", false, "19"},
     {"list circle, random labelling", "saplings_list.dat", true, true, "subsample", false, "12"},
     {"list ring above 6000 points, subsample of focal points", "", true, false, "12random", false, "4"},
+    // Cells outside the plot, analysed as all of the rectangle.
+    {"irregular map as a rectangle, random labelling", "meadow_irregular.dat", false, false, "subsample", false, "9"},
+    {"irregular map as a rectangle, toroidal shift", "meadow_irregular.dat", false, true, "move", false, "9"},
 };
 
 TEST_F(ParallelSimulationsTest, EveryThreadCountWritesWhatTheSequentialRoadWrites) {

@@ -1,5 +1,7 @@
 // Numbers and text files with the run-time library's rules, and the generator.
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,6 +102,16 @@ TEST(FileNames, UserNamesStayInTheWorkingDirectory) {
     EXPECT_EQ(StripFolder("C:\\data\\plot1.dat"), "plot1.dat");
     EXPECT_EQ(StripFolder("/home/u/plot1.dat"), "plot1.dat");
     EXPECT_EQ(StripFolder("plot1.dat"), "plot1.dat");
+}
+
+// The base of the output names: folders stripped, then the four characters
+// from the first "." cut (so a second dot is not the extension).
+TEST(FileNames, DataFileBaseCutsFourCharactersAtTheFirstDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\data\\plot1.dat", "plot1"}, {"/home/u/trees.asc", "trees"}, {"plot", "plot"},
+        {"a.b.dat", "aat"}, {"x.d", "x"}, {"dir.v2/plot.dat", "plot"},
+    };
+    for (const auto& [name, base] : cases) EXPECT_EQ(DataFileBase(name), base) << name;
 }
 
 TEST(Generator, FirstDrawsFromAFreshStart) {

@@ -103,7 +103,7 @@ TEST_F(RandomLabelingTest, CountFileLayoutAndNames) {
     for (const Case& c : cases) {
         st.DataFileName = c.data;
         st.MethodName = c.method;
-        EXPECT_EQ(CountFileName(f, c.label, c.kind), c.name) << c.data << " " << c.label;
+        EXPECT_EQ(CountFileName(f.st, c.label, c.kind), c.name) << c.data << " " << c.label;
     }
 }
 

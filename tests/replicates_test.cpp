@@ -10,6 +10,8 @@
 #include <memory>
 #include <sstream>
 
+#include "data/count_file.h"
+#include "platform/errors.h"
 #include "platform/pascal.h"
 #include "data/result_file.h"
 #include "support/temp_dir.h"
@@ -107,10 +109,12 @@ struct ReplicatesTest : TempDirTest {
     }
     TForm1& f() { return *app->Form1; }
     State& st() { return app->st; }
+    // "" selects nothing before "Select file" (an empty entry).
     void List(const std::vector<std::string>& names) {
         f().ButtonReplicate.UserClick();
         for (const std::string& n : names) {
-            ASSERT_TRUE(f().FileListBox2.UserSelect(n)) << n;
+            if (n.empty()) f().FileListBox2.SetItemIndex(-1);
+            else ASSERT_TRUE(f().FileListBox2.UserSelect(n)) << n;
             f().Button13.UserClick();
         }
     }
@@ -130,7 +134,7 @@ TEST_F(ReplicatesTest, RingPoolingMatchesHandSums) {
     b.p1 = 50, b.p2 = 25, b.area = 600, b.dataFile = "trees_clustered.dat", b.dataMode = "standard";
     a.Write();
     b.Write();
-    Pool({"VB_a.rep", "VB_b.rep"});
+    Pool({"VB_a.rep", "", "VB_b.rep"});  // an empty entry is dropped
     for (const auto& box : script.log) ADD_FAILURE() << box.text;
 
     const auto rows = Rows("out_name.res");
@@ -300,6 +304,35 @@ TEST_F(ReplicatesTest, PanelListsSelectsRemovesAndCloses) {
     ASSERT_EQ(script.log.size(), 1u);
     EXPECT_EQ(script.log[0].text, "Combining replicates allows you only 99 simulations of the null model");
     EXPECT_EQ(f().EditAnzRep.Text(), "99");
+}
+
+// Edited or cut count files are refused with a FileError, never another failure.
+TEST_F(ReplicatesTest, EditedOrCutCountFilesAreRefusedCleanly) {
+    SyntheticPlot a{"VB_a.rep"};
+    a.count = Counts1;
+    a.radMax = 3, a.simulations = 4;
+    a.Write();
+    const std::string good = ReadFile("VB_a.rep");
+    std::uint32_t seed = 99;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 134775813u + 1;
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed) * n) >> 32);
+    };
+    const std::string alphabet = " -.0123456789e*x\n";
+    for (int i = 0; i < 1000; ++i) {
+        std::string t = good;
+        const std::size_t at = next(static_cast<std::uint32_t>(t.size()));
+        if (next(2) == 0) t[at] = alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+        else t.resize(at);
+        WriteFile("edited.rep", t);
+        try {
+            ReadCountFileData("edited.rep");
+        } catch (const FileError&) {
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "edit " << i << ": " << e.what() << "\n" << t;
+            break;
+        }
+    }
 }
 
 TEST_F(ReplicatesTest, AnEmptyListIsRefused) {

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kErrorCaption = "   Error!   ";
 
 int Warn(TForm1& f, const std::string& text) {
     f.st.MessageResult = f.MessageBox(text, kErrorCaption, MB_OK);
@@ -21,7 +20,7 @@ int Warn(TForm1& f, const std::string& text) {
 }
 
 void Turn(TForm1& f) {
-    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+    f.ProcessMessages();
 }
 
 // Both fitted curves for r = r0..rmax in red.

@@ -32,11 +32,11 @@ void ReadDataAgain(TForm1& f) {
             ReadPointListFile(f, st.DataFileName, true, true);
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
-            ReadShapeTempFile(f);
+            ReadShapeTempFile(f.st);
         } else {
             ReadPointListFile(f, st.DataFileName, true, false);
         }
-        if (f.RadioButtonhab.Checked()) ReadShapeTempFile(f);
+        if (f.RadioButtonhab.Checked()) ReadShapeTempFile(f.st);
     }
 }
 
@@ -106,7 +106,7 @@ void DrawCurves(TForm1& f, const ClusterHooks& hooks) {
     f.Series9.AddXY(R, 1, colors::White);
     f.Series11.Clear();
     f.Series12.Clear();
-    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+    f.ProcessMessages();
 
     CurveRange(st.FitDataL, R, lo, hi);
     axes(f.ChartCluster_L, lo, hi, lo);
@@ -115,7 +115,7 @@ void DrawCurves(TForm1& f, const ClusterHooks& hooks) {
     f.Series10.Clear();
     f.Series10.AddXY(0, 0, colors::White);
     f.Series10.AddXY(R, 0, colors::White);
-    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+    f.ProcessMessages();
 }
 
 }  // namespace

@@ -234,8 +234,7 @@ void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std
     }
 }
 
-void ReadShapeTempFile(TForm1& form) {
-    State& st = form.st;
+void ReadShapeTempFile(State& st) {
     TextReader in("tempshape.dat");
     in.ReadInt("1");
     const long long nx = in.ReadInt("the number of columns");

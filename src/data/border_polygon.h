@@ -20,7 +20,7 @@ struct State;
 void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std::string& dataFile);
 
 // Reads "tempshape.dat" back: the patterns reduced to the listed cells.
-void ReadShapeTempFile(TForm1& form);
+void ReadShapeTempFile(State& st);
 
 // Sets the mask cell (x, y); a coordinate outside 0..GridNX or 0..GridNY is
 // moved to the nearer end, unless both are outside.

@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "model/app.h"
+#include "model/form1.h"
+#include "state/state.h"
 
 namespace {
 
-const char* const kErrorCaption = "   Error!   ";
 
 // Cell (x, y) of a layer, 0 where the grid does not reach.
 int CellOf(const Grid3<int>& g, int layer, int x, int y) {

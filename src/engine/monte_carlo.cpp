@@ -41,7 +41,7 @@ void Evaluate(TForm1& f) {
 }
 
 void Turn(TForm1& f) {
-    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+    f.ProcessMessages();
 }
 
 void WriteHeader(TextWriter& w, int radMax) {
@@ -58,22 +58,13 @@ void WriteCurve(TextWriter& w, const std::vector<double>& curve, int radMax) {
     w.Ln();
 }
 
-// Base name of a replicate's files: no folders, without the four characters
-// from the first ".".
-std::string ReplicateBase(const std::string& dataFile) {
-    std::string base = StripFolder(dataFile);
-    const std::size_t dot = base.find('.');
-    if (dot != std::string::npos) base.erase(dot, 4);
-    return base;
-}
-
 // The warning of a null model that placed too few points of one pattern.
 void ShareWarning(TForm1& f, double share, int pattern) {
     for (int k = 1; k <= 9; ++k) {
         if (share < k / 10.0) {
             f.st.MessageResult = f.MessageBox("Null model could only distribute <" + std::to_string(k * 10) +
                                                   "% of all points of pattern " + std::to_string(pattern),
-                                              "   Error!   ", MB_OK);
+                                              kErrorCaption, MB_OK);
             return;
         }
     }
@@ -184,11 +175,17 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     const int workers = threads - 1;  // and this thread
     const int window = 2 * threads + 2;
 
-    // The study mask of "all" as every evaluation sets it.
-    if (f.RadioButtonall.Checked())
+    // The study mask of "all" as every evaluation sets it: once, or before
+    // each evaluation where the realisation reads the mask back from the
+    // temporary files.
+    const bool all = f.RadioButtonall.Checked();
+    const bool maskReread = labelling || st.NullModel == "move";
+    auto setAllMask = [&] {
         for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.StudyMask.size()); ++x)
             for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.StudyMask[x].size()); ++y)
                 st.StudyMask[x][y] = 1;
+    };
+    if (all) setAllMask();
 
     std::optional<RandomLabelingHeaders> headers;
     auto fold = [&](SimulationJob& job) {
@@ -253,6 +250,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         }
         submitted = s;
 
+        if (all && maskReread) setAllMask();
         PrepareRingEvaluation(f, method, job->ev[0]);
         if (labelling) {
             job->evaluations = 2;
@@ -418,7 +416,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
 
     // 8. The replicate's result file.
     if (f.CheckBoxCombineReplicates.Checked()) {
-        const std::string base = ReplicateBase(st.DataFileName);
+        const std::string base = DataFileBase(st.DataFileName);
         st.ResultBaseName = (st.MethodName == "V-B" ? "VB_" : "R_") + base;
         if (st.NullModel == "subsample") EvaluateRandomLabeling(f, 12);
         WriteResultFile(st, 1);

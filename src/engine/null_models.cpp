@@ -43,7 +43,7 @@ struct Heed {
     long long steps = 0;
     bool Stopped() {
         if (++steps % kTurnEvery != 0) return false;
-        if (form.GetHooks().ProcessMessages) form.GetHooks().ProcessMessages();
+        form.ProcessMessages();
         return form.st.SimulationIndex > form.st.SimulationCount;
     }
 };

@@ -9,7 +9,8 @@
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
-#include "model/app.h"
+#include "model/form1.h"
+#include "state/state.h"
 
 namespace {
 
@@ -18,14 +19,6 @@ template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
 }
 
 double At(const std::vector<double>& v, int i) { return i >= 0 && i < static_cast<int>(v.size()) ? v[i] : 0.0; }
-
-// A data file's name without folders and without the four characters from its first ".".
-std::string BaseName(const std::string& name) {
-    std::string base = StripFolder(name);
-    const std::size_t dot = base.find('.');
-    if (dot != std::string::npos) base.erase(dot, 4);
-    return base;
-}
 
 // One count file as read: the header and, per simulation block s and class r,
 // the area and the two counts.
@@ -85,7 +78,7 @@ CountPair ReadCountPair(TForm1& form, int lastBlock) {
     State& st = form.st;
     std::string name1 = "RL_join_1.rlb", name2 = "RL_join_2.rlb";
     if (form.CheckBoxCombineReplicates.Checked() && !st.JoinedRandomLabeling) {
-        const std::string stem = (st.MethodName == "V-B" ? "VB_" : "R_") + BaseName(st.DataFileName);
+        const std::string stem = (st.MethodName == "V-B" ? "VB_" : "R_") + DataFileBase(st.DataFileName);
         name1 = stem + "_1.rep";
         name2 = stem + "_2.rep";
     }
@@ -197,9 +190,8 @@ void WriteObservedCountFiles(TForm1& f) {
     }
 }
 
-std::string CountFileName(TForm1& form, const std::string& label, int kind) {
-    const State& st = form.st;
-    std::string base = BaseName(kind == 0 ? std::string("join") : st.DataFileName);
+std::string CountFileName(State& st, const std::string& label, int kind) {
+    std::string base = DataFileBase(kind == 0 ? std::string("join") : st.DataFileName);
     if (!label.empty()) base += "_" + label;
     if (kind == 0) return "RL_" + base + ".rlb";
     return (st.MethodName == "V-B" ? "VB_" : "R_") + base + ".rep";
@@ -207,7 +199,7 @@ std::string CountFileName(TForm1& form, const std::string& label, int kind) {
 
 void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, int kind) {
     const State& st = form.st;
-    TextWriter w(CountFileName(form, label, kind), simulation > 0);
+    TextWriter w(CountFileName(form.st, label, kind), simulation > 0);
     if (simulation == 0) {
         w.Int(st.RadMax, 5).Str(" ").Int(st.SimulationCount, 5).Str(" ");
         w.Real(st.CountPattern1, 5, 0).Str(" ").Real(st.CountPattern2, 5, 0).Str(" ").Real(st.StudyArea, 5, 0);
@@ -247,8 +239,7 @@ namespace {
 
 // Curves A and B of block s of the pair into ResultArrayA/B (s = 0 also into
 // ResultUni/ResultBi).
-void StoreStatisticOfBlock(TForm1& form, const CountPair& p, int block, int s, int code) {
-    State& st = form.st;
+void StoreStatisticOfBlock(State& st, const CountPair& p, int block, int s, int code) {
     SizeClassArrays(st);
     const Curves c = CurvesOf(p, block, st.MethodName == "Ripley");
     for (int r = 0; r <= st.RadMax; ++r) {
@@ -278,7 +269,7 @@ void RandomLabelingStatisticOfSimulation(TForm1& form, int s) {
         throw FileError(p.order1.Blocks() <= s ? p.order1.name : p.order2.name, 0,
                         "holds no counts of simulation " + std::to_string(s));
     }
-    StoreStatisticOfBlock(form, p, s, s, code);
+    StoreStatisticOfBlock(form.st, p, s, s, code);
 }
 
 RandomLabelingHeaders ReadRandomLabelingHeaders(TForm1& form) {
@@ -325,7 +316,7 @@ void RandomLabelingStatisticOfSums(TForm1& form, int s, const RandomLabelingHead
         f.ring0.push_back(std::move(c0));
         f.ring1.push_back(std::move(c1));
     }
-    StoreStatisticOfBlock(form, p, 0, s, code);
+    StoreStatisticOfBlock(form.st, p, 0, s, code);
 }
 
 void EvaluateRandomLabeling(TForm1& form, int code) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class TForm1;
+struct State;
 
 // s = 0 rewrites the file with its first line; s > 0 appends the rows of
 // simulation s. label "", "1" or "2"; kind 0 = random-labelling file
@@ -25,7 +26,7 @@ void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, 
 void WriteObservedCountFiles(TForm1& form);
 
 // Name of the count file that WriteReplicateFile writes.
-std::string CountFileName(TForm1& form, const std::string& label, int kind);
+std::string CountFileName(State& st, const std::string& label, int kind);
 
 // The pair code of the ticked button of PanelRandomLabeling (the last ticked
 // one of the pair order wins), 0 when none is ticked.

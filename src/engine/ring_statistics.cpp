@@ -51,7 +51,6 @@ void ComputeExchangedStatistics(TForm1& form) {
 
 namespace {
 
-constexpr const char* kErrorCaption = "   Error!   ";
 
 template <class V> void AtLeast(V& v, std::size_t n) {
     if (v.size() < n) SetLength(v, n);

@@ -8,7 +8,8 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "data/result_file.h"
-#include "model/app.h"
+#include "model/form1.h"
+#include "state/state.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ void SaveNullModelPattern(TForm1& f, int k) {
         st.MessageResult = f.MessageBox("The name \"" + base +
                                             "\" for the saved null models is not a plain file name: give a name "
                                             "without folders or \"..\".",
-                                        "   Error!   ", MB_OK);
+                                        kErrorCaption, MB_OK);
         throw ActionStopped();
     }
 

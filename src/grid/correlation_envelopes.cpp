@@ -45,7 +45,7 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
         st.MessageResult = form.MessageBox(
             "The first variable is above 0 in no cell, so a permutation would exchange no values and every "
             "envelope would be the observed curve. No confidence limits were computed.",
-            "   Error!   ", MB_OK);
+            kErrorCaption, MB_OK);
         return 0;
     }
 

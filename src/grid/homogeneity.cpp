@@ -14,7 +14,7 @@
 namespace {
 
 void Turn(TForm1& form) {
-    if (form.GetHooks().ProcessMessages) form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 }
 
 void RepaintControl(TForm1& form, Control& c) {
@@ -89,8 +89,7 @@ double EpanechnikovKernel(double R, double d) {
     return 3.0 / (4.0 * R) * (1.0 - d * d / (R * R));
 }
 
-void BuildCountHistogram(TForm1& form) {
-    State& st = form.st;
+void BuildCountHistogram(State& st) {
     std::fill(std::begin(st.CountHistogram), std::end(st.CountHistogram), 0);
     const int nodes = std::max(1, st.HomNodes);
     for (int x = 1; x <= st.GridNX; ++x)
@@ -173,7 +172,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     if (form.RadioButtonHom2.Checked()) {
         a = a2;
         if (a2 == 0) {
-            st.MessageResult = form.MessageBox("Pattern 2 has no points in study region ", "   Error!   ", MB_OK);
+            st.MessageResult = form.MessageBox("Pattern 2 has no points in study region ", kErrorCaption, MB_OK);
             a = a12;
             st.HomPattern12 = true;
             form.RadioButtonHom12.SetChecked(true);
@@ -184,7 +183,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     // would stay 200 and option B take every cell out.
     if (homMode && !(a > 0)) {
         const std::string which = form.RadioButtonHom1.Checked() ? "Pattern 1 has" : "Pattern 1 and 2 have";
-        st.MessageResult = form.MessageBox(which + " no points in study region ", "   Error!   ", MB_OK);
+        st.MessageResult = form.MessageBox(which + " no points in study region ", kErrorCaption, MB_OK);
         form.ProgressBar.Hide();
         form.Progress.Hide();
         throw ActionStopped();
@@ -231,7 +230,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
         form.ProgressBar.StepIt();
     }
 
-    BuildCountHistogram(form);
+    BuildCountHistogram(form.st);
     form.ProgressBar.Hide();
     form.Progress.Hide();
 
@@ -254,8 +253,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     st.KernelUsed = form.CheckBoxKernel.Checked();
 }
 
-void RemoveCellsOutsideCountRange(TForm1& form) {
-    State& st = form.st;
+void RemoveCellsOutsideCountRange(State& st) {
     st.CellValueMax = 0;
     st.CellValueMin = 1e19;
     for (int x = 1; x <= st.GridNX; ++x)
@@ -273,7 +271,7 @@ void ApplyCountRange(TForm1& form, int kmin, int kmax, int nodes) {
     st.HomKmax = kmax + 1.0;
     st.HomNodes = nodes;
     form.PanelHomGiveRange.Hide();
-    RemoveCellsOutsideCountRange(form);
+    RemoveCellsOutsideCountRange(form.st);
     WriteGridTempFiles(st);
     if (form.RadioButtonStandard.Checked() && !st.PointsData)
         form.app.engine.DrawGridMap(form, st.ColourScheme);
@@ -281,6 +279,6 @@ void ApplyCountRange(TForm1& form, int kmin, int kmax, int nodes) {
         form.app.engine.DrawPatternMap(form, st.ColourScheme, st.DataFileName);
     form.app.engine.DrawColourLegend(form, st.ColourScheme);
     form.app.engine.DrawIndexMap(form, st.ColourScheme);
-    BuildCountHistogram(form);
+    BuildCountHistogram(form.st);
     ShowDistributionWindow(form, st.PoissonMean);
 }

@@ -3,6 +3,7 @@
 // with the Poisson distribution of a homogeneous pattern; the same counts
 // (optionally Epanechnikov-weighted) are the heterogeneous Poisson intensity.
 class TForm1;
+struct State;
 
 // ln n! (exact product below 13, Stirling's formula with 2 pi = 6.283 above).
 long double LnFactorial(int n);
@@ -14,11 +15,11 @@ int ComputePoissonKmin(TForm1& form, int n, double a, double level);
 // 3/(4R) (1 - d^2/R^2); a radius of 0 keeps only the centre cell (weight 1).
 double EpanechnikovKernel(double R, double d);
 // CountHistogram from CellValue over the study cells on the HomNodes lattice.
-void BuildCountHistogram(TForm1& form);
+void BuildCountHistogram(State& st);
 // The whole test with circle radius R (cells) and one-sided level.
 void HomogeneityTest(TForm1& form, int radius, double level);
 // Option A: takes out the cells whose value is <= HomKmin or >= HomKmax.
-void RemoveCellsOutsideCountRange(TForm1& form);
+void RemoveCellsOutsideCountRange(State& st);
 // The count range of the range panel (kmin - 1 .. kmax + 1, on every
 // nodes-th cell): takes the cells outside it out of the study area, writes the
 // temporary grids, draws the maps and shows the count distribution.

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
 
 void Bitmap::SetSize(int width, int height) {
     width_ = std::max(0, width);
@@ -84,23 +87,52 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
     Touch();
 }
 
+namespace {
+
+// Pixels of the ellipse inscribed in a w x h box, sampled at pixel centres:
+// 0 outside, 1 the pen's ring, 2 inside it.
+const std::vector<std::uint8_t>& EllipseShape(int w, int h, int penWidth) {
+    thread_local std::map<std::tuple<int, int, int>, std::vector<std::uint8_t>> shapes;
+    thread_local std::vector<std::uint8_t> large;
+    const std::tuple<int, int, int> key{w, h, penWidth};
+    if (auto it = shapes.find(key); it != shapes.end()) return it->second;
+    // Small shapes are kept (a bounded number of them); large ones are not.
+    const bool keep = static_cast<long long>(w) * h <= 4096;
+    if (keep && shapes.size() >= 1024) shapes.clear();
+    std::vector<std::uint8_t>& shape = keep ? shapes[key] : large;
+    shape.assign(static_cast<std::size_t>(w) * h, 0);
+    const double cx = w / 2.0, cy = h / 2.0;
+    const double rx = w / 2.0, ry = h / 2.0;
+    const double inner = std::max(0.0, 1.0 - penWidth / std::min(rx, ry));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const double dx = (i + 0.5 - cx) / rx, dy = (j + 0.5 - cy) / ry;
+            const double d = dx * dx + dy * dy;
+            if (d > 1.0) continue;
+            shape[static_cast<std::size_t>(j) * w + i] = d >= inner * inner ? 1 : 2;
+        }
+    return shape;
+}
+
+}  // namespace
+
 void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     // Ellipse inscribed in [x1, x2) x [y1, y2), sampled at pixel centres.
-    const double cx = (x1 + x2) / 2.0, cy = (y1 + y2) / 2.0;
-    const double rx = (x2 - x1) / 2.0, ry = (y2 - y1) / 2.0;
-    if (rx <= 0 || ry <= 0) return;
-    const double inner = std::max(0.0, 1.0 - pen.width / std::min(rx, ry));
-    for (int y = y1; y < y2; ++y)
-        for (int x = x1; x < x2; ++x) {
-            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
-            const double d = dx * dx + dy * dy;
-            if (d > 1.0) continue;
-            if (d >= inner * inner)
-                Plot(x, y, pen.color);
-            else if (brush.style == BrushStyle::Solid)
-                Plot(x, y, brush.color);
+    const int w = x2 - x1, h = y2 - y1;
+    if (w <= 0 || h <= 0) return;
+    // Which pixels are pen and which brush depends only on the size and the
+    // pen width, so the pattern is worked out once per size.
+    const std::vector<std::uint8_t>& shape = EllipseShape(w, h, pen.width);
+    const bool fill = brush.style == BrushStyle::Solid;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const std::uint8_t k = shape[static_cast<std::size_t>(j) * w + i];
+            if (k == 1)
+                Plot(x1 + i, y1 + j, pen.color);
+            else if (k == 2 && fill)
+                Plot(x1 + i, y1 + j, brush.color);
         }
     // Tiny circles: make sure at least the centre shows.
     if (x2 - x1 <= 2 && y2 - y1 <= 2) Plot(x1, y1, pen.color);

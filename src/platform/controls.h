@@ -374,6 +374,10 @@ public:
     void UserAction(const std::function<void()>& action);
     // Shows a message box through the hooks.
     int MessageBox(const std::string& text, const std::string& caption, int buttons = MB_OK);
+    // One turn of the message loop, when the surroundings give one.
+    void ProcessMessages() {
+        if (hooks_->ProcessMessages) hooks_->ProcessMessages();
+    }
     // The message of a text that is not a number, naming the field that
     // holds it by the label the user sees beside or above it.
     std::string ConversionMessage(const std::string& text, const std::string& expected) const;

@@ -9,6 +9,9 @@ class Control;
 enum MessageButtons { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4 };
 enum MessageAnswer { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
+// The caption of the program's error message boxes.
+inline constexpr const char* kErrorCaption = "   Error!   ";
+
 // What the window model needs of its surroundings. The headless defaults
 // (MakeHeadlessHooks) serve the tests; the Qt front end installs its own.
 struct Hooks {

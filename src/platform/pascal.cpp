@@ -225,3 +225,10 @@ std::string StripFolder(const std::string& path) {
     const std::size_t p = path.find_last_of("\\/");
     return p == std::string::npos ? path : path.substr(p + 1);
 }
+
+std::string DataFileBase(const std::string& name) {
+    std::string base = StripFolder(name);
+    const std::size_t dot = base.find('.');
+    if (dot != std::string::npos) base.erase(dot, 4);
+    return base;
+}

@@ -84,3 +84,6 @@ std::string TrimBlanks(const std::string& s);
 bool IsPlainFileName(const std::string& name);
 // Removes every part up to and including the last "\" or "/".
 std::string StripFolder(const std::string& path);
+// A data file's base name: no folders, and without the four characters from
+// its first "." (the extension).
+std::string DataFileBase(const std::string& name);

@@ -20,10 +20,9 @@
 
 namespace {
 
-const char* const kCaption = "   Error!   ";
 
 [[noreturn]] void Refuse(TForm1& f, const std::string& text) {
-    f.st.MessageResult = f.MessageBox(text, kCaption, MB_OK);
+    f.st.MessageResult = f.MessageBox(text, kErrorCaption, MB_OK);
     throw ActionStopped();
 }
 

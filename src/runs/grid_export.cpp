@@ -169,7 +169,7 @@ void WriteGrid(TForm1& form, int format, const std::string& name, const std::str
                                   : st.CellData.size() >= 2 && Covers(st.CellData[0], nx, ny) &&
                                         Covers(st.CellData[1], nx, ny));
     if (!ready) {
-        st.MessageResult = form.MessageBox("There is no grid to save yet: read a data file first.", "   Error!   ", MB_OK);
+        st.MessageResult = form.MessageBox("There is no grid to save yet: read a data file first.", kErrorCaption, MB_OK);
         throw ActionStopped();
     }
     if (!w.pattern && (kind == "map" || st.AnalysisMode == "corr"))
@@ -206,7 +206,7 @@ void SaveGridFile(TForm1& form, int format, const std::string& name, const std::
     if (!IsPlainFileName(name)) {
         st.MessageResult = form.MessageBox("The name \"" + name +
                                                "\" is not a plain file name: give a name without folders or \"..\".",
-                                           "   Error!   ", MB_OK);
+                                           kErrorCaption, MB_OK);
         throw ActionStopped();
     }
     if (st.AnalysisMode == "pp") ReadPatternTempFiles(st);

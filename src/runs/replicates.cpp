@@ -19,7 +19,6 @@
 
 namespace {
 
-const char* const kErrorCaption = "   Error!   ";
 constexpr int kReplicatePlaces = 24;
 
 bool Refuse(TForm1& f, const std::string& text) {

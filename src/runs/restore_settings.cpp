@@ -20,12 +20,11 @@
 
 namespace {
 
-const char* const kErrorCaption = "   Error!   ";
 
 std::string Fmt(double v, int w, int d) { return TrimBlanks(FormatReal(v, w, d)); }
 
 void Turn(TForm1& f) {
-    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+    f.ProcessMessages();
 }
 
 bool IsCluster(const std::string& k) {

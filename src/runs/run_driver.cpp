@@ -56,15 +56,6 @@ void EvaluateObserved(TForm1& f) {
                                 st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
 }
 
-// Base name of an output file: the file name without folders and without the
-// four characters from the first ".".
-std::string OutputBase(const std::string& dataFile) {
-    std::string base = StripFolder(dataFile);
-    const std::size_t dot = base.find('.');
-    if (dot != std::string::npos) base.erase(dot, 4);
-    return base;
-}
-
 void IntensityStep(TForm1& f) {
     State& st = f.st;
     st.HeteroPoisson = true;
@@ -88,7 +79,7 @@ void IntensityStep(TForm1& f) {
         if (st.MessageResult == IDOK) {
             st.GridSaveFormat = 1;
             st.MapKind = "inhom";
-            st.OutputBaseName = (f.CheckBoxKernel.Checked() ? "int_E_" : "int_") + OutputBase(st.DataFileName);
+            st.OutputBaseName = (f.CheckBoxKernel.Checked() ? "int_E_" : "int_") + DataFileBase(st.DataFileName);
             SaveGridFile(f, st.GridSaveFormat, st.OutputBaseName, st.MapKind);
         }
         f.PanelHom.Hide();
@@ -132,7 +123,7 @@ void RunPointPatternBlock(TForm1& f) {
         if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
-            ReadShapeTempFile(f);
+            ReadShapeTempFile(f.st);
         }
     }
     if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty())
@@ -242,7 +233,7 @@ void RunHomogeneityBlock(TForm1& f) {
         if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
-            ReadShapeTempFile(f);
+            ReadShapeTempFile(f.st);
         }
     }
     if (st.MessageResult == 1) return;
@@ -255,7 +246,7 @@ void RunHomogeneityBlock(TForm1& f) {
             f.app.engine.DrawPatternMap(f, st.ColourScheme, st.DataFileName);
         f.app.engine.DrawColourLegend(f, st.ColourScheme);
         f.app.engine.DrawIndexMap(f, st.ColourScheme);
-        BuildCountHistogram(f);
+        BuildCountHistogram(f.st);
         f.app.FormDensityDistribution->Show();
         f.app.engine.ShowDistribution(*f.app.FormDensityDistribution, st.CountHistogram, st.PoissonMean);
     }
@@ -305,7 +296,7 @@ void RunCorrelationBlock(TForm1& f) {
     // A name of its own, so that no point-pattern or replicate result is
     // overwritten; the file states the permutations actually evaluated.
     std::string base = "corr_";
-    base += OutputBase(st.DataFileName);
+    base += DataFileBase(st.DataFileName);
     st.ResultBaseName = base;
     st.NullModel = "permutation";
     const int asked = st.SimulationCount;
@@ -348,7 +339,7 @@ void RunMapBlock(TForm1& f) {
         }
         WriteRunningMeanMaps(f);
         DrawMapSet(f);
-        if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+        f.ProcessMessages();
     }
     CombineVariableResults(f);
 }

@@ -18,7 +18,7 @@ bool AcceptName(TForm1& f, const std::string& name) {
     if (IsPlainFileName(name)) return true;
     f.st.MessageResult = f.MessageBox("The name \"" + name +
                                           "\" is not a plain file name: give a name without folders or \"..\".",
-                                      "   Error!   ", MB_OK);
+                                      kErrorCaption, MB_OK);
     return false;
 }
 
@@ -50,9 +50,7 @@ bool ModeHasPatternGrid(const State& st) { return st.AnalysisMode == "pp" || st.
 // Copies the count file(s) that the last run wrote for `dataFileName` to
 // files named after the result.
 void CopyReplicateFiles(State& st, const std::string& resultName, const std::string& dataFileName) {
-    std::string base = StripFolder(dataFileName);
-    const std::size_t dot = base.find('.');
-    if (dot != std::string::npos) base.erase(dot, 4);
+    const std::string base = DataFileBase(dataFileName);
     const std::string prefix = st.MethodName == "V-B" ? "VB_" : "R_";
     if (st.NullModel == "subsample") {
         CopyUpToEmptyLine(prefix + base + "_1.rep", resultName + "_1.rep", st.DataFileName);

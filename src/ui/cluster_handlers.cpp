@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kErrorCaption = "   Error!   ";
 
 ClusterHooks MakeClusterHooks() {
     ClusterHooks h;

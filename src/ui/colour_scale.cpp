@@ -73,7 +73,7 @@ void DrawColourLegend(TForm1& form, int palette) {
         }
     }
     form.Legende.SetPicture(bmp);
-    if (form.GetHooks().ProcessMessages) form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 }
 
 void TForm1::Button47Click() {

@@ -13,12 +13,11 @@
 #include "ui/settings_reader.h"
 
 namespace {
-const char* const kErrorCaption = "   Error!   ";
 
 std::string Fixed(double v, int decimals) { return TrimBlanks(FormatReal(v, 7, decimals)); }
 
 void Turn(TForm1& f) {
-    if (f.GetHooks().ProcessMessages) f.GetHooks().ProcessMessages();
+    f.ProcessMessages();
 }
 
 // The bounding box of a point list: its header widened to every point.

@@ -53,7 +53,7 @@ void TFormDensityDistribution::ShowDistribution(const int* counts, double lambda
         Series2.AddXY(k, counts[k], colors::Red);
         Series3.AddXY(k, st.DistExpected[k], colors::Gray);
     }
-    if (GetHooks().ProcessMessages) GetHooks().ProcessMessages();
+    ProcessMessages();
 }
 
 void TFormDensityDistribution::ButtonSaveResultsPPClick() { PanelSaveRPP.Show(); }
@@ -62,7 +62,7 @@ void TFormDensityDistribution::ButtonOKResultsPPClick() {
     const std::string name = EditResultsNamePP.Text() + ".dis";
     if (!IsPlainFileName(name)) {
         MessageBox("Please give a plain file name without folders: \"" + EditResultsNamePP.Text() + "\"",
-                   "   Error!   ", MB_OK);
+                   kErrorCaption, MB_OK);
         return;
     }
     SavedTextFile out(name);

@@ -17,7 +17,7 @@ void TForm1::FileListBoxExampleChange() { FileListBoxExample.SetHint(FileListBox
 void TForm1::Button11Click() {
     st.ResultsFileName = FileListBoxExample.FileName();
     if (st.ResultsFileName.empty()) {
-        st.MessageResult = MessageBox("Select first a result file (*.res)", "   Error!   ", MB_OK);
+        st.MessageResult = MessageBox("Select first a result file (*.res)", kErrorCaption, MB_OK);
         return;
     }
     std::error_code ec;

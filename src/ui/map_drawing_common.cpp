@@ -97,7 +97,7 @@ void EnsurePicture(Image& image, int w, int h) {
 }
 
 void LetMessagesRun(TForm1& form) {
-    if (form.GetHooks().ProcessMessages) form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 }
 
 }  // namespace mapdraw

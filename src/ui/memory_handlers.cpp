@@ -47,7 +47,7 @@ void TForm1::ButtonRemoveMemoryClick() {
     const int radMax = st.RadMax;
     if (rStar < 0 || rStar > radMax) {
         st.MessageResult = MessageBox("Give a scale r between 0 and " + std::to_string(radMax) + ".",
-                                      "   Error!   ", MB_OK);
+                                      kErrorCaption, MB_OK);
         return;
     }
     for (const auto* a : {&st.ResultUni, &st.ResultBi, &st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3,
@@ -55,14 +55,14 @@ void TForm1::ButtonRemoveMemoryClick() {
         if (!Covers(*a, radMax)) {
             st.MessageResult = MessageBox("No L curves with envelopes yet: calculate the index with confidence "
                                           "limits first.",
-                                          "   Error!   ", MB_OK);
+                                          kErrorCaption, MB_OK);
             return;
         }
     st.BiasScale = rStar;
     TransformGroup(*this, {st.ResultUni, st.EnvelopeArray1, st.EnvelopeArray2, st.Stat11Trans, Series17, Series18,
                            Series5, Series6},
                    rStar);
-    if (GetHooks().ProcessMessages) GetHooks().ProcessMessages();
+    ProcessMessages();
     TransformGroup(*this, {st.ResultBi, st.EnvelopeArray3, st.EnvelopeArray4, st.Stat12Trans, Series19, Series20,
                            Series7, Series8},
                    rStar);

@@ -12,7 +12,6 @@
 #include "ui/settings_reader.h"
 
 namespace {
-const char* const kErrorCaption = "   Error!   ";
 
 void SetAllVisible(std::initializer_list<Control*> controls, bool visible) {
     for (Control* c : controls) c->SetVisible(visible);

@@ -6,7 +6,6 @@
 #include "ui/settings_reader.h"
 
 namespace {
-const char* const kErrorCaption = "   Error!   ";
 const char* const kERROR = " ERROR ";
 const char* const kNotForModel = "This option is not valid for this null model";
 const char* const kNotForSubsample = "This option is not valid for the null model subsample";

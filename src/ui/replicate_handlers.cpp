@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kSlots = 24;
-const char* const kErrorCaption = "   Error!   ";
 
 Edit& SlotEdit(TForm1& f, int i) { return static_cast<Edit&>(*f.Find("EditRep" + std::to_string(i))); }
 CheckBox& SlotBox(TForm1& f, int i) { return static_cast<CheckBox&>(*f.Find("CheckBoxD" + std::to_string(i))); }
@@ -200,7 +199,7 @@ void TForm1::Button30Click() {
     PlotCorrelation.Show();
     PlotCrossCorr.Show();
     st.MapArrangement = "neben";
-    if (GetHooks().ProcessMessages) GetHooks().ProcessMessages();
+    ProcessMessages();
     ShowResultPlots(*this);
     PanelReplicates.Hide();
 

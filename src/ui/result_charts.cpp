@@ -228,7 +228,7 @@ void ShowResultPlots(TForm1& form) {
     // labels (the chart keeps that strip free).
     form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Width() - 80);
     form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Height() - 22);
-    form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 
     Chart& pc = form.PlotCorrelation;
     SetDistanceAxis(pc, radMax);
@@ -260,7 +260,7 @@ void ShowResultPlots(TForm1& form) {
     FillLevel(form.Series4, st.Lambda1, radMax, kSilver);
     FillEnvelope(form.Series5, st.EnvelopeArray1, 1, radMax, envelopes);
     FillEnvelope(form.Series6, st.EnvelopeArray2, 1, radMax, envelopes);
-    form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 
     // Bivariate chart.
     PlaceBivariateChart(form);
@@ -290,7 +290,7 @@ void ShowResultPlots(TForm1& form) {
     FillLevel(form.LineSeries3, st.Lambda2, radMax, kSilver);
     FillEnvelope(form.Series7, st.EnvelopeArray4, 1, radMax, envelopes);
     FillEnvelope(form.Series8, st.EnvelopeArray3, 1, radMax, envelopes);
-    form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 }
 
 void ShowCorrelationPlots(TForm1& form) {
@@ -320,7 +320,7 @@ void ShowCorrelationPlots(TForm1& form) {
     // Envelopes of an earlier analysis are not left on the correlogram.
     FillEnvelope(form.Series5, st.EnvelopeArray2, 0, radMax, envelopes);
     FillEnvelope(form.Series6, st.EnvelopeArray1, 0, radMax, envelopes);
-    form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 
     Chart& pcc = form.PlotCrossCorr;
     SetDistanceAxis(pcc, radMax);
@@ -335,5 +335,5 @@ void ShowCorrelationPlots(TForm1& form) {
     FillLevel(form.LineSeries3, 0.7, radMax, kSilver);
     FillEnvelope(form.Series7, st.EnvelopeArray4, 0, radMax, envelopes);
     FillEnvelope(form.Series8, st.EnvelopeArray3, 0, radMax, envelopes);
-    form.GetHooks().ProcessMessages();
+    form.ProcessMessages();
 }

@@ -9,7 +9,6 @@
 #include "runs/run_driver.h"
 
 namespace {
-const char* const kCaption = "   Error!   ";
 }  // namespace
 
 void TForm1::ButtonStartClick() { CalculateIndex(*this); }
@@ -19,7 +18,7 @@ void TForm1::Button24Click() {
     const int kmax = TextToInt(EditKmax.Text());
     const int nodes = TextToInt(EditNode.Text());
     if (nodes < 1) {
-        MessageBox("The node step must be a whole number of at least 1.", "   Error!   ", MB_OK);
+        MessageBox("The node step must be a whole number of at least 1.", kErrorCaption, MB_OK);
         return;
     }
     ApplyCountRange(*this, kmin, kmax, nodes);
@@ -44,11 +43,11 @@ void TForm1::ButtonQuillonOKClick() {
     if (!IsPlainFileName(base))
         st.MessageResult = MessageBox("The base name \"" + base +
                                           "\" is not a plain file name: type a name without folders or \"..\".",
-                                      kCaption, MB_OK);
+                                      kErrorCaption, MB_OK);
     if (st.SeriesLast == 0)
-        st.MessageResult = MessageBox("Your last number is 0, please press button Quillon and repeat input", kCaption, MB_OK);
+        st.MessageResult = MessageBox("Your last number is 0, please press button Quillon and repeat input", kErrorCaption, MB_OK);
     if (st.SeriesStep == 0)
-        st.MessageResult = MessageBox("Your increment is 0, please press button Quillon and repeat input", kCaption, MB_OK);
+        st.MessageResult = MessageBox("Your increment is 0, please press button Quillon and repeat input", kErrorCaption, MB_OK);
     PanelQuillon.Hide();
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-const char* const kErrorCaption = "   Error!   ";
 
 // The mask controls of the code panel and the panel's height that goes with them.
 void ShowMaskControls(TForm1& form, bool show) {

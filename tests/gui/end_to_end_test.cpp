@@ -2,6 +2,8 @@
 // scripts, checked against a brute-force computation of the statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -529,6 +531,56 @@ TEST_F(EndToEnd, CloseDuringARunEndsItWithCompleteFilesAndExitCodeZero) {
     }
 }
 
+// Two plots saved with "Combine replicates" and pooled in the replicates panel
+// of the real window: the pooled curve and its envelopes against a pooling of
+// the saved count files done here.
+TEST_F(EndToEnd, ReplicatePlotsPooledInThePanel) {
+    const std::string log = Run("replicates_pooled.txt");
+    std::size_t boxes = 0;
+    for (std::size_t p = log.find("box ["); p != std::string::npos; p = log.find("box [", p + 1)) ++boxes;
+    EXPECT_EQ(boxes, 1u) << "only the message on the different rmax:\n" << log;
+    // rows[plot][s][r] = {area, count of pattern 1, count of pattern 2}
+    std::vector<std::vector<std::vector<std::array<long long, 3>>>> rows(2);
+    int radMax = 1000;
+    for (int k = 0; k < 2; ++k) {
+        std::ifstream in(dir_ / (k == 0 ? "site1.rep" : "site2.rep"));
+        int rmax = 0, sims = 0;
+        double n1, n2, a;
+        std::string rest;
+        in >> rmax >> sims >> n1 >> n2 >> a;
+        std::getline(in, rest);
+        ASSERT_EQ(sims, 19);
+        radMax = std::min(radMax, rmax);
+        rows[k].assign(sims + 1, std::vector<std::array<long long, 3>>(rmax + 1));
+        for (int s = 0; s <= sims; ++s)
+            for (int r = 0; r <= rmax; ++r) {
+                int ss, rr;
+                in >> ss >> rr >> rows[k][s][r][0] >> rows[k][s][r][1] >> rows[k][s][r][2];
+            }
+    }
+    const auto pooled = [&](int s, int r) {
+        const double area = double(rows[0][s][r][0] + rows[1][s][r][0]);
+        return area > 0 ? double(rows[0][s][r][1] + rows[1][s][r][1]) / area : 0.0;
+    };
+    const SeriesDump uni = ReadSeries(dir_ / "uni.txt");
+    const auto& observed = uni.at("Series1");
+    const auto& lower = uni.at("Series5");
+    const auto& upper = uni.at("Series6");
+    ASSERT_EQ(observed.size(), static_cast<std::size_t>(radMax)) << "the smaller rmax of the two plots";
+    ASSERT_EQ(lower.size(), observed.size());
+    for (int r = 1; r <= radMax; ++r) {
+        double lo = 1e9, hi = -1e9;
+        for (int s = 1; s <= 19; ++s) lo = std::min(lo, pooled(s, r)), hi = std::max(hi, pooled(s, r));
+        // The dump holds six significant digits.
+        EXPECT_NEAR(observed[r - 1].second, pooled(0, r), 1e-6) << r;
+        EXPECT_NEAR(lower[r - 1].second, lo, 1e-6) << r;
+        EXPECT_NEAR(upper[r - 1].second, hi, 1e-6) << r;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "out_name.res"));
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "replicates_pooled.png",
+                  fs::copy_options::overwrite_existing);
+}
 // Null models run through the window: the charts' envelopes are those of the
 // simulations written to the confidence files.
 TEST_F(EndToEnd, EnvelopesOfOtherNullModelsComeFromTheirSimulations) {
@@ -569,4 +621,51 @@ TEST_F(EndToEnd, SavedRealisationsHoldTheObservedDataAndEverySimulation) {
             in >> v;
             ASSERT_EQ(v, p.p1[x][y] + 2 * p.p2[x][y]) << x << "," << y;
         }
+}
+
+// The homogeneity test of point coordinates through the window, its density
+// distribution saved from the density window: the observed classes are the
+// moving-window counts of R = 2 (13 cells, scaled up where the window is cut
+// by the border), the expected ones the Poisson numbers for the mean density.
+TEST_F(EndToEnd, HomogeneityTestOfPointsSavesItsDensityDistribution) {
+    constexpr int kN = 20;
+    std::vector<std::pair<double, double>> points;
+    for (int i = 1; i <= 40; ++i) points.push_back({std::fmod(i * 7.31, 20.0), std::fmod(i * 3.77 + 1.3, 20.0)});
+    for (int i = 0; i < 15; ++i) points.push_back({2.2 + 0.2 * i, 13.1 + 0.17 * i});  // a cluster
+    {
+        std::ofstream out(dir_ / "hpts.dat");
+        out << "0 20 0 20 " << points.size() << "\n";
+        for (const auto& [x, y] : points) out << x << " " << y << " 1 0\n";
+    }
+    const std::string log = Run("points_homogeneity_distribution.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+
+    std::vector<std::vector<int>> count(kN + 1, std::vector<int>(kN + 1, 0));
+    for (const auto& [x, y] : points) ++count[static_cast<int>(x) + 1][static_cast<int>(y) + 1];
+    std::map<int, int> observed;
+    for (int x = 1; x <= kN; ++x)
+        for (int y = 1; y <= kN; ++y) {
+            int n = 0, visited = 0;
+            for (int i = std::max(1, x - 2); i <= std::min(kN, x + 2); ++i)
+                for (int j = std::max(1, y - 2); j <= std::min(kN, y + 2); ++j)
+                    if ((x - i) * (x - i) + (y - j) * (y - j) <= 4) {
+                        n += count[i][j];
+                        ++visited;
+                    }
+            ++observed[static_cast<int>(13.0 * n / visited)];
+        }
+    const double lambda = 13.0 * points.size() / (kN * kN);
+    std::ifstream in(dir_ / "dens.dis");
+    ASSERT_TRUE(in) << "the density distribution was saved";
+    int k, seen, total = 0, rows = 0;
+    double expected;
+    while (in >> k >> seen >> expected) {
+        EXPECT_EQ(k, rows++);
+        EXPECT_EQ(seen, observed[k]) << "class " << k;
+        const double poisson = kN * kN * std::exp(k * std::log(lambda) - std::lgamma(k + 1.0) - lambda);
+        EXPECT_NEAR(expected, poisson, 0.51) << "class " << k;
+        total += seen;
+    }
+    EXPECT_EQ(total, kN * kN);
+    EXPECT_EQ(rows, observed.rbegin()->first + 1);
 }

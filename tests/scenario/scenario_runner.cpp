@@ -100,7 +100,7 @@ public:
         } else if (cmd == "click") {
             std::string name;
             in >> name;
-            Control* c = app_->Form1->Find(name);
+            Control* c = FindControl(name);
             if (!c) throw Failure{"no control " + name};
             if (!c->Showing()) throw Failure{name + " is not showing, a user cannot click it"};
             fe_.Dispatch([&] {
@@ -164,9 +164,21 @@ public:
     }
 
 private:
+    // A control of the main window, or of another one as "Window.Control"
+    // (FormDensityDistribution, HelpWindow).
+    Control* FindControl(const std::string& name) {
+        const auto dot = name.find('.');
+        if (dot == std::string::npos) return app_->Form1->Find(name);
+        const std::string window = name.substr(0, dot), control = name.substr(dot + 1);
+        for (Form* form : {static_cast<Form*>(app_->Form1.get()), static_cast<Form*>(app_->HelpWindow.get()),
+                           static_cast<Form*>(app_->FormDensityDistribution.get())})
+            if (form && form->Name() == window) return form->Find(control);
+        return nullptr;
+    }
+
     template <class T>
     T& Find(const std::string& name, ControlKind kind) {
-        Control* c = app_->Form1->Find(name);
+        Control* c = FindControl(name);
         if (!c || c->Kind() != kind) throw Failure{"no " + std::string(KindName(kind)) + " named " + name};
         return static_cast<T&>(*c);
     }
