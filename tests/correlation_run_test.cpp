@@ -155,9 +155,10 @@ TEST_F(CorrelationRunTest, MatrixFilesMarkCellsOutsideAsNoData) {
         std::string text;
     };
     const Case cases[] = {
-        {"field.dat", "1 3 1 4\n0.5 -1 2.5 3\n1 2 -1 4\n7 8 9 -1\n"},
+        // Read as a list header, the first value of the data would be n = 5.
+        {"field.dat", "1 3 1 4\n5 -1 2.5 3\n1 2 -1 4\n7 8 9 -1\n"},
         {"field.asc",
-         "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n0.5 -1 2.5 3\n1 2 -1 4\n7 8 9 -1\n"},
+         "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n5 -1 2.5 3\n1 2 -1 4\n7 8 9 -1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -169,7 +170,8 @@ TEST_F(CorrelationRunTest, MatrixFilesMarkCellsOutsideAsNoData) {
         EXPECT_EQ(st().GridNY, 4);
         EXPECT_EQ(st().StudyArea, 9);
         EXPECT_EQ(st().CellData[0][1][2], -9999);
-        EXPECT_EQ(st().DataMin, 0.5);
+        EXPECT_EQ(st().DataMin, 1);
+        EXPECT_EQ(st().AreaMode, "all") << "no study area taken from a misread header";
         EXPECT_EQ(st().DataMax, 9);
         EXPECT_TRUE(fs::exists(std::string("corr_field.res")));
         EXPECT_EQ(f().Series5.Count(), 0) << "no envelopes without confidence limits";

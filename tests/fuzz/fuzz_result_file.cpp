@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const bool ownName = IsPlainFileName(s.dataFileName) && s.dataFileName != "in.res";
     if (ownName) fuzz::WriteBytes(s.dataFileName, parts[1]);
     fuzz::Guarded([&] { RestoreSettings(*app.Form1, s); });
-    if (ownName) std::filesystem::remove(s.dataFileName);
+    std::error_code ec;  // a name the system refuses (too long) is no finding
+    if (ownName) std::filesystem::remove(s.dataFileName, ec);
     return 0;
 }
