@@ -93,6 +93,17 @@ TEST_F(MonteCarloTest, NineteenSimulationsGiveMinimumAndMaximumPerClass) {
     EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{"19"});
 }
 
+// The loop reaches ui only through the App's engine hooks: a test that
+// replaces the map drawers sees every realisation's map.
+TEST_F(MonteCarloTest, RealisationMapsGoThroughTheEngineHooks) {
+    int maps = 0;
+    app->engine.DrawIndexMap = [&](TForm1&, int) { ++maps; };
+    app->engine.DrawSimulatedPatternMap = [&](TForm1&, int, const std::string&) { ++maps; };
+    Run("19");
+    EXPECT_EQ(maps, 19);
+    ExpectEnvelopes(1, 19);
+}
+
 TEST_F(MonteCarloTest, NinetyNineWithTheBoxGiveFifthLowestAndHighest) {
     f().CheckBox99sim.SetChecked(true);
     Run("99");
