@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTextLayout>
 #include <QSlider>
 #include <QtCharts/QCategoryAxis>
@@ -24,6 +25,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,6 +130,53 @@ std::vector<QPoint> SamplePoints(const QRect& r) {
     for (int y : ys)
         for (int x : xs) points.emplace_back(x, y);
     return points;
+}
+
+// Closing the main window during a run inside the event loop, with the
+// program's own ending: the run ends at its next turn with the confidence
+// files complete, then the event loop returns 0.
+TEST_F(QtWindow, ClosingTheWindowDuringARunEndsTheRunThenTheLoop) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TESSAVO_TEST_OUTPUT_DIR) / "close_run";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "trees_clustered.dat", dir / "trees_clustered.dat");
+    oldDir = fs::current_path().string();
+    fs::current_path(dir);
+
+    fe->SetTerminateHandler(nullptr);
+    TForm1& f = *app->Form1;
+    fe->Dispatch([&] {
+        f.FileListBox1.Refresh();
+        f.FileListBox1.UserSelect("trees_clustered.dat");
+        f.CheckBoxConfidence.UserClick();
+        f.EditAnzRep.UserType("999");
+    });
+    MainWindow()->show();
+    auto turn = app->hooks.ProcessMessages;
+    bool closed = false;
+    app->hooks.ProcessMessages = [&] {
+        turn();
+        if (!closed && app->st.SimulationIndex == 5) {
+            closed = true;
+            MainWindow()->close();  // as the user closes the window
+        }
+    };
+    QTimer::singleShot(0, [&] { WidgetOf<QPushButton>(f.ButtonStart)->click(); });
+    EXPECT_EQ(fe->RunEventLoop(), 0);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(app->st.RunInProgress);
+    EXPECT_FALSE(MainWindow()->isVisible());
+    EXPECT_EQ(app->st.SimulationCount, 4) << "the simulation drawn at the close is not evaluated";
+    std::ifstream in("Uni_confidence.dat");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GT(lines.size(), 8u);
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(lines[i].empty()) << i;
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "");
+    EXPECT_EQ(lines[7], "Pointpattern analysis of file trees_clustered.dat");
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
 }
 
 }  // namespace
