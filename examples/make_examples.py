@@ -108,3 +108,11 @@ with open("soil_cover.dat", "w") as f:
     f.write(f"1 {nx} 1 {ny} {len(rows)}\n")
     for x, y, c, m in rows:
         f.write(f"{x} {y} {c:.1f} {m:.3f}\n")
+
+# 7. A border line for the oaks: an irregular plot inside the rectangle, in the
+# coordinates of the point file ("Irregularly shaped study region").
+border = [(10, 10), (90, 15), (85, 70), (50, 92), (12, 75), (10, 10)]
+with open("oaks_border.shp", "w") as f:
+    f.write(f"{len(border)}\n")
+    for x, y in border:
+        f.write(f"{x} {y}\n")

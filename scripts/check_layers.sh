@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails on an include from a lower layer's folder into a higher one. The
-# layers and their order are those of src/layers.txt.
+# Fails on an include from a lower layer's folder into a higher one (the
+# layers and their order are those of src/layers.txt) and on a window handler
+# defined outside src/ui/*_handlers.cpp.
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../src" && pwd)"
 declare -A rank
@@ -35,8 +36,18 @@ while IFS= read -r hit; do
   fi
 done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$src" --include='*.cpp' --include='*.h' --include='*.def' || true)
 
+# Window handlers (the names of model/form1_handlers.def, and the density and
+# help windows' Click handlers) are defined only in src/ui/*_handlers.cpp.
+handlers=$(sed -nE 's/^HANDLER\(([A-Za-z0-9_]+)\).*/\1/p' "$src/model/form1_handlers.def" | paste -sd'|')
+while IFS= read -r hit; do
+  file=${hit%%:*}; rest=${hit#*:}; line=${rest%%:*}
+  case "${file#"$src"/}" in ui/*_handlers.cpp) continue ;; esac
+  echo "src/${file#"$src"/}:$line: defines a window handler; handler bodies live in src/ui/*_handlers.cpp and forward to the layer that does the work"
+  bad=1
+done < <(grep -rnE "^[^/]*\bvoid (TForm1::($handlers)|TFormDensityDistribution::[A-Za-z0-9_]+Click|THelpWindow::[A-Za-z0-9_]+Click)\(\)" "$src" --include='*.cpp' || true)
+
 if [ "$bad" -ne 0 ]; then
-  echo "Layer check failed: a folder includes only its own layer and those below it (src/layers.txt); reach up through EngineHooks (model/engine_hooks.h)." >&2
+  echo "Layer check failed: a folder includes only its own layer and those below it (src/layers.txt); reach up through EngineHooks (model/engine_hooks.h); handlers live in src/ui/*_handlers.cpp." >&2
   exit 1
 fi
 echo "Layer check passed."

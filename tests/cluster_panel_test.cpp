@@ -472,4 +472,19 @@ TEST_F(SyntheticFit, LettersInAFitEditGiveOneMessageAndChangeNothing) {
     }
 }
 
+TEST_F(SyntheticFit, SharedParentsAreBoundedByTheParentsOfEachPattern) {
+    Arrange(40, 61);
+    SetQuietly(f().RadioButtonCluster12, true);
+    st().NullModel = "cluster12";
+    st().ClusterRoh1 = 0.05;
+    st().ClusterRoh2 = 0.04;
+    f().Button25.UserClick();
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Attention, their are less type 1 parents than shared parents!",
+                                                 "Attention, their are less type 2 parents than shared parents!"}));
+    EXPECT_DOUBLE_EQ(st().SharedParentRoh, 0.04);
+    EXPECT_EQ(f().Label87.Caption(), "# shared parents");
+    EXPECT_EQ(f().EditParents.Text(), "100.0");
+    EXPECT_EQ(f().EditParentsRectangle.Text(), "100.00");
+}
+
 }  // namespace

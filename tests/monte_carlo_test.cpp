@@ -93,6 +93,17 @@ TEST_F(MonteCarloTest, NineteenSimulationsGiveMinimumAndMaximumPerClass) {
     EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{"19"});
 }
 
+// The loop reaches ui only through the App's engine hooks: a test that
+// replaces the map drawers sees every realisation's map.
+TEST_F(MonteCarloTest, RealisationMapsGoThroughTheEngineHooks) {
+    int maps = 0;
+    app->engine.DrawIndexMap = [&](TForm1&, int) { ++maps; };
+    app->engine.DrawSimulatedPatternMap = [&](TForm1&, int, const std::string&) { ++maps; };
+    Run("19");
+    EXPECT_EQ(maps, 19);
+    ExpectEnvelopes(1, 19);
+}
+
 TEST_F(MonteCarloTest, NinetyNineWithTheBoxGiveFifthLowestAndHighest) {
     f().CheckBox99sim.SetChecked(true);
     Run("99");
@@ -132,6 +143,7 @@ TEST_F(MonteCarloTest, StopKeepsOnlyEvaluatedSimulations) {
         EXPECT_EQ(static_cast<int>(keywords.size()), c.stopDrawn);
         EXPECT_EQ(st().SimulationCount, c.used);
         EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{std::to_string(c.used)});
+        EXPECT_EQ(f().EditAnzRep.Text(), std::to_string(c.used)) << "the window names the simulations used";
         EXPECT_EQ(st().EnvelopeFifth, 0);
         EXPECT_FALSE(f().CheckBox99sim.Checked());
         EXPECT_FALSE(f().CheckBox999sim.Checked());

@@ -197,4 +197,28 @@ TEST_F(ReplicatesWindowTest, TwoSavedRandomLabellingPlotsAreJoined) {
     }
 }
 
+// Restoring or pooling during a run would change the data under it: the
+// buttons do nothing until the run has ended.
+TEST_F(ReplicatesWindowTest, RestoreAndPoolingWaitForTheRun) {
+    RunAndSave("trees_clustered.dat", "site1", false);
+    f().ButtonReplicate.UserClick();
+    ListInPanel({"site1.rep"});
+    f().ButtonExample.UserClick();
+    ASSERT_TRUE(f().FileListBoxExample.UserSelect("site1.res"));
+    int turns = 0;
+    script.onTurn = [&](int) {
+        if (turns++ > 0) return;
+        f().Button11.UserClick();
+        f().Button15.UserClick();
+        f().Button30.UserClick();
+    };
+    f().EditAnzRep.SetText("3");
+    f().ButtonStart.UserClick();
+    EXPECT_GT(turns, 0);
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    EXPECT_FALSE(fs::exists("out_name.res"));
+    EXPECT_EQ(f().EditAnzRep.Text(), "3") << "no restore of the 19 simulations of site1.res ran";
+    EXPECT_EQ(st().SimulationCount, 3);
+}
+
 }  // namespace

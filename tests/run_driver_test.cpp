@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "support/temp_dir.h"
 #include "model/app.h"
@@ -210,6 +211,39 @@ TEST_F(RunDriverTest, MemoryPanelShowsAfterCircleRunsWithSimulations) {
 
 // The boxes of features not built say so when checked and take their check
 // back, so that the settings stay as they were and later runs go on.
+// A run without confidence limits after one with them keeps nothing of the
+// earlier simulations: its saved result names no replicate, no 5th values,
+// and marks no value against stale envelopes.
+TEST_F(RunDriverTest, ARunWithoutConfidenceLimitsSavesNoEnvelopesOfAnEarlierRun) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().ButtonStart.UserClick();
+    ASSERT_EQ(app->st.SimulationCount, 19);
+    f().CheckBoxConfidence.UserClick();
+    f().ButtonStart.UserClick();
+    f().ButtonSaveResultsPP.UserClick();
+    f().EditResultsNamePP.UserType("single");
+    f().ButtonOKResultsPP.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    std::ifstream in("single.res");
+    ASSERT_TRUE(in);
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.find("replicates") != std::string::npos) EXPECT_NE(line.find("with   0 replicates"), std::string::npos) << line;
+        std::istringstream ls(line);
+        int r;
+        std::string m1, m2;
+        double uni, e1, e2;
+        if (line.rfind("    ", 0) != 0 || !(ls >> r >> m1 >> m2 >> uni >> e1 >> e2)) continue;
+        ++rows;
+        EXPECT_EQ(m1 + m2, "rr") << line;
+        EXPECT_EQ(e1, 0) << line;
+        EXPECT_EQ(e2, 0) << line;
+    }
+    EXPECT_EQ(rows, app->st.RadMax + 1);
+}
+
 TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();

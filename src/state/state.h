@@ -161,8 +161,9 @@ struct State {
     int MessageResult = 0;
     int SimulationIndex = 0;
     int SimulationCount = 0;
-    // Permutations evaluated by the last correlation envelopes (0: no envelopes).
-    int PermutationsEvaluated = 0;
+    // Permutations evaluated by the last correlation envelopes; -1 when the
+    // last correlation run asked for none.
+    int PermutationsEvaluated = -1;
     int EnvelopeFifth = 0;
     int InvertMaskAnswer = 0;
 

@@ -75,15 +75,3 @@ void DrawColourLegend(TForm1& form, int palette) {
     form.Legende.SetPicture(bmp);
     form.ProcessMessages();
 }
-
-void TForm1::Button47Click() {
-    TextWriter w("farbe.txt");
-    for (int i = 0; i <= 1275; ++i) {
-        const double t = i / 1275.0;
-        Color c{};
-        ValueToColor(5, c, t);
-        w.Real(t, 6, 4).Str(",").Real(IdentityDouble(t), 6, 4).Str(",").Int(c.r, 4).Str(",").Int(c.b, 4).Str(",")
-            .Int(c.g).Ln();
-    }
-    w.Close();
-}

@@ -55,20 +55,3 @@ void TFormDensityDistribution::ShowDistribution(const int* counts, double lambda
     }
     ProcessMessages();
 }
-
-void TFormDensityDistribution::ButtonSaveResultsPPClick() { PanelSaveRPP.Show(); }
-
-void TFormDensityDistribution::ButtonOKResultsPPClick() {
-    const std::string name = EditResultsNamePP.Text() + ".dis";
-    if (!IsPlainFileName(name)) {
-        MessageBox("Please give a plain file name without folders: \"" + EditResultsNamePP.Text() + "\"",
-                   kErrorCaption, MB_OK);
-        return;
-    }
-    SavedTextFile out(name);
-    for (int k = 0; k <= st.DistMaxClass; ++k) {
-        out.Int(k, 4).Str(" ").Real(st.DistObserved[k], 6, 0).Str(" ").Real(st.DistExpected[k], 6, 0).Ln();
-    }
-    out.Close();
-    PanelSaveRPP.Hide();
-}

@@ -15,6 +15,7 @@ void TForm1::ButtonExampleClick() {
 void TForm1::FileListBoxExampleChange() { FileListBoxExample.SetHint(FileListBoxExample.FileName()); }
 
 void TForm1::Button11Click() {
+    if (st.RunInProgress) return;  // a restore would change the data under the run
     st.ResultsFileName = FileListBoxExample.FileName();
     if (st.ResultsFileName.empty()) {
         st.MessageResult = MessageBox("Select first a result file (*.res)", kErrorCaption, MB_OK);

@@ -449,33 +449,3 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     LetMessagesRun(form);
     st.SimulatedMapShown = true;
 }
-
-void TForm1::TrackBarZoomChange() {
-    st.PreviousZoomFactor = st.ZoomFactor;
-    st.ZoomFactor = Power(std::min(st.GridNX, st.GridNY), TrackBarZoom.Position() / 1000.0);
-    st.ZoomPosX = TrackBarPosx.Position();
-    st.ZoomPosY = TrackBarPosy.Position();
-    if (st.ZoomFactor != st.PreviousZoomFactor) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
-}
-
-void TForm1::TrackBarPosxChange() {
-    st.PreviousZoomPosX = st.ZoomPosX;
-    st.ZoomPosX = TrackBarPosx.Position();
-    if (st.ZoomPosX != st.PreviousZoomPosX) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
-}
-
-void TForm1::TrackBarPosyChange() {
-    st.PreviousZoomPosY = st.ZoomPosY;
-    st.ZoomPosY = TrackBarPosy.Position();
-    if (st.ZoomPosY != st.PreviousZoomPosY) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
-}
-
-void TForm1::ButtonClearScreenClick() {
-    Canvas& cv = OriginalMap.Canvas();
-    cv.pen.color = colors::White;
-    cv.brush.color = colors::White;
-    cv.brush.style = BrushStyle::Solid;
-    cv.Rectangle(0, 0, OriginalMap.Width(), OriginalMap.Height());
-    cv.pen.color = colors::Black;
-    mapdraw::LetMessagesRun(*this);
-}

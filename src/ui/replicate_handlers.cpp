@@ -118,7 +118,10 @@ void CalculateJoinedStatistic(TForm1& f) {
     f.CheckBoxConfidence.SetChecked(false);
 }
 
-void TForm1::Button15Click() { CalculateJoinedStatistic(*this); }
+// Pooling reads data and settings again: not while a run goes on.
+void TForm1::Button15Click() {
+    if (!st.RunInProgress) CalculateJoinedStatistic(*this);
+}
 
 // Closing the panel ends the list: a later result is not a joined one.
 void TForm1::Button1Click() {
@@ -157,6 +160,7 @@ void TForm1::Button35Click() {
 // pair of PanelRandomLabeling, and the pooled result file with the settings
 // of the first plot. Everything is checked before a file is written.
 void TForm1::Button30Click() {
+    if (st.RunInProgress) return;  // as "Calculate joined statistic"
     OriginalMap.Hide();
     st.JoinedRandomLabeling = true;
     st.NullModel = "subsample";

@@ -203,7 +203,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         for (const auto& e : fs::directory_iterator(TESSAVO_EXAMPLES_DIR))
-            if ((e.path().extension() == ".dat" || e.path().extension() == ".asc") &&
+            if ((e.path().extension() == ".dat" || e.path().extension() == ".asc" || e.path().extension() == ".shp") &&
                 e.path().filename().string().rfind("temp", 0) != 0)
                 fs::copy(e.path(), dir_ / e.path().filename());
     }
@@ -668,4 +668,56 @@ TEST_F(EndToEnd, HomogeneityTestOfPointsSavesItsDensityDistribution) {
     }
     EXPECT_EQ(total, kN * kN);
     EXPECT_EQ(rows, observed.rbegin()->first + 1);
+}
+
+// Distance from (px, py) to the segment a-b.
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// The example border file over the example point coordinates: the study area
+// is the plot inside the line (cells well inside it in, cells well outside
+// out), and the curves are those of the points inside, computed here.
+TEST_F(EndToEnd, PointCoordinatesInsideTheExampleBorderLine) {
+    const std::string log = Run("points_border.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    Pattern p = LoadPoints(std::string(TESSAVO_EXAMPLES_DIR) + "/oaks_coordinates.dat", 1.0);
+    const std::vector<std::string> hab = Tokens((dir_ / "temphab.dat").string());
+    ASSERT_EQ(hab.size(), 4u + p.nx * p.ny);
+    std::vector<std::pair<double, double>> border;
+    {
+        std::ifstream in(std::string(TESSAVO_EXAMPLES_DIR) + "/oaks_border.shp");
+        int m = 0;
+        in >> m;
+        for (double x, y; m-- > 0 && in >> x >> y;) border.push_back({x, y});
+    }
+    ASSERT_GE(border.size(), 4u);
+    std::size_t i = 4;
+    int inside = 0;
+    for (int x = 1; x <= p.nx; ++x)
+        for (int y = 1; y <= p.ny; ++y, ++i) {
+            p.mask[x][y] = std::stoi(hab[i]);
+            inside += p.mask[x][y];
+            const double cx = x - 0.5, cy = y - 0.5;
+            bool in = false;
+            double edge = 1e9;
+            for (std::size_t k = 0; k + 1 < border.size(); ++k) {
+                const auto [ax, ay] = border[k];
+                const auto [bx, by] = border[k + 1];
+                if ((ay > cy) != (by > cy) && cx < ax + (cy - ay) * (bx - ax) / (by - ay)) in = !in;
+                edge = std::min(edge, SegmentDistance(cx, cy, ax, ay, bx, by));
+            }
+            if (edge > 1.5) ASSERT_EQ(p.mask[x][y], in ? 1 : 0) << "cell " << x << "," << y;
+            if (!p.mask[x][y]) p.p1[x][y] = p.p2[x][y] = 0;
+        }
+    EXPECT_GT(inside, 4000);
+    EXPECT_LT(inside, 7000);
+    ExpectCurves(BruteForce(p, false), false);
+    ExpectTempFiles(p);
+    ExpectPointFile(p, false);
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_points_border.png",
+                  fs::copy_options::overwrite_existing);
 }
