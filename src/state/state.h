@@ -116,6 +116,12 @@ struct State {
     double DistObserved[601] = {};
     double DistExpected[601] = {};
     int DistMaxClass = 0;
+    // Set while a handler clears boxes itself (so that the handlers it fires do
+    // not refuse the same choice again) and while the exchanged patterns of
+    // random labelling are evaluated (they write no files of their own).
+    bool RefusingOnePoint = false;
+    bool ClearingOtherHardCores = false;
+    bool EvaluatingExchanged = false;
     int BiasScale = 0;
     int ColourScheme = 0;
     int MapOrientation = 0;
