@@ -150,6 +150,20 @@ bool CanPipeline(TForm1& f) {
     return st.DoubleClusterStage != 5;
 }
 
+// The copy of the patterns that an evaluation makes, cells 1..GridNX x
+// 1..GridNY.
+void CopyPatterns(State& st) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    if (nx < 1 || ny < 1 || st.PatternGrid.size() < 2) return;
+    SetLength(st.PatternGridCopy, 2, static_cast<std::size_t>(nx + 1), static_cast<std::size_t>(ny + 1));
+    for (int layer = 0; layer < 2; ++layer)
+        for (int x = 1; x <= nx && x < static_cast<int>(st.PatternGrid[layer].size()); ++x) {
+            const auto& from = st.PatternGrid[layer][x];
+            auto& to = st.PatternGridCopy[layer][x];
+            std::copy(from.begin() + 1, from.begin() + std::min<std::size_t>(from.size(), ny + 1), to.begin() + 1);
+        }
+}
+
 // A simulation on its way: drawn in order, counted by a worker, folded in order.
 struct SimulationJob : OrderedPipeline::Job {
     int s = 0;
@@ -186,6 +200,10 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
                 st.StudyMask[x][y] = 1;
     };
     if (all) setAllMask();
+
+    // The cell map draws the copy of the patterns that each evaluation makes;
+    // the point map draws the patterns themselves.
+    const bool cellMap = st.NullModel == "quorbel" || f.RadioButtonStandard.Checked();
 
     std::optional<RandomLabelingHeaders> headers;
     auto fold = [&](SimulationJob& job) {
@@ -235,8 +253,6 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
 
         const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
-        // The cell map shows the pattern copy that the evaluation makes.
-        if (st.NullModel == "quorbel" || f.RadioButtonStandard.Checked()) st.PatternGridCopy = st.PatternGrid;
         DrawRealisationMap(f, hooks);
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
@@ -251,6 +267,8 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         submitted = s;
 
         if (all && maskReread) setAllMask();
+        // The cell map of the next simulation shows the copy of this one.
+        if (cellMap) CopyPatterns(st);
         PrepareRingEvaluation(f, method, job->ev[0]);
         if (labelling) {
             job->evaluations = 2;
@@ -272,8 +290,10 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     }
     while (pipeline.Pending() > 0) foldReady(true);
     run = submitted;
-    // The copy of the patterns as the last evaluation leaves it.
-    st.PatternGridCopy = st.PatternGrid;
+    // The copy of the patterns as the last evaluation leaves it. (After Stop
+    // the point map's run keeps the copy it had: the last evaluated
+    // realisation was drawn over.)
+    if (!cellMap && st.SimulationIndex <= st.SimulationCount) CopyPatterns(st);
 }
 
 MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
