@@ -262,6 +262,13 @@ void ShowMethodControls(TForm1& form, State& st) {
         form.EditRingWidth.SetVisible(form.RadioButtonRing.Checked());
         form.Label7.SetVisible(form.RadioButtonRing.Checked());
     }
+    // The running mean smooths in rings or circles: its method buttons come back
+    // after the correlation mode hid them.
+    if (st.AnalysisMode == "map") {
+        for (Control* c : std::initializer_list<Control*>{&form.Label2, &form.ButtonHelpRipley, &form.ButtonHelpVB,
+                                                           &form.RadioButtonRing, &form.RadioButtonCircle})
+            c->Show();
+    }
     const bool rmax = st.AnalysisMode == "pp" || st.AnalysisMode == "corr";
     form.ButtonRadMax.SetVisible(rmax);
     form.Label38.SetVisible(rmax);
