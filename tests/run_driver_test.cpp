@@ -248,7 +248,7 @@ TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();
     f().EditAnzRep.UserType("3");
-    for (CheckBox* box : {&f().CheckBoxSPat1Shape, &f().CheckBoxSPat2Shape, &f().CheckBoxIntFile,
+    for (CheckBox* box : {&f().CheckBoxIntFile,
                           &f().CheckBoxMInhomKfunction, &f().CheckBoxHInhomKfunction}) {
         SCOPED_TRACE(box->Name());
         script.log.clear();

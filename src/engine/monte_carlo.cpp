@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "data/objects.h"
 #include "data/readers.h"
 #include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
+#include "engine/object_labelling.h"
 #include "engine/ordered_pipeline.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
@@ -315,6 +315,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
 
     // 1. Preparation.
+    RefuseUnsupportedShapeRun(f);
     st.DistToBorderCount.assign(static_cast<std::size_t>(std::max(0, st.GridNX + 4)), 0);
     for (auto* a : {&st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3, &st.EnvelopeArray4,
                     &st.ResultArrayA, &st.ResultArrayB})
@@ -334,7 +335,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     int run = 0;
 
     // 2. Objects of the observed data.
-    if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) LabelShapeModeObjects(f);
+    if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) LabelShapeModeObjects(st);
 
     // 3. The confidence files.
     TextWriter uni(kUniFile), bi(kBiFile);
