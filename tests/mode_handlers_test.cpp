@@ -226,3 +226,13 @@ TEST_F(ModeHandlersTest, RunningMeanAfterCorrelationShowsTheMethodButtons) {
     form.RadioButtonCircle.UserClick();
     EXPECT_EQ(st.MethodName, "Ripley");
 }
+
+// The panel with the method of the homogeneity test closes when another mode is chosen.
+TEST_F(ModeHandlersTest, HomogeneityMethodPanelClosesInOtherModes) {
+    form.RadioButtonHom.UserClick();
+    ASSERT_TRUE(form.PanelMethodHomTest.Visible());
+    form.RadioButtonRunningMean.UserClick();
+    EXPECT_FALSE(form.PanelMethodHomTest.Visible());
+    form.RadioButtonHom.UserClick();
+    EXPECT_TRUE(form.PanelMethodHomTest.Visible());
+}

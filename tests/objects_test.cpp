@@ -183,4 +183,254 @@ TEST_F(ObjectsTest, ApproximationsByDiscAndByCentroid) {
     EXPECT_EQ((std::set<std::pair<int, int>>(disc.begin(), disc.end()).size()), 3000u);
 }
 
+
+// Transformed offsets of the four orientations, moved and wrapped as the
+// placement rules say; an independent copy of those rules.
+std::set<std::pair<int, int>> Expected(const Individuum& o, int orientation, int px, int py, int nx, int ny,
+                                       bool wrap, bool& inside) {
+    std::set<std::pair<int, int>> cells;
+    inside = true;
+    for (int i = 0; i < o.NCells; ++i) {
+        const int dx = o.CellX[i] - o.X0, dy = o.CellY[i] - o.Y0;
+        const int t[4][2] = {{dx, dy}, {o.Width - dx, o.Height - dy}, {dy, dx}, {o.Height - dy, o.Width - dx}};
+        int x = px + t[orientation - 1][0], y = py + t[orientation - 1][1];
+        if (wrap) {
+            if (x <= 0) x += nx;
+            if (x > nx) x -= nx;
+            if (y <= 0) y += ny;
+            if (y > ny) y -= ny;
+        }
+        if (x < 1 || x > nx || y < 1 || y > ny) inside = false;  // cells at 0 lie outside the study area
+        cells.insert({x, y});
+    }
+    return cells;
+}
+
+TEST_F(ObjectsTest, PlacedCellsAreTheTransformedOffsetsAtTheDrawnPosition) {
+    // An L without symmetry: (1,1) (2,1) (3,1) (1,2).
+    Map({"111.....", "1.......", "........", "........", "........", "........"});
+    LabelObjects(st, 1, 4);
+    const Individuum object = Objects(1).at(0);
+    ASSERT_EQ(object.Width, 2);
+    ASSERT_EQ(object.Height, 1);
+    for (const char* edge : {"none", "torus", "smaller"}) {
+        std::set<int> orientations;
+        int wrapped = 0;
+        for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+            SCOPED_TRACE(std::string(edge) + " seed " + std::to_string(seed));
+            Map({"........", "........", "........", "........", "........", "........"});
+            st.ShapeEdgeCorrection = edge;
+            st.Rand.seed = seed;
+            Lcg lcg{seed};
+            std::set<std::pair<int, int>> expected;
+            const bool wrap = std::string(edge) != "none";
+            for (int tries = 1; tries <= 2001; ++tries) {
+                const int o = static_cast<int>(lcg.Draw(4)) + 1;
+                const int px = static_cast<int>(lcg.Draw(8)), py = static_cast<int>(lcg.Draw(6));
+                bool inside = false;
+                expected = Expected(object, o, px, py, 8, 6, wrap, inside);
+                if (inside) {
+                    orientations.insert(o);
+                    if (px + 2 > 8 || py + 2 > 6) ++wrapped;
+                    break;
+                }
+            }
+            PlaceObjectsRandomly(st, 0, 0, "12random", "1");
+            std::set<std::pair<int, int>> placed;
+            for (int x = 0; x <= 8; ++x)
+                for (int y = 0; y <= 6; ++y)
+                    if (st.PatternGrid[0][x][y]) placed.insert({x, y});
+            ASSERT_EQ(placed, expected);
+            EXPECT_EQ(st.Rand.seed, lcg.seed) << "the draws in order";
+            EXPECT_EQ(st.NullModelShare[0], 1.0);
+        }
+        EXPECT_EQ(orientations.size(), 4u) << edge;
+        if (std::string(edge) != "none") EXPECT_GT(wrapped, 0) << edge;
+    }
+}
+
+TEST_F(ObjectsTest, OnePointPerCellKeepsObjectsApartAndTheShareCountsTheDropped) {
+    // 30 squares of 2 x 2 cells for pattern 1 and 30 for pattern 2 on 20 x 20 cells.
+    std::vector<std::string> rows(20, std::string(20, '.'));
+    for (int k = 0; k < 30; ++k) {
+        const int x = 1 + (k % 6) * 3, y = 1 + (k / 6) * 3;
+        for (int dx = 0; dx < 2; ++dx)
+            for (int dy = 0; dy < 2; ++dy) rows[y - 1 + dy][x - 1 + dx] = k % 2 ? '2' : '1';
+    }
+    Map(rows);
+    st.PatchNeighbourhood = 4;
+    LabelObjects(st, 1, 4);
+    LabelObjects(st, 2, 4);
+    ASSERT_EQ(Objects(1).size(), 15u);
+    ASSERT_EQ(Objects(2).size(), 15u);
+    for (const char* edge : {"none", "torus"}) {
+        SCOPED_TRACE(edge);
+        st.ShapeEdgeCorrection = edge;
+        for (auto& layer : st.PatternGrid)
+            for (auto& column : layer) std::fill(column.begin(), column.end(), 0);
+        st.NullModelShare[0] = st.NullModelShare[1] = 0;
+        PlaceObjectsRandomly(st, 0, 0, "12random", "1");
+        PlaceObjectsRandomly(st, 0, 0, "12random", "2");
+        EXPECT_EQ(Cells(0), 60);
+        EXPECT_EQ(Cells(1), 60);
+        for (int x = 0; x <= 20; ++x)
+            for (int y = 0; y <= 20; ++y) ASSERT_FALSE(st.PatternGrid[0][x][y] && st.PatternGrid[1][x][y]);
+        EXPECT_EQ(st.NullModelShare[0], 1.0);
+        EXPECT_EQ(st.NullModelShare[1], 1.0);
+    }
+
+    // Two objects of 3 x 3 cells on 3 x 3 cells: the second finds no place.
+    Map({"111", "111", "111"});
+    const Individuum block = [&] {
+        LabelObjects(st, 1, 4);
+        return Objects(1).at(0);
+    }();
+    WriteObjectFile("two.pa1", {block, block});
+    st.ShapeFile1 = "two.pa1";
+    Map({"...", "...", "..."});
+    st.ShapeFile1 = "two.pa1";
+    PlaceObjectsRandomly(st, 0, 0, "2random", "1");
+    EXPECT_EQ(Cells(0), 9);
+    EXPECT_EQ(st.NullModelShare[0], 0.5 + 1.0) << "the share, and 1.0 under \"2random\"";
+    int counted = 0;
+    for (int v : st.DistToBorderCount) counted += v;
+    EXPECT_EQ(counted, 9);
+
+    // A heterogeneous intensity of 0 everywhere places nothing.
+    Map({"...", "...", "..."});
+    st.ShapeFile1 = "two.pa1";
+    st.HeteroPoisson = st.HomPattern1 = true;
+    PlaceObjectsRandomly(st, 0, 0, "12random", "1");
+    EXPECT_EQ(Cells(0), 0);
+    EXPECT_EQ(st.NullModelShare[0], 0.0);
+}
+
+TEST_F(ObjectsTest, RandomLabellingOfObjectsDrawsEveryLabelSetEquallyOften) {
+    Map({"1.1.2", ".....", "2...2"});
+    st.PatchNeighbourhood = 4;
+    LabelObjects(st, 1, 4);
+    LabelObjects(st, 2, 4);
+    std::map<int, int> sets;
+    constexpr int kRuns = 100000;
+    for (int run = 0; run < kRuns; ++run) {
+        DrawObjectLabels(st);
+        ASSERT_EQ(st.ObjectLabel1.size(), 2u);
+        ASSERT_EQ(st.ObjectLabel2.size(), 3u);
+        int key = 0, ones = 0;
+        for (int i = 0; i < 5; ++i) {
+            const int label = i < 2 ? st.ObjectLabel1[i] : st.ObjectLabel2[i - 2];
+            if (label == 1) {
+                key |= 1 << i;
+                ++ones;
+            }
+        }
+        ASSERT_EQ(ones, 2);
+        ++sets[key];
+    }
+    ASSERT_EQ(sets.size(), 10u);
+    double chi2 = 0;
+    for (const auto& [key, n] : sets) chi2 += (n - kRuns / 10.0) * (n - kRuns / 10.0) / (kRuns / 10.0);
+    EXPECT_LT(chi2, 27.88) << "chi-square with 9 degrees of freedom, p = 0.001";
+
+    // The new labels go to the objects' cells.
+    for (auto& layer : st.PatternGrid)
+        for (auto& column : layer) std::fill(column.begin(), column.end(), 0);
+    st.ObjectLabel1 = {2, 1};
+    st.ObjectLabel2 = {1, 2, 2};
+    PlaceObjectsRandomly(st, 0, 0, "subsample", "1");
+    // Objects in file order: pattern 1 (1,1), (3,1); pattern 2 (1,3), (5,1), (5,3).
+    EXPECT_EQ(std::vector<int>({st.PatternGrid[1][1][1], st.PatternGrid[0][3][1], st.PatternGrid[0][1][3],
+                                st.PatternGrid[1][5][1], st.PatternGrid[1][5][3]}),
+              std::vector<int>({1, 1, 1, 1, 1}));
+    EXPECT_EQ(Cells(0), 2);
+    EXPECT_EQ(Cells(1), 3);
+
+    WriteFile("none.pa1", "0\n");
+    st.ShapeFile1 = "none.pa1";
+    DrawObjectLabels(st);
+    EXPECT_EQ(st.ObjectLabel2, std::vector<int>({2, 2, 2})) << "no pattern-1 objects: all get label 2";
+}
+
+TEST_F(ObjectsTest, RefusedCombinationsAndMalformedObjectFiles) {
+    struct Combination {
+        const char *mode, *model, *says;
+    } combinations[] = {
+        {"1shape", "2random", "\"Pattern 1 fix, pattern 2 random\" keeps pattern 1"},
+        {"1shape", "cluster1", "\"Cluster process\""},
+        {"12shape", "cluster12", "\"Cluster process\""},
+        {"2shape", "cluster22", "\"Cluster process\""},
+        {"2shape", "move", "\"Toroidal shift (pattern 2 moves)\""},
+        {"1shape", "subsample", "In random labeling you need to enable \"real shape\" for both patterns"},
+        {"2shape", "subsample", "In random labeling you need to enable \"real shape\" for both patterns"},
+        {"12shape", "quorbel", "cannot be simulated with this null model"},
+        {"1shape", "12random", ""},
+        {"2shape", "2random", ""},
+        {"2shape", "12random", ""},
+        {"12shape", "2random", ""},
+        {"12shape", "move", ""},
+        {"1shape", "move", ""},
+        {"12shape", "subsample", ""},
+        {"", "cluster1", ""},
+    };
+    Map({"...", "...", "..."});
+    for (const Combination& c : combinations) {
+        SCOPED_TRACE(std::string(c.mode) + " with " + c.model);
+        st.ShapeMode = c.mode;
+        st.NullModel = c.model;
+        const std::string problem = ShapeCombinationProblem(st);
+        if (*c.says == 0) {
+            EXPECT_EQ(problem, "");
+            continue;
+        }
+        EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+        script.log.clear();
+        const auto before = st.PatternGrid;
+        EXPECT_THROW(RefuseUnsupportedShapeRun(form), ActionStopped);
+        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_EQ(script.log[0].text, problem);
+        EXPECT_THROW(SimulateShapeNullModel(form, 1, 1, c.model), TessavoError);
+        EXPECT_EQ(st.PatternGrid, before) << "nothing simulated";
+    }
+
+    struct Malformed {
+        const char *text, *says;
+    } files[] = {
+        {"-1\n", "line 1: the number of objects must be 0 or more, not -1"},
+        {"1\n     1      1      0      0      0 \n", "line 2: object 1 has 0 cells"},
+        {"1\n     1      1      0      0      1    4    1 \n", "line 2: cell (4, 1) of object 1 lies outside"},
+        {"2\n     1      1      0      0      1    1    1 \n     1      1      0      0      1    1   -1 \n",
+         "line 3: cell (1, -1) of object 2 lies outside"},
+        {"1\n     1      1      0      0      2    1    1 \n", "objects.pa1\""},
+        {"one\n", "objects.pa1\", line 1"},
+    };
+    for (const Malformed& m : files) {
+        SCOPED_TRACE(m.text);
+        WriteFile("objects.pa1", m.text);
+        try {
+            ReadObjectFile("objects.pa1", 3, 3);
+            ADD_FAILURE() << "read";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(m.says), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("objects.pa1"), std::string::npos) << e.what();
+        }
+    }
+
+    // An object of more cells than 2000: the work list grows with it.
+    Map(std::vector<std::string>(60, std::string(60, '.')));
+    Individuum big;
+    for (int x = 1; x <= 50; ++x)
+        for (int y = 1; y <= 50; ++y) {
+            big.CellX.push_back(x);
+            big.CellY.push_back(y);
+        }
+    big.X0 = big.Y0 = 1;
+    big.Width = big.Height = 49;
+    big.NCells = 2500;
+    WriteObjectFile("big.pa1", {big});
+    st.ShapeFile1 = "big.pa1";
+    st.ShapeEdgeCorrection = "torus";
+    PlaceObjectsRandomly(st, 0, 0, "12random", "1");
+    EXPECT_EQ(Cells(0), 2500);
+}
+
 }  // namespace

@@ -264,6 +264,20 @@ TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     EXPECT_EQ(f().Series5.Count(), app->st.RadMax) << "the run with envelopes goes on";
 }
 
+// A null model that cannot move the objects stops the run before anything is drawn.
+TEST_F(RunDriverTest, RealShapeRunRefusesANullModelThatDoesNotMoveItsObjects) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBoxSPat1Shape.UserClick();
+    f().RadioButtonS2Random.UserClick();
+    script.log.clear();
+    f().ButtonStart.UserClick();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("\"Pattern 1 fix, pattern 2 random\" keeps pattern 1"), std::string::npos) << Boxes()[0];
+    EXPECT_FALSE(std::filesystem::exists("Uni_confidence.dat"));
+    EXPECT_FALSE(app->st.RunInProgress);
+}
+
 TEST_F(RunDriverTest, RandomLabelingGivesThePairAndItsEnvelopes) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();

@@ -377,6 +377,7 @@ void CalculateIndex(TForm1& f) {
     f.PanelSaveMap.Hide();
     f.PanelCellSize.Hide();
     f.ButtonSaveResultsPP.Hide();
+    f.ProgressBar2.SetPosition(0);  // the progress panel's bar starts empty
     f.Label9.SetCaption("Max");  // the colour strip until a map gives it values
     f.Label10.SetCaption("Min");
     f.app.engine.ReadFormSettings(f);

@@ -136,6 +136,8 @@ void ReadAnalysisMode(TForm1& form, State& st) {
         st.HomConf = TextToFloat(form.EditHomConf.Text());
     } else {
         form.PanelHom.Hide();
+        // The choice of the test's method belongs to the homogeneity test only.
+        form.PanelMethodHomTest.Hide();
     }
 }
 
