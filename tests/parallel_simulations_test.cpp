@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -85,7 +86,8 @@ void WriteLargeList(const std::string& name) {
 struct ParallelSimulationsTest : TempDirTest {
     // One whole run in a folder of its own: observed data, then confidence
     // limits with the given null model.
-    RunOutput Run(const RunCase& c, MonteCarloRoad road, const char* threads, int stopAtTurn = 0) {
+    RunOutput Run(const RunCase& c, MonteCarloRoad road, const char* threads, int stopAtTurn = 0,
+                  const std::function<void(TForm1&, int)>& atTurn = {}) {
         static int runs = 0;
         const fs::path here = fs::current_path();
         const fs::path folder = here / ("run" + std::to_string(++runs));
@@ -122,6 +124,7 @@ struct ParallelSimulationsTest : TempDirTest {
         script.onTurn = [&](int turn) {
             out.maps.push_back(PictureHash(f.MapIndex.Picture()));
             if (turn == stopAtTurn) f.ButtonStop.UserClick();
+            if (atTurn) atTurn(f, turn);
         };
         f.ButtonStart.UserClick();
 
@@ -202,6 +205,23 @@ TEST_F(ParallelSimulationsTest, StopKeepsTheSimulationsEvaluatedBeforeIt) {
                 ExpectSame(sequential, Run(c, MonteCarloRoad::Pipeline, threads, stopAt),
                            std::string(c.name) + ", stop at turn " + std::to_string(stopAt) + ", threads " + threads);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings are those of the moment the run started: a ring width typed
+// while the simulations run leaves the running analysis as it was.
+TEST_F(ParallelSimulationsTest, SettingsTypedDuringTheRunDoNotAlterIt) {
+    const RunCase c{"matrix ring, pattern 1 and 2 random", "trees_clustered.dat", false, false, "12random", false, "19"};
+    const RunOutput untouched = Run(c, MonteCarloRoad::Pipeline, "4");
+    for (int turn : {5, 20}) {
+        RunOutput typed = Run(c, MonteCarloRoad::Pipeline, "4", 0, [turn](TForm1& f, int now) {
+            if (now == turn) f.EditRingWidth.UserType("3");
+        });
+        ExpectSame(untouched, typed, "ring width 3 typed at turn " + std::to_string(turn));
+    }
 }
 
 }  // namespace

@@ -111,8 +111,9 @@ void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& 
 void FoldCurves(State& st, TextWriter& uni, TextWriter& bi) {
     const int radMax = st.RadMax;
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
-    AtLeast(st.ResultArrayA, classes);
-    AtLeast(st.ResultArrayB, classes);
+    for (auto* a : {&st.ResultArrayA, &st.ResultArrayB, &st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3,
+                    &st.EnvelopeArray4})
+        AtLeast(*a, classes);
     for (int r = 0; r <= radMax; ++r) {
         if (st.ResultArrayB[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.ResultArrayB[r];
         if (st.ResultArrayB[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.ResultArrayB[r];
@@ -181,7 +182,7 @@ struct SimulationJob : OrderedPipeline::Job {
 void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter& uni, TextWriter& bi, int& count1,
                              int& count2, int observed1, int& run) {
     State& st = f.st;
-    const std::string method = st.MethodName;
+    const RingRunSettings settings = RingSettingsNow(f, st.MethodName);
     const bool labelling = st.NullModel == "subsample";
     const bool combine = f.CheckBoxCombineReplicates.Checked();
     const int c = combine ? 1 : 0;
@@ -269,12 +270,12 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         if (all && maskReread) setAllMask();
         // The cell map of the next simulation shows the copy of this one.
         if (cellMap) CopyPatterns(st);
-        PrepareRingEvaluation(f, method, job->ev[0]);
+        PrepareRingEvaluation(f, settings, job->ev[0]);
         if (labelling) {
             job->evaluations = 2;
             ExchangePatterns(f);
             Turn(f);
-            PrepareRingEvaluation(f, method, job->ev[1]);
+            PrepareRingEvaluation(f, settings, job->ev[1]);
         }
         SimulationJob* evaluate = job.get();
         job->work = [evaluate] {
