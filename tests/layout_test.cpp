@@ -114,7 +114,9 @@ TEST_F(LayoutTest, SmallLayoutTable) {
     EXPECT_EQ(f.PanelColor.Top(), 315);
     EXPECT_EQ(f.PanelColor.Left(), 191);
     EXPECT_EQ(f.PanelColor.Width(), 185);
-    EXPECT_EQ(f.PanelCellSize.Top(), 315);
+    // The cell-size panel (200 x 210) ends above "Calculate Index" and right of the settings column.
+    EXPECT_EQ(f.PanelCellSize.Top(), f.ButtonStart.Top() - 2 - f.PanelCellSize.Height());
+    EXPECT_EQ(f.PanelCellSize.Left(), f.PanelMaps.Left() + 1);
     EXPECT_EQ(f.PanelMirrow.Top(), 315);
     EXPECT_EQ(f.PanelMirrow.Left(), 375);
     EXPECT_EQ(f.PanelMirrow.Width(), 185);
@@ -467,4 +469,33 @@ TEST_F(ScreenChangeWithResultsTest, OrientationPanelStaysAfterARunWithConfidence
     f().RadioButtonSmallScreen.UserClick();
     EXPECT_TRUE(f().PanelMirrow.Visible());
     EXPECT_TRUE(f().Button2.Showing()) << "Apply";
+}
+
+// The null-model group of the cluster panel is taller than the layouts give it
+// (its six model buttons need the room) and lies over the fit charts and the
+// fit settings: none of these shows while it does, on either screen, before or
+// after a fit.
+struct ClusterPanelLayoutTest : AppTest {};
+
+TEST_F(ClusterPanelLayoutTest, NullModelGroupOpensAlone) {
+    ChooseExample("trees_clustered.dat");
+    f().CheckBoxConfidence.UserClick();
+    for (bool small : {false, true}) {
+        (small ? f().RadioButtonSmallScreen : f().RadioButtonLargeScreen).UserClick();
+        for (int round = 0; round < 2; ++round) {
+            f().RadioButtonS12Random.UserClick();
+            f().RadioButtonSCluster.UserClick();
+            ASSERT_TRUE(f().GroupBoxNullmodels.Showing()) << small;
+            const Bounds g = f().GroupBoxNullmodels.GetBounds();
+            for (const Control* c : f().PanelCluster.Children()) {
+                if (c == &f().GroupBoxNullmodels || !c->Visible()) continue;
+                const Bounds& b = c->GetBounds();
+                const bool overlap = b.left < g.left + g.width && g.left < b.left + b.width &&
+                                     b.top < g.top + g.height && g.top < b.top + b.height;
+                EXPECT_FALSE(overlap) << c->Name() << (small ? " small" : " large") << " round " << round;
+            }
+            f().ButtonokCluster.UserClick();  // observed curves: the fit charts and settings show
+            script.log.clear();
+        }
+    }
 }

@@ -11,10 +11,10 @@
 
 // One object of real shape: a patch of connected cells of one pattern.
 struct Individuum {
-    int xMin = 0, yMin = 0;     // smallest x and y
-    int extentX = 0, extentY = 0;
-    int cellCount = 0;
-    std::vector<int> cellX, cellY;  // absolute coordinates of its cells
+    int X0 = 0, Y0 = 0;          // smallest x and y of its cells
+    int Width = 0, Height = 0;   // largest x minus X0, largest y minus Y0
+    int NCells = 0;
+    std::vector<int> CellX, CellY;  // absolute coordinates of its cells, in order
 };
 
 struct State {
@@ -116,6 +116,12 @@ struct State {
     double DistObserved[601] = {};
     double DistExpected[601] = {};
     int DistMaxClass = 0;
+    // Set while a handler clears boxes itself (so that the handlers it fires do
+    // not refuse the same choice again) and while the exchanged patterns of
+    // random labelling are evaluated (they write no files of their own).
+    bool RefusingOnePoint = false;
+    bool ClearingOtherHardCores = false;
+    bool EvaluatingExchanged = false;
     int BiasScale = 0;
     int ColourScheme = 0;
     int MapOrientation = 0;
@@ -161,8 +167,9 @@ struct State {
     int MessageResult = 0;
     int SimulationIndex = 0;
     int SimulationCount = 0;
-    // Permutations evaluated by the last correlation envelopes (0: no envelopes).
-    int PermutationsEvaluated = 0;
+    // Permutations evaluated by the last correlation envelopes; -1 when the
+    // last correlation run asked for none.
+    int PermutationsEvaluated = -1;
     int EnvelopeFifth = 0;
     int InvertMaskAnswer = 0;
 
@@ -189,6 +196,10 @@ struct State {
     Grid2<int> HardCoreOwner;
     std::vector<int> HardCorePoints;
     std::vector<Individuum> ObjectList;
+    // Objects of real shape: the count of the last labelling, of the two object
+    // files, and the new labels (1 or 2) of random labelling, in file order.
+    int NumObjects = 0, NumObjects1 = 0, NumObjects2 = 0;
+    std::vector<int> ObjectLabel1, ObjectLabel2;
     int OutOfGrid = 0;
 
     // Observed fit curves and the fit's error surface.

@@ -1,33 +1,11 @@
-// Handlers whose features are not built yet. A button says so; a box that
-// would switch such a feature on says so and takes its check back; the other
+// Handlers whose features are not built yet. A button says so; the other
 // controls, which code also sets, do nothing.
 #include "model/not_available.h"
 #include "model/form1.h"
 
-namespace {
-void RefuseUnbuilt(TForm1& f, CheckBox& box) {
-    if (!box.Checked()) return;
-    FeatureNotAvailable(f);
-    box.SetChecked(false);  // the settings stay as they were
-}
-}  // namespace
-
-void TForm1::Button18Click() { FeatureNotAvailable(*this); }
-void TForm1::Button19Click() { FeatureNotAvailable(*this); }
-void TForm1::Button48Click() { FeatureNotAvailable(*this); }
 void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonGetShapeFileClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonOKpatchClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
 void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
-void TForm1::CheckBox1Click() {}
-void TForm1::CheckBoxApproxCircleClick() {}
-void TForm1::CheckBoxApproxPointClick() {}
 void TForm1::CheckBoxParentsFileClick() {}
-void TForm1::CheckBoxSPat1ShapeClick() { RefuseUnbuilt(*this, CheckBoxSPat1Shape); }
-void TForm1::CheckBoxSPat2ShapeClick() { RefuseUnbuilt(*this, CheckBoxSPat2Shape); }
 void TForm1::FileListBox3Change() {}
-void TForm1::RadioButtonBESClick() {}
 void TForm1::RadioButtonClusterDetectionClick() {}
-void TForm1::RadioButtonNECClick() {}
-void TForm1::RadioButtonTECClick() {}
