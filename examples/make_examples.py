@@ -116,3 +116,46 @@ with open("oaks_border.shp", "w") as f:
     f.write(f"{len(border)}\n")
     for x, y in border:
         f.write(f"{x} {y}\n")
+
+# 9. Running mean: litter depth (cm) on a 30 x 30 matrix map, -1 outside the
+# plot's cut-off corner; a ridge of deep litter along the diagonal.
+rng9 = random.Random(916)
+with open("litter_depth.dat", "w") as f:
+    f.write("1 30 1 30\n")
+    for x in range(1, 31):
+        row = []
+        for y in range(1, 31):
+            if x + y > 52:
+                row.append("-1")
+            else:
+                d = 2.0 + 4.0 * math.exp(-((x - y) ** 2) / 40.0) + rng9.gauss(0, 1.0)
+                row.append(f"{max(0.1, d):.2f}")
+        f.write(" ".join(row) + "\n")
+
+# 10. Several variables for neighbourhood means: 200 plots on 20 x 10 cells,
+# a plot number, herb cover (%) and soil pH.
+with open("plots_variables.dat", "w") as f:
+    f.write("200 rows\nx\ty\tplot\tcover\tpH\n")
+    n = 0
+    for x in range(1, 21):
+        for y in range(1, 11):
+            n += 1
+            cover = max(0.0, 30 + 2.5 * x + rng9.gauss(0, 6))
+            ph = 5.0 + 0.1 * y + rng9.gauss(0, 0.2)
+            f.write(f"{x} {y} {n} {cover:.1f} {ph:.2f}\n")
+
+# 11. Distance map: a stream (values 1) across a 40 x 40 matrix map, 0 elsewhere,
+# -1 outside the study area in one corner.
+with open("stream_shape.dat", "w") as f:
+    f.write("1 40 1 40\n")
+    for x in range(1, 41):
+        sy = round(20 + 8 * math.sin(x / 6.0))
+        f.write(" ".join("-1" if x > 34 and y > 34 else ("1" if abs(y - sy) <= 0 else "0") for y in range(1, 41)) + "\n")
+
+# 12. An intensity file for trees_clustered.dat: the density rises from west to
+# east (x y, an unused 1, the intensity of the cell).
+with open("trees_gradient.int", "w") as f:
+    f.write("1 60 1 60 3600 1.0000\n")
+    for x in range(1, 61):
+        for y in range(1, 61):
+            f.write(f"{x:4d} {y:4d} 1 {0.2 + 0.8 * x / 60:10.6f}\n")

@@ -24,7 +24,7 @@
 #include "platform/pascal.h"
 #include "runs/file_series.h"
 #include "runs/grid_export.h"
-#include "runs/pending_analyses.h"
+#include "grid/several_variables.h"
 #include "data/result_file.h"
 #include "model/app.h"
 #include "model/number_entry.h"
@@ -334,22 +334,35 @@ void RunMapBlock(TForm1& f) {
     f.RadioButtonhab.SetChecked(true);
     f.RadioButtonMultiple.SetChecked(true);
     SplitVariablesFile(f);
-    std::string rmin, rmax;
-    for (int i = 1; i <= st.MapFileCount; ++i) {
-        st.DataFileName = "V" + std::to_string(i) + ".dat";
-        if (i == 1) {
-            rmin = f.EditRmin.Text();
-            rmax = f.EditRmax.Text();
-            f.EditRmin.SetText("0");
-            f.EditRmax.SetText("0");
-        } else if (i == 2) {
-            f.EditRmin.SetText(rmin);
-            f.EditRmax.SetText(rmax);
+    const std::string dataFile = st.DataFileName;
+    std::string rmin = f.EditRmin.Text(), rmax = f.EditRmax.Text();
+    // Without a smoothed variable the loop ends at i = 1, and a variable may
+    // stop the block: the radii come back all the same, and the next run
+    // splits the same file again.
+    auto restore = [&] {
+        f.EditRmin.SetText(rmin);
+        f.EditRmax.SetText(rmax);
+        st.DataFileName = dataFile;
+    };
+    try {
+        for (int i = 1; i <= st.MapFileCount; ++i) {
+            st.DataFileName = "V" + std::to_string(i) + ".dat";
+            if (i == 1) {
+                f.EditRmin.SetText("0");
+                f.EditRmax.SetText("0");
+            } else if (i == 2) {
+                f.EditRmin.SetText(rmin);
+                f.EditRmax.SetText(rmax);
+            }
+            WriteRunningMeanMaps(f);
+            DrawMapSet(f);
+            f.ProcessMessages();
         }
-        WriteRunningMeanMaps(f);
-        DrawMapSet(f);
-        f.ProcessMessages();
+    } catch (...) {
+        restore();
+        throw;
     }
+    restore();
     CombineVariableResults(f);
 }
 

@@ -77,6 +77,11 @@ struct State {
     double PoissonMean = 0;
     int CountHistogram[601] = {};
     int MapFileCount = 0;
+    // The multi-variable file of the running means, from its split to the
+    // joined table: names (entry 0 empty, then x, y and the value columns),
+    // rows, and the smallest x and y of the rows.
+    std::vector<std::string> VariableNames;
+    int NumDataLines = 0, VarXMin = 0, VarYMin = 0;
 
     // Settings: keywords.
     std::string AnalysisMode;

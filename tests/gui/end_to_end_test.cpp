@@ -203,7 +203,8 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         for (const auto& e : fs::directory_iterator(TESSAVO_EXAMPLES_DIR))
-            if ((e.path().extension() == ".dat" || e.path().extension() == ".asc" || e.path().extension() == ".shp") &&
+            if ((e.path().extension() == ".dat" || e.path().extension() == ".asc" || e.path().extension() == ".shp" ||
+                 e.path().extension() == ".int") &&
                 e.path().filename().string().rfind("temp", 0) != 0)
                 fs::copy(e.path(), dir_ / e.path().filename());
     }
@@ -766,4 +767,45 @@ TEST_F(EndToEnd, PointCoordinatesInsideTheExampleBorderLine) {
     fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
     fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_points_border.png",
                   fs::copy_options::overwrite_existing);
+}
+
+namespace {
+std::vector<std::string> FileLines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+}  // namespace
+
+// The grid analyses through the window on the example files.
+TEST_F(EndToEnd, RunningMeansOfOneAndOfSeveralVariables) {
+    Run("running_mean_litter.txt");
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(FileLines(dir_ / ("litter_depth_C" + std::to_string(r) + ".txt")).size(), 1u + 30 * 30) << r;
+    const auto all = FileLines(dir_ / "litter_depth_all.txt");
+    ASSERT_EQ(all.size(), 1u + 30 * 30);
+    EXPECT_EQ(all[0], "x-coordinate, y-coordinate, _C1,_C2,_C3,");
+    EXPECT_EQ(all.back(), "     30,     30,-9999.00000,-9999.00000,-9999.00000,") << "outside the plot";
+
+    Run("several_variables_plots.txt");
+    const auto table = FileLines(dir_ / "plots_neighbourhood.dat");
+    ASSERT_EQ(table.size(), 201u);
+    EXPECT_EQ(table[0], "x,  y,  plot,  cover_R1,  cover_R2,  pH_R1,  pH_R2,  ");
+    for (const char* kept : {"plot.dat", "cover.dat", "pH.dat"}) EXPECT_TRUE(fs::exists(dir_ / kept)) << kept;
+    EXPECT_EQ(fs::file_size(dir_ / "V2_R1.txt"), 0u) << "work files emptied";
+}
+
+TEST_F(EndToEnd, DistanceMapThroughItsHiddenSelector) {
+    Run("distance_stream.txt");
+    std::ofstream(dir_ / "shown.txt") << "click RadioButtonDist\n";
+    std::ostringstream log;
+    EXPECT_EQ(RunScenario((dir_ / "shown.txt").string(), dir_.string(), log), 1) << "a user cannot reach it";
+}
+
+TEST_F(EndToEnd, HeterogeneousPoissonWithTheIntensityOfAFile) {
+    const std::string log = Run("intensity_from_file.txt");
+    EXPECT_NE(log.find("first-order intensity that will be used"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Save intensity?"), std::string::npos) << "the estimate is not asked for";
+    ExpectChartEnvelopesFromTheConfidenceFiles(19);
 }

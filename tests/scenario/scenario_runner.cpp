@@ -97,12 +97,15 @@ public:
             bool found = false;
             fe_.Dispatch([&] { found = list.UserSelect(file); });
             if (!found) throw Failure{name + " does not list \"" + file + "\""};
-        } else if (cmd == "click") {
+        } else if (cmd == "click" || cmd == "test-click-hidden") {
+            // "test-click-hidden" reaches a control that the window never
+            // shows (a selector kept invisible); only tests use it.
             std::string name;
             in >> name;
             Control* c = FindControl(name);
             if (!c) throw Failure{"no control " + name};
-            if (!c->Showing()) throw Failure{name + " is not showing, a user cannot click it"};
+            if (cmd == "click" && !c->Showing()) throw Failure{name + " is not showing, a user cannot click it"};
+            if (cmd != "click" && c->Showing()) throw Failure{name + " is showing: use click"};
             fe_.Dispatch([&] {
                 switch (c->Kind()) {
                     case ControlKind::Button: static_cast<Button*>(c)->UserClick(); break;
