@@ -7,6 +7,7 @@
 // checks that every road writes the same confidence files.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,8 +92,15 @@ void SetThreads(bool oneCore) {
         setenv("TESSAVO_THREADS", g_allCores.c_str(), 1);
 }
 
-// One run as a user starts it; returns the seconds from the press to the end.
-double RunOnce(const BenchCase& c, const Road& road, std::string& confidence) {
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// One run as a user starts it; returns the seconds from the press to the end
+// and the CPU seconds of this (the window's) thread in `ownCpu`.
+double RunOnce(const BenchCase& c, const Road& road, std::string& confidence, double& ownCpu) {
     SetThreads(road.oneCore);
     SetMonteCarloRoad(road.road);
     HeadlessScript script;
@@ -110,8 +118,10 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence) {
     if (c.labelling) f.RadioButtonMSubSample.UserClick();
     (c.simulations == 999 ? f.CheckBox999sim : f.CheckBox99sim).UserClick();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
     f.ButtonStart.UserClick();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ownCpu = ThreadSeconds() - cpuStart;
     if (!script.log.empty() || app.st.SimulationCount != c.simulations) {
         std::fprintf(stderr, "%s/%s: the run did not complete (%d simulations, %zu messages%s%s)\n", c.name,
                      road.name, app.st.SimulationCount, script.log.size(), script.log.empty() ? "" : ": ",
@@ -123,7 +133,7 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence) {
     return seconds;
 }
 
-std::map<std::string, double> g_msPerSimulation;
+std::map<std::string, double> g_msPerSimulation, g_ownCpuPerSimulation;
 std::map<std::string, std::string> g_confidence;
 
 }  // namespace
@@ -143,7 +153,9 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name.c_str(), [c, road, name](benchmark::State& s) {
                 for (auto _ : s) {
                     std::string confidence;
-                    const double seconds = RunOnce(c, road, confidence);
+                    double ownCpu = 0;
+                    const double seconds = RunOnce(c, road, confidence, ownCpu);
+                    g_ownCpuPerSimulation[name] = 1000 * ownCpu / c.simulations;
                     s.SetIterationTime(seconds);
                     g_msPerSimulation[name] = 1000 * seconds / c.simulations;
                     s.counters["ms_per_sim"] = 1000 * seconds / c.simulations;
@@ -156,7 +168,8 @@ int main(int argc, char** argv) {
     const int threads = g_allCores.empty() ? static_cast<int>(std::thread::hardware_concurrency())
                                            : std::atoi(g_allCores.c_str());
     std::printf("\nms per simulation (all cores = %d threads)\n", threads);
-    std::printf("  %-30s %9s %9s %9s %10s %10s\n", "case", "all", "one", "baseline", "base/all", "one/all");
+    std::printf("  %-32s %9s %9s %9s %10s %10s %11s\n", "case", "all", "one", "baseline", "base/all", "one/all",
+                "window cpu");
     bool same = true;
     for (const BenchCase& c : kCases) {
         const std::string base = std::string(c.name) + "/";
@@ -166,8 +179,11 @@ int main(int argc, char** argv) {
         };
         const double all = at("all_cores"), one = at("one_core"), baseline = at("baseline_sequential");
         if (all == 0) continue;
-        std::printf("  %-30s %9.3f %9.3f %9.3f %9.1fx %9.1fx\n", c.name, all, one, baseline,
-                    baseline > 0 ? baseline / all : 0.0, one > 0 ? one / all : 0.0);
+        // The window's thread draws and folds every simulation: its CPU time
+        // is the floor of the wall time whatever the cores.
+        std::printf("  %-32s %9.3f %9.3f %9.3f %9.1fx %9.1fx %11.3f\n", c.name, all, one, baseline,
+                    baseline > 0 ? baseline / all : 0.0, one > 0 ? one / all : 0.0,
+                    g_ownCpuPerSimulation[base + "all_cores"]);
         for (const Road& road : kRoads) {
             auto it = g_confidence.find(base + road.name);
             if (it != g_confidence.end() && it->second != g_confidence[base + "all_cores"]) {

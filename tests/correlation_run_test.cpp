@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "correlation_oracle.h"
+#include "data/result_file.h"
 #include "support/app_test.h"
 
 namespace {
@@ -141,6 +142,10 @@ TEST_F(CorrelationRunTest, MendedFaultsOfTheRoad) {
         const std::vector<std::string> res = Lines(ReadFile("corr_soil_cover.res"));
         ASSERT_GT(res.size(), 3u);
         EXPECT_EQ(res[1], c.h2);
+        // "Save results" afterwards states the same number.
+        st().ResultBaseName = "saved";
+        WriteResultFile(st(), 1);
+        EXPECT_EQ(Lines(ReadFile("saved.res"))[1], c.h2);
         EXPECT_EQ(res[2], "Test Model= permutation  ");
         EXPECT_EQ(f().Series5.Count(), c.evaluated > 0 ? st().RadMax + 1 : 0) << "envelopes drawn";
         EXPECT_EQ(st().SimulationCount, 19) << "the setting is kept";
@@ -173,7 +178,9 @@ TEST_F(CorrelationRunTest, MatrixFilesMarkCellsOutsideAsNoData) {
         EXPECT_EQ(st().DataMin, 1);
         EXPECT_EQ(st().AreaMode, "all") << "no study area taken from a misread header";
         EXPECT_EQ(st().DataMax, 9);
-        EXPECT_TRUE(fs::exists(std::string("corr_field.res")));
+        const std::vector<std::string> res = Lines(ReadFile("corr_field.res"));
+        ASSERT_GT(res.size(), 1u);
+        EXPECT_EQ(res[1], "   0 replicates for confidence limits  ") << "no permutation without confidence limits";
         EXPECT_EQ(f().Series5.Count(), 0) << "no envelopes without confidence limits";
     }
 }

@@ -114,7 +114,9 @@ TEST_F(LayoutTest, SmallLayoutTable) {
     EXPECT_EQ(f.PanelColor.Top(), 315);
     EXPECT_EQ(f.PanelColor.Left(), 191);
     EXPECT_EQ(f.PanelColor.Width(), 185);
-    EXPECT_EQ(f.PanelCellSize.Top(), 315);
+    // The cell-size panel (200 x 210) ends above "Calculate Index" and right of the settings column.
+    EXPECT_EQ(f.PanelCellSize.Top(), f.ButtonStart.Top() - 2 - f.PanelCellSize.Height());
+    EXPECT_EQ(f.PanelCellSize.Left(), f.PanelMaps.Left() + 1);
     EXPECT_EQ(f.PanelMirrow.Top(), 315);
     EXPECT_EQ(f.PanelMirrow.Left(), 375);
     EXPECT_EQ(f.PanelMirrow.Width(), 185);

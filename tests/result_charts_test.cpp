@@ -272,11 +272,12 @@ TEST_F(ResultChartsTest, CircleTitlesAndBiasCorrectedCurve) {
 
 TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
     ShowResultPlots(f);  // "neben", map 400 x 400
-    EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{405, 5, 400, 200}));
+    // The upper chart ends where the lower one begins.
+    EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{405, 5, 400, 195}));
     EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{405, 200, 400, 200}));
     EXPECT_EQ(f.ButtonSaveResultsPP.Parent(), &f.PlotCorrelation);
     EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 320);  // the chart's bottom right corner
-    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 178);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 173);
 
     for (const char* arrangement : {"unter", ""}) {  // anything but "neben" is below
         st.MapArrangement = arrangement;
@@ -425,8 +426,8 @@ TEST_F(ResultChartsTest, Correlograms) {
     EXPECT_EQ(script.turns, 2);
     const Chart& pc = f.PlotCorrelation;
     const Chart& pcc = f.PlotCrossCorr;
-    EXPECT_EQ(pc.GetBounds(), (Bounds{405, 5, 400, 200}));
-    EXPECT_EQ(pcc.GetBounds(), (Bounds{405, 205, 400, 200}));
+    EXPECT_EQ(pc.GetBounds(), (Bounds{405, 5, 400, 195}));
+    EXPECT_EQ(pcc.GetBounds(), (Bounds{405, 200, 400, 195}));
     ExpectAxis(pc.BottomAxis, 0, 2);
     ExpectAxis(pc.LeftAxis, -1, 1);
     EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.3);

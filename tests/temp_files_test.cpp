@@ -55,6 +55,43 @@ TEST_F(TempFilesTest, GridFilesRoundTripWithIrregularArea) {
     EXPECT_EQ(st.NumHabitatCells, 5);
 }
 
+// The files are read again for every simulation of random labelling: a read
+// of unchanged files gives the same grid over whatever the grid holds, and a
+// file rewritten at once with other bytes of the same length is read anew.
+TEST_F(TempFilesTest, RepeatedReadsFollowTheBytesOfTheFiles) {
+    Grid(3, 2);
+    WriteFile("tempp1.dat", "1 3 1 2  \n  5  -1 \n  7   0 \n  0   0 \n");
+    WriteFile("tempp2.dat", "1 3 1 2  9\n  0  -1 \n  0   0 \n  0   2 \n");
+    WriteFile("temphab.dat", "1 3 1 2\n  1   0 \n  1   1 \n  1   1 \n");
+    ReadPatternTempFiles(st);
+    const Grid3<int> first = st.PatternGrid;
+    const Grid2<std::uint8_t> firstMask = st.StudyMask;
+
+    // A realisation overwrote the grid and the mask; the files did not change.
+    st.PatternGrid[0][1][1] = 9;
+    st.PatternGrid[1][3][2] = 0;
+    st.PatternGrid[0][0][0] = 4;
+    st.StudyMask[1][2] = 1;
+    st.NumPoints1 = 0;
+    ReadPatternTempFiles(st);
+    EXPECT_EQ(st.PatternGrid, first);
+    EXPECT_EQ(st.StudyMask, firstMask);
+    EXPECT_EQ(st.NumPoints1, 12);
+    EXPECT_EQ(st.NumPoints2, 2);
+    EXPECT_EQ(st.NumHabitatCells, 5);
+
+    // Same length, other counts, written straight away.
+    WriteFile("tempp1.dat", "1 3 1 2  \n  6  -1 \n  1   0 \n  0   3 \n");
+    ReadPatternTempFiles(st);
+    EXPECT_EQ(st.PatternGrid[0][1][1], 6);
+    EXPECT_EQ(st.PatternGrid[0][2][1], 1);
+    EXPECT_EQ(st.PatternGrid[0][3][2], 3);
+    EXPECT_EQ(st.NumPoints1, 10);
+    // A damaged file is an error again, however often it was read whole.
+    WriteFile("temphab.dat", "1 3 1 2\n  1   0 \n  1   7 \n  1   1 \n");
+    EXPECT_THROW(ReadPatternTempFiles(st), FileError);
+}
+
 TEST_F(TempFilesTest, EmptyPatternsAndCountFiles) {
     Grid(2, 2);
     WriteCountTempFiles(st);

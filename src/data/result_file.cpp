@@ -105,7 +105,9 @@ void SettingsHeader(const State& st, std::string& out) {
     if (corr) out += "Spatial autocorrelation analysis of file " + st.DataFileName + "\n";
     // H2
     if (corr) {
-        out += " " + I(st.SimulationCount, 3) + " replicates for confidence limits  \n";
+        // The permutations evaluated (fewer after Stop), when they were asked for.
+        const int replicates = st.PermutationsEvaluated >= 0 ? st.PermutationsEvaluated : st.SimulationCount;
+        out += " " + I(replicates, 3) + " replicates for confidence limits  \n";
     } else if (st.MethodName == "Ripley") {
         out += "Method Ripley (circle) with " + I(st.SimulationCount, 3) + " replicates for confidence limits  ";
         if (st.EnvelopeFifth == 1) out += "   5th lowest and highest values of 999 simulations";

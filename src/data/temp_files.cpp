@@ -1,9 +1,15 @@
 #include "data/temp_files.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "data/readers.h"
 #include "platform/errors.h"
@@ -123,7 +129,49 @@ void WriteCellDataTempFiles(State& st) {
     });
 }
 
+namespace {
+
+// The three files as ReadPatternTempFiles last read them: random labelling
+// and the toroidal shift read them again for every simulation, so the parse
+// is kept while the files hold the same bytes and the grid has the same size.
+struct PatternFilesRead {
+    int nx = -1, ny = -1;
+    std::array<std::string, 3> bytes;
+    std::vector<int> pattern1, pattern2;  // (nx + 1) x (ny + 1), x outer
+    std::vector<std::uint8_t> mask;
+    int points1 = 0, points2 = 0, habitatCells = 0;
+};
+
+bool FileBytes(const char* name, std::string& bytes) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
 void ReadPatternTempFiles(State& st) {
+    static PatternFilesRead kept;
+    constexpr const char* kNames[3] = {"tempp1.dat", "tempp2.dat", "temphab.dat"};
+    std::array<std::string, 3> bytes;
+    bool readable = true;
+    for (int i = 0; i < 3; ++i) readable = readable && FileBytes(kNames[i], bytes[i]);
+    const int nx = st.GridNX, ny = st.GridNY;
+    const std::size_t rows = static_cast<std::size_t>(std::max(0, ny + 1));
+    if (readable && kept.nx == nx && kept.ny == ny && kept.bytes == bytes) {
+        for (int x = 0; x <= nx; ++x) {
+            const std::size_t at = static_cast<std::size_t>(x) * rows;
+            std::copy(kept.pattern1.begin() + at, kept.pattern1.begin() + at + rows, st.PatternGrid[0][x].begin());
+            std::copy(kept.pattern2.begin() + at, kept.pattern2.begin() + at + rows, st.PatternGrid[1][x].begin());
+            std::copy(kept.mask.begin() + at, kept.mask.begin() + at + rows, st.StudyMask[x].begin());
+        }
+        st.NumPoints1 = kept.points1;
+        st.NumPoints2 = kept.points2;
+        st.NumHabitatCells = kept.habitatCells;
+        return;
+    }
+    kept.nx = -1;  // kept again only after a complete read
     for (int x = 0; x <= st.GridNX; ++x)
         for (int y = 0; y <= st.GridNY; ++y) {
             st.PatternGrid[0][x][y] = 0;
@@ -146,6 +194,29 @@ void ReadPatternTempFiles(State& st) {
         st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
         st.NumHabitatCells += v;
     });
+    // Kept when the files did not change while they were read.
+    bool same = readable;
+    for (int i = 0; i < 3 && same; ++i) {
+        std::string now;
+        same = FileBytes(kNames[i], now) && now == bytes[i];
+    }
+    if (!same || nx < 0 || ny < 0) return;
+    const std::size_t cells = static_cast<std::size_t>(nx + 1) * rows;
+    kept.pattern1.resize(cells);
+    kept.pattern2.resize(cells);
+    kept.mask.resize(cells);
+    for (int x = 0; x <= nx; ++x) {
+        const std::size_t at = static_cast<std::size_t>(x) * rows;
+        std::copy(st.PatternGrid[0][x].begin(), st.PatternGrid[0][x].begin() + rows, kept.pattern1.begin() + at);
+        std::copy(st.PatternGrid[1][x].begin(), st.PatternGrid[1][x].begin() + rows, kept.pattern2.begin() + at);
+        std::copy(st.StudyMask[x].begin(), st.StudyMask[x].begin() + rows, kept.mask.begin() + at);
+    }
+    kept.points1 = st.NumPoints1;
+    kept.points2 = st.NumPoints2;
+    kept.habitatCells = st.NumHabitatCells;
+    kept.bytes = std::move(bytes);
+    kept.nx = nx;
+    kept.ny = ny;
 }
 
 void ReadPattern1TempFile(State& st) {

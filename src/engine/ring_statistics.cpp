@@ -29,23 +29,18 @@ void ComputeRingCircleStatistics(TForm1& form, std::uint8_t, std::uint8_t, std::
     EvaluateRingCircleStatistics(form, method, true);
 }
 
-namespace {
-// Set while the exchanged patterns are evaluated for the random-labelling counts.
-bool evaluatingExchanged = false;
-}  // namespace
-
 void ComputeExchangedStatistics(TForm1& form) {
     State& st = form.st;
     const std::string dataFile = st.DataFileName;
-    evaluatingExchanged = true;
+    st.EvaluatingExchanged = true;
     try {
         EvaluateRingCircleStatistics(form, st.MethodName, true);
     } catch (...) {
-        evaluatingExchanged = false;
+        st.EvaluatingExchanged = false;
         st.DataFileName = dataFile;
         throw;
     }
-    evaluatingExchanged = false;
+    st.EvaluatingExchanged = false;
     st.DataFileName = dataFile;
 }
 
@@ -228,7 +223,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     const bool observed = st.SimulationIndex == 0;
     // The files of an evaluation hold the patterns in the order the user
     // sees; the exchanged evaluation of random labelling writes none.
-    const bool ownFiles = !evaluatingExchanged;
+    const bool ownFiles = !st.EvaluatingExchanged;
 
     // The point statistics file of the observed data.
     std::optional<TextWriter> indO;

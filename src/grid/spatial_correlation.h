@@ -20,12 +20,14 @@
 // Tricks (the results are bit-identical to the plain loops that re-read the
 // work file once per class): the grid is copied into a zero-padded array, so
 // no neighbour needs a bounds test and a cell without data adds +0.0, an exact
-// no-op, to a class sum; the offsets of one dx fall into runs of one class
+// no-op, to a class sum; offsets and classes beyond the grid's reach are left
+// out (their means are 0); the offsets of one dx fall into runs of one class
 // along dy, tabulated once, and the area of a run is a difference of column
 // prefix counts; a tile of up to 128 centres of one column adds the
-// neighbours of a run at once (one vector loop over the centres), so every
-// centre sums its classes in the literal order of the offsets (dx outer, dy
-// inner); columns and classes run on all cores. The class means of all cells stay in memory
+// neighbours of a run at once (one vector loop over the centres, four
+// neighbours per pass added one after the other), so every centre sums its
+// classes in the literal order of the offsets (dx outer, dy inner); columns
+// and classes run on all cores. The class means of all cells stay in memory
 // up to kClassMeansInMemory values; above that they are written in column
 // groups and read back from the work file in batches of classes.
 #include <cstdint>

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtCharts/QChartView>
 
 #include "gui/chart_render.h"
@@ -48,10 +50,22 @@ void SyncMemo(const Memo& memo, QPlainTextEdit* w) {
     if (oneLine) w->document()->setDocumentMargin(1);
     QStringList lines;
     for (const std::string& line : memo.Lines()) lines << Q(line);
-    const QString text = lines.join('\n');
+    const bool pages = w->property(kHeadingProperty).toBool();
+    // The window's notes were broken into lines for narrower memos: their lines
+    // flow into one paragraph (an empty line starts the next), which wraps at
+    // this memo's width. Help pages keep their lines as paragraphs.
+    QString text;
+    if (pages) {
+        text = lines.join('\n');
+    } else {
+        for (const QString& line : lines) {
+            if (line.trimmed().isEmpty()) text += "\n";
+            else text += (text.isEmpty() || text.endsWith('\n') ? "" : " ") + line.trimmed();
+        }
+    }
     if (w->toPlainText() == text) return;
     w->setPlainText(text);
-    if (w->property(kHeadingProperty).toBool() && !lines.isEmpty()) {
+    if (pages && !lines.isEmpty()) {
         QTextCursor heading(w->document()->firstBlock());
         heading.select(QTextCursor::BlockUnderCursor);
         QTextCharFormat bold;
@@ -139,6 +153,47 @@ void SyncContent(const Control& c, QWidget* w) {
         }
     }
 }
+// The room a caption has in its widget, or -1 for widgets without a caption.
+int CaptionRoom(const Control& c, QWidget* w) {
+    switch (c.Kind()) {
+        case ControlKind::Label:
+            return w->width();
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: {
+            QStyleOptionButton option;
+            option.initFrom(w);
+            const bool box = c.Kind() == ControlKind::CheckBox;
+            const QRect r = w->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                                       &option, w);
+            return w->width() - r.left() - 2;
+        }
+        case ControlKind::Button:
+            return w->width() - 4;
+        case ControlKind::GroupBox:
+            return w->width() - 12;
+        default:
+            return -1;
+    }
+}
+
+// A caption wider than its widget is shown one or two pixels smaller, so that
+// it reads in full where the fixed layout gives it too little room.
+void FitCaptionFont(const Control& c, QWidget* w) {
+    const int room = CaptionRoom(c, w);
+    if (room < 0 || c.Caption().empty()) return;
+    const QFont base = w->parentWidget() ? w->parentWidget()->font() : w->font();
+    const QStringList lines = Q(c.Caption()).split('\n');
+    auto widest = [&](const QFont& f) {
+        const QFontMetrics fm(f);
+        int width = 0;
+        for (const QString& line : lines) width = std::max(width, fm.horizontalAdvance(line));
+        return width;
+    };
+    QFont font = base;
+    for (int px = base.pixelSize() - 1; px >= 9 && widest(font) > room; --px) font.setPixelSize(px);
+    if (font != w->font()) w->setFont(font);
+}
+
 }  // namespace
 
 void SyncControlWidget(const Control& c, QWidget* w) {
@@ -150,6 +205,7 @@ void SyncControlWidget(const Control& c, QWidget* w) {
     const QString hint = Q(c.Hint());
     if (w->toolTip() != hint) w->setToolTip(hint);
     SyncContent(c, w);
+    FitCaptionFont(c, w);
     if (w->isHidden() == c.Visible()) w->setVisible(c.Visible());
 }
 

@@ -175,5 +175,6 @@ void RunFileSeries(TForm1& f) {
     uni.Close();
     bi.Close();
     f.app.engine.ShowResultPlots(f);
+    f.ButtonSaveResultsPP.Show();  // the last file's results can be saved, as after a single run
     f.Progress.Hide();
 }

@@ -285,6 +285,7 @@ void RunCorrelationBlock(TForm1& f) {
     st.CellDataObserved = st.CellData;
     ResetCorrelationEnvelopes(st);
     const bool envelopes = f.CheckBoxConfidence.Checked();
+    if (!envelopes) st.PermutationsEvaluated = -1;
     if (envelopes) {
         SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, {});
         // The maps and exports after the run show the data, not the last permutation.
@@ -299,15 +300,7 @@ void RunCorrelationBlock(TForm1& f) {
     base += DataFileBase(st.DataFileName);
     st.ResultBaseName = base;
     st.NullModel = "permutation";
-    const int asked = st.SimulationCount;
-    if (envelopes) st.SimulationCount = st.PermutationsEvaluated;
-    try {
-        WriteResultFile(st, 1);
-    } catch (...) {
-        st.SimulationCount = asked;
-        throw;
-    }
-    st.SimulationCount = asked;
+    WriteResultFile(st, 1);
     f.FileListBoxExample.Refresh();
 }
 

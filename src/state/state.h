@@ -117,6 +117,12 @@ struct State {
     double DistObserved[601] = {};
     double DistExpected[601] = {};
     int DistMaxClass = 0;
+    // Set while a handler clears boxes itself (so that the handlers it fires do
+    // not refuse the same choice again) and while the exchanged patterns of
+    // random labelling are evaluated (they write no files of their own).
+    bool RefusingOnePoint = false;
+    bool ClearingOtherHardCores = false;
+    bool EvaluatingExchanged = false;
     int BiasScale = 0;
     int ColourScheme = 0;
     int MapOrientation = 0;
@@ -162,8 +168,9 @@ struct State {
     int MessageResult = 0;
     int SimulationIndex = 0;
     int SimulationCount = 0;
-    // Permutations evaluated by the last correlation envelopes (0: no envelopes).
-    int PermutationsEvaluated = 0;
+    // Permutations evaluated by the last correlation envelopes; -1 when the
+    // last correlation run asked for none.
+    int PermutationsEvaluated = -1;
     int EnvelopeFifth = 0;
     int InvertMaskAnswer = 0;
 

@@ -244,8 +244,11 @@ void SetSmallScreenLayout(TForm1& f) {
     // alone over the fit charts), the memo lines of PanelCellSize 199 pixels (the
     // panel moves left to keep "Calculate Index" free).
     f.GroupBoxNullmodels.SetBounds(8, 17, 317, 122);
+    // The cell-size panel opens over the maps' lower edge, right of the settings
+    // column (whose "?" buttons and "default" stay free) and above "Calculate Index".
     f.PanelCellSize.SetWidth(200);
-    f.PanelCellSize.SetLeft(f.ButtonStart.Left() - 1 - f.PanelCellSize.Width());
+    f.PanelCellSize.SetLeft(f.PanelMaps.Left() + 1);
+    f.PanelCellSize.SetTop(f.ButtonStart.Top() - 2 - f.PanelCellSize.Height());
 
     FinishLayout(f, true);
 }

@@ -17,8 +17,6 @@ struct Busy {
     ~Busy() { flag = false; }
     bool& flag;
 };
-bool refusingOnePoint = false;
-bool clearingOtherHardCores = false;
 
 // The one-point check of the M and H tabs against the data mode.
 void RefuseOnePointOutsideStandard(TForm1& f, CheckBox& onePoint, CheckBox& onePointP) {
@@ -35,9 +33,9 @@ void RefuseOnePointOutsideStandard(TForm1& f, CheckBox& onePoint, CheckBox& oneP
 
 // One handler per tab: steps shared by the three hard-core boxes.
 void HardCoreClick(TForm1& f, CheckBox& own, CheckBox& otherA, CheckBox& otherB, bool excluded) {
-    if (clearingOtherHardCores) return;
+    if (f.st.ClearingOtherHardCores) return;
     {
-        Busy busy(clearingOtherHardCores);
+        Busy busy(f.st.ClearingOtherHardCores);
         otherA.SetChecked(false);
         otherB.SetChecked(false);
     }
@@ -91,7 +89,7 @@ void TForm1::RadioButtonHQuorbelClick() {
     HideInhomKBoxes(*this);
     if (CheckBoxHOnePoint.Checked()) {
         st.MessageResult = MessageBox("Option \"Only one point per cell\" not valid here", kErrorCaption, MB_OK);
-        Busy busy(refusingOnePoint);
+        Busy busy(st.RefusingOnePoint);
         CheckBoxHOnePoint.SetChecked(false);
         CheckBoxHOnePointP.SetChecked(false);
         st.OnePointPerPattern = false;
@@ -105,7 +103,7 @@ void TForm1::RadioButtonMMoveClick() {
     HideInhomKBoxes(*this);
     if (CheckBoxMOnePoint.Checked()) {
         st.MessageResult = MessageBox(kNotForModel, kERROR, MB_OK);
-        Busy busy(refusingOnePoint);
+        Busy busy(st.RefusingOnePoint);
         CheckBoxMOnePoint.SetChecked(false);
         CheckBoxMOnePointP.SetChecked(false);
     }
@@ -152,8 +150,8 @@ void TForm1::CheckBoxSOnePointClick() {
 }
 
 void TForm1::CheckBoxMOnePointClick() {
-    if (refusingOnePoint) return;
-    Busy busy(refusingOnePoint);
+    if (st.RefusingOnePoint) return;
+    Busy busy(st.RefusingOnePoint);
     if (RadioButtonMMove.Checked()) {
         st.MessageResult = MessageBox(kNotForModel, kERROR, MB_OK);
         CheckBoxMOnePoint.SetChecked(false);
@@ -164,8 +162,8 @@ void TForm1::CheckBoxMOnePointClick() {
 }
 
 void TForm1::CheckBoxHOnePointClick() {
-    if (refusingOnePoint) return;
-    Busy busy(refusingOnePoint);
+    if (st.RefusingOnePoint) return;
+    Busy busy(st.RefusingOnePoint);
     if (RadioButtonHQuorbel.Checked() || RadioButtonMFerolt.Checked()) {
         st.MessageResult =
             MessageBox("Option \"Only one point per cell\" is not valid here", kErrorCaption, MB_OK);

@@ -146,9 +146,11 @@ void SetValueAxis(Chart& chart, double minimum, double maximum) {
 void PlaceUnivariateChart(TForm1& form) {
     const State& st = form.st;
     const int map = st.MapSizePx;
+    // Beside the map the upper chart ends where the lower one begins (at half
+    // the map size), so that neither covers the other's labels.
     if (st.MapArrangement == "neben")
         form.PlotCorrelation.SetBounds(form.OriginalMap.Width() + 5, 5,
-                                       std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, map / 2));
+                                       std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, map / 2 - 5));
     else
         form.PlotCorrelation.SetBounds(5, form.OriginalMap.Height() + 5, std::max(0, map),
                                        std::max(0, map - form.OriginalMap.Height() - 7));

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QTextLayout>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -106,6 +108,7 @@ protected:
     }
     std::filesystem::path runDir, oldDir;
     void ExpectEveryShowingControlVisible(const std::string& state);
+    void ExpectEveryTextReadable(const std::string& state);
 
     std::unique_ptr<QtFrontEnd> fe;
     std::unique_ptr<App> app;
@@ -229,7 +232,13 @@ void QtWindow::ExpectEveryShowingControlVisible(const std::string& state) {
         for (const QPoint& p : SamplePoints(r)) {
             QWidget* hit = window->childAt(p);
             if (!IsSelfOrDescendant(hit, w) && !coveredByOverlay(hit, c)) {
-                covered += " " + c->Name() + "(by " + (hit ? hit->objectName().toStdString() : "nothing") + ")";
+                std::string by = "nothing";
+                if (hit) {
+                    by = hit->objectName().toStdString();
+                    if (by.empty()) by = std::string(hit->metaObject()->className()) + " in " +
+                                         (hit->parentWidget() ? hit->parentWidget()->objectName().toStdString() : "");
+                }
+                covered += " " + c->Name() + "(by " + by + ")";
                 break;
             }
         }
@@ -238,6 +247,89 @@ void QtWindow::ExpectEveryShowingControlVisible(const std::string& state) {
     EXPECT_EQ(hidden, "") << state << ": showing controls without a visible widget";
     EXPECT_EQ(outside, "") << state << ": controls outside the window";
     EXPECT_EQ(covered, "") << state << ": controls covered by other widgets";
+    ExpectEveryTextReadable(state);
+}
+
+// Where a widget draws its text, in its own coordinates; empty for widgets
+// without a caption of their own.
+QRect TextRect(const Control& c, QWidget* w) {
+    const QFontMetrics fm(w->font());
+    const QString text = QString::fromStdString(c.Caption());
+    if (text.isEmpty()) return {};
+    switch (c.Kind()) {
+        case ControlKind::Label: {
+            int width = 0, lines = 0;
+            for (const QString& line : text.split('\n')) {
+                width = std::max(width, fm.horizontalAdvance(line));
+                ++lines;
+            }
+            return QRect(0, 0, width, lines * fm.lineSpacing());
+        }
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: {
+            QStyleOptionButton option;
+            option.initFrom(w);
+            option.text = text;
+            const bool box = c.Kind() == ControlKind::CheckBox;
+            const QRect r = w->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                                       &option, w);
+            return QRect(r.left(), (w->height() - fm.height()) / 2, fm.horizontalAdvance(text) + 2, fm.height());
+        }
+        case ControlKind::Button: {
+            const int width = fm.horizontalAdvance(text) + 4;
+            return QRect((w->width() - width) / 2, (w->height() - fm.height()) / 2, width, fm.height());
+        }
+        case ControlKind::GroupBox:
+            return QRect(8, 0, fm.horizontalAdvance(text) + 4, fm.height());
+        default:
+            return {};
+    }
+}
+
+// Every showing caption fits its widget with the font in use and lies inside
+// every container that holds it; a memo shows all its lines; no "?" button
+// lies on another control's text.
+void QtWindow::ExpectEveryTextReadable(const std::string& state) {
+    fe->Sync();
+    QWidget* window = MainWindow();
+    window->show();
+    QApplication::processEvents();
+    std::string cut, covered;
+    std::vector<std::pair<const Control*, QRect>> texts;  // in window coordinates
+    for (const Control* c : app->Form1->AllControls()) {
+        if (!c->Showing()) continue;
+        QWidget* w = fe->WidgetFor(*c);
+        if (c->Kind() == ControlKind::Memo) {
+            auto* memo = qobject_cast<QPlainTextEdit*>(w);
+            const bool scrolls = memo->verticalScrollBar()->maximum() > 0 || memo->horizontalScrollBar()->maximum() > 0;
+            if (scrolls) cut += " " + c->Name() + "(needs scrolling)";
+            continue;
+        }
+        const QRect text = TextRect(*c, w);
+        if (text.isEmpty()) continue;
+        const QRect inWindow(w->mapTo(window, text.topLeft()), text.size());
+        texts.push_back({c, inWindow});
+        if (!QRect(QPoint(0, 0), w->size()).contains(text)) {
+            cut += " " + c->Name() + "(text " + std::to_string(text.right() + 1) + "x" + std::to_string(text.bottom() + 1) +
+                   " in " + std::to_string(w->width()) + "x" + std::to_string(w->height()) + ")";
+            continue;
+        }
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (!QRect(p->mapTo(window, QPoint(0, 0)), p->size()).contains(inWindow)) {
+                cut += " " + c->Name() + "(outside " + p->objectName().toStdString() + ")";
+                break;
+            }
+        if (!QRect(QPoint(0, 0), window->size()).contains(inWindow)) cut += " " + c->Name() + "(outside the window)";
+    }
+    for (const auto& [help, helpRect] : texts) {
+        if (help->Kind() != ControlKind::Button || help->Caption() != "?") continue;
+        QWidget* hw = fe->WidgetFor(*help);
+        const QRect button(hw->mapTo(window, QPoint(0, 0)), hw->size());
+        for (const auto& [other, rect] : texts)
+            if (other != help && button.intersects(rect)) covered += " " + help->Name() + "(on " + other->Name() + ")";
+    }
+    EXPECT_EQ(cut, "") << state << ": texts cut off";
+    EXPECT_EQ(covered, "") << state << ": \"?\" buttons on other texts";
 }
 
 TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
@@ -264,6 +356,49 @@ TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
         fe->Dispatch(s.act);
         ExpectEveryShowingControlVisible(s.state);
     }
+}
+
+// The same with results on screen, the cell-size panel open and the legend of
+// point maps, on both screens, and after a change of screen.
+TEST_F(QtWindow, EveryTextReadsInFullWithResultsOnScreen) {
+    TForm1& f = *app->Form1;
+    for (bool small : {false, true}) {
+        const std::string screen = small ? "small" : "large";
+        RunExample("trees_clustered.dat", true, small);
+        ExpectEveryShowingControlVisible(screen + "_matrix_envelopes");
+        fe->Dispatch([&] {
+            if (f.CheckBoxConfidence.Checked()) f.CheckBoxConfidence.UserClick();
+            f.RadioButtonList.UserClick();
+            f.FileListBox1.Refresh();
+            f.FileListBox1.UserSelect("oaks_coordinates.dat");
+        });
+        if (!std::filesystem::exists(runDir / "oaks_coordinates.dat")) {
+            std::filesystem::copy_file(std::filesystem::path(TESSAVO_EXAMPLES_DIR) / "oaks_coordinates.dat",
+                                       runDir / "oaks_coordinates.dat");
+            fe->Dispatch([&] {
+                f.FileListBox1.Refresh();
+                f.FileListBox1.UserSelect("oaks_coordinates.dat");
+            });
+        }
+        fe->Dispatch([&] { f.RadioButtonPunkte.UserClick(); });
+        ASSERT_TRUE(f.PanelCellSize.Showing()) << screen;
+        ExpectEveryShowingControlVisible(screen + "_cell_size_panel");
+        fe->Dispatch([&] { f.ButtonOKChangeGrid.UserClick(); });
+        RunExample("oaks_coordinates.dat", false, small);
+        ExpectEveryShowingControlVisible(screen + "_points");
+        fe->Dispatch([&] { (small ? f.RadioButtonLargeScreen : f.RadioButtonSmallScreen).UserClick(); });
+        ExpectEveryShowingControlVisible(screen + "_points_then_switched");
+        fe->Dispatch([&] {
+            f.RadioButtonStandard.UserClick();
+            f.RadioButtonMatrix.UserClick();
+            f.RadioButtonRunningMean.UserClick();
+        });
+        ExpectEveryShowingControlVisible(screen + "_running_mean_after_run");
+        fe->Dispatch([&] { f.RadioButtonPointPattern.UserClick(); });
+    }
+    // The switch to point data may correct the one-point options with a message.
+    for (const Box& b : boxes)
+        EXPECT_NE(b.text.find("Only one point per cell"), std::string::npos) << "box [" << b.caption << "] " << b.text;
 }
 
 TEST_F(QtWindow, WidgetsMirrorTheModelOnSync) {
