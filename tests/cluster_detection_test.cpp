@@ -334,7 +334,7 @@ TEST_F(ClusterDetectionTest, CellIndexMatchesPairwiseCount) {
 }
 
 TEST(ClusterDealing, RunningSumsDealAndCarry) {
-    // f[k] for k = 1..4 (falling order deals from 4 down).
+    // f[k] for k = 1..n (dealt from n down).
     struct Case {
         const char* what;
         std::vector<float> f;
@@ -342,8 +342,8 @@ TEST(ClusterDealing, RunningSumsDealAndCarry) {
         std::vector<int> expect;  // slots 1..
     } cases[] = {
         {"exactly 1.0 deals nothing and carries on", {0, 0, 0, 0.5f, 1.0f}, 4, {3, 0, 0}},
-        {"1.995 deals two and carries 0.995", {0, 0.1f, 0, 0, 1.995f}, 9, {4, 4, 1}},
-        {"total reached: later slots stay 0", {0, 5, 0, 0, 1.5f}, 5, {4, 1, 0}},
+        {"1.995 deals two and carries 0.995", {0, 0.1f, 0, 0, 1.995f, 0, 0, 0, 0, 0}, 9, {4, 4, 1}},
+        {"total reached: later slots stay 0", {0, 5, 0, 0, 1.5f, 0}, 5, {4, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -333,7 +333,7 @@ std::vector<int> DealSizes(const std::vector<float>& f, int n, std::size_t slots
     long double run = 0;
     long long total = 0;
     std::size_t c = 1;
-    for (int k = n; k >= 1; --k) {
+    for (int k = std::min<long long>(n, static_cast<long long>(f.size()) - 1); k >= 1; --k) {
         run += f[k];
         if (run > 1.0) {
             const long long times = Trunc(static_cast<double>(run + 0.01));
