@@ -8,6 +8,8 @@
 
 #include "data/border_polygon.h"
 #include "data/readers.h"
+#include "data/result_file.h"
+#include "data/result_file_reader.h"
 #include "data/temp_files.h"
 #include "engine/null_models.h"
 #include "platform/errors.h"
@@ -149,6 +151,24 @@ TEST_F(InputLimitsTest, LongWordsAreQuotedShortly) {
     EXPECT_LT(text.size(), 300u);
     EXPECT_NE(text.find("\"7777777777"), std::string::npos) << text;
     EXPECT_NE(text.find("(1000001 characters)"), std::string::npos) << text;
+
+    // The same in a result file read back.
+    State r;
+    r.AnalysisMode = "pp", r.DataFileName = "plot.dat", r.MethodName = "V-B", r.SimulationCount = 19;
+    r.RingWidth = 1, r.NullModel = "12random", r.DataMode = "multiple", r.DataFormat = "list";
+    r.AreaMode = "all", r.GridNX = r.GridNY = 10, r.RadMax = 4, r.ResultBaseName = "long";
+    WriteResultFile(r, 1);
+    std::string res = ReadFile("long.res");
+    const std::size_t at = res.find(" 19 replicates");
+    ASSERT_NE(at, std::string::npos) << res;
+    res.replace(at + 1, 2, std::string(100'000, '7') + "x");
+    WriteFile("long.res", res);
+    try {
+        ReadResultFileSettings("long.res");
+        ADD_FAILURE() << "a count of replicates that is not a number was read";
+    } catch (const FileError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 300u) << e.what();
+    }
     EXPECT_EQ(QuoteShort("short"), "\"short\"");
     // A cut never splits a character of several bytes.
     EXPECT_EQ(QuoteShort(std::string(39, 'a') + "\xc3\xa9" + "bbb"), "\"" + std::string(39, 'a') + "...\" (44 characters)");

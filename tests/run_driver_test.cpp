@@ -248,7 +248,7 @@ TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();
     f().EditAnzRep.UserType("3");
-    for (CheckBox* box : {&f().CheckBoxSPat1Shape, &f().CheckBoxSPat2Shape, &f().CheckBoxIntFile,
+    for (CheckBox* box : {&f().CheckBoxIntFile,
                           &f().CheckBoxMInhomKfunction, &f().CheckBoxHInhomKfunction}) {
         SCOPED_TRACE(box->Name());
         script.log.clear();
@@ -262,6 +262,20 @@ TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     EXPECT_EQ(app->st.ShapeMode, "");
     EXPECT_FALSE(app->st.InhomogeneousMode);
     EXPECT_EQ(f().Series5.Count(), app->st.RadMax) << "the run with envelopes goes on";
+}
+
+// A null model that cannot move the objects stops the run before anything is drawn.
+TEST_F(RunDriverTest, RealShapeRunRefusesANullModelThatDoesNotMoveItsObjects) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBoxSPat1Shape.UserClick();
+    f().RadioButtonS2Random.UserClick();
+    script.log.clear();
+    f().ButtonStart.UserClick();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("\"Pattern 1 fix, pattern 2 random\" keeps pattern 1"), std::string::npos) << Boxes()[0];
+    EXPECT_FALSE(std::filesystem::exists("Uni_confidence.dat"));
+    EXPECT_FALSE(app->st.RunInProgress);
 }
 
 TEST_F(RunDriverTest, RandomLabelingGivesThePairAndItsEnvelopes) {

@@ -80,12 +80,12 @@ struct Field {
     int line;
     double Real(const std::string& text, const std::string& what) const {
         double v = 0;
-        if (!ToReal(text, v)) lines.Fail(line, "expected " + what + ", found \"" + TrimBlanks(text) + "\"");
+        if (!ToReal(text, v)) lines.Fail(line, "expected " + what + ", found " + QuoteShort(TrimBlanks(text)));
         return v;
     }
     int Int(const std::string& text, const std::string& what) const {
         int v = 0;
-        if (!ToInt(text, v)) lines.Fail(line, "expected " + what + ", found \"" + TrimBlanks(text) + "\"");
+        if (!ToInt(text, v)) lines.Fail(line, "expected " + what + ", found " + QuoteShort(TrimBlanks(text)));
         return v;
     }
 };
@@ -432,7 +432,7 @@ void ParseRows(ResultFileSettings& s, Lines& in) {
         std::vector<double> values;
         for (std::size_t i = 3; i < w.size(); ++i) {
             double v = 0;
-            if (!ToReal(w[i], v)) in.Fail(n, "expected a number, found \"" + w[i] + "\"");
+            if (!ToReal(w[i], v)) in.Fail(n, "expected a number, found " + QuoteShort(w[i]));
             values.push_back(v);
         }
         s.rowValues.push_back(std::move(values));

@@ -253,8 +253,8 @@ void CopyObservedGrid(State& st) {
 // Files that the restore needs, all in the working folder; the first missing one's message.
 std::string RestoreProblem(const ResultFileSettings& s) {
     const auto missing = [](const std::string& what, const std::string& name) {
-        return "The " + what + " \"" + name +
-               "\" named in the result file is not in the working folder; no settings were restored.";
+        return "The " + what + " " + QuoteShort(name, 200) +
+               " named in the result file is not in the working folder; no settings were restored.";
     };
     if (!InWorkingFolder(s.dataFileName)) return missing("data file", s.dataFileName);
     if (s.dataMode == "points" && s.areaMode == "habitat" && !s.borderFileName.empty() &&

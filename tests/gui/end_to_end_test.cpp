@@ -623,6 +623,52 @@ TEST_F(EndToEnd, SavedRealisationsHoldTheObservedDataAndEverySimulation) {
         }
 }
 
+// Shrub patches as objects of real shape: every realisation keeps each
+// pattern's cells (whole objects moved, none dropped on the torus), and the
+// category file marks the cells of the placed pattern-2 objects.
+TEST_F(EndToEnd, RealShapeSimulationsMoveWholeObjects) {
+    const std::string log = Run("matrix_real_shape.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    ExpectChartEnvelopesFromTheConfidenceFiles(19);
+    const Pattern p = LoadMatrix((dir_ / "shrub_patches.dat").string(), false);
+    int cells1 = 0, cells2 = 0;
+    for (int x = 1; x <= p.nx; ++x)
+        for (int y = 1; y <= p.ny; ++y) {
+            cells1 += p.p1[x][y];
+            cells2 += p.p2[x][y];
+        }
+    EXPECT_EQ(Tokens((dir_ / "temppatch1.dat").string()).at(0), "14");
+    EXPECT_EQ(Tokens((dir_ / "temppatch2.dat").string()).at(0), "30");
+    for (int s = 1; s <= 19; ++s) {
+        SCOPED_TRACE(s);
+        std::ifstream in(dir_ / ("shrubs_" + std::to_string(s) + ".dat"));
+        std::ifstream marks(dir_ / ("m_shrubs_" + std::to_string(s) + ".dat"));
+        int h[4], m[4];
+        in >> h[0] >> h[1] >> h[2] >> h[3];
+        marks >> m[0] >> m[1] >> m[2] >> m[3];
+        ASSERT_EQ(h[1], p.nx);
+        ASSERT_EQ(m[1], p.nx);
+        int n1 = 0, n2 = 0, same = 0;
+        for (int x = 1; x <= p.nx; ++x)
+            for (int y = 1; y <= p.ny; ++y) {
+                int v = -9, mark = -9;
+                in >> v;
+                marks >> mark;
+                ASSERT_TRUE(v == 0 || v == 1 || v == 2) << "objects never overlap";
+                n1 += v == 1;
+                n2 += v == 2;
+                same += v == p.p1[x][y] + 2 * p.p2[x][y] && v > 0;
+                ASSERT_EQ(mark, v == 2 ? 1 : 0) << x << "," << y;
+            }
+        EXPECT_EQ(n1, cells1);
+        EXPECT_EQ(n2, cells2);
+        EXPECT_LT(same, (cells1 + cells2) / 2) << "the objects moved";
+    }
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_matrix_real_shape.png",
+                  fs::copy_options::overwrite_existing);
+}
+
 // The homogeneity test of point coordinates through the window, its density
 // distribution saved from the density window: the observed classes are the
 // moving-window counts of R = 2 (13 cells, scaled up where the window is cut
