@@ -349,6 +349,12 @@ TEST_F(ObjectsTest, RandomLabellingOfObjectsDrawsEveryLabelSetEquallyOften) {
     st.ShapeFile1 = "none.pa1";
     DrawObjectLabels(st);
     EXPECT_EQ(st.ObjectLabel2, std::vector<int>({2, 2, 2})) << "no pattern-1 objects: all get label 2";
+    // A count without its objects is refused before any draw.
+    WriteFile("short.pa1", "99999999\n     1      1      0      0      1    1    1 \n");
+    st.ShapeFile1 = "short.pa1";
+    const auto seed = st.Rand.seed;
+    EXPECT_THROW(DrawObjectLabels(st), FileError);
+    EXPECT_EQ(st.Rand.seed, seed);
 }
 
 TEST_F(ObjectsTest, RefusedCombinationsAndMalformedObjectFiles) {

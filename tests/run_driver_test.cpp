@@ -278,6 +278,28 @@ TEST_F(RunDriverTest, RealShapeRunRefusesANullModelThatDoesNotMoveItsObjects) {
     EXPECT_FALSE(app->st.RunInProgress);
 }
 
+// Random labelling of objects: the patches keep their places and take new labels.
+TEST_F(RunDriverTest, RandomLabellingOfObjectsRuns) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBoxSPat1Shape.UserClick();
+    f().CheckBoxSPat2Shape.UserClick();
+    f().RadioButtonSSubSample.UserClick();
+    f().EditAnzRep.UserType("3");
+    script.log.clear();
+    f().ButtonStart.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(app->st.ShapeMode, "12shape");
+    EXPECT_EQ(app->st.NullModel, "subsample");
+    const int objects = app->st.NumObjects1 + app->st.NumObjects2;
+    EXPECT_GT(objects, 2);
+    int ones = 0;
+    for (int l : app->st.ObjectLabel1) ones += l == 1;
+    for (int l : app->st.ObjectLabel2) ones += l == 1;
+    EXPECT_EQ(ones, app->st.NumObjects1);
+    EXPECT_EQ(f().Series5.Count(), app->st.RadMax);
+}
+
 TEST_F(RunDriverTest, RandomLabelingGivesThePairAndItsEnvelopes) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();

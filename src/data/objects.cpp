@@ -31,11 +31,6 @@ int ReadCount(TextReader& in) {
 
 }  // namespace
 
-int ReadObjectCount(const std::string& fileName) {
-    TextReader in(fileName);
-    return ReadCount(in);
-}
-
 std::vector<Individuum> ReadObjectFile(const std::string& fileName, int nx, int ny) {
     TextReader in(fileName);
     const int n = ReadCount(in);

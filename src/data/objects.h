@@ -20,9 +20,6 @@ void WriteObjectFile(const std::string& fileName, const std::vector<Individuum>&
 // count, an object without cells, and a cell outside 0..nx x 0..ny.
 std::vector<Individuum> ReadObjectFile(const std::string& fileName, int nx, int ny);
 
-// The object count of line 1, refused when negative.
-int ReadObjectCount(const std::string& fileName);
-
 // "temppatchNr<pattern>.dat": the number of the object covering each cell
 // (0 = none), numbers[x][y] for x 1..nx, y 1..ny.
 void WriteObjectNumberGrid(int pattern, const Grid2<int>& numbers, int nx, int ny);

@@ -133,8 +133,10 @@ void PlaceObjectsRandomly(State& st, int, int, const std::string& keyword, const
 }
 
 void DrawObjectLabels(State& st) {
-    st.NumObjects1 = ReadObjectCount(ObjectFileName(st, 1));
-    st.NumObjects2 = ReadObjectCount(ObjectFileName(st, 2));
+    // The files are read whole, so that a count without its objects is refused
+    // before the draws.
+    st.NumObjects1 = static_cast<int>(ReadObjectFile(ObjectFileName(st, 1), st.GridNX, st.GridNY).size());
+    st.NumObjects2 = static_cast<int>(ReadObjectFile(ObjectFileName(st, 2), st.GridNX, st.GridNY).size());
     const int n1 = st.NumObjects1, total = st.NumObjects1 + st.NumObjects2;
     std::vector<char> marked(static_cast<std::size_t>(total), 0);
     for (int k = 0; k < n1;) {
