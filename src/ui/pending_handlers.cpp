@@ -13,17 +13,12 @@ void RefuseUnbuilt(TForm1& f, CheckBox& box) {
 }  // namespace
 
 void TForm1::Button44Click() { FeatureNotAvailable(*this); }
-void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKfromfileClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKinhomKClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
-void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
 void TForm1::CheckBoxHInhomKfunctionClick() { RefuseUnbuilt(*this, CheckBoxHInhomKfunction); }
 void TForm1::CheckBoxIntFileClick() { RefuseUnbuilt(*this, CheckBoxIntFile); }
 void TForm1::CheckBoxMInhomKfunctionClick() { RefuseUnbuilt(*this, CheckBoxMInhomKfunction); }
-void TForm1::CheckBoxParentsFileClick() {}
-void TForm1::FileListBox3Change() {}
-void TForm1::RadioButtonClusterDetectionClick() {}
 void TForm1::RadioButtonH12randomClick() {}
 void TForm1::RadioButtonH2randomClick() {}
 void TForm1::RadioButtonHRandomLabelingSpecialClick() {}
