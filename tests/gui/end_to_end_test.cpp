@@ -413,6 +413,33 @@ TEST_F(EndToEnd, FittedThomasProcessGivesClusterEnvelopes) {
                       fs::copy_options::overwrite_existing);
 }
 
+// Cluster detection reached through its hidden selector: the size charts,
+// the map with its circles, and the parents file of the ten clusters.
+TEST_F(EndToEnd, ClusterDetectionOfTheOaks) {
+    const std::string log = Run("points_cluster_detection.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    const SeriesDump sizes = ReadSeries(dir_ / "sizes.txt"), numbers = ReadSeries(dir_ / "numbers.txt");
+    ASSERT_FALSE(sizes.at("LineSeries10").empty());
+    EXPECT_EQ(sizes.at("Series24").size(), sizes.at("LineSeries10").size());
+    EXPECT_EQ(numbers.at("LineSeries6").size(), 10u);
+    EXPECT_EQ(numbers.at("LineSeries7").size(), 10u);
+    std::ifstream par(dir_ / "oaks_coordinates.par");
+    double extent[4];
+    int count = 0;
+    par >> extent[0] >> extent[1] >> extent[2] >> extent[3] >> count;
+    EXPECT_EQ(count, 10);
+    for (int c = 0; c < count; ++c) {
+        double x = -1, y = -1;
+        int one = 0, zero = 1;
+        par >> x >> y >> one >> zero;
+        EXPECT_TRUE(x >= 0 && x <= 100 && y >= 0 && y <= 100) << x << " " << y;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "oaks_coordinates.cls"));
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "map.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "cluster_detection_map.png",
+                  fs::copy_options::overwrite_existing);
+}
+
 // Two variables in a list file: the correlograms of the window equal a literal
 // computation from the file, with the envelopes of 19 permutations.
 TEST_F(EndToEnd, CorrelogramsWithPermutationEnvelopes) {

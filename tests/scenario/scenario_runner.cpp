@@ -97,12 +97,12 @@ public:
             bool found = false;
             fe_.Dispatch([&] { found = list.UserSelect(file); });
             if (!found) throw Failure{name + " does not list \"" + file + "\""};
-        } else if (cmd == "click") {
+        } else if (cmd == "click" || cmd == "test-click") {
             std::string name;
             in >> name;
             Control* c = FindControl(name);
             if (!c) throw Failure{"no control " + name};
-            if (!c->Showing()) throw Failure{name + " is not showing, a user cannot click it"};
+            if (cmd == "click" && !c->Showing()) throw Failure{name + " is not showing, a user cannot click it"};
             fe_.Dispatch([&] {
                 switch (c->Kind()) {
                     case ControlKind::Button: static_cast<Button*>(c)->UserClick(); break;
