@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/arrays.h"
+#include "state/cluster_detection.h"
 #include "state/cluster_fit.h"
 #include "state/random.h"
 
@@ -213,6 +214,7 @@ struct State {
     std::int8_t FitRidgeRow[101] = {};
     std::int8_t FitRidgeColumn[101] = {};
     ClusterFitState Fit;
+    ClusterDetectionState Detection;
 
     // Zoom of the pattern map.
     double ZoomFactor = 0;

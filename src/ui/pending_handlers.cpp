@@ -3,9 +3,4 @@
 #include "model/not_available.h"
 #include "model/form1.h"
 
-void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
-void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
-void TForm1::CheckBoxParentsFileClick() {}
-void TForm1::FileListBox3Change() {}
-void TForm1::RadioButtonClusterDetectionClick() {}
