@@ -104,8 +104,11 @@ TEST_F(CorrelationRunTest, MendedFaultsOfTheRoad) {
         {"Stop during the third permutation: three are evaluated and stated",
          [&] {
              script.onTurn = [&](int) {
-                 if (f().Memo4.Visible() && f().Memo4.Lines() == std::vector<std::string>{"3"})
+                 if (f().Memo4.Visible() && f().Memo4.Lines() == std::vector<std::string>{"3"}) {
+                     EXPECT_EQ(f().ProgressBar2.Position(), 3);  // the bar follows the permutations
+                     EXPECT_EQ(f().ProgressBar2.Max(), 19);
                      f().ButtonStop.UserClick();
+                 }
              };
          },
          "   3 replicates for confidence limits  ", 3, {}},

@@ -470,3 +470,32 @@ TEST_F(ScreenChangeWithResultsTest, OrientationPanelStaysAfterARunWithConfidence
     EXPECT_TRUE(f().PanelMirrow.Visible());
     EXPECT_TRUE(f().Button2.Showing()) << "Apply";
 }
+
+// The null-model group of the cluster panel is taller than the layouts give it
+// (its six model buttons need the room) and lies over the fit charts and the
+// fit settings: none of these shows while it does, on either screen, before or
+// after a fit.
+struct ClusterPanelLayoutTest : AppTest {};
+
+TEST_F(ClusterPanelLayoutTest, NullModelGroupOpensAlone) {
+    ChooseExample("trees_clustered.dat");
+    f().CheckBoxConfidence.UserClick();
+    for (bool small : {false, true}) {
+        (small ? f().RadioButtonSmallScreen : f().RadioButtonLargeScreen).UserClick();
+        for (int round = 0; round < 2; ++round) {
+            f().RadioButtonS12Random.UserClick();
+            f().RadioButtonSCluster.UserClick();
+            ASSERT_TRUE(f().GroupBoxNullmodels.Showing()) << small;
+            const Bounds g = f().GroupBoxNullmodels.GetBounds();
+            for (const Control* c : f().PanelCluster.Children()) {
+                if (c == &f().GroupBoxNullmodels || !c->Visible()) continue;
+                const Bounds& b = c->GetBounds();
+                const bool overlap = b.left < g.left + g.width && g.left < b.left + b.width &&
+                                     b.top < g.top + g.height && g.top < b.top + b.height;
+                EXPECT_FALSE(overlap) << c->Name() << (small ? " small" : " large") << " round " << round;
+            }
+            f().ButtonokCluster.UserClick();  // observed curves: the fit charts and settings show
+            script.log.clear();
+        }
+    }
+}

@@ -213,3 +213,26 @@ TEST_F(ModeHandlersTest, ClosePanels) {
         EXPECT_FALSE(c.panel->Visible());
     }
 }
+
+// From the correlation mode, which hides the method buttons, to the running
+// mean: ring or circle can be chosen again.
+TEST_F(ModeHandlersTest, RunningMeanAfterCorrelationShowsTheMethodButtons) {
+    form.RadioButtonAutocorrelation.UserClick();
+    ASSERT_FALSE(form.RadioButtonRing.Showing());
+    form.RadioButtonRunningMean.UserClick();
+    for (const Control* c : std::initializer_list<const Control*>{&form.RadioButtonRing, &form.RadioButtonCircle,
+                                                                  &form.ButtonHelpVB, &form.ButtonHelpRipley})
+        EXPECT_TRUE(c->Showing()) << c->Name();
+    form.RadioButtonCircle.UserClick();
+    EXPECT_EQ(st.MethodName, "Ripley");
+}
+
+// The panel with the method of the homogeneity test closes when another mode is chosen.
+TEST_F(ModeHandlersTest, HomogeneityMethodPanelClosesInOtherModes) {
+    form.RadioButtonHom.UserClick();
+    ASSERT_TRUE(form.PanelMethodHomTest.Visible());
+    form.RadioButtonRunningMean.UserClick();
+    EXPECT_FALSE(form.PanelMethodHomTest.Visible());
+    form.RadioButtonHom.UserClick();
+    EXPECT_TRUE(form.PanelMethodHomTest.Visible());
+}

@@ -1,16 +1,19 @@
 // Simulations counted in parallel write, byte for byte, what the simulations
 // one after another write: every file of a whole run through the window
 // (confidence files, count files, "temp_indO.dat", result files) for 1, 2, 4
-// and all threads, and the envelopes in memory; Stop keeps exactly the
-// simulations evaluated before it.
+// and all threads, the envelopes in memory and the map the window shows at
+// every turn of the message loop; Stop keeps exactly the simulations
+// evaluated before it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/monte_carlo.h"
@@ -36,7 +39,16 @@ struct RunOutput {
     std::vector<double> envelopes;  // EnvelopeArray1..4
     int simulations = 0;
     std::vector<std::string> boxes;
+    std::vector<std::size_t> maps;  // the simulated map at every turn of the message loop
 };
+
+std::size_t PictureHash(const Bitmap& b) {
+    std::size_t h = std::hash<int>()(b.Width() * 100003 + b.Height());
+    for (int y = 0; y < b.Height(); ++y)
+        h = h * 1000003 ^ std::hash<std::string_view>()(std::string_view(
+                               reinterpret_cast<const char*>(b.ScanLine(y)), static_cast<std::size_t>(b.Width()) * 3));
+    return h;
+}
 
 // Sets TESSAVO_THREADS for one run and puts back what was there.
 class ThreadsSetting {
@@ -74,7 +86,8 @@ void WriteLargeList(const std::string& name) {
 struct ParallelSimulationsTest : TempDirTest {
     // One whole run in a folder of its own: observed data, then confidence
     // limits with the given null model.
-    RunOutput Run(const RunCase& c, MonteCarloRoad road, const char* threads, int stopAtTurn = 0) {
+    RunOutput Run(const RunCase& c, MonteCarloRoad road, const char* threads, int stopAtTurn = 0,
+                  const std::function<void(TForm1&, int)>& atTurn = {}) {
         static int runs = 0;
         const fs::path here = fs::current_path();
         const fs::path folder = here / ("run" + std::to_string(++runs));
@@ -107,13 +120,14 @@ struct ParallelSimulationsTest : TempDirTest {
                                                 : (c.list ? f.RadioButtonM12Random : f.RadioButtonS12Random);
         model.UserClick();
         if (c.combine) f.CheckBoxCombineReplicates.UserClick();
-        if (stopAtTurn > 0)
-            script.onTurn = [&](int turn) {
-                if (turn == stopAtTurn) f.ButtonStop.UserClick();
-            };
+        RunOutput out;
+        script.onTurn = [&](int turn) {
+            out.maps.push_back(PictureHash(f.MapIndex.Picture()));
+            if (turn == stopAtTurn) f.ButtonStop.UserClick();
+            if (atTurn) atTurn(f, turn);
+        };
         f.ButtonStart.UserClick();
 
-        RunOutput out;
         EXPECT_EQ(app.st.NullModel, m) << c.name;
         for (const auto& e : fs::directory_iterator(folder))
             if (e.path().filename() != file) out.files[e.path().filename().string()] = ReadFile(e.path().string());
@@ -129,6 +143,7 @@ struct ParallelSimulationsTest : TempDirTest {
     static void ExpectSame(const RunOutput& a, const RunOutput& b, const std::string& what) {
         EXPECT_EQ(a.simulations, b.simulations) << what;
         EXPECT_EQ(a.boxes, b.boxes) << what;
+        EXPECT_TRUE(a.maps == b.maps) << what << ": the window showed other maps during the run";
         EXPECT_TRUE(a.envelopes == b.envelopes) << what;
         ASSERT_EQ(a.files.size(), b.files.size()) << what;
         for (const auto& [name, text] : a.files) {
@@ -190,6 +205,23 @@ TEST_F(ParallelSimulationsTest, StopKeepsTheSimulationsEvaluatedBeforeIt) {
                 ExpectSame(sequential, Run(c, MonteCarloRoad::Pipeline, threads, stopAt),
                            std::string(c.name) + ", stop at turn " + std::to_string(stopAt) + ", threads " + threads);
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings are those of the moment the run started: a ring width typed
+// while the simulations run leaves the running analysis as it was.
+TEST_F(ParallelSimulationsTest, SettingsTypedDuringTheRunDoNotAlterIt) {
+    const RunCase c{"matrix ring, pattern 1 and 2 random", "trees_clustered.dat", false, false, "12random", false, "19"};
+    const RunOutput untouched = Run(c, MonteCarloRoad::Pipeline, "4");
+    for (int turn : {5, 20}) {
+        RunOutput typed = Run(c, MonteCarloRoad::Pipeline, "4", 0, [turn](TForm1& f, int now) {
+            if (now == turn) f.EditRingWidth.UserType("3");
+        });
+        ExpectSame(untouched, typed, "ring width 3 typed at turn " + std::to_string(turn));
+    }
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     f().CheckBoxConfidence.UserClick();
     f().EditAnzRep.UserType("3");
-    for (CheckBox* box : {&f().CheckBoxSPat1Shape, &f().CheckBoxSPat2Shape, &f().CheckBoxIntFile,
+    for (CheckBox* box : {&f().CheckBoxIntFile,
                           &f().CheckBoxMInhomKfunction, &f().CheckBoxHInhomKfunction}) {
         SCOPED_TRACE(box->Name());
         script.log.clear();
@@ -262,6 +262,42 @@ TEST_F(RunDriverTest, FeaturesNotBuiltSayTheyAreNotAvailable) {
     EXPECT_EQ(app->st.ShapeMode, "");
     EXPECT_FALSE(app->st.InhomogeneousMode);
     EXPECT_EQ(f().Series5.Count(), app->st.RadMax) << "the run with envelopes goes on";
+}
+
+// A null model that cannot move the objects stops the run before anything is drawn.
+TEST_F(RunDriverTest, RealShapeRunRefusesANullModelThatDoesNotMoveItsObjects) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBoxSPat1Shape.UserClick();
+    f().RadioButtonS2Random.UserClick();
+    script.log.clear();
+    f().ButtonStart.UserClick();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("\"Pattern 1 fix, pattern 2 random\" keeps pattern 1"), std::string::npos) << Boxes()[0];
+    EXPECT_FALSE(std::filesystem::exists("Uni_confidence.dat"));
+    EXPECT_FALSE(app->st.RunInProgress);
+}
+
+// Random labelling of objects: the patches keep their places and take new labels.
+TEST_F(RunDriverTest, RandomLabellingOfObjectsRuns) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBoxSPat1Shape.UserClick();
+    f().CheckBoxSPat2Shape.UserClick();
+    f().RadioButtonSSubSample.UserClick();
+    f().EditAnzRep.UserType("3");
+    script.log.clear();
+    f().ButtonStart.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(app->st.ShapeMode, "12shape");
+    EXPECT_EQ(app->st.NullModel, "subsample");
+    const int objects = app->st.NumObjects1 + app->st.NumObjects2;
+    EXPECT_GT(objects, 2);
+    int ones = 0;
+    for (int l : app->st.ObjectLabel1) ones += l == 1;
+    for (int l : app->st.ObjectLabel2) ones += l == 1;
+    EXPECT_EQ(ones, app->st.NumObjects1);
+    EXPECT_EQ(f().Series5.Count(), app->st.RadMax);
 }
 
 TEST_F(RunDriverTest, RandomLabelingGivesThePairAndItsEnvelopes) {

@@ -100,3 +100,24 @@ TEST_F(StartupTest, ListInGridWithMatrixDataFallsBackToMatrixMap) {
     EXPECT_EQ(st.MessageResult, 0);
     EXPECT_FALSE(st.OnePointPerCell);  // the list handler finished after the fallback
 }
+
+// Every control a user meets at start tells what it does in its tool-tip (the
+// "?" buttons open help pages instead); the two hidden "?" buttons of the help
+// table exist and do nothing.
+TEST_F(StartupTest, ShowingControlsHaveToolTipsOfTheirOwn) {
+    std::string without;
+    for (const Control* c : form.AllControls()) {
+        if (!c->Showing() || c->Caption() == "?") continue;
+        const ControlKind k = c->Kind();
+        if (k != ControlKind::Button && k != ControlKind::CheckBox && k != ControlKind::RadioButton &&
+            k != ControlKind::Edit && k != ControlKind::FileListBox && k != ControlKind::TrackBar)
+            continue;
+        if (c->Hint().empty() || !c->ShowHint()) without += " " + c->Name();
+    }
+    EXPECT_EQ(without, "");
+    for (const Button* b : {&form.Button8, &form.ButtonDistance}) {
+        EXPECT_EQ(b->Caption(), "?");
+        EXPECT_FALSE(b->Visible());
+        EXPECT_FALSE(b->OnClick) << b->Name();
+    }
+}

@@ -1,10 +1,8 @@
 #pragma once
-// What the cluster layer needs from ui besides the engine hooks of the App
-// (settings, maps, legend): the axis step of the result charts. The window
-// handlers fill it when they call into the cluster layer.
-#include <functional>
+// What the cluster layer calls up into ui: the engine hooks
+// (model/engine_hooks.h), of which it uses the charts' axis step
+// (RoundAxisIncrement) besides the App's settings, maps and legend. The window
+// handlers pass them when they call into the cluster layer.
+#include "model/engine_hooks.h"
 
-struct ClusterHooks {
-    // Axis increment over minimum..maximum with n intervals.
-    std::function<double(double minimum, double maximum, int n)> RoundAxisIncrement;
-};
+using ClusterHooks = EngineHooks;

@@ -5,11 +5,11 @@
 #include <memory>
 #include <optional>
 
-#include "data/objects.h"
 #include "data/readers.h"
 #include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
+#include "engine/object_labelling.h"
 #include "engine/ordered_pipeline.h"
 #include "engine/random_labeling.h"
 #include "engine/ring_statistics.h"
@@ -111,8 +111,9 @@ void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& 
 void FoldCurves(State& st, TextWriter& uni, TextWriter& bi) {
     const int radMax = st.RadMax;
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
-    AtLeast(st.ResultArrayA, classes);
-    AtLeast(st.ResultArrayB, classes);
+    for (auto* a : {&st.ResultArrayA, &st.ResultArrayB, &st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3,
+                    &st.EnvelopeArray4})
+        AtLeast(*a, classes);
     for (int r = 0; r <= radMax; ++r) {
         if (st.ResultArrayB[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.ResultArrayB[r];
         if (st.ResultArrayB[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.ResultArrayB[r];
@@ -142,12 +143,29 @@ bool CanPipeline(TForm1& f) {
     const State& st = f.st;
     const std::string& m = st.NullModel;
     if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move")) return false;
-    if (st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape") return false;
+    // Objects are placed by the producer in order, as points are; their random
+    // labelling stays on the sequential road.
+    const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
+    if (shape && m == "subsample") return false;
     if (st.MethodName != "V-B" && st.MethodName != "Ripley") return false;
     if (f.CheckBoxMSaveNullModel.Checked() || f.CheckBoxHSaveNullModel.Checked() ||
         f.CheckBoxSSaveNullModel.Checked())
         return false;
     return st.DoubleClusterStage != 5;
+}
+
+// The copy of the patterns that an evaluation makes, cells 1..GridNX x
+// 1..GridNY.
+void CopyPatterns(State& st) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    if (nx < 1 || ny < 1 || st.PatternGrid.size() < 2) return;
+    SetLength(st.PatternGridCopy, 2, static_cast<std::size_t>(nx + 1), static_cast<std::size_t>(ny + 1));
+    for (int layer = 0; layer < 2; ++layer)
+        for (int x = 1; x <= nx && x < static_cast<int>(st.PatternGrid[layer].size()); ++x) {
+            const auto& from = st.PatternGrid[layer][x];
+            auto& to = st.PatternGridCopy[layer][x];
+            std::copy(from.begin() + 1, from.begin() + std::min<std::size_t>(from.size(), ny + 1), to.begin() + 1);
+        }
 }
 
 // A simulation on its way: drawn in order, counted by a worker, folded in order.
@@ -167,7 +185,7 @@ struct SimulationJob : OrderedPipeline::Job {
 void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter& uni, TextWriter& bi, int& count1,
                              int& count2, int observed1, int& run) {
     State& st = f.st;
-    const std::string method = st.MethodName;
+    const RingRunSettings settings = RingSettingsNow(f, st.MethodName);
     const bool labelling = st.NullModel == "subsample";
     const bool combine = f.CheckBoxCombineReplicates.Checked();
     const int c = combine ? 1 : 0;
@@ -186,6 +204,10 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
                 st.StudyMask[x][y] = 1;
     };
     if (all) setAllMask();
+
+    // The cell map draws the copy of the patterns that each evaluation makes;
+    // the point map draws the patterns themselves.
+    const bool cellMap = st.NullModel == "quorbel" || f.RadioButtonStandard.Checked();
 
     std::optional<RandomLabelingHeaders> headers;
     auto fold = [&](SimulationJob& job) {
@@ -235,8 +257,6 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
 
         const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
         DrawRealisation(f, hooks, count1, count2, observed1);
-        // The cell map shows the pattern copy that the evaluation makes.
-        if (st.NullModel == "quorbel" || f.RadioButtonStandard.Checked()) st.PatternGridCopy = st.PatternGrid;
         DrawRealisationMap(f, hooks);
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
@@ -251,12 +271,14 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         submitted = s;
 
         if (all && maskReread) setAllMask();
-        PrepareRingEvaluation(f, method, job->ev[0]);
+        // The cell map of the next simulation shows the copy of this one.
+        if (cellMap) CopyPatterns(st);
+        PrepareRingEvaluation(f, settings, job->ev[0]);
         if (labelling) {
             job->evaluations = 2;
             ExchangePatterns(f);
             Turn(f);
-            PrepareRingEvaluation(f, method, job->ev[1]);
+            PrepareRingEvaluation(f, settings, job->ev[1]);
         }
         SimulationJob* evaluate = job.get();
         job->work = [evaluate] {
@@ -272,8 +294,10 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     }
     while (pipeline.Pending() > 0) foldReady(true);
     run = submitted;
-    // The copy of the patterns as the last evaluation leaves it.
-    st.PatternGridCopy = st.PatternGrid;
+    // The copy of the patterns as the last evaluation leaves it. (After Stop
+    // the point map's run keeps the copy it had: the last evaluated
+    // realisation was drawn over.)
+    if (!cellMap && st.SimulationIndex <= st.SimulationCount) CopyPatterns(st);
 }
 
 MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
@@ -295,6 +319,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
 
     // 1. Preparation.
+    RefuseUnsupportedShapeRun(f);
     st.DistToBorderCount.assign(static_cast<std::size_t>(std::max(0, st.GridNX + 4)), 0);
     for (auto* a : {&st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3, &st.EnvelopeArray4,
                     &st.ResultArrayA, &st.ResultArrayB})
@@ -314,7 +339,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     int run = 0;
 
     // 2. Objects of the observed data.
-    if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) LabelShapeModeObjects(f);
+    if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) LabelShapeModeObjects(st);
 
     // 3. The confidence files.
     TextWriter uni(kUniFile), bi(kBiFile);

@@ -369,16 +369,25 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     if (form.RadioButtonList.Checked()) form.PanelZoom.Show();
 }
 
-void PrepareRingEvaluation(TForm1& form, const std::string& method, RingEvaluation& ev) {
+RingRunSettings RingSettingsNow(TForm1& form, const std::string& method) {
+    const State& st = form.st;
+    RingRunSettings r;
+    r.rule = RingClassRule{st.RadMax, st.RingWidth, method == "Ripley", form.CheckBoxDefinitionCircle.Checked()};
+    r.margin = st.ShapeEdgeCorrection == "smaller" ? st.ObjectMargin : 0;
+    return r;
+}
+
+void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev) {
     const State& st = form.st;
     ev = RingEvaluation{};
-    ev.circle = method == "Ripley";
+    ev.circle = settings.rule.circle;
+    ev.rule = settings.rule;
     if (!HasPatternData(st)) {
         ev.failure = kNoData;
         return;
     }
     const int nx = st.GridNX, ny = st.GridNY;
-    const int margin = st.ShapeEdgeCorrection == "smaller" ? st.ObjectMargin : 0;
+    const int margin = settings.margin;
     const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
 
     // One pass: the range of pattern 1 over all cells; in the analysed
@@ -449,7 +458,6 @@ void PrepareRingEvaluation(TForm1& form, const std::string& method, RingEvaluati
     ev.countPattern1 = static_cast<double>(count1);
     ev.countPattern2 = static_cast<double>(count2);
     DrawSubsample(s, form.st.Rand);
-    ev.rule = RingClassRule{st.RadMax, st.RingWidth, ev.circle, form.CheckBoxDefinitionCircle.Checked()};
 }
 
 void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core) {
@@ -500,7 +508,9 @@ void FinishRingEvaluation(TForm1& form, RingEvaluation& ev) {
     st.DataMin = ev.dataMin;
     st.DataMax = ev.dataMax;
     form.ProgressBar.SetRange(0, static_cast<int>(Trunc(st.CountPattern1)));
-    for (std::size_t k = 0; k < classes; ++k) {
+    // The classes counted; a largest distance changed during the run leaves
+    // the others at 0.
+    for (std::size_t k = 0; k < classes && k < ev.counts.area.size(); ++k) {
         st.RingArea[k] = ev.counts.area[k];
         st.RingCount[0][k] = ev.counts.count1[k];
         st.RingCount[1][k] = ev.counts.count2[k];

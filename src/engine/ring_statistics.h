@@ -47,7 +47,13 @@ struct RingEvaluation {
     double dataMin = 1e19, dataMax = 0;
     RingCounts counts;
 };
+// The settings of the counting, taken once when a run starts.
+struct RingRunSettings {
+    RingClassRule rule;
+    int margin = 0;  // cells left out at each edge ("smaller" edge correction)
+};
+RingRunSettings RingSettingsNow(TForm1& form, const std::string& method);
 // The mask is used as it stands: the caller fills it for "all" beforehand.
-void PrepareRingEvaluation(TForm1& form, const std::string& method, RingEvaluation& ev);
+void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev);
 void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core);
 void FinishRingEvaluation(TForm1& form, RingEvaluation& ev);

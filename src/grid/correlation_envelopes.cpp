@@ -1,5 +1,7 @@
 #include "grid/correlation_envelopes.h"
 
+#include <algorithm>
+
 #include "state/grid_wrap.h"
 #include "engine/envelopes.h"
 #include "engine/null_models.h"
@@ -52,11 +54,15 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
     const auto& simulate = hooks.Simulate ? hooks.Simulate : form.app.engine.Simulate;
     const auto& draw = hooks.DrawIndexMap ? hooks.DrawIndexMap : form.app.engine.DrawIndexMap;
     form.Memo4.Show();
+    // The bar of the progress panel follows the permutations.
+    form.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
+    form.ProgressBar2.SetPosition(0);
     int evaluated = 0;
     // Close ends the loop like Stop, even when pressed before the first permutation.
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;
         form.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+        form.ProgressBar2.SetPosition(st.SimulationIndex);
         // "permutation" even when a handler run during the map drawing read
         // another null model from the window.
         if (simulate)

@@ -12,6 +12,7 @@ EngineHooks WithDefaults(EngineHooks h, const EngineHooks& d) {
     if (!h.ShowResultPlots) h.ShowResultPlots = d.ShowResultPlots;
     if (!h.ShowCorrelationPlots) h.ShowCorrelationPlots = d.ShowCorrelationPlots;
     if (!h.ShowDistribution) h.ShowDistribution = d.ShowDistribution;
+    if (!h.RoundAxisIncrement) h.RoundAxisIncrement = d.RoundAxisIncrement;
     if (!h.Simulate) h.Simulate = d.Simulate;
     return h;
 }

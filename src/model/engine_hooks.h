@@ -27,6 +27,8 @@ struct EngineHooks {
     // The result charts of a point-pattern and of a correlation analysis.
     std::function<void(TForm1&)> ShowResultPlots;
     std::function<void(TForm1&)> ShowCorrelationPlots;
+    // The rounded axis step of the result charts over minimum..maximum in about n steps.
+    std::function<double(double minimum, double maximum, int n)> RoundAxisIncrement;
     // The density-distribution window's chart of counts 0..600 against Poisson(lambda).
     std::function<void(TFormDensityDistribution&, const int* counts, double lambda)> ShowDistribution;
 

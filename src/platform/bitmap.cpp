@@ -94,8 +94,17 @@ namespace {
 const std::vector<std::uint8_t>& EllipseShape(int w, int h, int penWidth) {
     thread_local std::map<std::tuple<int, int, int>, std::vector<std::uint8_t>> shapes;
     thread_local std::vector<std::uint8_t> large;
+    // A map draws run after run of circles of one size.
+    thread_local std::tuple<int, int, int> lastKey{-1, -1, -1};
+    thread_local const std::vector<std::uint8_t>* last = nullptr;
     const std::tuple<int, int, int> key{w, h, penWidth};
-    if (auto it = shapes.find(key); it != shapes.end()) return it->second;
+    if (last && key == lastKey) return *last;
+    if (auto it = shapes.find(key); it != shapes.end()) {
+        lastKey = key;
+        last = &it->second;
+        return it->second;
+    }
+    last = nullptr;  // the map may be cleared below
     // Small shapes are kept (a bounded number of them); large ones are not.
     const bool keep = static_cast<long long>(w) * h <= 4096;
     if (keep && shapes.size() >= 1024) shapes.clear();
@@ -111,6 +120,10 @@ const std::vector<std::uint8_t>& EllipseShape(int w, int h, int penWidth) {
             if (d > 1.0) continue;
             shape[static_cast<std::size_t>(j) * w + i] = d >= inner * inner ? 1 : 2;
         }
+    if (keep) {
+        lastKey = key;
+        last = &shape;
+    }
     return shape;
 }
 

@@ -308,6 +308,11 @@ void Image::SetPicture(const Bitmap& b) {
     PictureChanged();
 }
 
+void Image::SetPicture(Bitmap&& b) {
+    picture_ = std::move(b);
+    PictureChanged();
+}
+
 void Image::ClearPicture() {
     picture_ = Bitmap();
     PictureChanged();

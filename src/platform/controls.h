@@ -262,6 +262,7 @@ public:
     // that the picture is still the one it left.
     std::uint64_t PictureSerial() const { return pictureSerial_; }
     void SetPicture(const Bitmap& b);
+    void SetPicture(Bitmap&& b);  // takes the pixels over without a copy
     void ClearPicture();
     ::Canvas& Canvas();
     bool Stretch() const { return stretch_; }

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "data/border_polygon.h"
-#include "data/objects.h"
+#include "engine/object_labelling.h"
+#include "engine/shape_null_model.h"
 #include "data/readers.h"
 #include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
@@ -110,6 +111,7 @@ void RunPointPatternBlock(TForm1& f) {
         f.PlotCorrelation.Hide();
         f.PlotCrossCorr.Hide();
     }
+    if (f.CheckBoxConfidence.Checked()) RefuseUnsupportedShapeRun(f);
     st.OutputBiasData = f.CheckBoxEdgeCorr.Checked() ? 1 : 0;
     if (!st.PointsData) {
         if (st.RegridRequested) {
@@ -127,7 +129,7 @@ void RunPointPatternBlock(TForm1& f) {
         }
     }
     if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty())
-        LabelShapeModeObjects(f);
+        LabelShapeModeObjects(st);
     if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) ReadPatternTempFiles(st);
     if (st.MessageResult == 1) return;
 
@@ -375,6 +377,7 @@ void CalculateIndex(TForm1& f) {
     f.PanelSaveMap.Hide();
     f.PanelCellSize.Hide();
     f.ButtonSaveResultsPP.Hide();
+    f.ProgressBar2.SetPosition(0);  // the progress panel's bar starts empty
     f.Label9.SetCaption("Max");  // the colour strip until a map gives it values
     f.Label10.SetCaption("Min");
     f.app.engine.ReadFormSettings(f);

@@ -6,15 +6,16 @@
 #include <vector>
 
 #include "state/arrays.h"
+#include "state/cluster_detection.h"
 #include "state/cluster_fit.h"
 #include "state/random.h"
 
 // One object of real shape: a patch of connected cells of one pattern.
 struct Individuum {
-    int xMin = 0, yMin = 0;     // smallest x and y
-    int extentX = 0, extentY = 0;
-    int cellCount = 0;
-    std::vector<int> cellX, cellY;  // absolute coordinates of its cells
+    int X0 = 0, Y0 = 0;          // smallest x and y of its cells
+    int Width = 0, Height = 0;   // largest x minus X0, largest y minus Y0
+    int NCells = 0;
+    std::vector<int> CellX, CellY;  // absolute coordinates of its cells, in order
 };
 
 struct State {
@@ -196,6 +197,10 @@ struct State {
     Grid2<int> HardCoreOwner;
     std::vector<int> HardCorePoints;
     std::vector<Individuum> ObjectList;
+    // Objects of real shape: the count of the last labelling, of the two object
+    // files, and the new labels (1 or 2) of random labelling, in file order.
+    int NumObjects = 0, NumObjects1 = 0, NumObjects2 = 0;
+    std::vector<int> ObjectLabel1, ObjectLabel2;
     int OutOfGrid = 0;
 
     // Observed fit curves and the fit's error surface.
@@ -204,6 +209,7 @@ struct State {
     std::int8_t FitRidgeRow[101] = {};
     std::int8_t FitRidgeColumn[101] = {};
     ClusterFitState Fit;
+    ClusterDetectionState Detection;
 
     // Zoom of the pattern map.
     double ZoomFactor = 0;

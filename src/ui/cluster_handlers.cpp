@@ -51,6 +51,10 @@ void OpenClusterPanel(TForm1& f, bool ownButtonChecked) {
     f.EditClusterRmax.SetText(f.EditRadmax.Text());
     f.PanelCluster.Show();
     f.GroupBoxNullmodels.Show();
+    // The null-model group opens alone: it lies over the fit charts, which the
+    // observed curves of its "ok" show again.
+    f.ChartCluster_g.Hide();
+    f.ChartCluster_L.Hide();
     f.GroupBoxParameterRanges.Hide();
     f.GroupBoxFittedParameters.Hide();
     f.GroupBoxInterpretation.Hide();

@@ -19,6 +19,7 @@ EngineHooks UiEngineHooks() {
     h.DrawColourLegend = DrawColourLegend;
     h.ShowResultPlots = ShowResultPlots;
     h.ShowCorrelationPlots = ShowCorrelationPlots;
+    h.RoundAxisIncrement = RoundAxisIncrement;
     h.ShowDistribution = [](TFormDensityDistribution& w, const int* counts, double lambda) {
         w.ShowDistribution(counts, lambda);
     };

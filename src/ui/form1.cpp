@@ -20,6 +20,15 @@ TForm1::TForm1(App& a, Hooks& hooks)
     Shape2.SetBrushColor(colors::Green);
     Shape4.SetType(ShapeType::Circle);
     Shape4.SetBrushColor(colors::Black);
+#define HINT(control, text)   \
+    control.SetHint(text);     \
+    control.SetShowHint(true);
+#include "model/form1_hints.def"
+#undef HINT
+    ChartClusterSize.LeftAxis.title = "Frequency";
+    ChartClusterSize.BottomAxis.title = "Cluster size";
+    Chart2.LeftAxis.title = "Cluster size";
+    Chart2.BottomAxis.title = "Cluster number";
     BindHandlers();
     for (Control* c : AllControls())
         if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();

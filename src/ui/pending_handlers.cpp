@@ -12,29 +12,13 @@ void RefuseUnbuilt(TForm1& f, CheckBox& box) {
 }
 }  // namespace
 
-void TForm1::Button18Click() { FeatureNotAvailable(*this); }
-void TForm1::Button19Click() { FeatureNotAvailable(*this); }
 void TForm1::Button44Click() { FeatureNotAvailable(*this); }
-void TForm1::Button48Click() { FeatureNotAvailable(*this); }
-void TForm1::ButtonClusterDetectionClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonGetShapeFileClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKfromfileClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonOKinhomKClick() { FeatureNotAvailable(*this); }
-void TForm1::ButtonOKpatchClick() { FeatureNotAvailable(*this); }
 void TForm1::ButtonQuillonSeriesClick() {}
-void TForm1::ButtonSaveParentsClick() { FeatureNotAvailable(*this); }
-void TForm1::CheckBox1Click() {}
-void TForm1::CheckBoxApproxCircleClick() {}
-void TForm1::CheckBoxApproxPointClick() {}
 void TForm1::CheckBoxHInhomKfunctionClick() { RefuseUnbuilt(*this, CheckBoxHInhomKfunction); }
 void TForm1::CheckBoxIntFileClick() { RefuseUnbuilt(*this, CheckBoxIntFile); }
 void TForm1::CheckBoxMInhomKfunctionClick() { RefuseUnbuilt(*this, CheckBoxMInhomKfunction); }
-void TForm1::CheckBoxParentsFileClick() {}
-void TForm1::CheckBoxSPat1ShapeClick() { RefuseUnbuilt(*this, CheckBoxSPat1Shape); }
-void TForm1::CheckBoxSPat2ShapeClick() { RefuseUnbuilt(*this, CheckBoxSPat2Shape); }
-void TForm1::FileListBox3Change() {}
-void TForm1::RadioButtonBESClick() {}
-void TForm1::RadioButtonClusterDetectionClick() {}
 void TForm1::RadioButtonH12randomClick() {}
 void TForm1::RadioButtonH2randomClick() {}
 void TForm1::RadioButtonHRandomLabelingSpecialClick() {}
@@ -42,5 +26,3 @@ void TForm1::RadioButtonHSubsampleClick() {}
 void TForm1::RadioButtonM12RandomClick() {}
 void TForm1::RadioButtonM2RandomClick() {}
 void TForm1::RadioButtonMSubSampleClick() {}
-void TForm1::RadioButtonNECClick() {}
-void TForm1::RadioButtonTECClick() {}

@@ -136,6 +136,8 @@ void ReadAnalysisMode(TForm1& form, State& st) {
         st.HomConf = TextToFloat(form.EditHomConf.Text());
     } else {
         form.PanelHom.Hide();
+        // The choice of the test's method belongs to the homogeneity test only.
+        form.PanelMethodHomTest.Hide();
     }
 }
 
@@ -261,6 +263,13 @@ void ShowMethodControls(TForm1& form, State& st) {
         form.Label4.Hide();
         form.EditRingWidth.SetVisible(form.RadioButtonRing.Checked());
         form.Label7.SetVisible(form.RadioButtonRing.Checked());
+    }
+    // The running mean smooths in rings or circles: its method buttons come back
+    // after the correlation mode hid them.
+    if (st.AnalysisMode == "map") {
+        for (Control* c : std::initializer_list<Control*>{&form.Label2, &form.ButtonHelpRipley, &form.ButtonHelpVB,
+                                                           &form.RadioButtonRing, &form.RadioButtonCircle})
+            c->Show();
     }
     const bool rmax = st.AnalysisMode == "pp" || st.AnalysisMode == "corr";
     form.ButtonRadMax.SetVisible(rmax);

@@ -325,6 +325,11 @@ void QtWindow::ExpectEveryTextReadable(const std::string& state) {
         if (help->Kind() != ControlKind::Button || help->Caption() != "?") continue;
         QWidget* hw = fe->WidgetFor(*help);
         const QRect button(hw->mapTo(window, QPoint(0, 0)), hw->size());
+        for (QWidget* p = hw->parentWidget(); p && p != window; p = p->parentWidget())
+            if (!QRect(p->mapTo(window, QPoint(0, 0)), p->size()).contains(button)) {
+                cut += " " + help->Name() + "(button outside " + p->objectName().toStdString() + ")";
+                break;
+            }
         for (const auto& [other, rect] : texts)
             if (other != help && button.intersects(rect)) covered += " " + help->Name() + "(on " + other->Name() + ")";
     }

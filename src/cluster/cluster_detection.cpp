@@ -1,0 +1,826 @@
+#include "cluster/cluster_detection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "data/readers.h"
+#include "grid/homogeneity.h"
+#include "model/number_entry.h"
+#include "platform/errors.h"
+#include "platform/pascal.h"
+#include "platform/safe_save.h"
+#include "state/state.h"
+
+namespace {
+
+constexpr float kAssigned = -9999.0f;
+bool gLiteralCount = false;
+
+using Det = ClusterDetectionState;
+
+int CellOf(double v, double minimum, double cellSize) {
+    return static_cast<int>(Trunc((v - minimum) / cellSize + 1e-8)) + 1;
+}
+
+bool Unassigned(const Det& d, int i) { return d.WorkX[i] > kAssigned; }
+
+long long Dist2(int ax, int ay, int bx, int by) {
+    const long long dx = ax - bx, dy = ay - by;
+    return dx * dx + dy * dy;
+}
+
+// A centre for the world outside detection: coordinates, and (0, 0) kept for
+// a cluster that holds no point.
+double OutX(const State& st, const Det& d, int c, double v) {
+    if (!d.CentresInCells || d.ClusterSizeAssigned[c] <= 0 || v <= kAssigned) return v;
+    return st.XMin + (v - 0.5) * st.CellSize;
+}
+double OutY(const State& st, const Det& d, int c, double v) {
+    if (!d.CentresInCells || d.ClusterSizeAssigned[c] <= 0 || v <= kAssigned) return v;
+    return st.YMin + (v - 0.5) * st.CellSize;
+}
+
+void Refuse(TForm1& form, const std::string& text) {
+    form.MessageBox(text, kErrorCaption, MB_OK);
+    throw ActionStopped();
+}
+
+struct RunSettings {
+    int sigma = 0, r = 0, m = 1, p = 0;
+    bool predefined = true, steer = true;
+};
+
+RunSettings ReadRunSettings(TForm1& form) {
+    RunSettings s;
+    s.sigma = TextToInt(form.Edit10.Text());
+    s.predefined = form.CheckBoxPredefinedPatchSize.Checked();
+    s.m = s.predefined ? TextToInt(form.EditNoClusters.Text()) : 1;
+    s.p = TextToInt(form.EditPRandomP.Text());
+    s.steer = form.CheckBox2.Checked();
+    if (s.sigma < 1 || s.sigma > 100000) Refuse(form, "Sigma must be a whole number of cells between 1 and 100000.");
+    if (s.m < 1 || s.m > 1000000) Refuse(form, "The number of clusters must lie between 1 and 1000000.");
+    if (s.p < 0 || s.p > 100) Refuse(form, "The relative weight of CSR must be an integer between 0 and 100.");
+    s.r = static_cast<int>(Trunc(2.5 * s.sigma));
+    return s;
+}
+
+// Steps 1 to 5 of a run: the window, the reader's checks, the points and
+// the extents. Returns N.
+int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std::size_t extra) {
+    State& st = form.st;
+    Det& d = st.Detection;
+    form.RadioButtonList.SetChecked(true);
+    form.RadioButtonPunkte.SetChecked(true);
+    st.CellSize = 1.0;
+    const int before = st.MessageResult;
+    st.MessageResult = 0;
+    ReadPointListFile(form, file, true, true);
+    if (st.MessageResult != 0) throw ActionStopped();  // the reader has said why
+    st.MessageResult = before;
+
+    TextReader in(file);
+    const double x0 = in.ReadReal(), x1 = in.ReadReal(), y0 = in.ReadReal(), y1 = in.ReadReal();
+    const long long nn = in.ReadInt("the number of points");
+    in.ReadLn();
+    const int n = static_cast<int>(nn);
+    const std::size_t sizes = static_cast<std::size_t>(std::max({n, s.m, static_cast<int>(extra)})) + 5;
+    const std::string parents = d.KnownParentsFile;
+    d = Det{};  // the seed of an earlier run is not carried over
+    d.KnownParentsFile = parents;
+    d.PointX.assign(n + 5, 0);
+    d.PointY.assign(n + 5, 0);
+    d.PointClusterNr.assign(n + 5, -9999);
+    d.PointCentreX.assign(n + 5, kAssigned);
+    d.PointCentreY.assign(n + 5, kAssigned);
+    d.ClusterSizeGiven.assign(sizes, 0);
+    d.ClusterSizeAssigned.assign(sizes, 0);
+    d.ClusterCentreX.assign(sizes, 0);
+    d.ClusterCentreY.assign(sizes, 0);
+    d.NeighbourCount.assign(n + 5, 0);
+    st.XMin = x0;
+    st.XMax = x1;
+    st.YMin = y0;
+    st.YMax = y1;
+    for (int i = 1; i <= n; ++i) {
+        d.PointX[i] = static_cast<float>(in.ReadReal());
+        d.PointY[i] = static_cast<float>(in.ReadReal());
+        in.ReadLn();
+        st.XMin = std::min<double>(st.XMin, d.PointX[i]);
+        st.XMax = std::max<double>(st.XMax, d.PointX[i]);
+        st.YMin = std::min<double>(st.YMin, d.PointY[i]);
+        st.YMax = std::max<double>(st.YMax, d.PointY[i]);
+    }
+    d.WorkX = d.PointX;
+    d.WorkY = d.PointY;
+    st.GridNX = static_cast<int>(Trunc((st.XMax - st.XMin) / st.CellSize + 1e-8));
+    st.GridNY = static_cast<int>(Trunc((st.YMax - st.YMin) / st.CellSize + 1e-8));
+    if (st.GridNX < 1 || st.GridNY < 1) Refuse(form, "The points span less than one cell.");
+    d.ClusterRadius = s.r;
+    return n;
+}
+
+struct Progress {
+    explicit Progress(TForm1& f, int n) : form(f) {
+        form.Progress.Show();
+        form.ProgressBar.SetRange(1, std::max(1, n));
+        form.ProgressBar.SetStep(1);
+        form.ProgressBar.SetPosition(1);
+        form.ProgressBar.Show();
+    }
+    ~Progress() {
+        form.ProgressBar.Hide();
+        form.Progress.Hide();
+    }
+    void Step() { form.ProgressBar.StepIt(); }
+    TForm1& form;
+};
+
+void Assign(Det& d, int i, int cluster) {
+    d.WorkX[i] = kAssigned;
+    d.WorkY[i] = kAssigned;
+    d.PointClusterNr[i] = cluster;
+}
+
+// Steps 12 to 16, shared by both runs.
+void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents) {
+    State& st = form.st;
+    Det& d = st.Detection;
+    const int m = s.m, r = s.r;
+    const double area = static_cast<double>(st.GridNX) * st.GridNY;
+
+    // Size chart.
+    form.ChartClusterSize.SetLeft(200);
+    form.ChartClusterSize.SetTop(0);
+    int maxH = 0, k = 0;
+    for (int sz = 0; sz <= n; ++sz) {
+        maxH = std::max(maxH, hist[sz]);
+        if (hist[sz] > 0) k = sz;
+    }
+    form.ChartClusterSize.LeftAxis.minimum = 0;
+    form.ChartClusterSize.LeftAxis.maximum = 1.1 * maxH;
+    if (knownParents) form.ChartClusterSize.LeftAxis.increment = Trunc(maxH / 5.0);
+    form.ChartClusterSize.LeftAxis.automatic = false;
+    form.ChartClusterSize.BottomAxis.minimum = 0;
+    form.ChartClusterSize.BottomAxis.maximum = 1.1 * k;
+    form.ChartClusterSize.BottomAxis.automatic = false;
+    form.ChartClusterSize.AxesChanged();
+    form.ChartClusterSize.Show();
+    form.LineSeries10.Clear();
+    form.LineSeries11.Clear();
+    form.LineSeries12.Clear();
+    if (s.predefined) {
+        const double meanC = static_cast<double>(n) / m;
+        const double meanR = 3.14 * r * r * n / area;
+        long double sum = 0;
+        for (int j = 1; j <= k; ++j) sum += PoissonProbability(j, meanC);
+        for (int j = 1; j <= k; ++j) {
+            // Every term underflowed: the curves stay at 0.
+            const long double scale = sum > 0 ? m / sum : 0;
+            form.LineSeries11.AddXY(j, static_cast<double>(scale * PoissonProbability(j, meanC)), colors::Red);
+            form.LineSeries12.AddXY(j, static_cast<double>(scale * PoissonProbability(j, meanR)), colors::Blue);
+        }
+    }
+    for (int j = 1; j <= k; ++j) form.LineSeries10.AddXY(j, hist[j], colors::Black);
+    form.ProcessMessages();
+
+    // Cluster-number chart with the CSR deal.
+    const double mean3 = 3.14 * r * r * n / area;
+    long double total = 0;
+    for (int j = 1; j <= n; ++j) total += PoissonProbability(j, mean3);
+    std::vector<int> csr(static_cast<std::size_t>(std::max(n, d.ClusterCount)) + 5, 0);
+    if (total > 0) {
+        long double run = 0;
+        std::size_t slot = 1;
+        for (int j = n; j >= 1; --j) {
+            run += PoissonProbability(j, mean3) * d.ClusterCount / total;
+            if (run > 1.0) {
+                const long long times = Trunc(static_cast<double>(run + 0.01));
+                for (long long t = 0; t < times; ++t) {
+                    if (slot >= csr.size()) csr.resize(slot + 1, 0);  // the deal has no total check
+                    csr[slot++] = j;
+                }
+                run -= Trunc(static_cast<double>(run));
+            }
+        }
+    }
+    auto csrAt = [&](int c) { return static_cast<std::size_t>(c) < csr.size() ? csr[c] : 0; };
+    form.Chart2.Show();
+    const int given1 = d.ClusterSizeGiven[1];
+    form.Chart2.LeftAxis.minimum = 0;
+    form.Chart2.LeftAxis.maximum = 1.1 * given1 + 3;
+    form.Chart2.LeftAxis.increment = Trunc(given1 / 5.0);
+    form.Chart2.LeftAxis.automatic = false;
+    form.Chart2.BottomAxis.minimum = 0;
+    form.Chart2.BottomAxis.maximum = 1.1 * d.ClusterCount + 1;
+    form.Chart2.BottomAxis.automatic = false;
+    form.Chart2.AxesChanged();
+    form.LineSeries6.Clear();
+    form.LineSeries7.Clear();
+    form.Series21.Clear();
+    for (int c = 1; c <= d.ClusterCount; ++c) {
+        form.LineSeries6.AddXY(c, d.ClusterSizeAssigned[c], colors::Black);
+        form.Series21.AddXY(c, csrAt(c), colors::Blue);
+    }
+    for (int c = 1; c <= m; ++c) form.LineSeries7.AddXY(c, d.ClusterSizeGiven[c], colors::Red);
+
+    // Fit of the CSR share.
+    double best = 1e16, share = 0;
+    int bestQ = 0;
+    for (int q = 0; q <= 1000; ++q) {
+        const std::vector<float> f = MixtureSizes(n, m, q, r, area, 3.1415);
+        const std::vector<int> dealt = DealSizes(f, n, static_cast<std::size_t>(n) + 5);
+        double err = 0;
+        for (int c = 1; c <= n; ++c) {
+            const double e = dealt[c] - d.ClusterSizeAssigned[c];
+            err += e * e;
+        }
+        if (err < best) {
+            best = err;
+            bestQ = q;
+            long long inM = 0;
+            for (int c = 1; c <= std::min(m, n); ++c) inM += dealt[c];
+            share = 1.0 - static_cast<double>(inM) / n;
+            form.Series22.Clear();
+            for (int c = 1; c <= d.ClusterCount; ++c)
+                form.Series22.AddXY(c, static_cast<std::size_t>(c) < dealt.size() ? dealt[c] : 0, colors::Green);
+            form.ProcessMessages();
+        }
+    }
+    const std::vector<float> fBest = MixtureSizes(n, m, bestQ, r, area, 3.1415);
+    form.Series24.Clear();
+    for (int j = 1; j <= k; ++j) form.Series24.AddXY(j, fBest[j], colors::Yellow);
+    form.Edit11.SetText(FormatReal(bestQ / 10.0, 4, 1));
+    form.Edit12.SetText(FormatReal(100 * share, 4, 1));
+    form.ProcessMessages();
+
+    // Cluster file.
+    d.ClusterBaseName = DataFileBase(st.DataFileName);
+    SavedTextFile out(d.ClusterBaseName + ".cls", st.DataFileName);
+    if (s.predefined) {
+        out.Str("Cluster  sizes predefined for " + form.EditNoClusters.Text() + " clusters");
+        if (knownParents) out.Str("  slected from file " + d.KnownParentsFile);
+    } else {
+        out.Str("No predefined cluster  sizes");
+    }
+    out.Ln();
+    out.Str("sigma= " + form.Edit10.Text() + ",  1st step: clustersize 2.5*sigma, 2nd step: clustersize:3.5*sigma").Ln();
+    out.Str("VerteilungClustergroesse 0-").Int(k, 5).Str(" ,");
+    for (int sz = 0; sz <= k; ++sz) out.Int(hist[sz], 5).Str(" , ");
+    out.Ln();
+    out.Str("The process is probably a superposition of a cluster process and a CSR process where " + form.Edit12.Text() +
+            " % of the points of the pattern belong to the CSR process")
+        .Ln();
+    out.Str("   This result is probable if the green line at the left plot (= best fit of superposed processes is in good "
+            "agreement with the empirical cluster sizes (=black line))")
+        .Ln();
+    out.Ln();
+    out.Str("x,y,nr,clusterNr,Clustersize,xcl,ycl").Ln();
+    for (int i = 1; i <= n; ++i) {
+        const int nr = d.PointClusterNr[i];
+        out.Real(d.PointX[i], 8, 5).Str(" , ").Real(d.PointY[i], 8, 5).Str(" , ").Int(i, 5).Str(" , ").Int(nr, 5).Str(" , ");
+        if (nr > 0)
+            out.Int(d.ClusterSizeAssigned[nr], 5);
+        else
+            out.Str("0");
+        out.Str(" ,");
+        const double cx = nr > 0 ? OutX(st, d, nr, d.PointCentreX[i]) : d.PointCentreX[i];
+        const double cy = nr > 0 ? OutY(st, d, nr, d.PointCentreY[i]) : d.PointCentreY[i];
+        out.Real(cx, 8, 5).Str(" , ").Real(cy, 8, 5).Str(" , ").Ln();
+    }
+    out.Ln();
+    out.Str("clusterNr,ClustersizeSim,ClusterSizeDet,xcl,ycl").Ln();
+    for (int c = 1; c <= d.ClusterCount; ++c) {
+        out.Int(c, 5).Str(" , ").Int(d.ClusterSizeAssigned[c], 5).Str(",").Int(d.ClusterSizeGiven[c], 5).Str(",");
+        out.Real(OutX(st, d, c, d.ClusterCentreX[c]), 8, 5).Str(" , ");
+        out.Real(OutY(st, d, c, d.ClusterCentreY[c]), 8, 5).Str(" , ").Ln();
+    }
+    out.Close();
+}
+
+}  // namespace
+
+void UseLiteralNeighbourCountForTests(bool literal) { gLiteralCount = literal; }
+
+namespace {
+// ln k! for k = 0..n, kept between calls (the fit asks for it 1001 times).
+const std::vector<long double>& LnFactorials(int n) {
+    static std::vector<long double> table;
+    for (int k = static_cast<int>(table.size()); k <= n; ++k) table.push_back(LnFactorial(k));
+    return table;
+}
+
+// exp of an exponent far below the smallest extended real is 0; the library
+// reaches it through its slow error path.
+long double ExpOrZero(long double e) { return e < -12000.0L ? 0.0L : std::exp(e); }
+
+// P(k; lambda) for k = 0..n, each as PoissonProbability gives it.
+std::vector<long double> PoissonTerms(int n, double lambda) {
+    std::vector<long double> p(static_cast<std::size_t>(n) + 1, 0.0L);
+    if (lambda == 0) return p;
+    const std::vector<long double>& lnf = LnFactorials(n);
+    const long double lnLambda = std::log(static_cast<long double>(lambda));
+    for (int k = 0; k <= n; ++k) p[k] = ExpOrZero(static_cast<long double>(k) * lnLambda - lnf[k] - lambda);
+    return p;
+}
+}  // namespace
+
+long double PoissonProbability(int k, double lambda) {
+    if (lambda == 0) return 0;
+    return ExpOrZero(static_cast<long double>(k) * std::log(static_cast<long double>(lambda)) - LnFactorial(k) - lambda);
+}
+
+std::vector<float> MixtureSizes(int n, int m, int q, int r, double area, double pi) {
+    std::vector<float> f(static_cast<std::size_t>(n) + 1, 0.0f);
+    const double meanC = (1000 - q) * 0.001 * n / m;
+    const double meanR = q * 0.001 * pi * r * r * n / area;
+    const std::vector<long double> pc = PoissonTerms(n, meanC), pr = PoissonTerms(n, meanR);
+    long double sc = 0, sr = 0;
+    for (int k = 1; k <= n; ++k) {
+        sc += k * pc[k];
+        sr += k * pr[k];
+    }
+    const long double wc = sc > 0 ? (1000 - q) * 0.001L / sc : 0;
+    const long double wr = sr > 0 ? q * 0.001L / sr : 0;
+    long double held = 0;
+    for (int k = 1; k <= n; ++k) {
+        f[k] = static_cast<float>(pc[k] * wc + pr[k] * wr);
+        held += static_cast<long double>(k) * f[k];
+    }
+    if (held > 0)
+        for (int k = 1; k <= n; ++k) f[k] = static_cast<float>(f[k] * (n / held));
+    return f;
+}
+
+std::vector<int> DealSizes(const std::vector<float>& f, int n, std::size_t slots) {
+    std::vector<int> given(slots, 0);
+    long double run = 0;
+    long long total = 0;
+    std::size_t c = 1;
+    for (int k = std::min<long long>(n, static_cast<long long>(f.size()) - 1); k >= 1; --k) {
+        run += f[k];
+        if (run > 1.0) {
+            const long long times = Trunc(static_cast<double>(run + 0.01));
+            for (long long t = 0; t < times; ++t) {
+                if (total < n && c < slots) {
+                    given[c] = k;
+                    total += k;
+                }
+                ++c;
+            }
+            run -= Trunc(static_cast<double>(run));
+        }
+    }
+    return given;
+}
+
+int CountNeighboursWithinRadiusLiteral(State& st, int n, int r) {
+    Det& d = st.Detection;
+    int best = 0;
+    const long long r2 = static_cast<long long>(r) * r;
+    for (int i = 1; i <= n; ++i) d.NeighbourCount[i] = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (!Unassigned(d, i)) continue;
+        const int xi = CellOf(d.WorkX[i], st.XMin, st.CellSize), yi = CellOf(d.WorkY[i], st.YMin, st.CellSize);
+        int count = 0;
+        for (int j = 1; j <= n; ++j) {
+            if (!Unassigned(d, j)) continue;
+            if (Dist2(xi, yi, CellOf(d.WorkX[j], st.XMin, st.CellSize), CellOf(d.WorkY[j], st.YMin, st.CellSize)) < r2)
+                ++count;
+        }
+        d.NeighbourCount[i] = count;
+        if (count > best) {
+            best = count;
+            d.BestSeedPoint = i;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// Neighbour counts kept up to date as points join clusters. Only cells that
+// hold points matter: each occupied cell knows the occupied cells at cell
+// distance < R (itself included) and the unassigned points among them, so
+// that a count is one look-up and a joining point costs one pass over its
+// cell's neighbours. Counts equal those of the pairwise loop.
+class NeighbourIndex {
+public:
+    NeighbourIndex(const State& st, int n, int r) : n_(n) {
+        const Det& d = st.Detection;
+        cellOf_.assign(static_cast<std::size_t>(n) + 1, -1);
+        std::unordered_map<long long, int> id;
+        for (int i = 1; i <= n; ++i) {
+            if (!Unassigned(d, i)) continue;
+            const long long x = CellOf(d.WorkX[i], st.XMin, st.CellSize), y = CellOf(d.WorkY[i], st.YMin, st.CellSize);
+            const long long key = x * 4000000007LL + y;
+            auto [it, fresh] = id.emplace(key, static_cast<int>(cells_.size()));
+            if (fresh) cells_.push_back({static_cast<int>(x), static_cast<int>(y)});
+            cellOf_[i] = it->second;
+        }
+        const std::size_t c = cells_.size();
+        near_.assign(c, {});
+        held_.assign(c, 0);
+        sum_.assign(c, 0);
+        for (int i = 1; i <= n; ++i)
+            if (cellOf_[i] >= 0) ++held_[cellOf_[i]];
+        const long long r2 = static_cast<long long>(r) * r;
+        const long long disc = 4LL * r * r;
+        if (disc <= static_cast<long long>(c)) {
+            for (std::size_t k = 0; k < c; ++k)
+                for (int a = -r + 1; a < r; ++a)
+                    for (int b = -r + 1; b < r; ++b) {
+                        if (static_cast<long long>(a) * a + static_cast<long long>(b) * b >= r2) continue;
+                        const long long key = (cells_[k].x + a) * 4000000007LL + (cells_[k].y + b);
+                        auto it = id.find(key);
+                        if (it != id.end()) near_[k].push_back(it->second);
+                    }
+        } else {
+            for (std::size_t k = 0; k < c; ++k)
+                for (std::size_t l = 0; l < c; ++l)
+                    if (Dist2(cells_[k].x, cells_[k].y, cells_[l].x, cells_[l].y) < r2)
+                        near_[k].push_back(static_cast<int>(l));
+        }
+        for (std::size_t k = 0; k < c; ++k)
+            for (int l : near_[k]) sum_[k] += held_[l];
+    }
+    // A point joins a cluster: it no longer counts for its neighbours.
+    void Remove(int i) {
+        const int k = cellOf_[i];
+        if (k < 0) return;
+        cellOf_[i] = -1;
+        for (int l : near_[k]) --sum_[l];
+    }
+    int Count(Det& d) const {
+        int best = 0;
+        for (int i = 1; i <= n_; ++i) {
+            const int count = cellOf_[i] >= 0 ? sum_[cellOf_[i]] : 0;
+            d.NeighbourCount[i] = count;
+            if (count > best) {
+                best = count;
+                d.BestSeedPoint = i;
+            }
+        }
+        return best;
+    }
+
+private:
+    struct Cell {
+        int x, y;
+    };
+    int n_;
+    std::vector<int> cellOf_;
+    std::vector<Cell> cells_;
+    std::vector<std::vector<int>> near_;
+    std::vector<int> held_, sum_;
+};
+
+}  // namespace
+
+int CountNeighboursWithinRadius(State& st, int n, int r) {
+    if (gLiteralCount) return CountNeighboursWithinRadiusLiteral(st, n, r);
+    return NeighbourIndex(st, n, r).Count(st.Detection);
+}
+
+void DetectClusters(TForm1& form, const std::string& dataFile) {
+    State& st = form.st;
+    const RunSettings s = ReadRunSettings(form);
+    const int n = ReadPoints(form, dataFile, s, 0);
+    Det& d = st.Detection;
+    d.CentresInCells = true;
+    const int m = s.m, r = s.r;
+    Progress progress(form, n);
+    const double area = static_cast<double>(st.GridNX) * st.GridNY;
+
+    if (s.predefined) {
+        const std::vector<float> f = MixtureSizes(n, m, 10 * s.p, r, area, 3.1415);
+        d.ClusterSizeGiven = DealSizes(f, n, d.ClusterSizeGiven.size());
+    } else {
+        std::fill(d.ClusterSizeGiven.begin() + 1, d.ClusterSizeGiven.begin() + n + 1, n);
+    }
+
+    auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
+    auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
+    std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
+    int remaining = n, iterations = 0, c = 1;
+    const long long r2 = static_cast<long long>(r) * r;
+    std::unique_ptr<NeighbourIndex> index;
+    if (!gLiteralCount && r > 0) index = std::make_unique<NeighbourIndex>(st, n, r);
+    // Step 1: seeded growth.
+    for (;;) {
+        ++iterations;
+        const int most = index ? index->Count(d) : CountNeighboursWithinRadiusLiteral(st, n, r);
+        if (most <= 0) break;
+        const int seed = d.BestSeedPoint;
+        const int sx = cellX(seed), sy = cellY(seed);
+        const double ratio = static_cast<double>(d.ClusterSizeGiven[c]) / d.NeighbourCount[seed];
+        int members = 0;
+        long long sumX = 0, sumY = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (!Unassigned(d, i)) continue;
+            const int x = cellX(i), y = cellY(i);
+            if (Dist2(x, y, sx, sy) >= r2) continue;
+            const std::uint32_t u = st.Rand.Draw(1000);
+            if (s.steer && !(u <= 1000 * ratio)) continue;
+            Assign(d, i, c);
+            if (index) index->Remove(i);
+            ++d.ClusterSizeAssigned[c];
+            ++members;
+            --remaining;
+            progress.Step();
+            sumX += x;
+            sumY += y;
+        }
+        if (members > 0) {
+            d.ClusterCentreX[c] = static_cast<float>(static_cast<double>(sumX) / members);
+            d.ClusterCentreY[c] = static_cast<float>(static_cast<double>(sumY) / members);
+            ++hist[members];
+            ++c;
+        }
+        if (ratio == 0) break;
+        if (c == m + 1) {
+            c = m;
+            break;
+        }
+        if (iterations > 10LL * n) break;
+    }
+
+    const double reach = 1.4 * r;
+    auto join = [&](int i, int j) {
+        const int a = d.ClusterSizeAssigned[j];
+        d.ClusterCentreX[j] = static_cast<float>((a * static_cast<double>(d.ClusterCentreX[j]) + cellX(i)) / (a + 1));
+        d.ClusterCentreY[j] = static_cast<float>((a * static_cast<double>(d.ClusterCentreY[j]) + cellY(i)) / (a + 1));
+        ++d.ClusterSizeAssigned[j];
+        Assign(d, i, j);
+        --remaining;
+        progress.Step();
+    };
+    auto nearest = [&](int i, const std::vector<char>* active) {
+        double bestD = 1e10;
+        int found = 0;
+        for (int j = 1; j <= m; ++j) {
+            if (active && !(*active)[j]) continue;
+            const double dx = d.ClusterCentreX[j] - cellX(i), dy = d.ClusterCentreY[j] - cellY(i);
+            const double dist = std::sqrt(dx * dx + dy * dy);
+            if (dist < reach && dist < bestD) {
+                bestD = dist;
+                found = j;
+            }
+        }
+        return found;
+    };
+    // Step 2: nearest cluster with a size draw.
+    std::vector<char> active(static_cast<std::size_t>(m) + 1, 1);
+    int rest = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (!Unassigned(d, i)) continue;
+        for (;;) {
+            const int j = nearest(i, &active);
+            if (j == 0) {
+                rest = 0;
+                std::fill(active.begin(), active.end(), 1);
+                break;
+            }
+            const int g = d.ClusterSizeGiven[j], a = d.ClusterSizeAssigned[j];
+            const double p = g > a + 1 ? 1.0 : 1.0 - static_cast<double>(g) / (a + 1);
+            const bool accept = !s.steer || st.Rand.Draw(1000) <= 1000 * p;
+            if (accept) {
+                join(i, j);
+                rest = 0;
+                std::fill(active.begin(), active.end(), 1);
+                break;
+            }
+            active[j] = 0;
+            const bool again = rest == 0;
+            ++rest;
+            if (!again) break;
+        }
+    }
+    // Final pass without a draw.
+    for (int i = 1; i <= n; ++i) {
+        if (!Unassigned(d, i)) continue;
+        const int j = nearest(i, nullptr);
+        if (j > 0) join(i, j);
+    }
+    for (int i = 1; i <= n; ++i)
+        if (d.PointClusterNr[i] > 0) {
+            d.PointCentreX[i] = d.ClusterCentreX[d.PointClusterNr[i]];
+            d.PointCentreY[i] = d.ClusterCentreY[d.PointClusterNr[i]];
+        }
+
+    form.EditRestPoints.SetText(std::to_string(remaining));
+    d.ClusterCount = c;
+    d.ClusterPointCount = n;
+    DrawClusterCircles(form, r);
+    ChartsFitAndFile(form, s, n, hist, false);
+}
+
+void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
+    State& st = form.st;
+    const RunSettings s = ReadRunSettings(form);
+    const std::string parentsFile = st.Detection.KnownParentsFile;
+    if (parentsFile.empty()) Refuse(form, "No parents file selected!");
+
+    // The parents are read before the points are set up, so that a bad
+    // parents file leaves the last detection whole.
+    form.FileListBox3.Refresh();
+    form.FileListBox3.SetMask("*.par");
+    std::vector<float> px(1), py(1);
+    {
+        TextReader in(parentsFile);
+        for (int h = 0; h < 4; ++h) in.ReadReal("a number of the header");
+        const long long np = in.ReadInt("the number of parents");
+        in.ReadLn();
+        if (np < 0 || np > 10000000)
+            throw FileError(parentsFile, 1, "the number of parents must lie between 0 and 10000000");
+        for (long long p = 1; p <= np; ++p) {
+            px.push_back(static_cast<float>(in.ReadReal("the x of a parent")));
+            py.push_back(static_cast<float>(in.ReadReal("the y of a parent")));
+            in.ReadLn();
+        }
+    }
+    const int np = static_cast<int>(px.size()) - 1;
+    const int n = ReadPoints(form, dataFile, s, static_cast<std::size_t>(np));
+    Det& d = st.Detection;
+    d.KnownParentsFile = parentsFile;
+    d.CentresInCells = false;
+    const int m = s.m, r = s.r;
+    for (int p = 1; p <= np; ++p) {
+        d.ClusterCentreX[p] = px[p];
+        d.ClusterCentreY[p] = py[p];
+    }
+    std::vector<float> workX = px, workY = py;
+    std::vector<int> parentCount(static_cast<std::size_t>(np) + 5, 0);
+    d.ClusterCount = np;
+    Progress progress(form, n);
+    const double area = static_cast<double>(st.GridNX) * st.GridNY;
+
+    if (s.predefined) {
+        const std::vector<float> f = MixtureSizes(n, m, 10 * s.p, r, area, 3.1415);
+        d.ClusterSizeGiven = DealSizes(f, n, d.ClusterSizeGiven.size());
+    } else {
+        std::fill(d.ClusterSizeGiven.begin() + 1, d.ClusterSizeGiven.begin() + n + 1, n);
+    }
+
+    auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
+    auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
+    auto parentCellX = [&](double x) { return CellOf(x, st.XMin, st.CellSize); };
+    auto parentCellY = [&](double y) { return CellOf(y, st.YMin, st.CellSize); };
+    const long long r2 = static_cast<long long>(r) * r;
+    std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
+    int remaining = n, iterations = 0, c = 1;
+    // Step 1, seeded at the parents. Clusters take the number of their parent.
+    for (;;) {
+        ++iterations;
+        int best = 0, seed = 0;
+        std::fill(parentCount.begin(), parentCount.end(), 0);
+        for (int p = 1; p <= np; ++p) {
+            if (!(workX[p] > kAssigned)) continue;
+            const int qx = parentCellX(workX[p]), qy = parentCellY(workY[p]);
+            int count = 0;
+            for (int i = 1; i <= n; ++i)
+                if (Unassigned(d, i) && Dist2(cellX(i), cellY(i), qx, qy) < r2) ++count;
+            parentCount[p] = count;
+            if (count > best) {
+                best = count;
+                seed = p;
+            }
+        }
+        if (best <= 0) break;  // no free parent near a free point
+        d.BestSeedPoint = seed;
+        workX[seed] = kAssigned;
+        workY[seed] = kAssigned;
+        const int sx = parentCellX(d.ClusterCentreX[seed]), sy = parentCellY(d.ClusterCentreY[seed]);
+        const double ratio = static_cast<double>(d.ClusterSizeGiven[c]) / parentCount[seed];
+        int members = 0;
+        for (int i = 1; i <= n; ++i) {
+            if (!Unassigned(d, i)) continue;
+            if (Dist2(cellX(i), cellY(i), sx, sy) >= r2) continue;
+            const std::uint32_t u = st.Rand.Draw(1000);
+            if (s.steer && !(u <= 1000 * ratio)) continue;
+            Assign(d, i, seed);
+            ++members;
+            --remaining;
+            progress.Step();
+        }
+        if (members > 0) {
+            ++hist[members];
+            d.ClusterSizeAssigned[seed] = members;
+            ++c;
+        }
+        if (ratio == 0) break;
+        if (c == m + 1) {
+            c = m;
+            break;
+        }
+        if (iterations > 10LL * n) break;
+    }
+    // Step 2: the nearest parent within 1.4 R, no draw.
+    const double reach = 1.4 * r;
+    for (int i = 1; i <= n; ++i) {
+        if (!Unassigned(d, i)) continue;
+        double bestD = 1e10;
+        int found = 0;
+        for (int j = 1; j <= m; ++j) {
+            const double dist = std::sqrt(static_cast<double>(Dist2(
+                cellX(i), cellY(i), parentCellX(d.ClusterCentreX[j]), parentCellY(d.ClusterCentreY[j]))));
+            if (dist < reach && dist < bestD) {
+                bestD = dist;
+                found = j;
+            }
+        }
+        if (found == 0) continue;
+        ++d.ClusterSizeAssigned[found];
+        Assign(d, i, found);
+        --remaining;
+        progress.Step();
+    }
+    int highest = 0;
+    for (int i = 1; i <= n; ++i)
+        if (d.PointClusterNr[i] > 0) {
+            highest = std::max(highest, d.PointClusterNr[i]);
+            d.PointCentreX[i] = d.ClusterCentreX[d.PointClusterNr[i]];
+            d.PointCentreY[i] = d.ClusterCentreY[d.PointClusterNr[i]];
+        }
+    form.EditRestPoints.SetText(FormatInt(remaining, 3));
+    form.EditClNo.SetText(std::to_string(c));
+    // Every cluster that holds points is listed and drawn.
+    d.ClusterCount = std::max(c, highest);
+    d.ClusterPointCount = n;
+    DrawClusterCircles(form, r);
+    ChartsFitAndFile(form, s, n, hist, true);
+}
+
+void SaveParentsFile(TForm1& form) {
+    State& st = form.st;
+    const Det& d = st.Detection;
+    SavedTextFile out(d.ClusterBaseName + ".par", st.DataFileName);
+    out.Real(st.XMin, 5, 2).Str("   ").Real(st.XMax, 5, 2).Str("  ");
+    out.Real(st.YMin, 5, 2).Str("   ").Real(st.YMax, 5, 2).Str("  ").Int(d.ClusterCount, 6).Ln();
+    for (int c = 1; c <= d.ClusterCount && static_cast<std::size_t>(c) < d.ClusterCentreX.size(); ++c) {
+        out.Real(OutX(st, d, c, d.ClusterCentreX[c]), 8, 5).Str("  ");
+        out.Real(OutY(st, d, c, d.ClusterCentreY[c]), 8, 5).Str("  1   0").Ln();
+    }
+    out.Close();
+}
+
+namespace {
+struct MapScale {
+    int mx;
+    float s;
+};
+MapScale ScaleOf(TForm1& form) {
+    Canvas& cv = form.OriginalMap.Canvas();
+    const int w = cv.Target().Width(), h = cv.Target().Height();
+    const State& st = form.st;
+    const int nx = std::max(1, st.GridNX), ny = std::max(1, st.GridNY);
+    return {std::max(w, h), h > w ? static_cast<float>(h) / nx : static_cast<float>(w) / ny};
+}
+}  // namespace
+
+void DrawCircleOnMap(TForm1& form, double radius, double x, double y) {
+    const MapScale m = ScaleOf(form);
+    Canvas& cv = form.OriginalMap.Canvas();
+    const int px = static_cast<int>(Trunc(x * m.s + 0.5)), py = static_cast<int>(Trunc(y * m.s + 0.5));
+    const int rr = static_cast<int>(std::ceil(m.s * radius));
+    cv.brush.style = BrushStyle::Clear;
+    cv.Ellipse(px - rr, m.mx - py - rr, px + rr, m.mx - py + rr);
+}
+
+void DrawClusterPoints(TForm1& form) {
+    static constexpr Color kColours[13] = {colors::Fuchsia, colors::Red,   colors::Blue,  colors::Green, colors::Gray,
+                                           colors::Maroon,  colors::Purple, colors::Olive, colors::Navy,  colors::Teal,
+                                           colors::Lime,    colors::Black,  colors::Yellow};
+    const State& st = form.st;
+    const Det& d = st.Detection;
+    const MapScale m = ScaleOf(form);
+    Canvas& cv = form.OriginalMap.Canvas();
+    cv.brush.style = BrushStyle::Solid;
+    for (int i = 1; i <= d.ClusterPointCount; ++i) {
+        const int px = static_cast<int>(Trunc((d.PointX[i] - st.XMin) * m.s + 0.5));
+        const int py = static_cast<int>(Trunc((d.PointY[i] - st.YMin) * m.s + 0.5));
+        const int nr = d.PointClusterNr[i];
+        const long long index = nr > 0 && d.ClusterCount > 0 ? Trunc(11.0 * nr / d.ClusterCount) : 12;
+        if (index >= 0 && index <= 12) {
+            cv.pen.color = kColours[index];
+            cv.brush.color = kColours[index];
+        }
+        cv.Ellipse(px - 2, m.mx - py - 2, px + 2, m.mx - py + 2);
+    }
+    form.ProcessMessages();
+}
+
+void DrawClusterCircles(TForm1& form, double radius) {
+    const State& st = form.st;
+    const Det& d = st.Detection;
+    form.OriginalMap.Show();
+    for (int c = 1; c <= d.ClusterCount && static_cast<std::size_t>(c) < d.ClusterCentreX.size(); ++c) {
+        if (!(d.ClusterCentreX[c] > kAssigned) || d.ClusterSizeAssigned[c] <= 0) continue;
+        DrawCircleOnMap(form, radius, static_cast<double>(Trunc(OutX(st, d, c, d.ClusterCentreX[c]) - st.XMin)),
+                        static_cast<double>(Trunc(OutY(st, d, c, d.ClusterCentreY[c]) - st.YMin)));
+    }
+    form.ProcessMessages();
+    DrawClusterPoints(form);
+    form.ProcessMessages();
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Cluster detection in a point list: clusters of radius R = Trunc(2.5 sigma)
+// grown around the point with the most neighbours (or around known parents),
+// the left-over points joined to the nearest cluster within 1.4 R, and the
+// detected sizes compared with the sizes dealt from a cluster/CSR mixture.
+//
+// Inputs come from the window (sigma, number of clusters, CSR share, the two
+// check boxes); results go to the map, the two size charts, the panel's
+// fields and the ".cls" file. The draws of the one generator are made in the
+// documented order: one per candidate in step 1, one per attempt in step 2
+// while "Expected clusters" is on.
+//
+// Centres are kept in cell units during detection (means of 1-based cell
+// indices); where they leave it (map, cluster file, parents file) they become
+// coordinates XMin + (c - 0.5) CellSize, so a saved parents file read back
+// by the known-parents run places its parents where the clusters were.
+#include <string>
+#include <vector>
+
+#include "model/form1.h"
+
+// Poisson probability of k with mean lambda; 0 when lambda is 0.
+long double PoissonProbability(int k, double lambda);
+
+// Expected number of clusters of each size k = 1..n (entry 0 unused) under
+// the mixture of a cluster process (m clusters) and CSR (share q per mille,
+// radius r, area in cells); scaled so that the clusters hold n points. All
+// zero when every term underflows.
+std::vector<float> MixtureSizes(int n, int m, int q, int r, double area, double pi);
+
+// The dealing rule: sizes in falling order into slots 1..slots-1 (entry 0
+// unused) until they hold n points.
+std::vector<int> DealSizes(const std::vector<float>& f, int n, std::size_t slots);
+
+// Neighbours within R of every unassigned point (cell distance < R), and the
+// first point with the largest count as seed. Returns the largest count.
+int CountNeighboursWithinRadius(State& st, int n, int r);
+// The same, counted point by point over all pairs: the oracle of the above.
+int CountNeighboursWithinRadiusLiteral(State& st, int n, int r);
+
+// The whole runs, started by "Calculate". They end with a message (and no
+// output) on settings they cannot use.
+void DetectClusters(TForm1& form, const std::string& dataFile);
+void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile);
+
+// The parents file: ClusterBaseName + ".par" from the last detection.
+void SaveParentsFile(TForm1& form);
+
+// Drawing on OriginalMap (no orientation, no zoom).
+void DrawClusterCircles(TForm1& form, double radius);
+void DrawCircleOnMap(TForm1& form, double radius, double x, double y);
+void DrawClusterPoints(TForm1& form);
+
+// Test seam: count neighbours with the literal loop instead of the cell index.
+void UseLiteralNeighbourCountForTests(bool literal);

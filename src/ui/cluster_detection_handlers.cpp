@@ -1,0 +1,33 @@
+// The cluster-detection panel: "Calculate", "Save parents", the known-parents
+// box and its file list. The work is done in src/cluster/.
+#include "cluster/cluster_detection.h"
+#include "model/app.h"
+#include "model/form1.h"
+
+void TForm1::RadioButtonClusterDetectionClick() {
+    RadioButtonList.SetChecked(true);
+    RadioButtonPunkte.SetChecked(true);
+}
+
+void TForm1::ButtonClusterDetectionClick() {
+    if (st.RunInProgress) return;
+    st.RunInProgress = true;
+    struct Done {
+        State& s;
+        ~Done() { s.RunInProgress = false; }
+    } done{st};
+    if (CheckBoxParentsFile.Checked())
+        DetectClustersWithKnownParents(*this, st.DataFileName);
+    else
+        DetectClusters(*this, st.DataFileName);
+}
+
+void TForm1::ButtonSaveParentsClick() { SaveParentsFile(*this); }
+
+void TForm1::CheckBoxParentsFileClick() { PanelSelectParentsFile.SetVisible(CheckBoxParentsFile.Checked()); }
+
+void TForm1::FileListBox3Change() {
+    const std::string name = FileListBox3.FileName();
+    if (!name.empty()) st.Detection.KnownParentsFile = name;
+    FileListBox3.SetHint(name);
+}
