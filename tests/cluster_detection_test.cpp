@@ -352,4 +352,32 @@ TEST(ClusterDealing, RunningSumsDealAndCarry) {
     }
 }
 
+// The mixture built from tables of ln k! equals the sum of the Poisson terms
+// as written, term by term, bit for bit.
+TEST(ClusterDealing, MixtureMatchesTheTermsAsWritten) {
+    struct Case {
+        int n, m, q, r;
+        double area;
+    } cases[] = {{40, 4, 0, 5, 10000}, {500, 20, 200, 5, 90000}, {3000, 7, 1000, 12, 1e6}, {2000, 1, 500, 2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        const double meanC = (1000 - c.q) * 0.001 * c.n / c.m, meanR = c.q * 0.001 * 3.1415 * c.r * c.r * c.n / c.area;
+        long double sc = 0, sr = 0;
+        for (int k = 1; k <= c.n; ++k) {
+            sc += k * PoissonProbability(k, meanC);
+            sr += k * PoissonProbability(k, meanR);
+        }
+        const long double wc = sc > 0 ? (1000 - c.q) * 0.001L / sc : 0, wr = sr > 0 ? c.q * 0.001L / sr : 0;
+        std::vector<float> want(c.n + 1, 0.0f);
+        long double held = 0;
+        for (int k = 1; k <= c.n; ++k) {
+            want[k] = static_cast<float>(PoissonProbability(k, meanC) * wc + PoissonProbability(k, meanR) * wr);
+            held += static_cast<long double>(k) * want[k];
+        }
+        for (int k = 1; k <= c.n; ++k) want[k] = static_cast<float>(want[k] * (c.n / held));
+        const std::vector<float> got = MixtureSizes(c.n, c.m, c.q, c.r, c.area, 3.1415);
+        EXPECT_EQ(got, want);
+    }
+}
+
 }  // namespace

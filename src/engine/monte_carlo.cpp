@@ -143,7 +143,10 @@ bool CanPipeline(TForm1& f) {
     const State& st = f.st;
     const std::string& m = st.NullModel;
     if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move")) return false;
-    if (st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape") return false;
+    // Objects are placed by the producer in order, as points are; their random
+    // labelling stays on the sequential road.
+    const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
+    if (shape && m == "subsample") return false;
     if (st.MethodName != "V-B" && st.MethodName != "Ripley") return false;
     if (f.CheckBoxMSaveNullModel.Checked() || f.CheckBoxHSaveNullModel.Checked() ||
         f.CheckBoxSSaveNullModel.Checked())

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -413,6 +415,33 @@ TEST_F(EndToEnd, FittedThomasProcessGivesClusterEnvelopes) {
                       fs::copy_options::overwrite_existing);
 }
 
+// Cluster detection reached through its hidden selector: the size charts,
+// the map with its circles, and the parents file of the ten clusters.
+TEST_F(EndToEnd, ClusterDetectionOfTheOaks) {
+    const std::string log = Run("points_cluster_detection.txt");
+    EXPECT_EQ(log.find("box ["), std::string::npos) << log;
+    const SeriesDump sizes = ReadSeries(dir_ / "sizes.txt"), numbers = ReadSeries(dir_ / "numbers.txt");
+    ASSERT_FALSE(sizes.at("LineSeries10").empty());
+    EXPECT_EQ(sizes.at("Series24").size(), sizes.at("LineSeries10").size());
+    EXPECT_EQ(numbers.at("LineSeries6").size(), 10u);
+    EXPECT_EQ(numbers.at("LineSeries7").size(), 10u);
+    std::ifstream par(dir_ / "oaks_coordinates.par");
+    double extent[4];
+    int count = 0;
+    par >> extent[0] >> extent[1] >> extent[2] >> extent[3] >> count;
+    EXPECT_EQ(count, 10);
+    for (int c = 0; c < count; ++c) {
+        double x = -1, y = -1;
+        int one = 0, zero = 1;
+        par >> x >> y >> one >> zero;
+        EXPECT_TRUE(x >= 0 && x <= 100 && y >= 0 && y <= 100) << x << " " << y;
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "oaks_coordinates.cls"));
+    fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
+    fs::copy_file(dir_ / "map.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "cluster_detection_map.png",
+                  fs::copy_options::overwrite_existing);
+}
+
 // Two variables in a list file: the correlograms of the window equal a literal
 // computation from the file, with the envelopes of 19 permutations.
 TEST_F(EndToEnd, CorrelogramsWithPermutationEnvelopes) {
@@ -664,9 +693,43 @@ TEST_F(EndToEnd, RealShapeSimulationsMoveWholeObjects) {
         EXPECT_EQ(n2, cells2);
         EXPECT_LT(same, (cells1 + cells2) / 2) << "the objects moved";
     }
+
+    // The map pictured during the simulations shows one of the realisations:
+    // a map pixel is a cell, red for pattern 1 and green for pattern 2, laid
+    // on the picture in one of eight ways (the drawing's business).
+    auto mapCodes = [&](const std::string& png, int way) {
+        const QImage image(QString::fromStdString((dir_ / png).string()));
+        std::vector<int> codes;
+        // Pixel i shows cell i, with a frame of one pixel for cells 0 and n + 1.
+        if (image.width() != p.nx + 2 || image.height() != p.ny + 2) return codes;
+        for (int x = 1; x <= p.nx; ++x)
+            for (int y = 1; y <= p.ny; ++y) {
+                int u = way & 1 ? p.nx + 1 - x : x, v = way & 2 ? p.ny + 1 - y : y;
+                if (way & 4) std::swap(u, v);
+                const QColor c = image.pixelColor(u, v);
+                codes.push_back(c.red() > 150 && c.green() < 100 ? 1 : c.green() > 100 && c.red() < 100 ? 2 : 0);
+            }
+        return codes;
+    };
+    auto fileCodes = [&](const std::string& name) {
+        const std::vector<std::string> t = Tokens((dir_ / name).string());
+        std::vector<int> codes;
+        for (int i = 0; i < p.nx * p.ny; ++i) codes.push_back(std::stoi(t.at(4 + i)));
+        return codes;
+    };
+    int match = 0;
+    for (int way = 0; way < 8; ++way) {
+        const std::vector<int> simulated = mapCodes("simulated_map.png", way);
+        ASSERT_FALSE(simulated.empty()) << "a picture of the map's cells";
+        for (int s = 1; s <= 19; ++s)
+            if (simulated == fileCodes("shrubs_" + std::to_string(s) + ".dat")) match = s;
+    }
+    EXPECT_GT(match, 0) << "the map during the run shows a simulated realisation";
+
     fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
-    fs::copy_file(dir_ / "window.png", fs::path(TESSAVO_TEST_OUTPUT_DIR) / "run_matrix_real_shape.png",
-                  fs::copy_options::overwrite_existing);
+    for (const char* png : {"window.png", "simulated_map.png"})
+        fs::copy_file(dir_ / png, fs::path(TESSAVO_TEST_OUTPUT_DIR) / (std::string("run_matrix_real_shape_") + png),
+                      fs::copy_options::overwrite_existing);
 }
 
 // The homogeneity test of point coordinates through the window, its density

@@ -67,6 +67,7 @@ public:
             if (stopAtTurn_ > 0 && turns_ == stopAtTurn_) app_->Form1->ButtonStop.UserClick();
             if (closeAtTurn_ > 0 && turns_ == closeAtTurn_) app_->Form1->ButtonClose.UserClick();
             if (turn) turn();
+            if (pngAtTurn_ > 0 && turns_ == pngAtTurn_) SavePng(pngAtTurnWhat_, pngAtTurnFile_);
         };
     }
 
@@ -81,6 +82,10 @@ public:
             answers_.push_back(a);
         } else if (cmd == "stop-at-turn") {
             in >> stopAtTurn_;
+            turns_ = 0;
+        } else if (cmd == "png-at-turn") {
+            // A picture taken during a run, at the k-th turn of the message loop.
+            in >> pngAtTurn_ >> pngAtTurnWhat_ >> pngAtTurnFile_;
             turns_ = 0;
         } else if (cmd == "close-at-turn") {
             in >> closeAtTurn_;
@@ -97,12 +102,12 @@ public:
             bool found = false;
             fe_.Dispatch([&] { found = list.UserSelect(file); });
             if (!found) throw Failure{name + " does not list \"" + file + "\""};
-        } else if (cmd == "click") {
+        } else if (cmd == "click" || cmd == "test-click") {
             std::string name;
             in >> name;
             Control* c = FindControl(name);
             if (!c) throw Failure{"no control " + name};
-            if (!c->Showing()) throw Failure{name + " is not showing, a user cannot click it"};
+            if (cmd == "click" && !c->Showing()) throw Failure{name + " is not showing, a user cannot click it"};
             fe_.Dispatch([&] {
                 switch (c->Kind()) {
                     case ControlKind::Button: static_cast<Button*>(c)->UserClick(); break;
@@ -214,6 +219,8 @@ private:
     std::deque<int> answers_;
     std::string unexpected_;
     int stopAtTurn_ = 0, closeAtTurn_ = 0, turns_ = 0;
+    int pngAtTurn_ = 0;
+    std::string pngAtTurnWhat_, pngAtTurnFile_;
 };
 
 }  // namespace
