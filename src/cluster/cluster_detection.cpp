@@ -60,7 +60,7 @@ RunSettings ReadRunSettings(TForm1& form) {
     s.p = TextToInt(form.EditPRandomP.Text());
     s.steer = form.CheckBox2.Checked();
     if (s.sigma < 1 || s.sigma > 100000) Refuse(form, "Sigma must be a whole number of cells between 1 and 100000.");
-    if (s.m < 1) Refuse(form, "The number of clusters must be at least 1.");
+    if (s.m < 1 || s.m > 1000000) Refuse(form, "The number of clusters must lie between 1 and 1000000.");
     if (s.p < 0 || s.p > 100) Refuse(form, "The relative weight of CSR must be an integer between 0 and 100.");
     s.r = static_cast<int>(Trunc(2.5 * s.sigma));
     return s;
