@@ -689,6 +689,7 @@ void ReadDataFile(TForm1& form, const std::string& fileName, const std::string& 
     if (st.CellSizeLock != 12345) st.CellSize = 1.0;
     st.RegridRequested = false;
     StoreGridFile(st, g);
+    st.SimulationInGrids = false;
 }
 
 void ReadScaledDataFile(TForm1& form, const std::string& fileName, const std::string& format) {
@@ -702,6 +703,7 @@ void ReadScaledDataFile(TForm1& form, const std::string& fileName, const std::st
         return;
     }
     StoreScaledFile(st, g);
+    st.SimulationInGrids = false;
 }
 
 void ReadPointListFile(TForm1& form, const std::string& fileName, bool /*shapeCheck*/, bool allocateGrids) {
@@ -714,6 +716,7 @@ void ReadPointListFile(TForm1& form, const std::string& fileName, bool /*shapeCh
         return;
     }
     StorePointFile(form, p, allocateGrids);
+    form.st.SimulationInGrids = false;
 }
 
 void ReadListFileHeader(TForm1& form, const std::string& fileName) {
