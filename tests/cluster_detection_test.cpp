@@ -235,7 +235,8 @@ TEST_F(ClusterDetectionTest, UnusableSettingsAreRefusedWithAMessage) {
         {"sigma 0", "four.dat", 0, 4, 0, false, "", "Sigma must be a whole number"},
         {"share 120", "four.dat", 2, 4, 120, false, "", "between 0 and 100"},
         {"share -5", "four.dat", 2, 4, -5, false, "", "between 0 and 100"},
-        {"no clusters", "four.dat", 2, 0, 0, false, "", "at least 1"},
+        {"no clusters", "four.dat", 2, 0, 0, false, "", "between 1 and 1000000"},
+        {"clusters beyond any list", "four.dat", 2, 2000000000, 0, false, "", "between 1 and 1000000"},
         {"no parents file", "four.dat", 2, 4, 0, true, "", "No parents file selected!"},
         {"missing parents file", "four.dat", 2, 4, 0, true, "gone.par", "gone.par"},
         {"malformed parents file", "four.dat", 2, 4, 0, true, "bad.par", "bad.par"},
@@ -349,6 +350,34 @@ TEST(ClusterDealing, RunningSumsDealAndCarry) {
         SCOPED_TRACE(c.what);
         const std::vector<int> got = DealSizes(c.f, c.n, c.expect.size() + 1);
         EXPECT_EQ(std::vector<int>(got.begin() + 1, got.end()), c.expect);
+    }
+}
+
+// The mixture built from tables of ln k! equals the sum of the Poisson terms
+// as written, term by term, bit for bit.
+TEST(ClusterDealing, MixtureMatchesTheTermsAsWritten) {
+    struct Case {
+        int n, m, q, r;
+        double area;
+    } cases[] = {{40, 4, 0, 5, 10000}, {500, 20, 200, 5, 90000}, {3000, 7, 1000, 12, 1e6}, {2000, 1, 500, 2, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        const double meanC = (1000 - c.q) * 0.001 * c.n / c.m, meanR = c.q * 0.001 * 3.1415 * c.r * c.r * c.n / c.area;
+        long double sc = 0, sr = 0;
+        for (int k = 1; k <= c.n; ++k) {
+            sc += k * PoissonProbability(k, meanC);
+            sr += k * PoissonProbability(k, meanR);
+        }
+        const long double wc = sc > 0 ? (1000 - c.q) * 0.001L / sc : 0, wr = sr > 0 ? c.q * 0.001L / sr : 0;
+        std::vector<float> want(c.n + 1, 0.0f);
+        long double held = 0;
+        for (int k = 1; k <= c.n; ++k) {
+            want[k] = static_cast<float>(PoissonProbability(k, meanC) * wc + PoissonProbability(k, meanR) * wr);
+            held += static_cast<long double>(k) * want[k];
+        }
+        for (int k = 1; k <= c.n; ++k) want[k] = static_cast<float>(want[k] * (c.n / held));
+        const std::vector<float> got = MixtureSizes(c.n, c.m, c.q, c.r, c.area, 3.1415);
+        EXPECT_EQ(got, want);
     }
 }
 

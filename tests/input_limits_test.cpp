@@ -81,6 +81,13 @@ TEST_F(InputLimitsTest, OverflowingCountsAndFarCoordinatesAreRefusedAtTheirLine)
         EXPECT_LT(text.size(), 300u) << text;
     }
 
+    // A long thin grid: 20,000,000 columns of one cell, mostly margin.
+    WriteFile("thin.dat", "1 20000000 1 1 0\n");
+    EXPECT_NE(MessageOf([&] { ReadDataFile(form, "thin.dat", "list"); }).find("exceeds the limit"), std::string::npos);
+    WriteFile("square.dat", "1 5000 1 5000 0\n");  // the largest square grid stays accepted
+    st.AreaMode = "habitat";
+    EXPECT_EQ(MessageOf([&] { ReadListFileHeader(form, "square.dat"); }), "");
+
     // A matrix whose header spans more lines than any grid holds.
     WriteFile("huge.dat", "0 1e300 0 1e300\n1\n");
     st.CellSize = 1e299;

@@ -97,12 +97,17 @@ TEST_F(ModeHandlersTest, LargestDistance) {
 
     // No distance classes below 1: refused, the panel stays open.
     form.PanelRadmax.Show();
-    form.EditRadmax.UserType("-4");
-    form.RadMaxOK.UserClick();
-    ASSERT_EQ(script.log.size(), 1u);
-    EXPECT_EQ(script.log[0].caption, " ERROR ");
-    EXPECT_EQ(st.RadMax, 30);
-    EXPECT_TRUE(form.PanelRadmax.Visible());
+    // Nor above what the counting engine's offset table can hold.
+    for (const char* text : {"-4", "2000000000"}) {
+        SCOPED_TRACE(text);
+        script.log.clear();
+        form.EditRadmax.UserType(text);
+        form.RadMaxOK.UserClick();
+        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_EQ(script.log[0].caption, " ERROR ");
+        EXPECT_EQ(st.RadMax, 30);
+        EXPECT_TRUE(form.PanelRadmax.Visible());
+    }
 
     form.Button5.UserClick();
     EXPECT_FALSE(st.UseUserRadMax);

@@ -81,6 +81,52 @@ TEST_F(RunDriverTest, ConfidenceLimitsGiveEnvelopesFromNineteenSimulations) {
     EXPECT_EQ(lines, 1 + 19);
 }
 
+// After a run with simulations the grids hold the last realisation; "Apply"
+// and the zoom bars still draw the observed data, as after a run without
+// simulations, and leave the grids as they are. A cell map of grid data and
+// a point map of a list file, whose second zoom step once drew the realisation.
+TEST_F(RunDriverTest, ApplyAndZoomAfterSimulationsDrawTheObservedData) {
+    for (const bool list : {false, true}) {
+        SCOPED_TRACE(list ? "list file" : "grid file");
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        script.log.clear();
+        ASSERT_TRUE(f().FileListBox1.UserSelect(list ? "saplings_list.dat" : "trees_clustered.dat"));
+        if (list) {
+            f().RadioButtonList.UserClick();
+            f().RadioButtonMultiple.UserClick();
+        }
+        auto redraws = [&] {
+            std::vector<Bitmap> maps;
+            f().Button2.UserClick();
+            maps.push_back(f().OriginalMap.Picture());
+            for (const int zoom : {500, 700}) {
+                f().TrackBarZoom.UserSetPosition(zoom);
+                maps.push_back(f().OriginalMap.Picture());
+            }
+            f().TrackBarPosx.UserSetPosition(400);
+            maps.push_back(f().OriginalMap.Picture());
+            return maps;
+        };
+        f().ButtonStart.UserClick();
+        const std::vector<Bitmap> observed = redraws();
+
+        f().CheckBoxConfidence.UserClick();
+        f().ButtonStart.UserClick();
+        ASSERT_TRUE(Boxes().empty());
+        ASSERT_EQ(app->st.SimulationCount, 19);
+        const Grid3<int> pattern = app->st.PatternGrid, copy = app->st.PatternGridCopy;
+        const Grid2<std::uint8_t> mask = app->st.StudyMask;
+        const std::vector<Bitmap> after = redraws();
+        ASSERT_EQ(after.size(), observed.size());
+        for (std::size_t k = 0; k < after.size(); ++k)
+            EXPECT_TRUE(after[k] == observed[k]) << "redraw " << k << " shows the data, not the last simulation";
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(app->st.PatternGrid, pattern);
+        EXPECT_EQ(app->st.PatternGridCopy, copy);
+        EXPECT_EQ(app->st.StudyMask, mask);
+    }
+}
+
 // No simulation folded into the envelopes (none asked for, or Stop before
 // the first was evaluated): the charts show the observed curves only, no
 // warning, and the window's counter says 0.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "data/readers.h"
@@ -59,7 +60,7 @@ RunSettings ReadRunSettings(TForm1& form) {
     s.p = TextToInt(form.EditPRandomP.Text());
     s.steer = form.CheckBox2.Checked();
     if (s.sigma < 1 || s.sigma > 100000) Refuse(form, "Sigma must be a whole number of cells between 1 and 100000.");
-    if (s.m < 1) Refuse(form, "The number of clusters must be at least 1.");
+    if (s.m < 1 || s.m > 1000000) Refuse(form, "The number of clusters must lie between 1 and 1000000.");
     if (s.p < 0 || s.p > 100) Refuse(form, "The relative weight of CSR must be an integer between 0 and 100.");
     s.r = static_cast<int>(Trunc(2.5 * s.sigma));
     return s;
@@ -302,25 +303,49 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
 
 void UseLiteralNeighbourCountForTests(bool literal) { gLiteralCount = literal; }
 
+namespace {
+// ln k! for k = 0..n, kept between calls (the fit asks for it 1001 times).
+const std::vector<long double>& LnFactorials(int n) {
+    static std::vector<long double> table;
+    for (int k = static_cast<int>(table.size()); k <= n; ++k) table.push_back(LnFactorial(k));
+    return table;
+}
+
+// exp of an exponent far below the smallest extended real is 0; the library
+// reaches it through its slow error path.
+long double ExpOrZero(long double e) { return e < -12000.0L ? 0.0L : std::exp(e); }
+
+// P(k; lambda) for k = 0..n, each as PoissonProbability gives it.
+std::vector<long double> PoissonTerms(int n, double lambda) {
+    std::vector<long double> p(static_cast<std::size_t>(n) + 1, 0.0L);
+    if (lambda == 0) return p;
+    const std::vector<long double>& lnf = LnFactorials(n);
+    const long double lnLambda = std::log(static_cast<long double>(lambda));
+    for (int k = 0; k <= n; ++k) p[k] = ExpOrZero(static_cast<long double>(k) * lnLambda - lnf[k] - lambda);
+    return p;
+}
+}  // namespace
+
 long double PoissonProbability(int k, double lambda) {
     if (lambda == 0) return 0;
-    return std::exp(static_cast<long double>(k) * std::log(static_cast<long double>(lambda)) - LnFactorial(k) - lambda);
+    return ExpOrZero(static_cast<long double>(k) * std::log(static_cast<long double>(lambda)) - LnFactorial(k) - lambda);
 }
 
 std::vector<float> MixtureSizes(int n, int m, int q, int r, double area, double pi) {
     std::vector<float> f(static_cast<std::size_t>(n) + 1, 0.0f);
     const double meanC = (1000 - q) * 0.001 * n / m;
     const double meanR = q * 0.001 * pi * r * r * n / area;
+    const std::vector<long double> pc = PoissonTerms(n, meanC), pr = PoissonTerms(n, meanR);
     long double sc = 0, sr = 0;
     for (int k = 1; k <= n; ++k) {
-        sc += k * PoissonProbability(k, meanC);
-        sr += k * PoissonProbability(k, meanR);
+        sc += k * pc[k];
+        sr += k * pr[k];
     }
     const long double wc = sc > 0 ? (1000 - q) * 0.001L / sc : 0;
     const long double wr = sr > 0 ? q * 0.001L / sr : 0;
     long double held = 0;
     for (int k = 1; k <= n; ++k) {
-        f[k] = static_cast<float>(PoissonProbability(k, meanC) * wc + PoissonProbability(k, meanR) * wr);
+        f[k] = static_cast<float>(pc[k] * wc + pr[k] * wr);
         held += static_cast<long double>(k) * f[k];
     }
     if (held > 0)
@@ -373,47 +398,89 @@ int CountNeighboursWithinRadiusLiteral(State& st, int n, int r) {
     return best;
 }
 
+namespace {
+
+// Neighbour counts kept up to date as points join clusters. Only cells that
+// hold points matter: each occupied cell knows the occupied cells at cell
+// distance < R (itself included) and the unassigned points among them, so
+// that a count is one look-up and a joining point costs one pass over its
+// cell's neighbours. Counts equal those of the pairwise loop.
+class NeighbourIndex {
+public:
+    NeighbourIndex(const State& st, int n, int r) : n_(n) {
+        const Det& d = st.Detection;
+        cellOf_.assign(static_cast<std::size_t>(n) + 1, -1);
+        std::unordered_map<long long, int> id;
+        for (int i = 1; i <= n; ++i) {
+            if (!Unassigned(d, i)) continue;
+            const long long x = CellOf(d.WorkX[i], st.XMin, st.CellSize), y = CellOf(d.WorkY[i], st.YMin, st.CellSize);
+            const long long key = x * 4000000007LL + y;
+            auto [it, fresh] = id.emplace(key, static_cast<int>(cells_.size()));
+            if (fresh) cells_.push_back({static_cast<int>(x), static_cast<int>(y)});
+            cellOf_[i] = it->second;
+        }
+        const std::size_t c = cells_.size();
+        near_.assign(c, {});
+        held_.assign(c, 0);
+        sum_.assign(c, 0);
+        for (int i = 1; i <= n; ++i)
+            if (cellOf_[i] >= 0) ++held_[cellOf_[i]];
+        const long long r2 = static_cast<long long>(r) * r;
+        const long long disc = 4LL * r * r;
+        if (disc <= static_cast<long long>(c)) {
+            for (std::size_t k = 0; k < c; ++k)
+                for (int a = -r + 1; a < r; ++a)
+                    for (int b = -r + 1; b < r; ++b) {
+                        if (static_cast<long long>(a) * a + static_cast<long long>(b) * b >= r2) continue;
+                        const long long key = (cells_[k].x + a) * 4000000007LL + (cells_[k].y + b);
+                        auto it = id.find(key);
+                        if (it != id.end()) near_[k].push_back(it->second);
+                    }
+        } else {
+            for (std::size_t k = 0; k < c; ++k)
+                for (std::size_t l = 0; l < c; ++l)
+                    if (Dist2(cells_[k].x, cells_[k].y, cells_[l].x, cells_[l].y) < r2)
+                        near_[k].push_back(static_cast<int>(l));
+        }
+        for (std::size_t k = 0; k < c; ++k)
+            for (int l : near_[k]) sum_[k] += held_[l];
+    }
+    // A point joins a cluster: it no longer counts for its neighbours.
+    void Remove(int i) {
+        const int k = cellOf_[i];
+        if (k < 0) return;
+        cellOf_[i] = -1;
+        for (int l : near_[k]) --sum_[l];
+    }
+    int Count(Det& d) const {
+        int best = 0;
+        for (int i = 1; i <= n_; ++i) {
+            const int count = cellOf_[i] >= 0 ? sum_[cellOf_[i]] : 0;
+            d.NeighbourCount[i] = count;
+            if (count > best) {
+                best = count;
+                d.BestSeedPoint = i;
+            }
+        }
+        return best;
+    }
+
+private:
+    struct Cell {
+        int x, y;
+    };
+    int n_;
+    std::vector<int> cellOf_;
+    std::vector<Cell> cells_;
+    std::vector<std::vector<int>> near_;
+    std::vector<int> held_, sum_;
+};
+
+}  // namespace
+
 int CountNeighboursWithinRadius(State& st, int n, int r) {
     if (gLiteralCount) return CountNeighboursWithinRadiusLiteral(st, n, r);
-    // Cell index: unassigned points counted per cell, then each occupied
-    // cell sums the cells of the disc of offsets once for all its points.
-    Det& d = st.Detection;
-    for (int i = 1; i <= n; ++i) d.NeighbourCount[i] = 0;
-    if (r <= 0) return 0;
-    const int nx = st.GridNX + 3, ny = st.GridNY + 3;  // cells 1..GridNX+1
-    std::vector<int> cellOf(static_cast<std::size_t>(n) + 1, -1);
-    std::vector<int> grid(static_cast<std::size_t>(nx) * ny, 0);
-    for (int i = 1; i <= n; ++i) {
-        if (!Unassigned(d, i)) continue;
-        const int x = CellOf(d.WorkX[i], st.XMin, st.CellSize), y = CellOf(d.WorkY[i], st.YMin, st.CellSize);
-        if (x < 0 || y < 0 || x >= nx || y >= ny) return CountNeighboursWithinRadiusLiteral(st, n, r);
-        cellOf[i] = x * ny + y;
-        ++grid[cellOf[i]];
-    }
-    const long long r2 = static_cast<long long>(r) * r;
-    std::unordered_map<int, int> done;
-    int best = 0;
-    for (int i = 1; i <= n; ++i) {
-        if (cellOf[i] < 0) continue;
-        auto it = done.find(cellOf[i]);
-        int count;
-        if (it != done.end()) {
-            count = it->second;
-        } else {
-            const int x = cellOf[i] / ny, y = cellOf[i] % ny;
-            count = 0;
-            for (int a = std::max(0, x - r + 1); a <= std::min(nx - 1, x + r - 1); ++a)
-                for (int b = std::max(0, y - r + 1); b <= std::min(ny - 1, y + r - 1); ++b)
-                    if (Dist2(a, b, x, y) < r2) count += grid[static_cast<std::size_t>(a) * ny + b];
-            done.emplace(cellOf[i], count);
-        }
-        d.NeighbourCount[i] = count;
-        if (count > best) {
-            best = count;
-            d.BestSeedPoint = i;
-        }
-    }
-    return best;
+    return NeighbourIndex(st, n, r).Count(st.Detection);
 }
 
 void DetectClusters(TForm1& form, const std::string& dataFile) {
@@ -438,10 +505,13 @@ void DetectClusters(TForm1& form, const std::string& dataFile) {
     std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
     int remaining = n, iterations = 0, c = 1;
     const long long r2 = static_cast<long long>(r) * r;
+    std::unique_ptr<NeighbourIndex> index;
+    if (!gLiteralCount && r > 0) index = std::make_unique<NeighbourIndex>(st, n, r);
     // Step 1: seeded growth.
     for (;;) {
         ++iterations;
-        if (CountNeighboursWithinRadius(st, n, r) <= 0) break;
+        const int most = index ? index->Count(d) : CountNeighboursWithinRadiusLiteral(st, n, r);
+        if (most <= 0) break;
         const int seed = d.BestSeedPoint;
         const int sx = cellX(seed), sy = cellY(seed);
         const double ratio = static_cast<double>(d.ClusterSizeGiven[c]) / d.NeighbourCount[seed];
@@ -454,6 +524,7 @@ void DetectClusters(TForm1& form, const std::string& dataFile) {
             const std::uint32_t u = st.Rand.Draw(1000);
             if (s.steer && !(u <= 1000 * ratio)) continue;
             Assign(d, i, c);
+            if (index) index->Remove(i);
             ++d.ClusterSizeAssigned[c];
             ++members;
             --remaining;

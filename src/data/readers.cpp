@@ -108,7 +108,9 @@ void CheckExtents(const std::string& fileName, int line, long long nx, long long
     if (nx <= 0 || ny <= 0)
         FailFile(fileName, line,
                  "the header gives an empty grid of " + std::to_string(nx) + " by " + std::to_string(ny) + " cells");
-    if (nx > kMaxGridCells || ny > kMaxGridCells || nx * ny > kMaxGridCells)
+    // Every column is held with a margin of a few cells, so a long thin grid
+    // is mostly margin: its size with the margins is bounded too.
+    if (nx > kMaxGridCells || ny > kMaxGridCells || nx * ny > kMaxGridCells || (nx + 7) * (ny + 7) > 2 * kMaxGridCells)
         FailFile(fileName, line,
                  "the grid of " + std::to_string(nx) + " by " + std::to_string(ny) + " cells exceeds the limit of " +
                      std::to_string(kMaxGridCells) + " cells");
@@ -687,6 +689,7 @@ void ReadDataFile(TForm1& form, const std::string& fileName, const std::string& 
     if (st.CellSizeLock != 12345) st.CellSize = 1.0;
     st.RegridRequested = false;
     StoreGridFile(st, g);
+    st.SimulationInGrids = false;
 }
 
 void ReadScaledDataFile(TForm1& form, const std::string& fileName, const std::string& format) {
@@ -700,6 +703,7 @@ void ReadScaledDataFile(TForm1& form, const std::string& fileName, const std::st
         return;
     }
     StoreScaledFile(st, g);
+    st.SimulationInGrids = false;
 }
 
 void ReadPointListFile(TForm1& form, const std::string& fileName, bool /*shapeCheck*/, bool allocateGrids) {
@@ -712,6 +716,7 @@ void ReadPointListFile(TForm1& form, const std::string& fileName, bool /*shapeCh
         return;
     }
     StorePointFile(form, p, allocateGrids);
+    form.st.SimulationInGrids = false;
 }
 
 void ReadListFileHeader(TForm1& form, const std::string& fileName) {

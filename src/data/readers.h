@@ -17,6 +17,9 @@ inline constexpr long long kMaxGridCells = 25'000'000;
 // places each of them, and the counting engine's products of counts stay
 // exact. A file beyond it is refused at the line that passes it.
 inline constexpr long long kMaxPatternPoints = 10'000'000;
+// Largest distance class a user may ask for: the counting engine keeps a
+// table of (2 rmax + 1)^2 offsets.
+inline constexpr int kMaxRadMax = 2500;
 
 // A list ("list") or matrix ("matrix", *.asc or *.dat) file on the cell grid.
 void ReadDataFile(TForm1& form, const std::string& fileName, const std::string& format);

@@ -143,7 +143,10 @@ bool CanPipeline(TForm1& f) {
     const State& st = f.st;
     const std::string& m = st.NullModel;
     if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move")) return false;
-    if (st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape") return false;
+    // Objects are placed by the producer in order, as points are; their random
+    // labelling stays on the sequential road.
+    const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
+    if (shape && m == "subsample") return false;
     if (st.MethodName != "V-B" && st.MethodName != "Ripley") return false;
     if (f.CheckBoxMSaveNullModel.Checked() || f.CheckBoxHSaveNullModel.Checked() ||
         f.CheckBoxSSaveNullModel.Checked())
@@ -349,6 +352,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // Simulations whose realisations do not depend on the evaluations before
     // them are counted in parallel; the others one after another.
     const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(f);
+    // From here on the pattern grids may hold a realisation.
+    if (st.SimulationCount > 0) st.SimulationInGrids = true;
     if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
     while (!pipelined && st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;

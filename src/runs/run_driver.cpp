@@ -383,6 +383,7 @@ void CalculateIndex(TForm1& f) {
     f.TrackBarPosx.SetPosition(0);
     f.TrackBarPosy.SetPosition(0);
     f.st.SimulatedMapShown = false;
+    f.st.SimulationInGrids = false;
     f.st.JoinedStatisticMode = false;
     f.st.DoubleClusterStage = 0;
     f.Panel6.Hide();

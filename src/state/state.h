@@ -154,6 +154,7 @@ struct State {
     bool SaveAsInteger = false;
     bool HeteroRequested = false;
     bool SimulatedMapShown = false;
+    bool SimulationInGrids = false;  // the pattern grids hold a realisation, not the data
     int FitCounter = 0;  // fits since the settings were read
     bool FitZoomMode = false;
     std::uint8_t FitErrorFactor = 1;

@@ -25,6 +25,10 @@ TForm1::TForm1(App& a, Hooks& hooks)
     control.SetShowHint(true);
 #include "model/form1_hints.def"
 #undef HINT
+    ChartClusterSize.LeftAxis.title = "Frequency";
+    ChartClusterSize.BottomAxis.title = "Cluster size";
+    Chart2.LeftAxis.title = "Cluster size";
+    Chart2.BottomAxis.title = "Cluster number";
     BindHandlers();
     for (Control* c : AllControls())
         if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/readers.h"
+#include "data/temp_files.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "platform/pascal.h"
@@ -31,6 +32,56 @@ private:
     std::string saved_;
     bool active_;
 };
+
+// After a simulation the pattern grids hold its realisation: while the
+// observed map is drawn they hold the observed grids of the temporary files,
+// and afterwards the realisation again, so drawing changes no grid.
+class ObservedGrids {
+public:
+    explicit ObservedGrids(State& st)
+        : st_(st), active_(st.SimulationInGrids && st.AnalysisMode == "pp") {
+        if (!active_) return;
+        pattern_ = st_.PatternGrid;
+        copy_ = st_.PatternGridCopy;
+        mask_ = st_.StudyMask;
+        points1_ = st_.NumPoints1;
+        points2_ = st_.NumPoints2;
+        cells_ = st_.NumHabitatCells;
+        try {
+            ReadPatternTempFiles(st_);
+        } catch (...) {
+            Restore();
+            throw;
+        }
+        st_.PatternGridCopy = st_.PatternGrid;
+    }
+    ~ObservedGrids() {
+        if (active_) Restore();
+    }
+    ObservedGrids(const ObservedGrids&) = delete;
+    ObservedGrids& operator=(const ObservedGrids&) = delete;
+
+private:
+    void Restore() {
+        st_.PatternGrid = std::move(pattern_);
+        st_.PatternGridCopy = std::move(copy_);
+        st_.StudyMask = std::move(mask_);
+        st_.NumPoints1 = points1_;
+        st_.NumPoints2 = points2_;
+        st_.NumHabitatCells = cells_;
+    }
+    State& st_;
+    bool active_;
+    Grid3<int> pattern_, copy_;
+    Grid2<std::uint8_t> mask_;
+    int points1_ = 0, points2_ = 0, cells_ = 0;
+};
+
+// The observed pattern map of the zoom bars.
+void DrawObservedPatternMap(TForm1& form) {
+    const ObservedGrids observed(form.st);
+    DrawPatternMap(form, form.st.ColourScheme, form.st.DataFileName);
+}
 }  // namespace
 
 void TForm1::Button2Click() {
@@ -49,7 +100,10 @@ void TForm1::Button2Click() {
         ShowCorrelationPlots(*this);
         DrawColourLegend(*this, st.ColourScheme);
     } else if (mode == "pp") {
-        DrawGridMap(*this, st.ColourScheme);
+        {
+            const ObservedGrids observed(st);
+            DrawGridMap(*this, st.ColourScheme);
+        }
         ShowResultPlots(*this);
         DrawColourLegend(*this, st.ColourScheme);
     } else if (mode == "hom") {
@@ -64,19 +118,19 @@ void TForm1::TrackBarZoomChange() {
     st.ZoomFactor = Power(std::min(st.GridNX, st.GridNY), TrackBarZoom.Position() / 1000.0);
     st.ZoomPosX = TrackBarPosx.Position();
     st.ZoomPosY = TrackBarPosy.Position();
-    if (st.ZoomFactor != st.PreviousZoomFactor) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
+    if (st.ZoomFactor != st.PreviousZoomFactor) DrawObservedPatternMap(*this);
 }
 
 void TForm1::TrackBarPosxChange() {
     st.PreviousZoomPosX = st.ZoomPosX;
     st.ZoomPosX = TrackBarPosx.Position();
-    if (st.ZoomPosX != st.PreviousZoomPosX) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
+    if (st.ZoomPosX != st.PreviousZoomPosX) DrawObservedPatternMap(*this);
 }
 
 void TForm1::TrackBarPosyChange() {
     st.PreviousZoomPosY = st.ZoomPosY;
     st.ZoomPosY = TrackBarPosy.Position();
-    if (st.ZoomPosY != st.PreviousZoomPosY) DrawPatternMap(*this, st.ColourScheme, st.DataFileName);
+    if (st.ZoomPosY != st.PreviousZoomPosY) DrawObservedPatternMap(*this);
 }
 
 void TForm1::ButtonClearScreenClick() {

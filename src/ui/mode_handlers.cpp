@@ -3,6 +3,7 @@
 // screen size and the close buttons of a few panels.
 #include <initializer_list>
 
+#include "data/readers.h"
 #include "platform/errors.h"
 #include "model/app.h"
 #include "ui/cell_size_panel.h"
@@ -97,7 +98,9 @@ void TForm1::ButtonRadMaxClick() {
 void TForm1::RadMaxOKClick() {
     const int value = TextToInt(EditRadmax.Text());
     // Distance classes run from 0 to rmax; below 1 there is nothing to analyse.
-    if (value < 1) throw ConversionError(EditRadmax.Text(), "a largest distance of at least 1 cell");
+    if (value < 1 || value > kMaxRadMax)
+        throw ConversionError(EditRadmax.Text(),
+                              "a largest distance of 1 to " + std::to_string(kMaxRadMax) + " cells");
     st.UserRadMax = value;
     PanelRadmax.Hide();
     st.RadMax = st.UserRadMax;
