@@ -89,6 +89,8 @@ TEST(RunningMeanGridTest, CirclesRingsAndTheSquareWindow) {
     EXPECT_EQ(out[4][2], 4.0) << "circle of radius 0: the cell itself";
     RunningMeanGrid(cd, 5, 5, {true, 3, 1, 1}, out, 2);
     EXPECT_DOUBLE_EQ(out[3][3], 3.0) << "w > 2r: the centre cell belongs to the ring";
+    RunningMeanGrid(cd, 5, 5, {false, 1, 2000000000, 1}, out, 2);
+    EXPECT_DOUBLE_EQ(out[1][1], 3.0) << "a radius far beyond the grid: every cell, at once";
 
     // r = 5, w = 3: the cell at offset (6, 0) is inside the ring (6 < 6.5)
     // but outside the square window, and does not count.

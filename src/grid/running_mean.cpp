@@ -30,45 +30,106 @@ bool EnoughCells(const RunningMeanRule& rule, long long counted) {
     return rule.radius > 0 ? counted >= rule.minCells && counted > 0 : counted >= 1;
 }
 
-struct Offset {
-    int di, dj;
+// Runs of window offsets that the rule keeps: one column offset di and the
+// row offsets dj0 .. dj0 + len - 1, in the window's visiting order (column
+// outer, row inner). Offsets that reach past the grid from every cell are left
+// out, so a radius far beyond the grid costs no more than the grid.
+struct Run {
+    int di, dj0, len;
 };
 
-// The offsets of the square window of half-width r that the rule keeps, in
-// the visiting order of the window (column outer, row inner).
-std::vector<Offset> WindowOffsets(const RunningMeanRule& rule) {
-    std::vector<Offset> offsets;
+std::vector<Run> WindowRuns(const RunningMeanRule& rule, int nx, int ny) {
+    std::vector<Run> runs;
     const int r = std::max(0, rule.radius);
-    for (int di = -r; di <= r; ++di)
-        for (int dj = -r; dj <= r; ++dj)
-            if (InRule(rule, di, dj)) offsets.push_back({di, dj});
-    return offsets;
+    const int ri = std::min(r, std::max(0, nx - 1)), rj = std::min(r, std::max(0, ny - 1));
+    for (int di = -ri; di <= ri; ++di)
+        for (int dj = -rj; dj <= rj; ++dj) {
+            if (!InRule(rule, di, dj)) continue;
+            if (!runs.empty() && runs.back().di == di && runs.back().dj0 + runs.back().len == dj)
+                ++runs.back().len;
+            else
+                runs.push_back({di, dj, 1});
+        }
+    return runs;
 }
 
-void MeanOfColumn(const Grid3<double>& cd, int nx, int ny, const RunningMeanRule& rule,
-                  const std::vector<Offset>& offsets, int x, Grid2<double>& out) {
+// The grid with a margin of cells that never count: a value (0 where the
+// cell does not count) and a 0/1 mark. Adding 0.0 leaves every partial sum as
+// it was (a sum that starts at +0 is never -0), so the sums stay those of the
+// cell-by-cell rule.
+struct Padded {
+    int pad = 0, stride = 0;
+    std::vector<double> value;
+    std::vector<std::uint8_t> counts;
+    std::size_t At(int x, int y) const {
+        return static_cast<std::size_t>(x - 1 + pad) * stride + static_cast<std::size_t>(y - 1 + pad);
+    }
+};
+
+Padded PadGrid(const Grid3<double>& cd, int nx, int ny, int pad) {
+    Padded p;
+    p.pad = pad;
+    p.stride = ny + 2 * pad;
+    const std::size_t n = static_cast<std::size_t>(nx + 2 * pad) * p.stride;
+    p.value.assign(n, 0.0);
+    p.counts.assign(n, 0);
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            if (cd[0][x][y] < 0 || cd[1][x][y] == kNoData) continue;
+            p.value[p.At(x, y)] = cd[1][x][y];
+            p.counts[p.At(x, y)] = 1;
+        }
+    return p;
+}
+
+void MeanOfColumn(const Grid3<double>& cd, int ny, const RunningMeanRule& rule, const Padded& p,
+                  const std::vector<Run>& runs, int x, Grid2<double>& out) {
     const auto& weight = cd[0];
-    const auto& value = cd[1];
-    for (int y = 1; y <= ny; ++y) {
+    const double* v = p.value.data();
+    const std::uint8_t* c = p.counts.data();
+    auto finish = [&](int y, double sum, long long counted) {
         const double wxy = weight[x][y];
-        if (wxy < 0) {
-            out[x][y] = 0;
-            continue;
+        if (wxy < 0) out[x][y] = 0;
+        else if (wxy == 0) out[x][y] = kNoData;
+        else out[x][y] = EnoughCells(rule, counted) ? sum / static_cast<double>(counted) : kNoData;
+    };
+    int y = 1;
+    // Four cells of the column at once, each with its own sum in the
+    // window's order.
+    for (; y + 3 <= ny; y += 4) {
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+        long long n0 = 0, n1 = 0, n2 = 0, n3 = 0;
+        const std::size_t base = p.At(x, y);
+        for (const Run& run : runs) {
+            const std::size_t q = base + static_cast<std::ptrdiff_t>(run.di) * p.stride + run.dj0;
+            for (int k = 0; k < run.len; ++k) {
+                s0 += v[q + k];
+                s1 += v[q + k + 1];
+                s2 += v[q + k + 2];
+                s3 += v[q + k + 3];
+                n0 += c[q + k];
+                n1 += c[q + k + 1];
+                n2 += c[q + k + 2];
+                n3 += c[q + k + 3];
+            }
         }
-        if (wxy == 0) {
-            out[x][y] = kNoData;
-            continue;
-        }
+        finish(y, s0, n0);
+        finish(y + 1, s1, n1);
+        finish(y + 2, s2, n2);
+        finish(y + 3, s3, n3);
+    }
+    for (; y <= ny; ++y) {
         double sum = 0;
         long long counted = 0;
-        for (const Offset& o : offsets) {
-            const int i = x + o.di, j = y + o.dj;
-            if (i < 1 || i > nx || j < 1 || j > ny) continue;
-            if (weight[i][j] < 0 || value[i][j] == kNoData) continue;
-            sum += value[i][j];
-            ++counted;
+        const std::size_t base = p.At(x, y);
+        for (const Run& run : runs) {
+            const std::size_t q = base + static_cast<std::ptrdiff_t>(run.di) * p.stride + run.dj0;
+            for (int k = 0; k < run.len; ++k) {
+                sum += v[q + k];
+                counted += c[q + k];
+            }
         }
-        out[x][y] = EnoughCells(rule, counted) ? sum / static_cast<double>(counted) : kNoData;
+        finish(y, sum, counted);
     }
 }
 
@@ -88,16 +149,21 @@ void StepProgress(void* context, int columns) {
 
 void RunningMeanGrid(const Grid3<double>& cellData, int nx, int ny, const RunningMeanRule& rule, Grid2<double>& out,
                      int threads, void (*columnDone)(void*, int), void* context) {
-    const std::vector<Offset> offsets = WindowOffsets(rule);
+    if (nx <= 0 || ny <= 0) return;
+    const std::vector<Run> runs = WindowRuns(rule, nx, ny);
+    int pad = 0;
+    for (const Run& run : runs) pad = std::max({pad, std::abs(run.di), std::abs(run.dj0), std::abs(run.dj0 + run.len - 1)});
+    pad += 4;  // the four cells at once read up to three rows further
+    const Padded p = PadGrid(cellData, nx, ny, pad);
     const int n = std::max(1, threads);
     const int block = std::max(1, n * 4);
     for (int x0 = 1; x0 <= nx; x0 += block) {
         const int x1 = std::min(nx, x0 + block - 1);
         if (n == 1) {
-            for (int x = x0; x <= x1; ++x) MeanOfColumn(cellData, nx, ny, rule, offsets, x, out);
+            for (int x = x0; x <= x1; ++x) MeanOfColumn(cellData, ny, rule, p, runs, x, out);
         } else {
             RunInParallel(n, [&](int t) {
-                for (int x = x0 + t; x <= x1; x += n) MeanOfColumn(cellData, nx, ny, rule, offsets, x, out);
+                for (int x = x0 + t; x <= x1; x += n) MeanOfColumn(cellData, ny, rule, p, runs, x, out);
             });
         }
         if (columnDone) columnDone(context, x1 - x0 + 1);
