@@ -278,7 +278,7 @@ void WriteRunningMeanMaps(TForm1& form) {
         return table[(static_cast<std::size_t>(x) * (ny + 1) + y) * perCell + k];
     };
 
-    for (int r = rmin; r <= rmax; ++r) {
+    for (long long r = rmin; r <= rmax; ++r) {
         ComputeRunningMean(form, st.MethodName, st.RingWidth, r);
         SavedTextFile out(base + tag + std::to_string(r) + ".txt", st.DataFileName);
         out.Str("x-coordinate, y-coordinate, value").Ln();
@@ -303,7 +303,7 @@ void WriteRunningMeanMaps(TForm1& form) {
 
     SavedTextFile all(base + "_all.txt", st.DataFileName);
     all.Str("x-coordinate, y-coordinate, ");
-    for (int r = rmin; r <= rmax; ++r) all.Str(tag + std::to_string(r) + ",");
+    for (long long r = rmin; r <= rmax; ++r) all.Str(tag + std::to_string(r) + ",");
     all.Ln();
     for (int x = 1; x <= nx; ++x)
         for (int y = 1; y <= ny; ++y) {

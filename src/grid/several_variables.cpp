@@ -169,7 +169,7 @@ void CombineVariableResults(TForm1& form) {
     // The per-radius files in the order of the table's columns.
     std::vector<std::string> files{RadiusFile(1, ring, 0)};
     for (int v = 2; v <= st.MapFileCount; ++v)
-        for (int r = rmin; r <= rmax; ++r) files.push_back(RadiusFile(v, ring, r));
+        for (long long r = rmin; r <= rmax; ++r) files.push_back(RadiusFile(v, ring, r));
     std::vector<std::unique_ptr<TextReader>> readers;
     for (const std::string& name : files) {
         readers.push_back(std::make_unique<TextReader>(name));
@@ -179,7 +179,7 @@ void CombineVariableResults(TForm1& form) {
     std::string text;
     for (int e = 1; e <= 3; ++e) text += st.VariableNames[e] + ",  ";
     for (int v = 2; v <= st.MapFileCount; ++v)
-        for (int r = rmin; r <= rmax; ++r) text += st.VariableNames[v + 2] + "_" + kind + std::to_string(r) + ",  ";
+        for (long long r = rmin; r <= rmax; ++r) text += st.VariableNames[v + 2] + "_" + kind + std::to_string(r) + ",  ";
     text += "\n";
 
     // One pass over all files side by side: every file lists the same cells
