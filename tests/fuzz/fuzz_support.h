@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "data/readers.h"
 #include "model/app.h"
 #include "platform/errors.h"
 
@@ -90,6 +91,21 @@ template <class F> void Guarded(F&& action) {
     } catch (const TessavoError&) {
     } catch (const ActionStopped&) {
     }
+}
+
+// Writes the bytes after the first to `fileName` and reads it as a data file of
+// `format`, on the cell grid and then on a coarser grid, with the settings the
+// first byte picks. A read on the cell grid that reports nothing must leave a grid.
+inline void ReadOnBothGrids(const uint8_t* data, std::size_t size, const std::string& fileName,
+                            const std::string& format) {
+    App& app = TheApp();
+    State& st = app.st;
+    WriteBytes(fileName, std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    PickReaderSettings(st, data[0]);
+    Guarded([&] { ReadDataFile(*app.Form1, fileName, format); });
+    if (Script().log.empty() && (st.GridNX < 1 || st.GridNY < 1)) __builtin_trap();
+    PickReaderSettings(st, data[0]);
+    Guarded([&] { ReadScaledDataFile(*app.Form1, fileName, format); });
 }
 
 }  // namespace fuzz
