@@ -156,6 +156,39 @@ void WriteTail(TextWriter& f, const Grid2<int>& hist, int radMax) {
 
 constexpr const char* kNoData = "There are no pattern data to analyse: read a data file first.";
 
+// The statistics of the first `classes` distance classes set to 0.
+void ZeroStatistics(State& st, std::size_t classes) {
+    for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) {
+        AtLeast(*a, classes);
+        std::fill(a->begin(), a->begin() + classes, 0.0);
+    }
+}
+
+// The copy of the patterns, the per-simulation arrays and the progress bar.
+void PrepareRunArrays(TForm1& form) {
+    State& st = form.st;
+    SetLength(st.PatternGridCopy, 2, static_cast<std::size_t>(std::max(0, st.GridNX + 1)),
+              static_cast<std::size_t>(std::max(0, st.GridNY + 1)));
+    const std::size_t sims = static_cast<std::size_t>(std::max(0, st.SimulationCount + 2));
+    SetLength(st.SimAreaCells, sims);
+    SetLength(st.SimPoints1, sims);
+    SetLength(st.SimPoints2, sims);
+    form.Progress.Show();
+    form.ProgressBar.SetRange(0, 100);
+    form.ProgressBar.SetStep(1);
+    form.ProgressBar.SetPosition(0);
+    form.ProgressBar.Show();
+}
+
+// Ring areas and counts from zero, the statistics sized for `classes`.
+void ClearRingSums(State& st, std::size_t classes) {
+    AtLeast(st.RingArea, classes);
+    SetLength(st.RingCount, 2, std::max(st.RingCount.empty() ? 0 : st.RingCount[0].size(), classes));
+    for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) AtLeast(*a, classes);
+    std::fill(st.RingArea.begin(), st.RingArea.end(), 0.0);
+    for (auto& layer : st.RingCount) std::fill(layer.begin(), layer.end(), 0.0);
+}
+
 bool HasPatternData(const State& st) {
     const int nx = st.GridNX, ny = st.GridNY;
     return st.RadMax >= 0 && nx >= 1 && ny >= 1 && GridCovers(st.PatternGrid, 2, nx, ny) &&
@@ -241,26 +274,13 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     // Stops the evaluation with a message: statistics 0, MessageResult the answer.
     auto fail = [&](const std::string& text) {
         form.ProgressBar.Hide();
-        for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) {
-            AtLeast(*a, classes);
-            std::fill(a->begin(), a->begin() + classes, 0.0);
-        }
+        ZeroStatistics(st, classes);
         if (indO) indO->Close();
         st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
     };
 
     // Copy and per-simulation arrays; the progress bar.
-    SetLength(st.PatternGridCopy, 2, static_cast<std::size_t>(std::max(0, nx + 1)),
-              static_cast<std::size_t>(std::max(0, ny + 1)));
-    const std::size_t sims = static_cast<std::size_t>(std::max(0, st.SimulationCount + 2));
-    SetLength(st.SimAreaCells, sims);
-    SetLength(st.SimPoints1, sims);
-    SetLength(st.SimPoints2, sims);
-    form.Progress.Show();
-    form.ProgressBar.SetRange(0, 100);
-    form.ProgressBar.SetStep(1);
-    form.ProgressBar.SetPosition(0);
-    form.ProgressBar.Show();
+    PrepareRunArrays(form);
 
     if (!HasPatternData(st)) {
         fail(kNoData);
@@ -268,11 +288,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     }
 
     // Sums from zero, the copy of the patterns, the study area.
-    AtLeast(st.RingArea, classes);
-    SetLength(st.RingCount, 2, std::max(st.RingCount.empty() ? 0 : st.RingCount[0].size(), classes));
-    for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) AtLeast(*a, classes);
-    std::fill(st.RingArea.begin(), st.RingArea.end(), 0.0);
-    for (auto& layer : st.RingCount) std::fill(layer.begin(), layer.end(), 0.0);
+    ClearRingSums(st, classes);
     Grid2<int> nnHist(2, std::vector<int>(classes + 1, 0));
     st.CountPattern1 = st.CountPattern2 = st.StudyArea = 0;
     st.DataCellCounter = 0;
@@ -472,36 +488,19 @@ void FinishRingEvaluation(TForm1& form, RingEvaluation& ev) {
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
     auto fail = [&](const std::string& text) {
         form.ProgressBar.Hide();
-        for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) {
-            AtLeast(*a, classes);
-            std::fill(a->begin(), a->begin() + classes, 0.0);
-        }
+        ZeroStatistics(st, classes);
         st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
     };
 
     // The per-simulation arrays and the progress bar, as the whole evaluation
     // leaves them; the copy of the patterns keeps its size.
-    SetLength(st.PatternGridCopy, 2, static_cast<std::size_t>(std::max(0, nx + 1)),
-              static_cast<std::size_t>(std::max(0, ny + 1)));
-    const std::size_t sims = static_cast<std::size_t>(std::max(0, st.SimulationCount + 2));
-    SetLength(st.SimAreaCells, sims);
-    SetLength(st.SimPoints1, sims);
-    SetLength(st.SimPoints2, sims);
-    form.Progress.Show();
-    form.ProgressBar.SetRange(0, 100);
-    form.ProgressBar.SetStep(1);
-    form.ProgressBar.SetPosition(0);
-    form.ProgressBar.Show();
+    PrepareRunArrays(form);
     if (!ev.failure.empty()) {
         fail(ev.failure);
         return;
     }
 
-    AtLeast(st.RingArea, classes);
-    SetLength(st.RingCount, 2, std::max(st.RingCount.empty() ? 0 : st.RingCount[0].size(), classes));
-    for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayA, &st.ResultArrayB}) AtLeast(*a, classes);
-    std::fill(st.RingArea.begin(), st.RingArea.end(), 0.0);
-    for (auto& layer : st.RingCount) std::fill(layer.begin(), layer.end(), 0.0);
+    ClearRingSums(st, classes);
     st.StudyArea = ev.studyArea;
     st.CountPattern1 = ev.countPattern1;
     st.CountPattern2 = ev.countPattern2;
