@@ -476,10 +476,13 @@ void CorrelationByDistance(State& st, long long meansLimit) {
     EmptyWorkFile();
 }
 
-void ComputeSpatialCorrelation(TForm1& form, int /*scale*/, int /*ringWidth*/) {
-    State& st = form.st;
+namespace {
+
+// Runs `work` with the progress bar shown over `steps` steps (read again when
+// the work is done) and hidden however the work ends.
+template <class Work> void WithProgressBar(TForm1& form, const int& steps, Work work) {
     form.Progress.Show();
-    form.ProgressBar.SetRange(0, std::max(st.GridNX, 1));
+    form.ProgressBar.SetRange(0, std::max(steps, 1));
     form.ProgressBar.SetStep(1);
     form.ProgressBar.SetPosition(0);
     form.ProgressBar.Show();
@@ -490,24 +493,16 @@ void ComputeSpatialCorrelation(TForm1& form, int /*scale*/, int /*ringWidth*/) {
             f.Progress.Hide();
         }
     } hide{form};
-    ComputeSpatialCorrelation(st);
-    form.ProgressBar.SetPosition(std::max(st.GridNX, 1));
+    work(form.st);
+    form.ProgressBar.SetPosition(std::max(steps, 1));
+}
+
+}  // namespace
+
+void ComputeSpatialCorrelation(TForm1& form, int /*scale*/, int /*ringWidth*/) {
+    WithProgressBar(form, form.st.GridNX, [](State& st) { ComputeSpatialCorrelation(st); });
 }
 
 void CorrelationByDistance(TForm1& form) {
-    State& st = form.st;
-    form.Progress.Show();
-    form.ProgressBar.SetRange(0, std::max(st.RadMax, 1));
-    form.ProgressBar.SetStep(1);
-    form.ProgressBar.SetPosition(0);
-    form.ProgressBar.Show();
-    struct Hide {
-        TForm1& f;
-        ~Hide() {
-            f.ProgressBar.Hide();
-            f.Progress.Hide();
-        }
-    } hide{form};
-    CorrelationByDistance(st);
-    form.ProgressBar.SetPosition(std::max(st.RadMax, 1));
+    WithProgressBar(form, form.st.RadMax, [](State& st) { CorrelationByDistance(st); });
 }
