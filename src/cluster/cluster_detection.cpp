@@ -476,6 +476,19 @@ private:
     std::vector<int> held_, sum_;
 };
 
+// The size each of the n points' clusters may reach: dealt from the mixture of
+// the given settings, or n for every point.
+void GiveClusterSizes(State& st, const RunSettings& s, int n) {
+    Det& d = st.Detection;
+    if (s.predefined) {
+        const double area = static_cast<double>(st.GridNX) * st.GridNY;
+        const std::vector<float> f = MixtureSizes(n, s.m, 10 * s.p, s.r, area, 3.1415);
+        d.ClusterSizeGiven = DealSizes(f, n, d.ClusterSizeGiven.size());
+    } else {
+        std::fill(d.ClusterSizeGiven.begin() + 1, d.ClusterSizeGiven.begin() + n + 1, n);
+    }
+}
+
 }  // namespace
 
 int CountNeighboursWithinRadius(State& st, int n, int r) {
@@ -491,14 +504,7 @@ void DetectClusters(TForm1& form, const std::string& dataFile) {
     d.CentresInCells = true;
     const int m = s.m, r = s.r;
     Progress progress(form, n);
-    const double area = static_cast<double>(st.GridNX) * st.GridNY;
-
-    if (s.predefined) {
-        const std::vector<float> f = MixtureSizes(n, m, 10 * s.p, r, area, 3.1415);
-        d.ClusterSizeGiven = DealSizes(f, n, d.ClusterSizeGiven.size());
-    } else {
-        std::fill(d.ClusterSizeGiven.begin() + 1, d.ClusterSizeGiven.begin() + n + 1, n);
-    }
+    GiveClusterSizes(st, s, n);
 
     auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
     auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
@@ -654,14 +660,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
     std::vector<int> parentCount(static_cast<std::size_t>(np) + 5, 0);
     d.ClusterCount = np;
     Progress progress(form, n);
-    const double area = static_cast<double>(st.GridNX) * st.GridNY;
-
-    if (s.predefined) {
-        const std::vector<float> f = MixtureSizes(n, m, 10 * s.p, r, area, 3.1415);
-        d.ClusterSizeGiven = DealSizes(f, n, d.ClusterSizeGiven.size());
-    } else {
-        std::fill(d.ClusterSizeGiven.begin() + 1, d.ClusterSizeGiven.begin() + n + 1, n);
-    }
+    GiveClusterSizes(st, s, n);
 
     auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
     auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
