@@ -10,23 +10,13 @@
 #include "cluster/cluster_models.h"
 #include "engine/null_models.h"
 #include "support/app_test.h"
+#include "support/quiet_controls.h"
 #include "model/number_entry.h"
 
 namespace {
 
 struct ClusterPanelTest : AppTest {
-    template <class Box>
-    static void SetQuietly(Box& box, bool checked) {
-        auto handler = box.OnClick;
-        box.OnClick = nullptr;
-        box.SetChecked(checked);
-        box.OnClick = handler;
-    }
-    std::vector<std::string> Boxes() const {
-        std::vector<std::string> t;
-        for (const auto& b : script.log) t.push_back(b.text);
-        return t;
-    }
+    std::vector<std::string> Boxes() const { return MessageTexts(script); }
     // The example, "Cluster process" on its tab, "ok" of the null-model group.
     void OpenAndTakeModel(const std::string& example = "trees_clustered.dat") {
         ChooseExample(example);

@@ -13,19 +13,11 @@
 #include "engine/object_labelling.h"
 #include "engine/shape_null_model.h"
 #include "platform/errors.h"
+#include "support/lcg.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
 
 namespace {
-
-// An independent copy of the generator formula.
-struct Lcg {
-    std::uint32_t seed = 0;
-    std::uint32_t Draw(std::uint32_t n) {
-        seed = static_cast<std::uint32_t>(seed * 134775813ull + 1ull);
-        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(n) * seed) >> 32);
-    }
-};
 
 struct ObjectsTest : TempDirTest {
     HeadlessScript script;

@@ -267,7 +267,7 @@ TEST_F(NullModelTest, KeywordsAndTabs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WindowTest::SetQuietly(c.area == kHab ? form.RadioButtonhab : form.RadioButtonall, true);
+        SetQuietly(c.area == kHab ? form.RadioButtonhab : form.RadioButtonall, true);
         st.DataMode = c.data == kStandard ? "standard" : c.data == kMultiple ? "multiple" : "points";
         SetQuietly(*c.model, true);
         st.NullModel = "none yet";

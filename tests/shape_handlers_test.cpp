@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "data/objects.h"
+#include "support/quiet_controls.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
 
@@ -21,12 +22,6 @@ struct ShapeHandlersTest : TempDirTest {
     }
     TForm1& f() { return *app->Form1; }
     State& st() { return app->st; }
-    template <class Box> static void SetQuietly(Box& box, bool checked) {
-        auto handler = box.OnClick;
-        box.OnClick = nullptr;
-        box.SetChecked(checked);
-        box.OnClick = handler;
-    }
     std::vector<std::string> Boxes() const {
         std::vector<std::string> t;
         for (const auto& b : script.log) t.push_back(b.caption + "|" + b.text);
