@@ -322,3 +322,25 @@ TEST_F(ParallelSimulationsTest, SettingsTypedDuringTheRunDoNotAlterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Zooming and moving the point map while the simulations run changes the
+// picture only: both roads evaluate the realisations they drew.
+TEST_F(ParallelSimulationsTest, ZoomingTheMapDuringTheRunLeavesTheRealisations) {
+    const RunCase c{"list ring, pattern 1 and 2 random", "saplings_list.dat", true, false, "12random", false, "19"};
+    for (MonteCarloRoad road : {MonteCarloRoad::Sequential, MonteCarloRoad::Pipeline}) {
+        RunOutput untouched = Run(c, road, "4");
+        RunOutput zoomed = Run(c, road, "4", 0, [](TForm1& f, int now) {
+            if (now == 4) f.TrackBarZoom.UserSetPosition(600);
+            if (now == 7) f.TrackBarPosx.UserSetPosition(300);
+            if (now == 11) f.TrackBarZoom.UserSetPosition(0);
+        });
+        EXPECT_FALSE(untouched.maps == zoomed.maps) << "the zoom shows in the window";
+        untouched.maps.clear();
+        zoomed.maps.clear();
+        ExpectSame(untouched, zoomed, road == MonteCarloRoad::Sequential ? "sequential" : "parallel");
+    }
+}
+
+}  // namespace
