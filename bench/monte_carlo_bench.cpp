@@ -1,6 +1,7 @@
 // Whole Monte-Carlo runs through the headless window: a point list in a grid
 // chosen in the file list, confidence limits with 999 or 99 simulations of
-// "Pattern 1 and 2 random" (or "Random labeling"), "Calculate Index" pressed.
+// "Pattern 1 and 2 random" (or "Random labeling", or a Thomas process),
+// "Calculate Index" pressed.
 // Times the run from the press to the last file written, on all cores and on
 // one (TESSAVO_THREADS), and on the sequential road (simulations one after another, only the counting inside
 // each in parallel) as the baseline. Prints milliseconds per simulation and
@@ -36,6 +37,7 @@ struct BenchCase {
     bool circle;
     int simulations;  // 99 or 999
     bool labelling = false;  // "Random labeling" instead of "Pattern 1 and 2 random"
+    bool thomas = false;     // a Thomas process of pattern 1 (sigma 3, 0.05 % of the cells parents)
 };
 
 const BenchCase kCases[] = {
@@ -43,6 +45,7 @@ const BenchCase kCases[] = {
     {"b_200x200_2000pts_circle_999", 200, 2000, 1000, true, 999},
     {"c_1000x1000_20000pts_ring_99", 1000, 20000, 10000, false, 99},
     {"d_200x200_2000pts_labelling_999", 200, 2000, 1000, false, 999, true},
+    {"e_200x200_2000pts_thomas_999", 200, 2000, 1000, false, 999, false, true},
 };
 
 struct Road {
@@ -116,6 +119,14 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence, do
     if (c.circle) f.RadioButtonCircle.UserClick();
     f.CheckBoxConfidence.UserClick();
     if (c.labelling) f.RadioButtonMSubSample.UserClick();
+    if (c.thomas) {
+        f.RadioButtonMCluster.UserClick();
+        f.RadioButtonCluster1.UserClick();
+        f.ButtonokCluster.UserClick();
+        f.EditSigma.UserType("3");
+        f.EditRoh.UserType("0.05");
+        f.Button39.UserClick();
+    }
     (c.simulations == 999 ? f.CheckBox999sim : f.CheckBox99sim).UserClick();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ThreadSeconds();

@@ -135,14 +135,19 @@ void DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks) {
         hooks.DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
 }
 
-// Null models whose realisation depends only on the generator and on what
-// stays fixed during the run (not on the evaluation of the one before), and
-// runs that save no realisation: their simulations can be evaluated in
-// parallel.
+// Null models whose realisation depends only on the generator, on the
+// realisation before it and on what stays fixed during the run (not on the
+// evaluation of the one before), and runs that save no realisation: their
+// simulations can be evaluated in parallel.
 bool CanPipeline(TForm1& f) {
     const State& st = f.st;
     const std::string& m = st.NullModel;
-    if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move")) return false;
+    // The double-cluster models change the model between two stages of one
+    // simulation; "clusterP12" has no simulation.
+    const bool cluster = m == "cluster1" || m == "cluster2" || m == "cluster12" || m == "cluster21";
+    if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move" || m == "quorbel" ||
+          m == "ferolt" || m == "2randomlabeling" || cluster))
+        return false;
     // Objects are placed by the producer in order, as points are; their random
     // labelling stays on the sequential road.
     const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
@@ -195,9 +200,10 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
 
     // The study mask of "all" as every evaluation sets it: once, or before
     // each evaluation where the realisation reads the mask back from the
-    // temporary files.
+    // temporary files or builds it anew.
     const bool all = f.RadioButtonall.Checked();
-    const bool maskReread = labelling || st.NullModel == "move";
+    const std::string& model = st.NullModel;
+    const bool maskReread = labelling || model == "move" || model == "ferolt" || model == "2randomlabeling";
     auto setAllMask = [&] {
         for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.StudyMask.size()); ++x)
             for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.StudyMask[x].size()); ++y)
