@@ -126,9 +126,8 @@ Bitmap OrientedBitmap(int code, int nx, int ny, int m, const std::vector<Color>&
 // The cell map of a point pattern without permutation colours: a cell's
 // colour follows from its two counts and the study mask alone (as in
 // CellColours with the pattern colours over the scale).
-Color PatternCellColour(const State& st, int x, int y) {
-    const int c1 = At(st.PatternGrid, 0, x, y), c2 = At(st.PatternGrid, 1, x, y);
-    if (c1 < 0 || c2 < 0 || !InStudyArea(st, x, y)) return colors::Black;
+Color PatternCellColour(int c1, int c2, bool inArea) {
+    if (c1 < 0 || c2 < 0 || !inArea) return colors::Black;
     const bool p1 = c1 >= 1, p2 = c2 >= 1;
     return p1 && p2 ? kCellBoth : p1 ? kCellPattern1 : p2 ? kCellPattern2 : kCellEmpty;
 }
@@ -146,38 +145,57 @@ PatternCellMapCache& ThePatternCellMapCache() {
     return cache;
 }
 
+// Column x of a layer, or none beyond the grid (its cells count 0).
+template <class T> const std::vector<T>* ColumnOf(const std::vector<std::vector<T>>& g, int x) {
+    return x < static_cast<int>(g.size()) ? &g[x] : nullptr;
+}
+template <class T> T CellOf(const std::vector<T>* column, int y) {
+    return column && y < static_cast<int>(column->size()) ? (*column)[y] : T{};
+}
+
 // The pattern's cell map into the image: in place when the picture is still
 // the one this drawer left for the same grid and orientation, else a new
 // bitmap. The pixels are those of a new bitmap either way.
 void SetPatternCellPicture(Image& map, const State& st, int code) {
     const int nx = st.GridNX, ny = st.GridNY;
     PatternCellMapCache& cache = ThePatternCellMapCache();
-    std::vector<Color> colours(static_cast<std::size_t>(nx) * ny);
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) colours[static_cast<std::size_t>(x - 1) * ny + (y - 1)] = PatternCellColour(st, x, y);
+    const std::size_t cells = static_cast<std::size_t>(nx) * ny;
     const bool reuse = cache.serial != 0 && map.PictureSerial() == cache.serial && cache.nx == nx && cache.ny == ny &&
-                       cache.code == code && cache.colours.size() == colours.size();
+                       cache.code == code && cache.colours.size() == cells;
+    static const std::vector<std::vector<int>> kNoLayer;
+    const auto& layer1 = st.PatternGrid.size() > 0 ? st.PatternGrid[0] : kNoLayer;
+    const auto& layer2 = st.PatternGrid.size() > 1 ? st.PatternGrid[1] : kNoLayer;
+    // Calls back with each cell's new colour, x outer and y inner.
+    auto eachCell = [&](auto&& take) {
+        for (int x = 1; x <= nx; ++x) {
+            const std::vector<int>* p1 = ColumnOf(layer1, x);
+            const std::vector<int>* p2 = ColumnOf(layer2, x);
+            const std::vector<std::uint8_t>* mask = ColumnOf(st.StudyMask, x);
+            const std::size_t base = static_cast<std::size_t>(x - 1) * ny;
+            for (int y = 1; y <= ny; ++y)
+                take(x, y, base + (y - 1), PatternCellColour(CellOf(p1, y), CellOf(p2, y), CellOf(mask, y) == 1));
+        }
+    };
     if (reuse) {
         map.EditPicture([&](Bitmap& bmp) {
-            for (int x = 1; x <= nx; ++x)
-                for (int y = 1; y <= ny; ++y) {
-                    const std::size_t i = static_cast<std::size_t>(x - 1) * ny + (y - 1);
-                    const Color c = colours[i];
-                    if (c == cache.colours[i]) continue;
-                    const MapPixel p = OrientedCell(code, nx, ny, x, y);
-                    std::uint8_t* q = bmp.ScanLine(p.row) + 3 * p.column;
-                    q[0] = c.b;
-                    q[1] = c.g;
-                    q[2] = c.r;
-                }
+            eachCell([&](int x, int y, std::size_t i, Color c) {
+                if (c == cache.colours[i]) return;
+                cache.colours[i] = c;
+                const MapPixel p = OrientedCell(code, nx, ny, x, y);
+                std::uint8_t* q = bmp.ScanLine(p.row) + 3 * p.column;
+                q[0] = c.b;
+                q[1] = c.g;
+                q[2] = c.r;
+            });
         });
     } else {
-        map.SetPicture(OrientedBitmap(code, nx, ny, 1, colours));
+        cache.colours.assign(cells, colors::Black);
+        eachCell([&](int, int, std::size_t i, Color c) { cache.colours[i] = c; });
+        map.SetPicture(OrientedBitmap(code, nx, ny, 1, cache.colours));
+        cache.nx = nx;
+        cache.ny = ny;
+        cache.code = code;
     }
-    cache.nx = nx;
-    cache.ny = ny;
-    cache.code = code;
-    cache.colours = std::move(colours);
     cache.serial = map.PictureSerial();
 }
 
