@@ -239,6 +239,21 @@ const RunCase kMoreModels[] = {
          f.CheckBoxHardCore1.UserClick();
          f.ButtonHardCore.UserClick();
      }},
+    {"matrix ring, heterogeneous Poisson of an intensity file", "trees_clustered.dat", false, false, "12random",
+     false, "9",
+     [](TForm1& f) {
+         fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "trees_gradient.int", "trees_gradient.int");
+         f.CheckBoxConfidence.UserClick();
+         f.ButtonStart.UserClick();  // the observed run writes the grids the factors come from
+         f.CheckBoxConfidence.UserClick();
+         f.EditAnzRep.UserType("9");
+         f.CheckBoxSHeterogeneity.UserClick();
+         f.CheckBoxIntFile.UserClick();
+         f.FileListBox4.Refresh();
+         EXPECT_TRUE(f.FileListBox4.UserSelect("trees_gradient.int"));
+         f.ButtonOKfromfile.UserClick();
+         EXPECT_TRUE(f.st.HeteroPoisson);
+     }},
     {"list ring, pattern 2 in the cells of pattern 1", "saplings_list.dat", true, false, "ferolt", false, "9",
      [](TForm1& f) {
          f.RadioButtonMFerolt.UserClick();
