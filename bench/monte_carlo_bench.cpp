@@ -38,6 +38,7 @@ struct BenchCase {
     int simulations;  // 99 or 999
     bool labelling = false;  // "Random labeling" instead of "Pattern 1 and 2 random"
     bool thomas = false;     // a Thomas process of pattern 1 (sigma 3, 0.05 % of the cells parents)
+    bool matrix = false;     // a coded matrix map (codes 7 and 1) instead of a list
 };
 
 const BenchCase kCases[] = {
@@ -46,6 +47,7 @@ const BenchCase kCases[] = {
     {"c_1000x1000_20000pts_ring_99", 1000, 20000, 10000, false, 99},
     {"d_200x200_2000pts_labelling_999", 200, 2000, 1000, false, 999, true},
     {"e_200x200_2000pts_thomas_999", 200, 2000, 1000, false, 999, false, true},
+    {"f_1000x1000_matrix_20000pts_ring_99", 1000, 20000, 10000, false, 99, false, false, true},
 };
 
 struct Road {
@@ -70,6 +72,21 @@ void WriteDataFile(const BenchCase& c) {
     std::mt19937 rng(20261226);
     std::shuffle(cells.begin(), cells.end(), rng);
     std::ofstream out(FileName(c));
+    if (c.matrix) {
+        std::vector<char> code(cells.size(), '0');
+        for (int i = 0; i < c.points1 + c.points2; ++i) code[cells[i]] = i < c.points1 ? '7' : '1';
+        out << "1 " << c.n << " 1 " << c.n << "\n";
+        std::string line;
+        for (int r = 0; r < c.n; ++r) {
+            line.clear();
+            for (int k = 0; k < c.n; ++k) {
+                line += code[static_cast<std::size_t>(r) * c.n + k];
+                line += k + 1 < c.n ? ' ' : '\n';
+            }
+            out << line;
+        }
+        return;
+    }
     out << "1 " << c.n << " 1 " << c.n << " " << c.points1 + c.points2 << "\n";
     for (int i = 0; i < c.points1 + c.points2; ++i)
         out << cells[i] / c.n + 1 << ' ' << cells[i] % c.n + 1 << ' ' << (i < c.points1 ? "1 0" : "0 1") << '\n';
@@ -114,8 +131,10 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence, do
         std::fprintf(stderr, "%s: the data file is not in the list\n", c.name);
         std::exit(1);
     }
-    f.RadioButtonList.UserClick();
-    f.RadioButtonMultiple.UserClick();
+    if (!c.matrix) {
+        f.RadioButtonList.UserClick();
+        f.RadioButtonMultiple.UserClick();
+    }
     if (c.circle) f.RadioButtonCircle.UserClick();
     f.CheckBoxConfidence.UserClick();
     if (c.labelling) f.RadioButtonMSubSample.UserClick();

@@ -239,6 +239,42 @@ const RunCase kMoreModels[] = {
          f.CheckBoxHardCore1.UserClick();
          f.ButtonHardCore.UserClick();
      }},
+    {"matrix ring, heterogeneous Poisson of an intensity file", "trees_clustered.dat", false, false, "12random",
+     false, "9",
+     [](TForm1& f) {
+         fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "trees_gradient.int", "trees_gradient.int");
+         f.CheckBoxConfidence.UserClick();
+         f.ButtonStart.UserClick();  // the observed run writes the grids the factors come from
+         f.CheckBoxConfidence.UserClick();
+         f.EditAnzRep.UserType("9");
+         f.CheckBoxSHeterogeneity.UserClick();
+         f.CheckBoxIntFile.UserClick();
+         f.FileListBox4.Refresh();
+         EXPECT_TRUE(f.FileListBox4.UserSelect("trees_gradient.int"));
+         f.ButtonOKfromfile.UserClick();
+         EXPECT_TRUE(f.st.HeteroPoisson);
+     }},
+    // Saved realisations: every file of every simulation, written in order.
+    {"matrix ring, pattern 1 and 2 random, saved", "trees_clustered.dat", false, false, "12random", false, "9",
+     [](TForm1& f) {
+         f.RadioButtonS12Random.UserClick();
+         f.CheckBoxSSaveNullModel.UserClick();
+         f.EditSSaveNullModel.UserType("sim");
+     }},
+    {"list circle, random labelling, saved, replicates", "saplings_list.dat", true, true, "subsample", true, "9",
+     [](TForm1& f) {
+         f.RadioButtonMSubSample.UserClick();
+         f.CheckBoxMSaveNullModel.UserClick();
+         f.EditMSaveNullModel.UserType("rl");
+     }},
+    {"habitat list ring, pattern 2 relabelled over the habitat, saved", kHabitatList, true, false, "2randomlabeling",
+     false, "9",
+     [](TForm1& f) {
+         f.RadioButtonhab.UserClick();
+         f.RadioButtonHRandomLabelingSpecial.UserClick();
+         f.CheckBoxHSaveNullModel.UserClick();
+         f.EditHSaveNullModel.UserType("hab");
+     }},
     {"list ring, pattern 2 in the cells of pattern 1", "saplings_list.dat", true, false, "ferolt", false, "9",
      [](TForm1& f) {
          f.RadioButtonMFerolt.UserClick();
@@ -275,6 +311,11 @@ TEST_F(ParallelSimulationsTest, EveryThreadCountWritesWhatTheSequentialRoadWrite
         if (std::string(c.model) == "subsample")
             for (const char* file : {"RL_join_1.rlb", "RL_join_2.rlb"})
                 EXPECT_EQ(sequential.files.count(file), 1u) << c.name << ": " << file;
+        if (std::string(c.name).ends_with(", saved") || std::string(c.name).find(", saved,") != std::string::npos) {
+            int saved = 0;
+            for (const auto& [name, text] : sequential.files) saved += name.ends_with("_1.dat") || name.ends_with("_9.dat");
+            EXPECT_GE(saved, 2) << c.name << ": the first and the last realisation saved";
+        }
         if (c.combine) {
             bool replicate = false;
             for (const auto& [name, text] : sequential.files) replicate |= name.ends_with(".rep");

@@ -12,6 +12,7 @@
 #include "engine/object_labelling.h"
 #include "engine/ordered_pipeline.h"
 #include "engine/random_labeling.h"
+#include "engine/saved_realisations.h"
 #include "engine/ring_statistics.h"
 #include "engine/shape_null_model.h"
 #include "engine/worker_pool.h"
@@ -153,9 +154,11 @@ bool CanPipeline(TForm1& f) {
     const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
     if (shape && m == "subsample") return false;
     if (st.MethodName != "V-B" && st.MethodName != "Ripley") return false;
-    if (f.CheckBoxMSaveNullModel.Checked() || f.CheckBoxHSaveNullModel.Checked() ||
-        f.CheckBoxSSaveNullModel.Checked())
-        return false;
+    // Saved realisations are written when their simulation is folded; the
+    // parents of "cluster1" are saved with draws of the generator, and a
+    // name that is refused ends the run at the first simulation.
+    if (const Edit* save = SavedNullModelNameEdit(f))
+        if (m == "cluster1" || save->Text().empty() || !IsPlainFileName(save->Text())) return false;
     return st.DoubleClusterStage != 5;
 }
 
@@ -174,11 +177,40 @@ void CopyPatterns(State& st) {
 }
 
 // A simulation on its way: drawn in order, counted by a worker, folded in order.
+// The grids a saved realisation is written from, as the evaluation found them.
+struct SavedRealisation {
+    int simulationIndex = 0;
+    Grid3<int> patterns;
+    Grid2<std::uint8_t> mask;
+    Grid2<int> marks;
+};
+
+// Puts a saved realisation's grids and index in force for the time of its
+// saving, and the current ones back after it, also when the saving fails.
+class RealisationInForce {
+public:
+    RealisationInForce(State& st, SavedRealisation& saved) : st_(st), saved_(saved) { Exchange(); }
+    ~RealisationInForce() { Exchange(); }
+    RealisationInForce(const RealisationInForce&) = delete;
+    RealisationInForce& operator=(const RealisationInForce&) = delete;
+
+private:
+    void Exchange() {
+        std::swap(st_.PatternGrid, saved_.patterns);
+        std::swap(st_.StudyMask, saved_.mask);
+        std::swap(st_.MarkGrid, saved_.marks);
+        std::swap(st_.SimulationIndex, saved_.simulationIndex);
+    }
+    State& st_;
+    SavedRealisation& saved_;
+};
+
 struct SimulationJob : OrderedPipeline::Job {
     int s = 0;
     int mapLeft = 0, mapTop = 0;
     int evaluations = 1;  // random labelling: both orders
     RingEvaluation ev[2];
+    std::optional<SavedRealisation> saved;
 };
 
 // Step 4 with the simulations counted in parallel. The producer (this
@@ -196,7 +228,14 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     const int c = combine ? 1 : 0;
     const int threads = HardwareThreads();
     const int workers = threads - 1;  // and this thread
-    const int window = 2 * threads + 2;
+    int window = 2 * threads + 2;
+    // Runs that save their realisations keep a copy of the grids per
+    // simulation on its way: at most about 64 MB of them.
+    const bool saving = SavedNullModelNameEdit(f) != nullptr;
+    if (saving) {
+        const double bytes = (2.0 * sizeof(int) + 1.0 + sizeof(int)) * (st.GridNX + 1.0) * (st.GridNY + 1.0) + 1.0;
+        window = static_cast<int>(std::clamp(64e6 / bytes, 2.0, static_cast<double>(window)));
+    }
 
     // The study mask of "all" as every evaluation sets it: once, or before
     // each evaluation where the realisation reads the mask back from the
@@ -219,6 +258,13 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     auto fold = [&](SimulationJob& job) {
         const int s = job.s;
         FinishRingEvaluation(f, job.ev[0]);
+        // The evaluation saves its realisation when its statistics could be
+        // computed: it has pattern data and, for circles, a focal point.
+        const RingEvaluation& first = job.ev[0];
+        if (job.saved && first.failure.empty() && !(first.circle && first.counts.evaluatedPoints == 0)) {
+            const RealisationInForce inForce(st, *job.saved);
+            SaveNullModelPattern(f, st.SimulationIndex);
+        }
         for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2}) AtLeast(*a, static_cast<std::size_t>(s) + 1);
         st.SimAreaCells[s] = st.StudyArea;
         st.SimPoints1[s] = st.CountPattern1;
@@ -280,6 +326,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         // The cell map of the next simulation shows the copy of this one.
         if (cellMap) CopyPatterns(st);
         PrepareRingEvaluation(f, settings, job->ev[0]);
+        if (saving) job->saved = SavedRealisation{st.SimulationIndex, st.PatternGrid, st.StudyMask, st.MarkGrid};
         if (labelling) {
             job->evaluations = 2;
             ExchangePatterns(f);
