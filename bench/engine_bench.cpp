@@ -101,6 +101,23 @@ int main(int argc, char** argv) {
             const State st = MakeState(c);
             for (auto _ : s) benchmark::DoNotOptimize(Fast(st, c, 1));
         })->Unit(benchmark::kMillisecond)->UseRealTime();
+        // The counting core alone, on a snapshot made once (as the Monte-Carlo
+        // loop sees it when the preparation is not counted).
+        for (int threads : {1, 0})
+            benchmark::RegisterBenchmark((base + (threads == 1 ? "/core_one_core" : "/core_all_cores")).c_str(),
+                                         [c, threads](benchmark::State& s) {
+                                             const State st = MakeState(c);
+                                             RingSnapshot snap = MakeRingSnapshot(st.PatternGrid, st.StudyMask,
+                                                                                  st.GridNX, st.GridNY, 0);
+                                             Generator g{0};
+                                             DrawSubsample(snap, g);
+                                             RingCoreOptions opt;
+                                             opt.threads = threads;
+                                             const RingClassRule rule{c.radMax, c.ringWidth, c.circle, false};
+                                             for (auto _ : s) benchmark::DoNotOptimize(CountRingsAndCircles(snap, rule, opt));
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         benchmark::RegisterBenchmark((base + "/literal").c_str(), [c](benchmark::State& s) {
             const State start = MakeState(c);
             OracleOptions o;

@@ -1,6 +1,7 @@
 // Whole Monte-Carlo runs through the headless window: a point list in a grid
 // chosen in the file list, confidence limits with 999 or 99 simulations of
-// "Pattern 1 and 2 random" (or "Random labeling"), "Calculate Index" pressed.
+// "Pattern 1 and 2 random" (or "Random labeling", or a Thomas process),
+// "Calculate Index" pressed.
 // Times the run from the press to the last file written, on all cores and on
 // one (TESSAVO_THREADS), and on the sequential road (simulations one after another, only the counting inside
 // each in parallel) as the baseline. Prints milliseconds per simulation and
@@ -36,6 +37,8 @@ struct BenchCase {
     bool circle;
     int simulations;  // 99 or 999
     bool labelling = false;  // "Random labeling" instead of "Pattern 1 and 2 random"
+    bool thomas = false;     // a Thomas process of pattern 1 (sigma 3, 0.05 % of the cells parents)
+    bool matrix = false;     // a coded matrix map (codes 7 and 1) instead of a list
 };
 
 const BenchCase kCases[] = {
@@ -43,6 +46,8 @@ const BenchCase kCases[] = {
     {"b_200x200_2000pts_circle_999", 200, 2000, 1000, true, 999},
     {"c_1000x1000_20000pts_ring_99", 1000, 20000, 10000, false, 99},
     {"d_200x200_2000pts_labelling_999", 200, 2000, 1000, false, 999, true},
+    {"e_200x200_2000pts_thomas_999", 200, 2000, 1000, false, 999, false, true},
+    {"f_1000x1000_matrix_20000pts_ring_99", 1000, 20000, 10000, false, 99, false, false, true},
 };
 
 struct Road {
@@ -67,6 +72,21 @@ void WriteDataFile(const BenchCase& c) {
     std::mt19937 rng(20261226);
     std::shuffle(cells.begin(), cells.end(), rng);
     std::ofstream out(FileName(c));
+    if (c.matrix) {
+        std::vector<char> code(cells.size(), '0');
+        for (int i = 0; i < c.points1 + c.points2; ++i) code[cells[i]] = i < c.points1 ? '7' : '1';
+        out << "1 " << c.n << " 1 " << c.n << "\n";
+        std::string line;
+        for (int r = 0; r < c.n; ++r) {
+            line.clear();
+            for (int k = 0; k < c.n; ++k) {
+                line += code[static_cast<std::size_t>(r) * c.n + k];
+                line += k + 1 < c.n ? ' ' : '\n';
+            }
+            out << line;
+        }
+        return;
+    }
     out << "1 " << c.n << " 1 " << c.n << " " << c.points1 + c.points2 << "\n";
     for (int i = 0; i < c.points1 + c.points2; ++i)
         out << cells[i] / c.n + 1 << ' ' << cells[i] % c.n + 1 << ' ' << (i < c.points1 ? "1 0" : "0 1") << '\n';
@@ -111,11 +131,21 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence, do
         std::fprintf(stderr, "%s: the data file is not in the list\n", c.name);
         std::exit(1);
     }
-    f.RadioButtonList.UserClick();
-    f.RadioButtonMultiple.UserClick();
+    if (!c.matrix) {
+        f.RadioButtonList.UserClick();
+        f.RadioButtonMultiple.UserClick();
+    }
     if (c.circle) f.RadioButtonCircle.UserClick();
     f.CheckBoxConfidence.UserClick();
     if (c.labelling) f.RadioButtonMSubSample.UserClick();
+    if (c.thomas) {
+        f.RadioButtonMCluster.UserClick();
+        f.RadioButtonCluster1.UserClick();
+        f.ButtonokCluster.UserClick();
+        f.EditSigma.UserType("3");
+        f.EditRoh.UserType("0.05");
+        f.Button39.UserClick();
+    }
     (c.simulations == 999 ? f.CheckBox999sim : f.CheckBox99sim).UserClick();
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = ThreadSeconds();

@@ -496,3 +496,51 @@ TEST_F(MapTest, IndexMapOfTheIntensityIsMagnified) {
 }
 
 }  // namespace
+
+// The cell map of the simulations is rewritten in place where cells change
+// colour, yet every picture is the one a new bitmap gives: points that come
+// and go, cells outside the area or below 0, another orientation, another
+// grid size, a picture drawn over in between.
+TEST_F(MapTest, PatternCellMapRedrawnInPlaceEqualsANewBitmap) {
+    struct Step {
+        int nx, ny, orientation;
+        std::vector<std::array<int, 4>> cells;  // x, y, q1, q2
+        bool drawnOver;
+    };
+    const Step steps[] = {
+        {30, 20, 1, {{1, 1, 1, 0}, {30, 20, 0, 1}, {5, 7, 2, 3}}, false},
+        {30, 20, 1, {{1, 1, 1, 0}, {6, 7, 1, 0}, {12, 2, -1, 0}}, false},
+        {30, 20, 1, {{2, 2, 0, 2}, {3, 3, 0, -1}}, false},
+        {30, 20, 4, {{2, 2, 1, 1}, {29, 1, 1, 0}}, false},
+        {30, 20, 4, {{2, 2, 1, 0}}, true},
+        {30, 20, 4, {}, false},
+        {20, 30, 7, {{20, 30, 1, 1}, {1, 30, 0, 1}}, false},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        if (s.nx != st.GridNX || s.ny != st.GridNY) Grid(s.nx, s.ny, "pp");
+        st.MapOrientation = s.orientation;
+        st.StudyMask[4][4] = 0;
+        st.StudyMask[s.nx][1] = 0;
+        for (auto& layer : st.PatternGrid)
+            for (auto& column : layer) std::fill(column.begin(), column.end(), 0);
+        for (const auto& c : s.cells) {
+            st.PatternGrid[0][c[0]][c[1]] = c[2];
+            st.PatternGrid[1][c[0]][c[1]] = c[3];
+        }
+        if (s.drawnOver) f.MapIndex.Canvas().SetPixel(3, 3, colors::Black);
+        DrawIndexMap(f, 5);
+        const Bitmap inPlace = f.MapIndex.Picture();
+
+        // The map through the whole colouring of the cell maps: the cluster
+        // panel's map (without a fit surface) takes that road.
+        f.PanelCluster.Show();
+        DrawIndexMap(f, 5);
+        f.PanelCluster.Hide();
+        EXPECT_TRUE(inPlace == f.MapIndex.Picture()) << "step " << i;
+        const bool upright = s.orientation % 2 == 1;
+        EXPECT_EQ(inPlace.Width(), (upright ? s.nx : s.ny) + 2) << i;
+        // Next step starts from the picture the simulations left.
+        DrawIndexMap(f, 5);
+    }
+}

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ struct RunCase {
     const char* model;  // "12random", "2random", "subsample", "move"
     bool combine;       // "Combine replicates": the replicate count files
     const char* simulations;
+    // Chooses a null model of its own after the data are read; the model
+    // above names the keyword it gives.
+    std::function<void(TForm1&)> choose = {};
 };
 
 struct RunOutput {
@@ -83,6 +87,23 @@ void WriteLargeList(const std::string& name) {
     for (int i = 0; i < 7300; ++i) out << cell(rng) << ' ' << cell(rng) << ' ' << (i < 6500 ? "1 0" : "0 1") << '\n';
 }
 
+// A list of 40 x 40 cells whose empty cells of the habitat are listed too.
+constexpr const char* kHabitatList = "habitat_list.dat";
+void WriteHabitatList(const std::string& name) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> draw(0, 9);
+    std::ostringstream rows;
+    int n = 0;
+    for (int x = 1; x <= 40; ++x)
+        for (int y = 1; y <= 40; ++y) {
+            const int d = draw(rng);
+            if (d >= 7) continue;  // not habitat
+            rows << x << ' ' << y << ' ' << (d == 0 ? "1 0" : d == 1 ? "0 1" : d == 2 ? "2 1" : "0 0") << '\n';
+            ++n;
+        }
+    std::ofstream(name) << "1 40 1 40 " << n << '\n' << rows.str();
+}
+
 struct ParallelSimulationsTest : TempDirTest {
     // One whole run in a folder of its own: observed data, then confidence
     // limits with the given null model.
@@ -95,7 +116,9 @@ struct ParallelSimulationsTest : TempDirTest {
         fs::create_directories(folder);
         fs::current_path(folder);
         const std::string file = *c.file ? c.file : "large_list.dat";
-        if (*c.file)
+        if (std::string(c.file) == kHabitatList)
+            WriteHabitatList(file);
+        else if (*c.file)
             fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / c.file, file);
         else
             WriteLargeList(file);
@@ -115,11 +138,15 @@ struct ParallelSimulationsTest : TempDirTest {
         f.CheckBoxConfidence.UserClick();
         f.EditAnzRep.UserType(c.simulations);
         const std::string m = c.model;
+        if (c.choose) {
+            c.choose(f);
+            script.log.clear();  // hints of the fit; the run's own boxes count
+        }
         RadioButton& model = m == "2random"     ? (c.list ? f.RadioButtonM2Random : f.RadioButtonS2Random)
                              : m == "subsample" ? (c.list ? f.RadioButtonMSubSample : f.RadioButtonSSubSample)
                              : m == "move"      ? (c.list ? f.RadioButtonMMove : f.RadioButtonSMove)
                                                 : (c.list ? f.RadioButtonM12Random : f.RadioButtonS12Random);
-        model.UserClick();
+        if (!c.choose) model.UserClick();
         if (c.combine) f.CheckBoxCombineReplicates.UserClick();
         RunOutput out;
         script.onTurn = [&](int turn) {
@@ -173,8 +200,114 @@ const RunCase kCases[] = {
     {"irregular map as a rectangle, toroidal shift", "meadow_irregular.dat", false, true, "move", false, "9"},
 };
 
+// The cluster panel: "ok" computes the observed curves, the fit, then its
+// parameters taken for the simulations.
+void ChooseThomas(TForm1& f, RadioButton TForm1::*model, const std::function<void()>& more = {}) {
+    (f.RadioButtonList.Checked() ? f.RadioButtonMCluster : f.RadioButtonSCluster).UserClick();
+    (f.*model).UserClick();
+    f.EditClusterRmax.UserType("10");
+    f.ButtonokCluster.UserClick();
+    f.Button25.UserClick();
+    f.EditSigma.UserType("2");
+    f.EditRoh.UserType("0.5");
+    if (more) more();
+    f.Button39.UserClick();
+}
+
+const RunCase kMoreModels[] = {
+    {"list ring, Thomas process of pattern 1", "saplings_list.dat", true, false, "cluster1", false, "9",
+     [](TForm1& f) { ChooseThomas(f, &TForm1::RadioButtonCluster1); }},
+    {"list circle, Thomas process of pattern 2", "saplings_list.dat", true, true, "cluster2", false, "9",
+     [](TForm1& f) { ChooseThomas(f, &TForm1::RadioButtonCluster2); }},
+    {"list ring, Thomas process of both patterns", "saplings_list.dat", true, false, "cluster12", false, "9",
+     [](TForm1& f) {
+         ChooseThomas(f, &TForm1::RadioButtonCluster12, [&f] {
+             f.EditSigma1.UserType("2");
+             f.EditSigma2.UserType("3");
+             f.Editroh1.UserType("0.4");
+             f.Editroh2.UserType("0.2");
+             f.ButtonOKBivariateSharedNS.UserClick();
+         });
+     }},
+    {"list ring, pattern 2 clustered around pattern 1", "saplings_list.dat", true, false, "cluster21", false, "9",
+     [](TForm1& f) {
+         ChooseThomas(f, &TForm1::RadioButtonCluster21, [&f] {
+             f.EditSigma1D.UserType("2");
+             f.EditRoh1D.UserType("0.5");
+             f.ButtonOKDoubleNS.UserClick();
+         });
+     }},
+    {"matrix ring, hard core of pattern 1", "trees_clustered.dat", false, false, "12random", false, "9",
+     [](TForm1& f) {
+         f.RadioButtonS12Random.UserClick();
+         f.CheckBoxSHardCore.UserClick();
+         f.CheckBoxHardCore1.UserClick();
+         f.ButtonHardCore.UserClick();
+     }},
+    {"matrix ring, heterogeneous Poisson of an intensity file", "trees_clustered.dat", false, false, "12random",
+     false, "9",
+     [](TForm1& f) {
+         fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "trees_gradient.int", "trees_gradient.int");
+         f.CheckBoxConfidence.UserClick();
+         f.ButtonStart.UserClick();  // the observed run writes the grids the factors come from
+         f.CheckBoxConfidence.UserClick();
+         f.EditAnzRep.UserType("9");
+         f.CheckBoxSHeterogeneity.UserClick();
+         f.CheckBoxIntFile.UserClick();
+         f.FileListBox4.Refresh();
+         EXPECT_TRUE(f.FileListBox4.UserSelect("trees_gradient.int"));
+         f.ButtonOKfromfile.UserClick();
+         EXPECT_TRUE(f.st.HeteroPoisson);
+     }},
+    // Saved realisations: every file of every simulation, written in order.
+    {"matrix ring, pattern 1 and 2 random, saved", "trees_clustered.dat", false, false, "12random", false, "9",
+     [](TForm1& f) {
+         f.RadioButtonS12Random.UserClick();
+         f.CheckBoxSSaveNullModel.UserClick();
+         f.EditSSaveNullModel.UserType("sim");
+     }},
+    {"list circle, random labelling, saved, replicates", "saplings_list.dat", true, true, "subsample", true, "9",
+     [](TForm1& f) {
+         f.RadioButtonMSubSample.UserClick();
+         f.CheckBoxMSaveNullModel.UserClick();
+         f.EditMSaveNullModel.UserType("rl");
+     }},
+    {"habitat list ring, pattern 2 relabelled over the habitat, saved", kHabitatList, true, false, "2randomlabeling",
+     false, "9",
+     [](TForm1& f) {
+         f.RadioButtonhab.UserClick();
+         f.RadioButtonHRandomLabelingSpecial.UserClick();
+         f.CheckBoxHSaveNullModel.UserClick();
+         f.EditHSaveNullModel.UserType("hab");
+     }},
+    {"list ring, pattern 2 in the cells of pattern 1", "saplings_list.dat", true, false, "ferolt", false, "9",
+     [](TForm1& f) {
+         f.RadioButtonMFerolt.UserClick();
+         f.EditExponentFerolt.UserType("1.5");
+     }},
+    {"habitat list circle, cells permuted", kHabitatList, true, true, "quorbel", false, "9",
+     [](TForm1& f) {
+         f.RadioButtonhab.UserClick();
+         f.RadioButtonHQuorbel.UserClick();
+     }},
+    {"habitat list ring, cells permuted together", kHabitatList, true, false, "quorbel", false, "9",
+     [](TForm1& f) {
+         f.RadioButtonhab.UserClick();
+         f.RadioButtonHQuorbel.UserClick();
+         f.CheckBoxHQuorbel.UserClick();
+     }},
+    {"habitat list ring, pattern 2 relabelled over the habitat", kHabitatList, true, false, "2randomlabeling", false,
+     "9",
+     [](TForm1& f) {
+         f.RadioButtonhab.UserClick();
+         f.RadioButtonHRandomLabelingSpecial.UserClick();
+     }},
+};
+
 TEST_F(ParallelSimulationsTest, EveryThreadCountWritesWhatTheSequentialRoadWrites) {
-    for (const RunCase& c : kCases) {
+    std::vector<RunCase> all(std::begin(kCases), std::end(kCases));
+    all.insert(all.end(), std::begin(kMoreModels), std::end(kMoreModels));
+    for (const RunCase& c : all) {
         const RunOutput sequential = Run(c, MonteCarloRoad::Sequential, nullptr);
         ASSERT_TRUE(sequential.boxes.empty()) << c.name << ": " << sequential.boxes.front();
         ASSERT_GT(sequential.simulations, 0) << c.name;
@@ -183,6 +316,11 @@ TEST_F(ParallelSimulationsTest, EveryThreadCountWritesWhatTheSequentialRoadWrite
         if (std::string(c.model) == "subsample")
             for (const char* file : {"RL_join_1.rlb", "RL_join_2.rlb"})
                 EXPECT_EQ(sequential.files.count(file), 1u) << c.name << ": " << file;
+        if (std::string(c.name).ends_with(", saved") || std::string(c.name).find(", saved,") != std::string::npos) {
+            int saved = 0;
+            for (const auto& [name, text] : sequential.files) saved += name.ends_with("_1.dat") || name.ends_with("_9.dat");
+            EXPECT_GE(saved, 2) << c.name << ": the first and the last realisation saved";
+        }
         if (c.combine) {
             bool replicate = false;
             for (const auto& [name, text] : sequential.files) replicate |= name.ends_with(".rep");
@@ -232,6 +370,24 @@ TEST_F(ParallelSimulationsTest, SettingsTypedDuringTheRunDoNotAlterIt) {
 }  // namespace
 
 namespace {
+
+// Zooming and moving the point map while the simulations run changes the
+// picture only: both roads evaluate the realisations they drew.
+TEST_F(ParallelSimulationsTest, ZoomingTheMapDuringTheRunLeavesTheRealisations) {
+    const RunCase c{"list ring, pattern 1 and 2 random", "saplings_list.dat", true, false, "12random", false, "19"};
+    for (MonteCarloRoad road : {MonteCarloRoad::Sequential, MonteCarloRoad::Pipeline}) {
+        RunOutput untouched = Run(c, road, "4");
+        RunOutput zoomed = Run(c, road, "4", 0, [](TForm1& f, int now) {
+            if (now == 4) f.TrackBarZoom.UserSetPosition(600);
+            if (now == 7) f.TrackBarPosx.UserSetPosition(300);
+            if (now == 11) f.TrackBarZoom.UserSetPosition(0);
+        });
+        EXPECT_FALSE(untouched.maps == zoomed.maps) << "the zoom shows in the window";
+        untouched.maps.clear();
+        zoomed.maps.clear();
+        ExpectSame(untouched, zoomed, road == MonteCarloRoad::Sequential ? "sequential" : "parallel");
+    }
+}
 
 // The realisations keep the cells they set for the next one, the map and
 // the evaluation; a handler that rewrites the grids at a turn, or data read

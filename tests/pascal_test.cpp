@@ -4,7 +4,11 @@
 #include <utility>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +39,49 @@ TEST(PascalOutput, IntegersAndRealsWithWidthAndDecimals) {
         {FormatReal(1234.0, 7, 2), "1234.00"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// Reals written with the exact decimal expansion rounded half away from zero
+// at the last kept digit: the C library's expansion to 40 places more is the
+// oracle, over magnitudes from 1e-15 to 1e18, dyadic values whose expansion
+// ends in a 5, and runs of nines that carry.
+TEST(PascalOutput, RealsMatchTheExactExpansionRoundedHalfUp) {
+    auto oracle = [](double v, int width, int decimals) {
+        std::vector<char> buf(1024);
+        std::snprintf(buf.data(), buf.size(), "%.*f", decimals + 40, std::fabs(v));
+        std::string s = buf.data();
+        const std::size_t point = s.find('.');
+        std::string digits = "0" + s.substr(0, point) + s.substr(point + 1, decimals);
+        if (s[point + 1 + decimals] >= '5') {
+            std::size_t i = digits.size() - 1;
+            while (digits[i] == '9') digits[i--] = '0';
+            ++digits[i];
+        }
+        if (digits.size() > 1 && digits[0] == '0' && digits.size() - decimals > 1) digits.erase(0, 1);
+        const bool zero = digits.find_first_not_of('0') == std::string::npos;
+        std::string out = (v < 0 && !zero ? "-" : "") + digits.substr(0, digits.size() - decimals);
+        if (decimals > 0) out += "." + digits.substr(digits.size() - decimals);
+        if (static_cast<int>(out.size()) < width) out.insert(0, width - out.size(), ' ');
+        return out;
+    };
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 9.5, 99.995, 0.0625, 0.03125, 999999.9999995, -0.0049999};
+    for (int e = -40; e <= 40; e += 3)
+        for (int k = 1; k <= 40; k += 3) values.push_back(std::ldexp(static_cast<double>(k), e));
+    for (int i = 0; i < 20000; ++i)
+        values.push_back((i % 2 ? -1 : 1) * unit(rng) * std::pow(10.0, static_cast<int>(rng() % 34) - 15));
+    int differ = 0;
+    for (double v : values)
+        for (int decimals : {0, 1, 2, 3, 6, 8, 12}) {
+            const std::string want = oracle(v, 8, decimals), got = FormatReal(v, 8, decimals);
+            if (got != want && ++differ <= 5) ADD_FAILURE() << v << " with " << decimals << ": " << got << " not " << want;
+        }
+    EXPECT_EQ(differ, 0);
+    // An expansion longer than any fixed buffer.
+    const std::string longest = FormatReal(-1.5e300, 0, 250);
+    EXPECT_EQ(longest.size(), 1 + 301 + 1 + 250u);
+    EXPECT_EQ(longest.substr(0, 3), "-15");
 }
 
 TEST(PascalOutput, RoundTiesToEven) {

@@ -13,6 +13,7 @@
 #include "engine/occupied_cells.h"
 #include "engine/ordered_pipeline.h"
 #include "engine/random_labeling.h"
+#include "engine/saved_realisations.h"
 #include "engine/ring_statistics.h"
 #include "engine/shape_null_model.h"
 #include "engine/worker_pool.h"
@@ -136,22 +137,29 @@ void DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks) {
         hooks.DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
 }
 
-// Null models whose realisation depends only on the generator and on what
-// stays fixed during the run (not on the evaluation of the one before), and
-// runs that save no realisation: their simulations can be evaluated in
-// parallel.
+// Null models whose realisation depends only on the generator, on the
+// realisation before it and on what stays fixed during the run (not on the
+// evaluation of the one before), and runs that save no realisation: their
+// simulations can be evaluated in parallel.
 bool CanPipeline(TForm1& f) {
     const State& st = f.st;
     const std::string& m = st.NullModel;
-    if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move")) return false;
+    // The double-cluster models change the model between two stages of one
+    // simulation; "clusterP12" has no simulation.
+    const bool cluster = m == "cluster1" || m == "cluster2" || m == "cluster12" || m == "cluster21";
+    if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move" || m == "quorbel" ||
+          m == "ferolt" || m == "2randomlabeling" || cluster))
+        return false;
     // Objects are placed by the producer in order, as points are; their random
     // labelling stays on the sequential road.
     const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
     if (shape && m == "subsample") return false;
     if (st.MethodName != "V-B" && st.MethodName != "Ripley") return false;
-    if (f.CheckBoxMSaveNullModel.Checked() || f.CheckBoxHSaveNullModel.Checked() ||
-        f.CheckBoxSSaveNullModel.Checked())
-        return false;
+    // Saved realisations are written when their simulation is folded; the
+    // parents of "cluster1" are saved with draws of the generator, and a
+    // name that is refused ends the run at the first simulation.
+    if (const Edit* save = SavedNullModelNameEdit(f))
+        if (m == "cluster1" || save->Text().empty() || !IsPlainFileName(save->Text())) return false;
     return st.DoubleClusterStage != 5;
 }
 
@@ -170,11 +178,40 @@ void CopyPatterns(State& st) {
 }
 
 // A simulation on its way: drawn in order, counted by a worker, folded in order.
+// The grids a saved realisation is written from, as the evaluation found them.
+struct SavedRealisation {
+    int simulationIndex = 0;
+    Grid3<int> patterns;
+    Grid2<std::uint8_t> mask;
+    Grid2<int> marks;
+};
+
+// Puts a saved realisation's grids and index in force for the time of its
+// saving, and the current ones back after it, also when the saving fails.
+class RealisationInForce {
+public:
+    RealisationInForce(State& st, SavedRealisation& saved) : st_(st), saved_(saved) { Exchange(); }
+    ~RealisationInForce() { Exchange(); }
+    RealisationInForce(const RealisationInForce&) = delete;
+    RealisationInForce& operator=(const RealisationInForce&) = delete;
+
+private:
+    void Exchange() {
+        std::swap(st_.PatternGrid, saved_.patterns);
+        std::swap(st_.StudyMask, saved_.mask);
+        std::swap(st_.MarkGrid, saved_.marks);
+        std::swap(st_.SimulationIndex, saved_.simulationIndex);
+    }
+    State& st_;
+    SavedRealisation& saved_;
+};
+
 struct SimulationJob : OrderedPipeline::Job {
     int s = 0;
     int mapLeft = 0, mapTop = 0;
     int evaluations = 1;  // random labelling: both orders
     RingEvaluation ev[2];
+    std::optional<SavedRealisation> saved;
 };
 
 // Step 4 with the simulations counted in parallel. The producer (this
@@ -192,7 +229,14 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     const int c = combine ? 1 : 0;
     const int threads = HardwareThreads();
     const int workers = threads - 1;  // and this thread
-    const int window = 2 * threads + 2;
+    int window = 2 * threads + 2;
+    // Runs that save their realisations keep a copy of the grids per
+    // simulation on its way: at most about 64 MB of them.
+    const bool saving = SavedNullModelNameEdit(f) != nullptr;
+    if (saving) {
+        const double bytes = (2.0 * sizeof(int) + 1.0 + sizeof(int)) * (st.GridNX + 1.0) * (st.GridNY + 1.0) + 1.0;
+        window = static_cast<int>(std::clamp(64e6 / bytes, 2.0, static_cast<double>(window)));
+    }
     // The realisations keep the cells they set (not objects of real shape,
     // which are placed cell by cell elsewhere); the evaluations and the map
     // read those cells and what the mask gives once.
@@ -203,9 +247,10 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
 
     // The study mask of "all" as every evaluation sets it: once, or before
     // each evaluation where the realisation reads the mask back from the
-    // temporary files.
+    // temporary files or builds it anew.
     const bool all = f.RadioButtonall.Checked();
-    const bool maskReread = labelling || st.NullModel == "move";
+    const std::string& model = st.NullModel;
+    const bool maskReread = labelling || model == "move" || model == "ferolt" || model == "2randomlabeling";
     auto setAllMask = [&] {
         for (int x = 1; x <= st.GridNX && x < static_cast<int>(st.StudyMask.size()); ++x)
             for (int y = 1; y <= st.GridNY && y < static_cast<int>(st.StudyMask[x].size()); ++y)
@@ -221,6 +266,13 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     auto fold = [&](SimulationJob& job) {
         const int s = job.s;
         FinishRingEvaluation(f, job.ev[0]);
+        // The evaluation saves its realisation when its statistics could be
+        // computed: it has pattern data and, for circles, a focal point.
+        const RingEvaluation& first = job.ev[0];
+        if (job.saved && first.failure.empty() && !(first.circle && first.counts.evaluatedPoints == 0)) {
+            const RealisationInForce inForce(st, *job.saved);
+            SaveNullModelPattern(f, st.SimulationIndex);
+        }
         for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2}) AtLeast(*a, static_cast<std::size_t>(s) + 1);
         st.SimAreaCells[s] = st.StudyArea;
         st.SimPoints1[s] = st.CountPattern1;
@@ -282,6 +334,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         // The cell map of the next simulation shows the copy of this one.
         if (cellMap) CopyPatterns(st);
         PrepareRingEvaluation(f, settings, job->ev[0], &maskCells);
+        if (saving) job->saved = SavedRealisation{st.SimulationIndex, st.PatternGrid, st.StudyMask, st.MarkGrid};
         if (labelling) {
             job->evaluations = 2;
             ExchangePatterns(f);

@@ -193,9 +193,235 @@ void Prefix(const std::vector<std::int64_t>& diff, int K, std::vector<double>& o
     }
 }
 
+// Sums by offset (no local sums). For every offset o = (dx + Dx) * (2Ry + 1)
+// + dy + Ry the histograms hold the sum over the evaluated focal cells of
+// their evaluated points times the partner's count of pattern 1 (h1) and of
+// pattern 2 (h2), and the evaluated points whose cell at that offset is no
+// partner (hv). Focal cells go in blocks of adjacent columns; the partners of
+// a block are the cells of its columns widened by R on both sides, sorted by
+// row, so the partners of one focal cell within |dy| <= R are one run of that
+// list. Offsets beyond R (the widening) land in rows that are not read.
+constexpr std::size_t kMaxOffsets = std::size_t(1) << 22;
+
+struct SlabCell {
+    int y, key, count;  // key = (x - xLo) * (2Ry + 1) + y - yLo
+};
+struct SlabFocal {
+    int y, key, evaluated;
+};
+
+struct OffsetWork {
+    std::vector<std::int64_t> h1, h2, hv;
+    std::vector<SlabCell> c1, c2, cv, sortBuffer;
+    std::vector<SlabFocal> focal, focalBuffer;
+};
+
+// Stable sort by y - yLo in [0, rows): byte-wise counting sort.
+template <class T>
+void SortByRow(std::vector<T>& v, std::vector<T>& buffer, int yLo, int rows) {
+    if (v.size() < 2) return;
+    buffer.resize(v.size());
+    for (int shift = 0; shift == 0 || ((rows - 1) >> shift) > 0; shift += 8) {
+        std::size_t count[257] = {};
+        for (const T& e : v) ++count[((e.y - yLo) >> shift & 255) + 1];
+        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
+        for (const T& e : v) buffer[count[(e.y - yLo) >> shift & 255]++] = e;
+        v.swap(buffer);
+    }
+}
+
+// Adds e * count of every cell of `cells` (sorted by row) within |dy| <= Ry
+// of every focal cell (sorted by row) to h at key - focal key + center.
+void AddPairs(const std::vector<SlabFocal>& focal, const std::vector<SlabCell>& cells, int Ry, int center,
+              std::int64_t* h) {
+    const SlabCell* lo = cells.data();
+    const SlabCell* hi = lo;
+    const SlabCell* end = lo + cells.size();
+    if (lo == end) return;
+    for (const SlabFocal& f : focal) {
+        while (lo != end && lo->y < f.y - Ry) ++lo;
+        if (hi < lo) hi = lo;
+        while (hi != end && hi->y <= f.y + Ry) ++hi;
+        const int shift = center - f.key;
+        const std::int64_t e = f.evaluated;
+        for (const SlabCell* p = lo; p != hi; ++p) h[p->key + shift] += e * p->count;
+    }
+}
+
+bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingCoreOptions& opt, RingCounts& out) {
+    const int R = t.R, side = t.side, K = t.classes;
+    const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
+    if (W <= 0 || H <= 0) return false;
+    const int block = std::clamp(R / 3, 4, 32);
+    const int Rx = std::min(R, W - 1), Ry = std::min(R, H - 1);
+    const int Dx = std::min(R + block - 1, W - 1);
+    const int sideY = 2 * Ry + 1;
+    const std::size_t offsets = static_cast<std::size_t>(2 * Dx + 1) * sideY;
+    if (offsets > kMaxOffsets || static_cast<double>(W) * sideY > 1e9) return false;
+    const int center = Dx * sideY + Ry;
+
+    // Evaluated focal cells per column u = x - xLo.
+    std::vector<int> fStart(W + 1, 0);
+    std::vector<SlabFocal> focal;
+    focal.reserve(s.focal.size());
+    std::int64_t E = 0;
+    for (const RingFocalCell& f : s.focal) {
+        if (f.evaluated <= 0) continue;
+        ++fStart[f.x - s.xLo + 1];
+        focal.push_back({f.y, (f.x - s.xLo) * sideY + f.y - s.yLo, f.evaluated});
+        E += f.evaluated;
+    }
+    out.evaluatedPoints = static_cast<int>(E);
+    for (int u = 0; u < W; ++u) fStart[u + 1] += fStart[u];
+
+    const bool hasInvalid = !s.invalidY.empty();
+    const int blocks = (W + block - 1) / block;
+    auto countBlock = [&](int b, OffsetWork& w) {
+        const int u0 = b * block, u1 = std::min(W, u0 + block);  // focal columns [u0, u1)
+        if (fStart[u0] == fStart[u1]) return;
+        w.focal.assign(focal.begin() + fStart[u0], focal.begin() + fStart[u1]);
+        SortByRow(w.focal, w.focalBuffer, s.yLo, H);
+        w.c1.clear();
+        w.c2.clear();
+        w.cv.clear();
+        for (int u = std::max(0, u0 - R); u < std::min(W, u1 + R); ++u) {
+            const int keyBase = u * sideY - s.yLo;
+            for (int i = s.pointStart[u]; i < s.pointStart[u + 1]; ++i) {
+                const RingPointCell& p = s.points[i];
+                if (p.count1 != 0) w.c1.push_back({p.y, keyBase + p.y, p.count1});
+                if (p.count2 > 0) w.c2.push_back({p.y, keyBase + p.y, p.count2});
+            }
+            if (hasInvalid)
+                for (int i = s.invalidStart[u]; i < s.invalidStart[u + 1]; ++i)
+                    w.cv.push_back({s.invalidY[i], keyBase + s.invalidY[i], 1});
+        }
+        SortByRow(w.c1, w.sortBuffer, s.yLo, H);
+        SortByRow(w.c2, w.sortBuffer, s.yLo, H);
+        SortByRow(w.cv, w.sortBuffer, s.yLo, H);
+        AddPairs(w.focal, w.c1, Ry, center, w.h1.data());
+        AddPairs(w.focal, w.c2, Ry, center, w.h2.data());
+        AddPairs(w.focal, w.cv, Ry, center, w.hv.data());
+    };
+    auto prepare = [&](OffsetWork& w) {
+        w.h1.assign(offsets, 0);
+        w.h2.assign(offsets, 0);
+        w.hv.assign(hasInvalid ? offsets : 0, 0);
+    };
+
+    int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
+    threads = std::max(1, std::min({threads, blocks, static_cast<int>(focal.size()) / 16}));
+    thread_local OffsetWork own;
+    OffsetWork& w0 = own;
+    prepare(w0);
+    if (threads == 1) {
+        for (int b = 0; b < blocks; ++b) countBlock(b, w0);
+    } else {
+        std::vector<OffsetWork*> works(threads, nullptr);
+        std::atomic<int> next{0};
+        RunInParallel(threads, [&](int id) {
+            thread_local OffsetWork mine;
+            OffsetWork& w = id == 0 ? w0 : mine;
+            if (id != 0) prepare(w);
+            works[id] = &w;
+            for (int b; (b = next.fetch_add(1)) < blocks;) countBlock(b, w);
+        });
+        for (int id = 1; id < threads; ++id)
+            for (std::size_t o = 0; o < offsets; ++o) {
+                w0.h1[o] += works[id]->h1[o];
+                w0.h2[o] += works[id]->h2[o];
+                if (hasInvalid) w0.hv[o] += works[id]->hv[o];
+            }
+    }
+    const std::int64_t* h1 = w0.h1.data();
+    const std::int64_t* h2 = w0.h2.data();
+    const std::int64_t* hv = w0.hv.data();
+
+    // Evaluated points per column and row, and in the four corners: those a
+    // window offset (dx, dy) pushes out of the rectangle.
+    std::vector<std::int64_t> colOut(2 * Rx + 1, 0), rowOut(sideY, 0);
+    {
+        std::vector<std::int64_t> colSum(W + 1, 0), rowSum(H + 1, 0);
+        for (int u = 0; u < W; ++u)
+            for (int f = fStart[u]; f < fStart[u + 1]; ++f) {
+                colSum[u + 1] += focal[f].evaluated;
+                rowSum[focal[f].y - s.yLo + 1] += focal[f].evaluated;
+            }
+        for (int u = 0; u < W; ++u) colSum[u + 1] += colSum[u];
+        for (int v = 0; v < H; ++v) rowSum[v + 1] += rowSum[v];
+        // dx > 0 pushes out u >= W - dx, dx < 0 pushes out u < -dx.
+        for (int a = 1; a <= Rx; ++a) {
+            colOut[Rx + a] = E - colSum[W - a];
+            colOut[Rx - a] = colSum[a];
+        }
+        for (int b = 1; b <= Ry; ++b) {
+            rowOut[Ry + b] = E - rowSum[H - b];
+            rowOut[Ry - b] = rowSum[b];
+        }
+    }
+    // corner[(sx * 2 + sy) * (Rx + 1) * (Ry + 1) + a * (Ry + 1) + b]: evaluated
+    // points pushed out by |dx| = a and |dy| = b both, sx = dx < 0, sy = dy < 0.
+    const std::size_t cornerSize = static_cast<std::size_t>(Rx + 1) * (Ry + 1);
+    std::vector<std::int64_t> corner(4 * cornerSize, 0);
+    for (int u = 0; u < W; ++u) {
+        const int du[2] = {W - u, u + 1};
+        if (du[0] > Rx && du[1] > Rx) continue;
+        for (int f = fStart[u]; f < fStart[u + 1]; ++f) {
+            const int v = focal[f].y - s.yLo;
+            const int dv[2] = {H - v, v + 1};
+            for (int sx = 0; sx < 2; ++sx)
+                for (int sy = 0; sy < 2; ++sy)
+                    if (du[sx] <= Rx && dv[sy] <= Ry)
+                        corner[(sx * 2 + sy) * cornerSize + static_cast<std::size_t>(du[sx]) * (Ry + 1) + dv[sy]] +=
+                            focal[f].evaluated;
+        }
+    }
+    for (int q = 0; q < 4; ++q) {
+        std::int64_t* c = corner.data() + q * cornerSize;
+        for (int a = 0; a <= Rx; ++a)
+            for (int b = 0; b <= Ry; ++b) {
+                std::int64_t& v = c[static_cast<std::size_t>(a) * (Ry + 1) + b];
+                if (a > 0) v += c[static_cast<std::size_t>(a - 1) * (Ry + 1) + b];
+                if (b > 0) v += c[static_cast<std::size_t>(a) * (Ry + 1) + b - 1];
+                if (a > 0 && b > 0) v -= c[static_cast<std::size_t>(a - 1) * (Ry + 1) + b - 1];
+            }
+    }
+
+    std::vector<std::int64_t> dA(K + 1, 0), d1(K + 1, 0), d2(K + 1, 0);
+    for (int dx = -Rx; dx <= Rx; ++dx) {
+        const int m = std::min(t.band[dx + R], Ry);
+        if (m < 0) continue;
+        const RingOffsetTable::Range* range = t.range.data() + static_cast<std::size_t>(dx + R) * side + R;
+        const std::size_t rowCenter = static_cast<std::size_t>(dx + Dx) * sideY + Ry;
+        const std::int64_t* cx = dx == 0 ? nullptr
+                                         : corner.data() + ((dx < 0 ? 2 : 0) * cornerSize) +
+                                               static_cast<std::size_t>(std::abs(dx)) * (Ry + 1);
+        for (int dy = -m; dy <= m; ++dy) {
+            const RingOffsetTable::Range r = range[dy];
+            if (r.first > r.last) continue;
+            std::int64_t area = E - colOut[dx + Rx] - rowOut[dy + Ry];
+            if (cx && dy != 0) area += cx[(dy < 0 ? cornerSize : 0) + std::abs(dy)];
+            const std::size_t o = rowCenter + dy;
+            if (hasInvalid) area -= hv[o];
+            // A point does not see itself.
+            const std::int64_t n1 = h1[o] - (dx == 0 && dy == 0 ? E : 0);
+            dA[r.first] += area;
+            dA[r.last + 1] -= area;
+            d1[r.first] += n1;
+            d1[r.last + 1] -= n1;
+            d2[r.first] += h2[o];
+            d2[r.last + 1] -= h2[o];
+        }
+    }
+    Prefix(dA, K, out.area, nullptr);
+    Prefix(d1, K, out.count1, nullptr);
+    Prefix(d2, K, out.count2, nullptr);
+    return true;
+}
+
 RingCounts CountInteger(const RingSnapshot& s, const RingOffsetTable& t, const RingCoreOptions& opt) {
     const int K = t.classes;
     RingCounts out;
+    if (!opt.localSums && opt.offsetHistogram && CountByOffsets(s, t, opt, out)) return out;
     std::vector<int> work;  // focal cells with evaluated points
     for (int i = 0; i < static_cast<int>(s.focal.size()); ++i)
         if (s.focal[i].evaluated > 0) {

@@ -23,7 +23,12 @@
 // focal cell see the same partners, so a cell is evaluated once and weighted
 // by its evaluated points; focal cells are shared among threads that sum in
 // 64-bit integers, so the result is bit-identical to the plain sequential
-// loop. Real weights (inhomogeneous statistics) are summed in one sequential
+// loop. Without local sums the integer sums go by offset instead: every pair
+// of an evaluated focal cell and a partner adds to its offset's entry of a
+// histogram, so the class ranges are applied once per offset, not per pair;
+// the area of all clipped windows at an offset follows from the evaluated
+// points by column and row (the ones the offset pushes out of the rectangle).
+// Real weights (inhomogeneous statistics) are summed in one sequential
 // pass in the loop's own order (focal point, partner x, partner y, class).
 #include <cstdint>
 #include <memory>
@@ -125,6 +130,9 @@ struct RingCoreOptions {
     bool localSums = false;
     int threads = 0;        // 0 = all hardware threads
     bool useBoxTable = true;  // false: count the area cell by cell
+    // Without local sums: pair counts per offset, the classes applied once
+    // per offset. false: sum focal cell by focal cell.
+    bool offsetHistogram = true;
 };
 
 RingCounts CountRingsAndCircles(const RingSnapshot& snap, const RingClassRule& rule, const RingCoreOptions& opt = {});

@@ -173,12 +173,17 @@ void AppendParentsList(const State& st, SavedTextFile& w) {
 
 }  // namespace
 
-void SaveNullModelPattern(TForm1& f, int k) {
-    State& st = f.st;
+const Edit* SavedNullModelNameEdit(const TForm1& f) {
     const Edit* edit = nullptr;
     if (f.CheckBoxMSaveNullModel.Checked()) edit = &f.EditMSaveNullModel;
     if (f.CheckBoxHSaveNullModel.Checked()) edit = &f.EditHSaveNullModel;
     if (f.CheckBoxSSaveNullModel.Checked()) edit = &f.EditSSaveNullModel;
+    return edit;
+}
+
+void SaveNullModelPattern(TForm1& f, int k) {
+    State& st = f.st;
+    const Edit* edit = SavedNullModelNameEdit(f);
     if (!edit) return;
 
     const std::string base = edit->Text();

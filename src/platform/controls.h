@@ -263,6 +263,11 @@ public:
     std::uint64_t PictureSerial() const { return pictureSerial_; }
     void SetPicture(const Bitmap& b);
     void SetPicture(Bitmap&& b);  // takes the pixels over without a copy
+    // Changes pixels of the picture in place: edit(Bitmap&), then one change.
+    template <class Edit> void EditPicture(Edit&& edit) {
+        edit(picture_);
+        PictureChanged();
+    }
     void ClearPicture();
     ::Canvas& Canvas();
     bool Stretch() const { return stretch_; }

@@ -1,6 +1,8 @@
 #include "platform/pascal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -20,14 +22,14 @@ std::string PadLeft(std::string s, int width) {
 
 std::string FormatInt(long long value, int width) { return PadLeft(std::to_string(value), width); }
 
-std::string FormatReal(double value, int width, int decimals) {
-    if (std::isnan(value)) return PadLeft("Nan", width);
-    if (std::isinf(value)) return PadLeft(value > 0 ? "+Inf" : "-Inf", width);
-    if (decimals < 0) decimals = 0;
-    // The exact decimal expansion, then rounding of the last digit by hand.
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals + 30, std::fabs(value));
-    std::string s = buf;
+namespace {
+// The exact decimal expansion through the C library, then rounding of the
+// last digit by hand (for expansions longer than the buffer below).
+std::string FormatRealByPrintf(double value, int width, int decimals) {
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals + 30, std::fabs(value));
+    std::string s(static_cast<std::size_t>(std::max(0, length)) + 1, '\0');
+    std::snprintf(s.data(), s.size(), "%.*f", decimals + 30, std::fabs(value));
+    s.pop_back();
     const std::size_t point = s.find('.');
     std::string digits = s.substr(0, point) + s.substr(point + 1, decimals);
     const bool up = s[point + 1 + decimals] >= '5';
@@ -52,6 +54,48 @@ std::string FormatReal(double value, int width, int decimals) {
     std::string out = (value < 0 && !zero ? "-" : "") + intPart;
     if (decimals > 0) out += "." + frac;
     return PadLeft(out, width);
+}
+}  // namespace
+
+std::string FormatReal(double value, int width, int decimals) {
+    if (std::isnan(value)) return PadLeft("Nan", width);
+    if (std::isinf(value)) return PadLeft(value > 0 ? "+Inf" : "-Inf", width);
+    if (decimals < 0) decimals = 0;
+    // The exact decimal expansion to 30 digits past the kept ones, then the
+    // last kept digit rounded half up by hand.
+    char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals + 30);
+    if (r.ec != std::errc()) return FormatRealByPrintf(value, width, decimals);
+    const char* point = static_cast<const char*>(std::memchr(buf, '.', static_cast<std::size_t>(r.ptr - buf)));
+    if (!point) return FormatRealByPrintf(value, width, decimals);
+    const int intLen = static_cast<int>(point - buf);
+    // d[0] takes a carry out of the integer digits.
+    char d[sizeof buf + 1];
+    d[0] = '0';
+    std::memcpy(d + 1, buf, static_cast<std::size_t>(intLen));
+    std::memcpy(d + 1 + intLen, point + 1, static_cast<std::size_t>(decimals));
+    const int n = 1 + intLen + decimals;
+    if (point[1 + decimals] >= '5') {
+        int i = n - 1;
+        while (i >= 1 && d[i] == '9') d[i--] = '0';
+        if (i >= 1)
+            ++d[i];
+        else
+            d[0] = '1';
+    }
+    const int first = d[0] == '1' ? 0 : 1;
+    bool zero = true;
+    for (int i = first; i < n; ++i)
+        if (d[i] != '0') zero = false;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(std::max(width, n + 2)));
+    if (value < 0 && !zero) out += '-';
+    out.append(d + first, static_cast<std::size_t>(1 + intLen - first));
+    if (decimals > 0) {
+        out += '.';
+        out.append(d + 1 + intLen, static_cast<std::size_t>(decimals));
+    }
+    return PadLeft(std::move(out), width);
 }
 
 long long Round(double x) { return static_cast<long long>(std::nearbyint(x)); }

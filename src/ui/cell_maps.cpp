@@ -123,6 +123,82 @@ Bitmap OrientedBitmap(int code, int nx, int ny, int m, const std::vector<Color>&
     return bmp;
 }
 
+// The cell map of a point pattern without permutation colours: a cell's
+// colour follows from its two counts and the study mask alone (as in
+// CellColours with the pattern colours over the scale).
+Color PatternCellColour(int c1, int c2, bool inArea) {
+    if (c1 < 0 || c2 < 0 || !inArea) return colors::Black;
+    const bool p1 = c1 >= 1, p2 = c2 >= 1;
+    return p1 && p2 ? kCellBoth : p1 ? kCellPattern1 : p2 ? kCellPattern2 : kCellEmpty;
+}
+
+// What the map of the simulations left in its picture, so that the next
+// simulation rewrites only the cells whose colour changed.
+struct PatternCellMapCache {
+    std::uint64_t serial = 0;  // PictureSerial after the last drawing
+    int nx = 0, ny = 0, code = 0;
+    std::vector<Color> colours;  // x outer, y inner
+};
+
+PatternCellMapCache& ThePatternCellMapCache() {
+    static PatternCellMapCache cache;
+    return cache;
+}
+
+// Column x of a layer, or none beyond the grid (its cells count 0).
+template <class T> const std::vector<T>* ColumnOf(const std::vector<std::vector<T>>& g, int x) {
+    return x < static_cast<int>(g.size()) ? &g[x] : nullptr;
+}
+template <class T> T CellOf(const std::vector<T>* column, int y) {
+    return column && y < static_cast<int>(column->size()) ? (*column)[y] : T{};
+}
+
+// The pattern's cell map into the image: in place when the picture is still
+// the one this drawer left for the same grid and orientation, else a new
+// bitmap. The pixels are those of a new bitmap either way.
+void SetPatternCellPicture(Image& map, const State& st, int code) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    PatternCellMapCache& cache = ThePatternCellMapCache();
+    const std::size_t cells = static_cast<std::size_t>(nx) * ny;
+    const bool reuse = cache.serial != 0 && map.PictureSerial() == cache.serial && cache.nx == nx && cache.ny == ny &&
+                       cache.code == code && cache.colours.size() == cells;
+    static const std::vector<std::vector<int>> kNoLayer;
+    const auto& layer1 = st.PatternGrid.size() > 0 ? st.PatternGrid[0] : kNoLayer;
+    const auto& layer2 = st.PatternGrid.size() > 1 ? st.PatternGrid[1] : kNoLayer;
+    // Calls back with each cell's new colour, x outer and y inner.
+    auto eachCell = [&](auto&& take) {
+        for (int x = 1; x <= nx; ++x) {
+            const std::vector<int>* p1 = ColumnOf(layer1, x);
+            const std::vector<int>* p2 = ColumnOf(layer2, x);
+            const std::vector<std::uint8_t>* mask = ColumnOf(st.StudyMask, x);
+            const std::size_t base = static_cast<std::size_t>(x - 1) * ny;
+            for (int y = 1; y <= ny; ++y)
+                take(x, y, base + (y - 1), PatternCellColour(CellOf(p1, y), CellOf(p2, y), CellOf(mask, y) == 1));
+        }
+    };
+    if (reuse) {
+        map.EditPicture([&](Bitmap& bmp) {
+            eachCell([&](int x, int y, std::size_t i, Color c) {
+                if (c == cache.colours[i]) return;
+                cache.colours[i] = c;
+                const MapPixel p = OrientedCell(code, nx, ny, x, y);
+                std::uint8_t* q = bmp.ScanLine(p.row) + 3 * p.column;
+                q[0] = c.b;
+                q[1] = c.g;
+                q[2] = c.r;
+            });
+        });
+    } else {
+        cache.colours.assign(cells, colors::Black);
+        eachCell([&](int, int, std::size_t i, Color c) { cache.colours[i] = c; });
+        map.SetPicture(OrientedBitmap(code, nx, ny, 1, cache.colours));
+        cache.nx = nx;
+        cache.ny = ny;
+        cache.code = code;
+    }
+    cache.serial = map.PictureSerial();
+}
+
 int OrientationCode(const State& st) { return st.MapOrientation >= 1 && st.MapOrientation <= 8 ? st.MapOrientation : 1; }
 
 void ShowSaveButton(Button& b, int top, int left) {
@@ -282,60 +358,66 @@ void DrawIndexMap(TForm1& form, int palette) {
         map.SetHint("");
     }
 
-    // 4. Value and state of each cell.
-    std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) {
-            CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
-            const double cell = At(st.CellValue, x, y);
-            if (mode == "hom") {
-                cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
-                if (!InStudyArea(st, x, y)) cp.state = kOutside;
-            } else if (mode == "corr") {
-                cp.value = Scaled(At(st.CellData, 1, x, y), st.DataMin, st.DataMax);
-                if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
-            } else if (mode == "pp") {
-                cp.value = PatternValue(st.PatternGridCopy, x, y);
-                cp.state = PatternState(st, x, y);
-            } else {  // "map", "dist", "clust"
-                cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
-                if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
-                if (mode == "map" && cell == -9999) cp.state = kNoValue;
-                if (mode == "dist") cp.state = At(st.CellData, 1, x, y) != 0 ? kOutside : kInside;
-            }
-        }
-
-    // 5. Colours, then the error surface of the cluster fit.
-    const Colouring how{palette, mode == "map", mode == "pp" ? &st.PatternGrid : nullptr, quorbel, ranges};
-    std::vector<Color> colours = CellColours(st, how, paint);
-    if (fitSurface) {
-        auto cellColour = [&](int x, int y) -> Color* {
-            if (x < 1 || y < 1 || x > nx || y > ny) return nullptr;
-            return &colours[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
-        };
-        if (st.FitZoomMode)
-            for (int x = 1; x <= std::min(nx, 100); ++x)
-                for (int y = 1; y <= std::min(ny, 100); ++y)
-                    if (st.ErrorSurface[x][y] > st.FitErrorFactor * 0.025) *cellColour(x, y) = colors::Black;
-        for (int i = 1; i <= 100; ++i)
-            if (st.FitRidgeRow[i] > 0)
-                if (Color* c = cellColour(i, st.FitRidgeColumn[i])) *c = kRidge;
-    }
-
-    // 6. Bitmap to the image; the points over the intensity.
-    map.SetPicture(OrientedBitmap(code, nx, ny, m, colours));
-    LetMessagesRun(form);
-    if (homInhom && !form.RadioButtonMatrix.Checked()) {
-        Canvas& cv = map.Canvas();
-        const double r = std::max(7 * st.PointSizeScale, 2.0);
+    // The map of a point pattern, as the simulations redraw it.
+    if (mode == "pp" && m == 1 && !quorbel && !fitSurface) {
+        SetPatternCellPicture(map, st, code);
+        LetMessagesRun(form);
+    } else {
+        // 4. Value and state of each cell.
+        std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
         for (int x = 1; x <= nx; ++x)
             for (int y = 1; y <= ny; ++y) {
-                const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
-                if (q1 < 1 && q2 < 1) continue;
-                const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
-                CountCircles(cv, (x - 0.5) * m, (y - 0.5) * m, q1, q2, r1, r2, colors::Black, colors::Green,
-                             colors::Black);
+                CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
+                const double cell = At(st.CellValue, x, y);
+                if (mode == "hom") {
+                    cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
+                    if (!InStudyArea(st, x, y)) cp.state = kOutside;
+                } else if (mode == "corr") {
+                    cp.value = Scaled(At(st.CellData, 1, x, y), st.DataMin, st.DataMax);
+                    if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+                } else if (mode == "pp") {
+                    cp.value = PatternValue(st.PatternGridCopy, x, y);
+                    cp.state = PatternState(st, x, y);
+                } else {  // "map", "dist", "clust"
+                    cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
+                    if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+                    if (mode == "map" && cell == -9999) cp.state = kNoValue;
+                    if (mode == "dist") cp.state = At(st.CellData, 1, x, y) != 0 ? kOutside : kInside;
+                }
             }
+
+        // 5. Colours, then the error surface of the cluster fit.
+        const Colouring how{palette, mode == "map", mode == "pp" ? &st.PatternGrid : nullptr, quorbel, ranges};
+        std::vector<Color> colours = CellColours(st, how, paint);
+        if (fitSurface) {
+            auto cellColour = [&](int x, int y) -> Color* {
+                if (x < 1 || y < 1 || x > nx || y > ny) return nullptr;
+                return &colours[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
+            };
+            if (st.FitZoomMode)
+                for (int x = 1; x <= std::min(nx, 100); ++x)
+                    for (int y = 1; y <= std::min(ny, 100); ++y)
+                        if (st.ErrorSurface[x][y] > st.FitErrorFactor * 0.025) *cellColour(x, y) = colors::Black;
+            for (int i = 1; i <= 100; ++i)
+                if (st.FitRidgeRow[i] > 0)
+                    if (Color* c = cellColour(i, st.FitRidgeColumn[i])) *c = kRidge;
+        }
+
+        // 6. Bitmap to the image; the points over the intensity.
+        map.SetPicture(OrientedBitmap(code, nx, ny, m, colours));
+        LetMessagesRun(form);
+        if (homInhom && !form.RadioButtonMatrix.Checked()) {
+            Canvas& cv = map.Canvas();
+            const double r = std::max(7 * st.PointSizeScale, 2.0);
+            for (int x = 1; x <= nx; ++x)
+                for (int y = 1; y <= ny; ++y) {
+                    const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+                    if (q1 < 1 && q2 < 1) continue;
+                    const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
+                    CountCircles(cv, (x - 0.5) * m, (y - 0.5) * m, q1, q2, r1, r2, colors::Black, colors::Green,
+                                 colors::Black);
+                }
+        }
     }
 
     // 7. Save button and panels.
