@@ -108,7 +108,8 @@ struct ParallelSimulationsTest : TempDirTest {
     // One whole run in a folder of its own: observed data, then confidence
     // limits with the given null model.
     RunOutput Run(const RunCase& c, MonteCarloRoad road, const char* threads, int stopAtTurn = 0,
-                  const std::function<void(TForm1&, int)>& atTurn = {}) {
+                  const std::function<void(TForm1&, int)>& atTurn = {},
+                  const std::function<void(TForm1&)>& beforeSecondRun = {}) {
         static int runs = 0;
         const fs::path here = fs::current_path();
         const fs::path folder = here / ("run" + std::to_string(++runs));
@@ -154,6 +155,10 @@ struct ParallelSimulationsTest : TempDirTest {
             if (atTurn) atTurn(f, turn);
         };
         f.ButtonStart.UserClick();
+        if (beforeSecondRun) {
+            beforeSecondRun(f);
+            f.ButtonStart.UserClick();
+        }
 
         EXPECT_EQ(app.st.NullModel, m) << c.name;
         for (const auto& e : fs::directory_iterator(folder))
@@ -381,6 +386,36 @@ TEST_F(ParallelSimulationsTest, ZoomingTheMapDuringTheRunLeavesTheRealisations) 
         untouched.maps.clear();
         zoomed.maps.clear();
         ExpectSame(untouched, zoomed, road == MonteCarloRoad::Sequential ? "sequential" : "parallel");
+    }
+}
+
+// The realisations keep the cells they set for the next one, the map and
+// the evaluation; a handler that rewrites the grids at a turn, or data read
+// again between two runs, must leave the run as the sequential road has it.
+TEST_F(ParallelSimulationsTest, GridsRewrittenAtATurnOrBetweenRunsGiveWhatTheSequentialRoadGives) {
+    struct Case {
+        RunCase run;
+        int turn;  // the patterns exchanged (data read again) at this turn; 0 = a second run
+    };
+    const Case cases[] = {
+        {{"list ring, pattern 1 and 2 random", "saplings_list.dat", true, false, "12random", false, "19"}, 7},
+        {{"list circle, pattern 2 random", "saplings_list.dat", true, true, "2random", false, "19"}, 12},
+        {{"matrix ring, pattern 1 and 2 random", "trees_clustered.dat", false, false, "12random", false, "19"}, 9},
+        {{"list ring, pattern 1 and 2 random, run twice", "saplings_list.dat", true, false, "12random", false, "9"}, 0},
+        {{"list ring, pattern 2 random, run twice", "saplings_list.dat", true, false, "2random", false, "9"}, 0},
+    };
+    for (const Case& c : cases) {
+        auto atTurn = [&c](TForm1& f, int now) {
+            if (c.turn > 0 && now == c.turn) f.CheckBoxExchangePattern.UserClick();
+        };
+        std::function<void(TForm1&)> again;
+        if (c.turn == 0)
+            again = [file = std::string(c.run.file)](TForm1& f) { EXPECT_TRUE(f.FileListBox1.UserSelect(file)); };
+        const RunOutput sequential = Run(c.run, MonteCarloRoad::Sequential, nullptr, 0, atTurn, again);
+        ASSERT_GT(sequential.simulations, 0) << c.run.name;
+        for (const char* threads : {"1", "4"})
+            ExpectSame(sequential, Run(c.run, MonteCarloRoad::Pipeline, threads, 0, atTurn, again),
+                       std::string(c.run.name) + ", threads " + threads);
     }
 }
 

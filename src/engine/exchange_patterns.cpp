@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/occupied_cells.h"
 #include "model/form1.h"
 #include "state/state.h"
 
@@ -63,6 +64,7 @@ bool ExchangePatterns(TForm1& form) {
             st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
             st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
         }
+    ExchangeOccupiedCells(st);
 
     if (st.DataMode != "standard" || st.AnalysisMode != "pp") return true;
     std::swap(st.PatternCode11, st.PatternCode21);

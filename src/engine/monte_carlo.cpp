@@ -10,6 +10,7 @@
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
 #include "engine/object_labelling.h"
+#include "engine/occupied_cells.h"
 #include "engine/ordered_pipeline.h"
 #include "engine/random_labeling.h"
 #include "engine/saved_realisations.h"
@@ -236,6 +237,13 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         const double bytes = (2.0 * sizeof(int) + 1.0 + sizeof(int)) * (st.GridNX + 1.0) * (st.GridNY + 1.0) + 1.0;
         window = static_cast<int>(std::clamp(64e6 / bytes, 2.0, static_cast<double>(window)));
     }
+    // The realisations keep the cells they set (not objects of real shape,
+    // which are placed cell by cell elsewhere); the evaluations and the map
+    // read those cells and what the mask gives once.
+    const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
+    std::optional<OccupiedCellsRun> keepCells;
+    if (!shape) keepCells.emplace(st);
+    RingMaskCells maskCells;
 
     // The study mask of "all" as every evaluation sets it: once, or before
     // each evaluation where the realisation reads the mask back from the
@@ -325,13 +333,13 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         if (all && maskReread) setAllMask();
         // The cell map of the next simulation shows the copy of this one.
         if (cellMap) CopyPatterns(st);
-        PrepareRingEvaluation(f, settings, job->ev[0]);
+        PrepareRingEvaluation(f, settings, job->ev[0], &maskCells);
         if (saving) job->saved = SavedRealisation{st.SimulationIndex, st.PatternGrid, st.StudyMask, st.MarkGrid};
         if (labelling) {
             job->evaluations = 2;
             ExchangePatterns(f);
             Turn(f);
-            PrepareRingEvaluation(f, settings, job->ev[1]);
+            PrepareRingEvaluation(f, settings, job->ev[1], &maskCells);
         }
         SimulationJob* evaluate = job.get();
         job->work = [evaluate] {

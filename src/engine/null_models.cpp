@@ -10,6 +10,7 @@
 #include "state/grid_wrap.h"
 #include "engine/hard_core.h"
 #include "engine/mask_from_pattern.h"
+#include "engine/occupied_cells.h"
 #include "engine/thomas_process.h"
 #include "model/not_available.h"
 #include "platform/errors.h"
@@ -65,7 +66,7 @@ bool PassesIntensity(State& st, bool intensityReady, int layer, int x, int y) {
 // Places `count` points of pattern 1 or 2, each with up to 2001 tries; a
 // point that finds no admissible cell is dropped. Returns the number placed.
 // With a cluster process the uniform candidate is replaced by an offspring.
-int PlacePoints(Heed& heed, State& st, int pattern, int count, int process) {
+int PlacePoints(Heed& heed, State& st, int pattern, int count, int process, bool record) {
     const int layer = pattern - 1;
     const int nx = st.GridNX, ny = st.GridNY;
     const bool hardCore = st.HardCoreMode == 12 || st.HardCoreMode == pattern;
@@ -97,6 +98,7 @@ int PlacePoints(Heed& heed, State& st, int pattern, int count, int process) {
             }
             if (st.StudyMask[x][y] != 1) continue;
             ++st.PatternGrid[layer][x][y];
+            if (record) AddOccupiedCell(st, layer, x, y);
             ++placed;
             break;
         }
@@ -111,7 +113,11 @@ double Share(int placed, int requested) { return requested > 0 ? static_cast<dou
 // heterogeneous intensity.
 void PlaceRandomPatterns(Heed& heed, State& st, int count1, int count2, const std::string& keyword) {
     const bool places1 = keyword == "12random" || OffspringProcess(keyword, 1) != 0;
+    const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
+    // Objects of real shape were placed before: the cells kept no longer hold.
+    if (shape) ForgetOccupiedCells(st);
     if (!GridsReady(st)) {
+        ForgetOccupiedCells(st);
         // No grid to place in: nothing is placed, and the shares say so.
         if (st.ShapeMode != "1shape") st.NullModelShare[0] += !places1 || count1 <= 0 ? 1.0 : 0.0;
         if (st.ShapeMode != "2shape") st.NullModelShare[1] += count2 <= 0 ? 1.0 : 0.0;
@@ -121,22 +127,38 @@ void PlaceRandomPatterns(Heed& heed, State& st, int count1, int count2, const st
     const bool clear1 = (keyword == "12random" && st.ShapeMode != "1shape") ||
                         (places1 && keyword != "12random");
     const bool clear2 = st.ShapeMode != "2shape" || keyword == "cluster2" || keyword == "cluster12";
-    for (int x = 1; x <= st.GridNX; ++x)
-        for (int y = 1; y <= st.GridNY; ++y) {
-            if (clear1) st.PatternGrid[0][x][y] = 0;
-            if (clear2) st.PatternGrid[1][x][y] = 0;
-        }
+    // A layer that the latest realisation set from 0 is 0 outside its cells:
+    // clearing those is clearing all.
+    const bool listed = OccupiedCellsHold(st);
+    const bool clearListed[2] = {clear1 && listed && st.Occupied.zero[0], clear2 && listed && st.Occupied.zero[1]};
+    const bool clearAll[2] = {clear1 && !clearListed[0], clear2 && !clearListed[1]};
+    if (clearAll[0] || clearAll[1])
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y) {
+                if (clearAll[0]) st.PatternGrid[0][x][y] = 0;
+                if (clearAll[1]) st.PatternGrid[1][x][y] = 0;
+            }
+    for (int l = 0; l < 2; ++l)
+        if (clearListed[l]) ClearOccupiedCells(st, l);
+    // The cells set now are kept when every layer is either set from 0 or
+    // left as it is.
+    const bool record = KeepingOccupiedCells(st) && !shape && (clear1 || !places1) && clear2;
+    if (record)
+        BeginOccupiedCells(st, clear1, clear2);
+    else
+        ForgetOccupiedCells(st);
 
     int placed1 = 0, requested1 = 0;
     if (places1) {
         requested1 = std::max(0, count1);
-        placed1 = PlacePoints(heed, st, 1, requested1, OffspringProcess(keyword, 1));
+        placed1 = PlacePoints(heed, st, 1, requested1, OffspringProcess(keyword, 1), record);
     }
     if (st.ShapeMode != "1shape") st.NullModelShare[0] += Share(placed1, requested1);
 
     const int requested2 = std::max(0, count2);
-    const int placed2 = PlacePoints(heed, st, 2, requested2, OffspringProcess(keyword, 2));
+    const int placed2 = PlacePoints(heed, st, 2, requested2, OffspringProcess(keyword, 2), record);
     if (st.ShapeMode != "2shape") st.NullModelShare[1] += Share(placed2, requested2);
+    if (record) EndOccupiedCells(st);
 }
 
 // Exchanges entries of two lists `rounds` times; no exchange (the draws are
@@ -357,6 +379,8 @@ void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& 
     // observed curve.
     if (keyword == "clusterP12") AnalysisNotAvailable(form);
     Heed heed{form};
+    // Only the point-placing models keep the cells they set.
+    if (!IsPointPlacing(keyword)) ForgetOccupiedCells(st);
     if (IsPointPlacing(keyword))
         PlaceRandomPatterns(heed, st, count1, count2, keyword);
     else if (keyword == "subsample")

@@ -393,7 +393,13 @@ RingRunSettings RingSettingsNow(TForm1& form, const std::string& method) {
     return r;
 }
 
-void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev) {
+void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
+                           RingMaskCells* maskCells) {
+    if (maskCells && settings.margin >= 0)
+        if (const std::vector<OccupiedCell>* cells = OccupiedCellsNow(form.st)) {
+            PrepareRingEvaluationFromCells(form, settings, ev, *cells, *maskCells);
+            return;
+        }
     const State& st = form.st;
     ev = RingEvaluation{};
     ev.circle = settings.rule.circle;
@@ -471,6 +477,107 @@ void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEv
     ev.dataMin = anyMin && dataMin < 1e19 ? dataMin : 1e19;
     ev.dataMax = std::max(0, dataMax);
     ev.studyArea = static_cast<double>(area);
+    ev.countPattern1 = static_cast<double>(count1);
+    ev.countPattern2 = static_cast<double>(count2);
+    DrawSubsample(s, form.st.Rand);
+}
+
+void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
+                                    const std::vector<OccupiedCell>& cells, RingMaskCells& base) {
+    const State& st = form.st;
+    ev = RingEvaluation{};
+    ev.circle = settings.rule.circle;
+    ev.rule = settings.rule;
+    if (!HasPatternData(st)) {
+        ev.failure = kNoData;
+        return;
+    }
+    const int nx = st.GridNX, ny = st.GridNY;
+    const int margin = settings.margin;
+    const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
+    const int cols = std::max(0, hiX - lo + 1);
+
+    // The mask's share, made again when the mask may have changed.
+    const OccupiedCellsMoment now = OccupiedCellsNowMoment(st);
+    if (!base.valid || now.run == 0 || !(base.made == now) || base.nx != nx || base.ny != ny || base.margin != margin) {
+        base = RingMaskCells{};
+        base.made = now;
+        base.nx = nx;
+        base.ny = ny;
+        base.margin = margin;
+        base.invalidStart.assign(cols + 1, 0);
+        for (int x = lo; x <= hiX; ++x) {
+            const std::uint8_t* m = st.StudyMask[x].data();
+            for (int y = lo; y <= hiY; ++y) {
+                if (m[y] == 1)
+                    ++base.area;
+                else
+                    base.invalidY.push_back(y);
+            }
+            base.invalidStart[x - lo + 1] = static_cast<int>(base.invalidY.size());
+        }
+        base.valid = true;
+    }
+
+    RingSnapshot& s = ev.snap;
+    s.nx = nx;
+    s.ny = ny;
+    s.xLo = lo;
+    s.xHi = hiX;
+    s.yLo = lo;
+    s.yHi = hiY;
+    s.pointStart.assign(cols + 1, 0);
+    s.invalidStart.assign(cols + 1, 0);
+    s.invalidY.reserve(base.invalidY.size());
+    s.points.reserve(cells.size());
+    s.focal.reserve(cells.size());
+
+    // The range of pattern 1 over all cells: a cell outside the list holds 0.
+    int dataMin = 0, dataMax = 0;
+    bool anyMin = static_cast<long long>(cells.size()) < static_cast<long long>(nx) * ny;
+    auto range = [&](int v) {
+        if (v != -1 && (!anyMin || v < dataMin)) {
+            dataMin = v;
+            anyMin = true;
+        }
+        if (v > dataMax) dataMax = v;
+    };
+    long long count1 = 0, count2 = 0;
+    const std::size_t n = cells.size();
+    std::size_t i = 0;
+    for (; i < n && cells[i].x < lo; ++i) range(cells[i].count[0]);
+    for (int x = lo; x <= hiX; ++x) {
+        const std::uint8_t* m = st.StudyMask[x].data();
+        int b = base.invalidStart[x - lo];
+        const int bEnd = base.invalidStart[x - lo + 1];
+        for (; i < n && cells[i].x == x; ++i) {
+            const int y = cells[i].y;
+            const int v = cells[i].count[0];
+            range(v);
+            if (y < lo || y > hiY) continue;
+            const int c2 = cells[i].count[1];
+            if (m[y] != 1) continue;  // among the mask's cells outside
+            if (v > 0) count1 += v;
+            if (c2 > 0) count2 += c2;
+            if (v < 0) {
+                while (b < bEnd && base.invalidY[b] < y) s.invalidY.push_back(base.invalidY[b++]);
+                s.invalidY.push_back(y);
+                continue;
+            }
+            if (v > 0 || c2 > 0) s.points.push_back({y, v, c2});
+            if (v > 0) {
+                s.focal.push_back({x, y, v, v});
+                s.countPattern1 += v;
+            }
+        }
+        while (b < bEnd) s.invalidY.push_back(base.invalidY[b++]);
+        s.pointStart[x - lo + 1] = static_cast<int>(s.points.size());
+        s.invalidStart[x - lo + 1] = static_cast<int>(s.invalidY.size());
+    }
+    for (; i < n; ++i) range(cells[i].count[0]);
+    ev.dataMin = anyMin ? dataMin : 1e19;
+    ev.dataMax = std::max(0, dataMax);
+    ev.studyArea = static_cast<double>(base.area);
     ev.countPattern1 = static_cast<double>(count1);
     ev.countPattern2 = static_cast<double>(count2);
     DrawSubsample(s, form.st.Rand);

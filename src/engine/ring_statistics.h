@@ -3,7 +3,9 @@
 // circles (K, L): one evaluation of PatternGrid, observed or simulated.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "engine/occupied_cells.h"
 #include "engine/ring_counting_core.h"
 
 class TForm1;
@@ -53,7 +55,26 @@ struct RingRunSettings {
     int margin = 0;  // cells left out at each edge ("smaller" edge correction)
 };
 RingRunSettings RingSettingsNow(TForm1& form, const std::string& method);
+// The study mask's share of the evaluations of a run, the same for every
+// realisation while the mask stays: the study area of the analysed rectangle
+// and, column by column, its cells outside the study area.
+struct RingMaskCells {
+    bool valid = false;
+    OccupiedCellsMoment made;
+    int nx = 0, ny = 0, margin = 0;
+    long long area = 0;
+    std::vector<int> invalidStart, invalidY;  // as in RingSnapshot
+};
 // The mask is used as it stands: the caller fills it for "all" beforehand.
-void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev);
+// With maskCells, a realisation whose occupied cells hold (OccupiedCellsNow)
+// is read from those cells and the mask's share, made once and kept there,
+// instead of from every cell; the evaluation is the same.
+void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
+                           RingMaskCells* maskCells = nullptr);
+// The same from the given cells with what the layers hold there: every
+// other cell holds 0 in both (x outer, y inner, one entry per cell, all
+// within the grid).
+void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
+                                    const std::vector<OccupiedCell>& cells, RingMaskCells& maskCells);
 void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core);
 void FinishRingEvaluation(TForm1& form, RingEvaluation& ev);

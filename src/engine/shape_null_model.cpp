@@ -6,6 +6,7 @@
 #include "data/objects.h"
 #include "data/temp_files.h"
 #include "engine/null_models.h"
+#include "engine/occupied_cells.h"
 #include "engine/thomas_process.h"
 #include "platform/errors.h"
 #include "platform/hooks.h"
@@ -159,6 +160,7 @@ void SimulateShapeNullModel(TForm1& form, int count1, int count2, const std::str
     const std::string problem = ShapeCombinationProblem(st);
     if (!problem.empty()) throw TessavoError(problem);
     if (!GridsReady(st)) throw TessavoError("There is no grid to place the objects in.");
+    ForgetOccupiedCells(st);
     for (int x = 1; x <= st.GridNX; ++x)
         for (int y = 1; y <= st.GridNY; ++y) {
             st.PatternGrid[1][x][y] = 0;

@@ -1,6 +1,7 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <stdexcept>
 
@@ -95,8 +96,15 @@ void Control::SetBackColor(Color c) {
     Changed();
 }
 
+namespace {
+std::atomic<std::uint64_t> g_handlerCalls{0};
+}  // namespace
+
+std::uint64_t HandlerCallCount() { return g_handlerCalls.load(std::memory_order_relaxed); }
+
 void Control::Fire(const std::function<void()>& handler) {
     if (!handler) return;
+    g_handlerCalls.fetch_add(1, std::memory_order_relaxed);
     Form& f = *form_;
     if (f.depth_ >= Form::kMaxDepth)
         throw std::logic_error("handler cascade too deep at " + name_);

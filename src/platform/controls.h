@@ -366,6 +366,11 @@ private:
     std::vector<Series*> series_;
 };
 
+// Handlers run so far, in every window: what a realisation kept about the
+// grids holds only while no handler has run since (any of them may rewrite
+// the grids).
+std::uint64_t HandlerCallCount();
+
 // A window: owns the registry of its controls in pre-order.
 class Form : public Control {
 public:

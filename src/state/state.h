@@ -8,6 +8,7 @@
 #include "state/arrays.h"
 #include "state/cluster_detection.h"
 #include "state/cluster_fit.h"
+#include "state/occupied_cells.h"
 #include "state/random.h"
 
 // One object of real shape: a patch of connected cells of one pattern.
@@ -44,6 +45,8 @@ struct State {
     Grid3<double> Intensity;
     Grid2<int> CellCategory;
     Grid2<int> MarkGrid;
+    // The cells the latest realisation set, while a run keeps them.
+    OccupiedCells Occupied;
 
     // Per-distance arrays.
     std::vector<double> RingArea;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/occupied_cells.h"
 #include "platform/pascal.h"
 #include "model/app.h"
 #include "ui/map_drawing.h"
@@ -416,28 +417,38 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     const double d = std::max<double>(Trunc(0.5 * c), 1);
     const bool swap = st.NullModel == "cluster22";
     const bool offspringOnly = form.RadioButtonOffspring.Checked(), parentsOnly = form.RadioButtonParents.Checked();
-    const bool covered = st.PatternGrid.size() >= 2 && st.PatternGrid[0].size() > static_cast<std::size_t>(nx) &&
-                         st.PatternGrid[1].size() > static_cast<std::size_t>(nx);
-    for (int x = 1; x <= nx; ++x) {
-        // Columns that reach row ny are read directly.
-        const bool column = covered && st.PatternGrid[0][x].size() > static_cast<std::size_t>(ny) &&
-                            st.PatternGrid[1][x].size() > static_cast<std::size_t>(ny);
-        const int* p1 = column ? st.PatternGrid[0][x].data() : nullptr;
-        const int* p2 = column ? st.PatternGrid[1][x].data() : nullptr;
-        for (int y = 1; y <= ny; ++y) {
-            if (column && p1[y] < 1 && p2[y] < 1) continue;
-            int q1 = column ? p1[y] : At(st.PatternGrid, 0, x, y), q2 = column ? p2[y] : At(st.PatternGrid, 1, x, y);
-            if (swap) std::swap(q1, q2);
-            if (offspringOnly) q2 = 0;
-            if (parentsOnly) q1 = 0;
-            if (q1 < 1 && q2 < 1) continue;
-            const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, d * st.PointSizeScale);
-            const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, d * st.PointSizeScale);
-            const double cx = (x - 0.5) * c, cy = (y - 0.5) * c, r = std::max(r1, r2);
-            CountCircles(canvas, cx, cy, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
-            if (r > 0)
-                cache.circles.push_back({static_cast<int>(Round(cx - r)), static_cast<int>(Round(cy - r)),
-                                         static_cast<int>(Round(cx + r)) + 1, static_cast<int>(Round(cy + r)) + 1});
+    auto drawCell = [&](int x, int y, int q1, int q2) {
+        if (swap) std::swap(q1, q2);
+        if (offspringOnly) q2 = 0;
+        if (parentsOnly) q1 = 0;
+        if (q1 < 1 && q2 < 1) return;
+        const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, d * st.PointSizeScale);
+        const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, d * st.PointSizeScale);
+        const double cx = (x - 0.5) * c, cy = (y - 0.5) * c, r = std::max(r1, r2);
+        CountCircles(canvas, cx, cy, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
+        if (r > 0)
+            cache.circles.push_back({static_cast<int>(Round(cx - r)), static_cast<int>(Round(cy - r)),
+                                     static_cast<int>(Round(cx + r)) + 1, static_cast<int>(Round(cy + r)) + 1});
+    };
+    if (const std::vector<OccupiedCell>* occupied = OccupiedCellsNow(st)) {
+        // The cells of the realisation, in the order of the grid; every
+        // other cell is empty.
+        for (const OccupiedCell& k : *occupied) drawCell(k.x, k.y, k.count[0], k.count[1]);
+    } else {
+        const bool covered = st.PatternGrid.size() >= 2 &&
+                             st.PatternGrid[0].size() > static_cast<std::size_t>(nx) &&
+                             st.PatternGrid[1].size() > static_cast<std::size_t>(nx);
+        for (int x = 1; x <= nx; ++x) {
+            // Columns that reach row ny are read directly.
+            const bool column = covered && st.PatternGrid[0][x].size() > static_cast<std::size_t>(ny) &&
+                                st.PatternGrid[1][x].size() > static_cast<std::size_t>(ny);
+            const int* p1 = column ? st.PatternGrid[0][x].data() : nullptr;
+            const int* p2 = column ? st.PatternGrid[1][x].data() : nullptr;
+            for (int y = 1; y <= ny; ++y) {
+                if (column && p1[y] < 1 && p2[y] < 1) continue;
+                drawCell(x, y, column ? p1[y] : At(st.PatternGrid, 0, x, y),
+                         column ? p2[y] : At(st.PatternGrid, 1, x, y));
+            }
         }
     }
     cache.serial = map.PictureSerial();

@@ -1,0 +1,166 @@
+#include "engine/occupied_cells.h"
+
+#include <algorithm>
+
+#include "platform/controls.h"
+#include "state/grid_wrap.h"
+
+namespace {
+
+std::uint64_t g_lastRun = 0;
+
+int KeyX(std::uint64_t k) { return static_cast<int>(k >> 32); }
+int KeyY(std::uint64_t k) { return static_cast<int>((k & 0xffffffffu) >> 1); }
+int KeyLayer(std::uint64_t k) { return static_cast<int>(k & 1); }
+
+bool MadeNow(const State& st, std::uint64_t run, std::uint64_t handlers) {
+    return st.Occupied.run != 0 && run == st.Occupied.run && handlers == HandlerCallCount();
+}
+
+// The cells other than 0 of one layer, x outer, y inner.
+void CollectLayer(const State& st, int layer, std::vector<OccupiedCell>& out) {
+    out.clear();
+    for (int x = 1; x <= st.GridNX; ++x) {
+        const int* column = st.PatternGrid[layer][x].data();
+        for (int y = 1; y <= st.GridNY; ++y)
+            if (column[y] != 0) {
+                OccupiedCell c{x, y};
+                c.count[layer] = column[y];
+                out.push_back(c);
+            }
+    }
+}
+
+// The placed points as cells with their counts: sorted by column first,
+// then each column on its own.
+void CountPlaced(const std::vector<std::uint64_t>& placed, int nx, std::vector<OccupiedCell>& out) {
+    std::vector<int> start(static_cast<std::size_t>(nx) + 2, 0);
+    for (std::uint64_t k : placed) ++start[KeyX(k) + 1];
+    for (int x = 1; x <= nx + 1; ++x) start[x] += start[x - 1];
+    std::vector<std::uint64_t> keys(placed.size());
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (std::uint64_t k : placed) keys[at[KeyX(k)]++] = k;
+    out.clear();
+    for (int x = 1; x <= nx; ++x) {
+        const auto b = keys.begin() + start[x], e = keys.begin() + start[x + 1];
+        std::sort(b, e);
+        for (auto i = b; i != e; ++i) {
+            const int y = KeyY(*i);
+            if (out.empty() || out.back().x != x || out.back().y != y) out.push_back(OccupiedCell{x, y});
+            ++out.back().count[KeyLayer(*i)];
+        }
+    }
+}
+
+bool Before(const OccupiedCell& a, const OccupiedCell& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; }
+
+// Two sorted lists of cells of different layers as one.
+void Join(std::vector<OccupiedCell>& into, const std::vector<OccupiedCell>& other) {
+    std::vector<OccupiedCell> both;
+    both.reserve(into.size() + other.size());
+    std::size_t i = 0, j = 0;
+    while (i < into.size() || j < other.size()) {
+        if (j == other.size() || (i < into.size() && Before(into[i], other[j]))) {
+            both.push_back(into[i++]);
+        } else if (i == into.size() || Before(other[j], into[i])) {
+            both.push_back(other[j++]);
+        } else {
+            OccupiedCell c = into[i++];
+            c.count[0] += other[j].count[0];
+            c.count[1] += other[j].count[1];
+            ++j;
+            both.push_back(c);
+        }
+    }
+    into = std::move(both);
+}
+
+}  // namespace
+
+OccupiedCellsRun::OccupiedCellsRun(State& st) : st_(st) {
+    st_.Occupied = OccupiedCells{};
+    st_.Occupied.run = ++g_lastRun;
+}
+
+OccupiedCellsRun::~OccupiedCellsRun() { st_.Occupied = OccupiedCells{}; }
+
+bool KeepingOccupiedCells(const State& st) { return st.Occupied.run != 0; }
+
+bool OccupiedCellsHold(const State& st) {
+    const OccupiedCells& o = st.Occupied;
+    return o.valid && MadeNow(st, o.madeInRun, o.madeAtHandler) && o.nx == st.GridNX && o.ny == st.GridNY &&
+           o.nx >= 1 && o.ny >= 1 && CoversCells(st.PatternGrid, 2, o.nx, o.ny);
+}
+
+void BeginOccupiedCells(State& st, bool zero0, bool zero1) {
+    OccupiedCells& o = st.Occupied;
+    o.valid = false;
+    o.sortedValid = false;
+    o.placed.clear();
+    o.madeInRun = o.run;
+    o.madeAtHandler = HandlerCallCount();
+    o.nx = st.GridNX;
+    o.ny = st.GridNY;
+    o.zero[0] = zero0;
+    o.zero[1] = zero1;
+    for (int l = 0; l < 2; ++l)
+        if (o.zero[l]) o.kept[l].valid = false;
+}
+
+void EndOccupiedCells(State& st) {
+    OccupiedCells& o = st.Occupied;
+    o.valid = o.run != 0 && o.madeInRun == o.run;
+}
+
+void ForgetOccupiedCells(State& st) {
+    OccupiedCells& o = st.Occupied;
+    o.valid = false;
+    o.sortedValid = false;
+    o.placed.clear();
+    o.kept[0].valid = o.kept[1].valid = false;
+}
+
+void ExchangeOccupiedCells(State& st) {
+    OccupiedCells& o = st.Occupied;
+    std::swap(o.zero[0], o.zero[1]);
+    std::swap(o.kept[0], o.kept[1]);
+    for (auto* cells : {&o.kept[0].cells, &o.kept[1].cells, &o.sorted})
+        for (OccupiedCell& c : *cells) std::swap(c.count[0], c.count[1]);
+    for (std::uint64_t& k : o.placed) k ^= 1;
+}
+
+void ClearOccupiedCells(State& st, int layer) {
+    Grid2<int>& grid = st.PatternGrid[layer];
+    const OccupiedCells& o = st.Occupied;
+    if (o.sortedValid) {
+        // In the order of the grid.
+        for (const OccupiedCell& c : o.sorted)
+            if (c.count[layer] != 0) grid[c.x][c.y] = 0;
+        return;
+    }
+    for (std::uint64_t k : o.placed)
+        if (KeyLayer(k) == layer) grid[KeyX(k)][KeyY(k)] = 0;
+}
+
+const std::vector<OccupiedCell>* OccupiedCellsNow(State& st) {
+    if (!OccupiedCellsHold(st)) return nullptr;
+    OccupiedCells& o = st.Occupied;
+    if (o.sortedValid) return &o.sorted;
+    for (int l = 0; l < 2; ++l) {
+        if (o.zero[l]) continue;
+        OccupiedCells::Kept& k = o.kept[l];
+        if (!k.valid || !MadeNow(st, k.madeInRun, k.madeAtHandler)) {
+            CollectLayer(st, l, k.cells);
+            k.valid = true;
+            k.madeInRun = o.run;
+            k.madeAtHandler = HandlerCallCount();
+        }
+    }
+    CountPlaced(o.placed, o.nx, o.sorted);
+    for (int l = 0; l < 2; ++l)
+        if (!o.zero[l] && !o.kept[l].cells.empty()) Join(o.sorted, o.kept[l].cells);
+    o.sortedValid = true;
+    return &o.sorted;
+}
+
+OccupiedCellsMoment OccupiedCellsNowMoment(const State& st) { return {st.Occupied.run, HandlerCallCount()}; }

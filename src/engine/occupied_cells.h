@@ -1,0 +1,58 @@
+#pragma once
+// The cells a realisation sets, kept during a run of simulations (see
+// state/occupied_cells.h). They hold only within the run that keeps them and
+// while no handler of any window has run since the realisation began: a
+// handler may read data again, zoom a map or exchange the patterns. Whatever
+// is in doubt visits every cell instead.
+#include <cstdint>
+#include <vector>
+
+#include "state/state.h"
+
+// Keeps the cells of the realisations drawn while it lives (one run).
+class OccupiedCellsRun {
+public:
+    explicit OccupiedCellsRun(State& st);
+    ~OccupiedCellsRun();
+    OccupiedCellsRun(const OccupiedCellsRun&) = delete;
+    OccupiedCellsRun& operator=(const OccupiedCellsRun&) = delete;
+
+private:
+    State& st_;
+};
+
+// Whether the run keeps cells (a realisation records them only then).
+bool KeepingOccupiedCells(const State& st);
+// Whether the cells of the latest realisation hold now.
+bool OccupiedCellsHold(const State& st);
+// A realisation begins to set the layers with zero[layer] from 0; each point
+// it adds to a cell of such a layer is told with AddOccupiedCell, and
+// EndOccupiedCells makes them hold. A layer without zero[] must stay as it
+// is until the next Begin.
+void BeginOccupiedCells(State& st, bool zero0, bool zero1);
+inline void AddOccupiedCell(State& st, int layer, int x, int y) {
+    st.Occupied.placed.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 1) |
+                                 static_cast<std::uint64_t>(layer & 1));
+}
+void EndOccupiedCells(State& st);
+// The grids were changed in a way the cells do not follow.
+void ForgetOccupiedCells(State& st);
+// Pattern 1 and 2 exchanged cell by cell: the cells follow.
+void ExchangeOccupiedCells(State& st);
+// Sets to 0, in PatternGrid, every cell of the layer that the latest
+// realisation set; the cells must hold and the layer be one it set from 0.
+void ClearOccupiedCells(State& st, int layer);
+
+// Every cell (x outer, y inner, one entry each) whose value in either layer
+// is not 0, with what both layers hold there; nullptr when the cells do not
+// hold.
+const std::vector<OccupiedCell>* OccupiedCellsNow(State& st);
+
+// The run and the handler count of this moment, for what a run keeps of its
+// own beside the cells.
+struct OccupiedCellsMoment {
+    std::uint64_t run = 0, handlers = 0;
+    bool operator==(const OccupiedCellsMoment&) const = default;
+};
+OccupiedCellsMoment OccupiedCellsNowMoment(const State& st);

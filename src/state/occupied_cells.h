@@ -1,0 +1,44 @@
+#pragma once
+// The cells that the latest realisation of a null model set in PatternGrid,
+// kept during a run of simulations so that the next realisation, the map of
+// the simulated pattern and the evaluation need not visit every cell of the
+// grid. What they hold is true only while no handler has run since they
+// were made (engine/occupied_cells.h keeps that rule).
+#include <cstdint>
+#include <vector>
+
+// A cell and what both layers of PatternGrid hold there.
+struct OccupiedCell {
+    int x = 0, y = 0;
+    int count[2] = {0, 0};
+    bool operator==(const OccupiedCell&) const = default;
+};
+
+struct OccupiedCells {
+    // The run that keeps the cells; 0 = none is kept.
+    std::uint64_t run = 0;
+
+    // The latest realisation: a layer with zero[layer] was set from 0, and
+    // holds at each cell the number of times `placed` names it; a layer
+    // without zero[] was left as it was. Keys (x << 32) | (y << 1) | layer,
+    // in the order they were set.
+    bool valid = false;
+    std::uint64_t madeInRun = 0, madeAtHandler = 0;
+    int nx = 0, ny = 0;
+    bool zero[2] = {false, false};
+    std::vector<std::uint64_t> placed;
+
+    // The cells other than 0 of a layer the realisations leave as it is,
+    // x outer, y inner; made when first needed.
+    struct Kept {
+        bool valid = false;
+        std::uint64_t madeInRun = 0, madeAtHandler = 0;
+        std::vector<OccupiedCell> cells;
+    };
+    Kept kept[2];
+
+    // Both together, x outer, y inner, one entry per cell: every cell with a
+    // value other than 0 in either layer. Made when first asked for.
+    bool sortedValid = false;
+    std::vector<OccupiedCell> sorted;
+};
