@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
 #include "engine/occupied_cells.h"
@@ -93,6 +94,21 @@ void ThomasFromPattern1(State& st) {
     Thomas(st);
 }
 
+// Observed points of both patterns in the temporary files that random
+// labelling reads for every realisation.
+void Labelled(State& st) {
+    Holes(st);
+    Observed1(st);
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y)
+            if ((x * 3 + y * 2) % 7 == 0) st.PatternGrid[1][x][y] = 1 + x % 2;
+    SetLength(st.PatternGridCopy, 2, st.GridNX + 1, st.GridNY + 1);
+    for (int l = 0; l < 2; ++l)
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y) st.PatternGridCopy[l][x][y] = st.PatternGrid[l][x][y];
+    WriteGridTempFiles(st);
+}
+
 const PlacementCase kPlacements[] = {
     {"pattern 1 and 2 random", "12random", 20, 15, 60, 40, Plain},
     {"one point per cell, mask holes", "12random", 12, 9, 50, 40, OnePerCell},
@@ -104,6 +120,7 @@ const PlacementCase kPlacements[] = {
     {"Thomas process of pattern 2", "cluster2", 16, 12, 20, 50, ThomasFromPattern1},
     {"Thomas processes of both patterns", "cluster12", 18, 14, 40, 40, Thomas},
     {"pattern 2 around the points of pattern 1", "cluster21", 16, 16, 0, 30, ThomasFromPattern1},
+    {"random labelling", "subsample", 14, 12, 0, 0, Labelled},
 };
 
 struct OccupiedCellsTest : TempDirTest {

@@ -188,9 +188,21 @@ void Subsample(Heed& heed, State& st) {
             st.PatternGrid[0][x][y] = 0;
             st.PatternGrid[1][x][y] = 0;
         }
+    // Both layers are set from 0: the cells are kept for the evaluations and
+    // the map (from before the exchange, which may give the message loop a
+    // turn).
+    const bool record = KeepingOccupiedCells(st);
+    if (record) BeginOccupiedCells(st, true, true);
     ExchangeEntries(heed, st, l1, l2);
-    for (const Cell& c : l1) ++st.PatternGrid[0][c.x][c.y];
-    for (const Cell& c : l2) ++st.PatternGrid[1][c.x][c.y];
+    for (const Cell& c : l1) {
+        ++st.PatternGrid[0][c.x][c.y];
+        if (record) AddOccupiedCell(st, 0, c.x, c.y);
+    }
+    for (const Cell& c : l2) {
+        ++st.PatternGrid[1][c.x][c.y];
+        if (record) AddOccupiedCell(st, 1, c.x, c.y);
+    }
+    if (record) EndOccupiedCells(st);
 }
 
 // "2randomlabeling": pattern 2 re-placed over its own cells and the empty
@@ -379,7 +391,8 @@ void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& 
     // observed curve.
     if (keyword == "clusterP12") AnalysisNotAvailable(form);
     Heed heed{form};
-    // Only the point-placing models keep the cells they set.
+    // Only the point-placing models and random labelling keep the cells
+    // they set.
     if (!IsPointPlacing(keyword)) ForgetOccupiedCells(st);
     if (IsPointPlacing(keyword))
         PlaceRandomPatterns(heed, st, count1, count2, keyword);

@@ -31,24 +31,25 @@ void CollectLayer(const State& st, int layer, std::vector<OccupiedCell>& out) {
     }
 }
 
-// The placed points as cells with their counts: sorted by column first,
-// then each column on its own.
-void CountPlaced(const std::vector<std::uint64_t>& placed, int nx, std::vector<OccupiedCell>& out) {
-    std::vector<int> start(static_cast<std::size_t>(nx) + 2, 0);
-    for (std::uint64_t k : placed) ++start[KeyX(k) + 1];
-    for (int x = 1; x <= nx + 1; ++x) start[x] += start[x - 1];
-    std::vector<std::uint64_t> keys(placed.size());
-    std::vector<int> at(start.begin(), start.end() - 1);
-    for (std::uint64_t k : placed) keys[at[KeyX(k)]++] = k;
+// The placed points as cells with their counts: the keys sorted by row,
+// then (stably) by column.
+void CountPlaced(const std::vector<std::uint64_t>& placed, int nx, int ny, std::vector<OccupiedCell>& out) {
+    auto sortBy = [](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, int buckets,
+                     auto key) {
+        std::vector<int> start(static_cast<std::size_t>(buckets) + 1, 0);
+        for (std::uint64_t k : from) ++start[key(k) + 1];
+        for (int i = 1; i <= buckets; ++i) start[i] += start[i - 1];
+        to.resize(from.size());
+        for (std::uint64_t k : from) to[start[key(k)]++] = k;
+    };
+    std::vector<std::uint64_t> byRow, byCell;
+    sortBy(placed, byRow, ny + 1, KeyY);
+    sortBy(byRow, byCell, nx + 1, KeyX);
     out.clear();
-    for (int x = 1; x <= nx; ++x) {
-        const auto b = keys.begin() + start[x], e = keys.begin() + start[x + 1];
-        std::sort(b, e);
-        for (auto i = b; i != e; ++i) {
-            const int y = KeyY(*i);
-            if (out.empty() || out.back().x != x || out.back().y != y) out.push_back(OccupiedCell{x, y});
-            ++out.back().count[KeyLayer(*i)];
-        }
+    for (std::uint64_t k : byCell) {
+        const int x = KeyX(k), y = KeyY(k);
+        if (out.empty() || out.back().x != x || out.back().y != y) out.push_back(OccupiedCell{x, y});
+        ++out.back().count[KeyLayer(k)];
     }
 }
 
@@ -156,7 +157,7 @@ const std::vector<OccupiedCell>* OccupiedCellsNow(State& st) {
             k.madeAtHandler = HandlerCallCount();
         }
     }
-    CountPlaced(o.placed, o.nx, o.sorted);
+    CountPlaced(o.placed, o.nx, o.ny, o.sorted);
     for (int l = 0; l < 2; ++l)
         if (!o.zero[l] && !o.kept[l].cells.empty()) Join(o.sorted, o.kept[l].cells);
     o.sortedValid = true;

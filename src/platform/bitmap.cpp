@@ -89,14 +89,19 @@ void Canvas::Rectangle(int x1, int y1, int x2, int y2) {
 
 namespace {
 
-// Pixels of the ellipse inscribed in a w x h box, sampled at pixel centres:
-// 0 outside, 1 the pen's ring, 2 inside it.
-const std::vector<std::uint8_t>& EllipseShape(int w, int h, int penWidth) {
-    thread_local std::map<std::tuple<int, int, int>, std::vector<std::uint8_t>> shapes;
-    thread_local std::vector<std::uint8_t> large;
+// Pixels of the ellipse inscribed in a w x h box, sampled at pixel centres,
+// as runs along the rows: kind 1 the pen's ring, 2 inside it.
+struct EllipseRun {
+    int row, begin, end;
+    std::uint8_t kind;
+};
+
+const std::vector<EllipseRun>& EllipseShape(int w, int h, int penWidth) {
+    thread_local std::map<std::tuple<int, int, int>, std::vector<EllipseRun>> shapes;
+    thread_local std::vector<EllipseRun> large;
     // A map draws run after run of circles of one size.
     thread_local std::tuple<int, int, int> lastKey{-1, -1, -1};
-    thread_local const std::vector<std::uint8_t>* last = nullptr;
+    thread_local const std::vector<EllipseRun>* last = nullptr;
     const std::tuple<int, int, int> key{w, h, penWidth};
     if (last && key == lastKey) return *last;
     if (auto it = shapes.find(key); it != shapes.end()) {
@@ -108,8 +113,8 @@ const std::vector<std::uint8_t>& EllipseShape(int w, int h, int penWidth) {
     // Small shapes are kept (a bounded number of them); large ones are not.
     const bool keep = static_cast<long long>(w) * h <= 4096;
     if (keep && shapes.size() >= 1024) shapes.clear();
-    std::vector<std::uint8_t>& shape = keep ? shapes[key] : large;
-    shape.assign(static_cast<std::size_t>(w) * h, 0);
+    std::vector<EllipseRun>& shape = keep ? shapes[key] : large;
+    shape.clear();
     const double cx = w / 2.0, cy = h / 2.0;
     const double rx = w / 2.0, ry = h / 2.0;
     const double inner = std::max(0.0, 1.0 - penWidth / std::min(rx, ry));
@@ -118,7 +123,11 @@ const std::vector<std::uint8_t>& EllipseShape(int w, int h, int penWidth) {
             const double dx = (i + 0.5 - cx) / rx, dy = (j + 0.5 - cy) / ry;
             const double d = dx * dx + dy * dy;
             if (d > 1.0) continue;
-            shape[static_cast<std::size_t>(j) * w + i] = d >= inner * inner ? 1 : 2;
+            const std::uint8_t kind = d >= inner * inner ? 1 : 2;
+            if (!shape.empty() && shape.back().row == j && shape.back().end == i && shape.back().kind == kind)
+                ++shape.back().end;
+            else
+                shape.push_back({j, i, i + 1, kind});
         }
     if (keep) {
         lastKey = key;
@@ -136,17 +145,24 @@ void Canvas::Ellipse(int x1, int y1, int x2, int y2) {
     const int w = x2 - x1, h = y2 - y1;
     if (w <= 0 || h <= 0) return;
     // Which pixels are pen and which brush depends only on the size and the
-    // pen width, so the pattern is worked out once per size.
-    const std::vector<std::uint8_t>& shape = EllipseShape(w, h, pen.width);
+    // pen width, so the pattern is worked out once per size, row by row.
+    const std::vector<EllipseRun>& shape = EllipseShape(w, h, pen.width);
     const bool fill = brush.style == BrushStyle::Solid;
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            const std::uint8_t k = shape[static_cast<std::size_t>(j) * w + i];
-            if (k == 1)
-                Plot(x1 + i, y1 + j, pen.color);
-            else if (k == 2 && fill)
-                Plot(x1 + i, y1 + j, brush.color);
+    const int width = bmp_->Width(), height = bmp_->Height();
+    for (const EllipseRun& r : shape) {
+        if (r.kind == 2 && !fill) continue;
+        const int y = y1 + r.row;
+        if (y < 0 || y >= height) continue;
+        const int a = std::max(0, x1 + r.begin), b = std::min(width, x1 + r.end);
+        if (a >= b) continue;
+        const Color c = r.kind == 1 ? pen.color : brush.color;
+        std::uint8_t* p = bmp_->ScanLine(y) + static_cast<std::size_t>(a) * 3;
+        for (int x = a; x < b; ++x, p += 3) {
+            p[0] = c.b;
+            p[1] = c.g;
+            p[2] = c.r;
         }
+    }
     // Tiny circles: make sure at least the centre shows.
     if (x2 - x1 <= 2 && y2 - y1 <= 2) Plot(x1, y1, pen.color);
     Touch();

@@ -417,13 +417,27 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     const double d = std::max<double>(Trunc(0.5 * c), 1);
     const bool swap = st.NullModel == "cluster22";
     const bool offspringOnly = form.RadioButtonOffspring.Checked(), parentsOnly = form.RadioButtonParents.Checked();
+    // The radius of a count, worked out once per count of this drawing.
+    struct Radii {
+        int maxLayer, maxCell;
+        double base;
+        std::vector<double> known;
+        double operator()(int q) {
+            if (q < 1 || q > 4096) return CountRadius(q, maxLayer, maxCell, base);
+            if (known.size() <= static_cast<std::size_t>(q)) known.resize(q + 1, -1);
+            if (known[q] < 0) known[q] = CountRadius(q, maxLayer, maxCell, base);
+            return known[q];
+        }
+    };
+    Radii radius1{st.MaxCount1, st.MaxCellCount, d * st.PointSizeScale, {}};
+    Radii radius2{st.MaxCount2, st.MaxCellCount, d * st.PointSizeScale, {}};
     auto drawCell = [&](int x, int y, int q1, int q2) {
         if (swap) std::swap(q1, q2);
         if (offspringOnly) q2 = 0;
         if (parentsOnly) q1 = 0;
         if (q1 < 1 && q2 < 1) return;
-        const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, d * st.PointSizeScale);
-        const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, d * st.PointSizeScale);
+        const double r1 = radius1(q1);
+        const double r2 = radius2(q2);
         const double cx = (x - 0.5) * c, cy = (y - 0.5) * c, r = std::max(r1, r2);
         CountCircles(canvas, cx, cy, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
         if (r > 0)
