@@ -150,10 +150,6 @@ bool CanPipeline(TForm1& f) {
     if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move" || m == "quorbel" ||
           m == "ferolt" || m == "2randomlabeling" || cluster))
         return false;
-    // Objects are placed by the producer in order, as points are; their random
-    // labelling stays on the sequential road.
-    const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
-    if (shape && m == "subsample") return false;
     if (st.MethodName != "V-B" && st.MethodName != "Ripley") return false;
     // Saved realisations are written when their simulation is folded; the
     // parents of "cluster1" are saved with draws of the generator, and a

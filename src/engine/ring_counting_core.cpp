@@ -252,14 +252,6 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     const int R = t.R, side = t.side, K = t.classes;
     const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
     if (W <= 0 || H <= 0) return false;
-    const int block = std::clamp(R / 3, 4, 32);
-    const int Rx = std::min(R, W - 1), Ry = std::min(R, H - 1);
-    const int Dx = std::min(R + block - 1, W - 1);
-    const int sideY = 2 * Ry + 1;
-    const std::size_t offsets = static_cast<std::size_t>(2 * Dx + 1) * sideY;
-    if (offsets > kMaxOffsets || static_cast<double>(W) * sideY > 1e9) return false;
-    const int center = Dx * sideY + Ry;
-
     // Evaluated focal cells per column u = x - xLo.
     std::vector<int> fStart(W + 1, 0);
     std::vector<SlabFocal> focal;
@@ -268,14 +260,48 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     for (const RingFocalCell& f : s.focal) {
         if (f.evaluated <= 0) continue;
         ++fStart[f.x - s.xLo + 1];
-        focal.push_back({f.y, (f.x - s.xLo) * sideY + f.y - s.yLo, f.evaluated});
+        focal.push_back({f.y, 0, f.evaluated});
         E += f.evaluated;
     }
     out.evaluatedPoints = static_cast<int>(E);
     for (int u = 0; u < W; ++u) fStart[u + 1] += fStart[u];
+    int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
+    threads = std::max(1, std::min(threads, static_cast<int>(focal.size()) / 16));
+
+    // Block width: a block's partner list costs about ten pairs per entry to
+    // build and sort; wider blocks count more pairs beyond R. The best width
+    // is near sqrt(2R * 10 / (focal density * (2R + 1))).
+    const double density = static_cast<double>(focal.size()) / (static_cast<double>(W) * H);
+    int block = density > 0 ? static_cast<int>(std::sqrt(2.0 * R * 10 / (density * (2 * R + 1)))) : 64;
+    block = std::clamp(block, 4, 64);
+    const int blocks = (W + block - 1) / block;
+    threads = std::min(threads, blocks);
+    const int Rx = std::min(R, W - 1), Ry = std::min(R, H - 1);
+    const int Dx = std::min(R + block - 1, W - 1);
+    const int sideY = 2 * Ry + 1;
+    const std::size_t offsets = static_cast<std::size_t>(2 * Dx + 1) * sideY;
+    if (offsets > kMaxOffsets || static_cast<double>(W) * sideY > 1e9) return false;
+    const int center = Dx * sideY + Ry;
+    for (int u = 0; u < W; ++u)
+        for (int f = fStart[u]; f < fStart[u + 1]; ++f) focal[f].key = u * sideY + focal[f].y - s.yLo;
+
+    // When every focal cell is evaluated with all its points, the pattern-1
+    // histogram is symmetric (h1 at -o = h1 at o): count only partners in
+    // the block's columns and to their right, and mirror the rows dx < 0.
+    bool mirror1 = true;
+    {
+        std::size_t next = 0;
+        for (int u = 0; u < W && mirror1; ++u)
+            for (int i = s.pointStart[u]; i < s.pointStart[u + 1] && mirror1; ++i) {
+                if (s.points[i].count1 == 0) continue;
+                const RingFocalCell* f = next < s.focal.size() ? &s.focal[next++] : nullptr;
+                mirror1 = f && f->x == u + s.xLo && f->y == s.points[i].y && f->points == s.points[i].count1 &&
+                          f->evaluated == f->points;
+            }
+        mirror1 = mirror1 && next == s.focal.size();
+    }
 
     const bool hasInvalid = !s.invalidY.empty();
-    const int blocks = (W + block - 1) / block;
     auto countBlock = [&](int b, OffsetWork& w) {
         const int u0 = b * block, u1 = std::min(W, u0 + block);  // focal columns [u0, u1)
         if (fStart[u0] == fStart[u1]) return;
@@ -288,7 +314,7 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
             const int keyBase = u * sideY - s.yLo;
             for (int i = s.pointStart[u]; i < s.pointStart[u + 1]; ++i) {
                 const RingPointCell& p = s.points[i];
-                if (p.count1 != 0) w.c1.push_back({p.y, keyBase + p.y, p.count1});
+                if (p.count1 != 0 && (!mirror1 || u >= u0)) w.c1.push_back({p.y, keyBase + p.y, p.count1});
                 if (p.count2 > 0) w.c2.push_back({p.y, keyBase + p.y, p.count2});
             }
             if (hasInvalid)
@@ -308,8 +334,6 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
         w.hv.assign(hasInvalid ? offsets : 0, 0);
     };
 
-    int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
-    threads = std::max(1, std::min({threads, blocks, static_cast<int>(focal.size()) / 16}));
     thread_local OffsetWork own;
     OffsetWork& w0 = own;
     prepare(w0);
@@ -325,13 +349,29 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
             works[id] = &w;
             for (int b; (b = next.fetch_add(1)) < blocks;) countBlock(b, w);
         });
-        for (int id = 1; id < threads; ++id)
-            for (std::size_t o = 0; o < offsets; ++o) {
-                w0.h1[o] += works[id]->h1[o];
-                w0.h2[o] += works[id]->h2[o];
-                if (hasInvalid) w0.hv[o] += works[id]->hv[o];
+        // The rows that are read, |dx| <= Rx (pattern 1: dx >= 0 when mirrored),
+        // summed in slices.
+        const std::size_t rowsBegin = static_cast<std::size_t>(Dx - Rx) * sideY;
+        const std::size_t rowsEnd = static_cast<std::size_t>(Dx + Rx + 1) * sideY;
+        const std::size_t begin1 = mirror1 ? static_cast<std::size_t>(Dx) * sideY : rowsBegin;
+        RunInParallel(threads, [&](int id) {
+            const std::size_t n = rowsEnd - rowsBegin;
+            const std::size_t from = rowsBegin + n * id / threads, to = rowsBegin + n * (id + 1) / threads;
+            for (int other = 1; other < threads; ++other) {
+                const OffsetWork& w = *works[other];
+                for (std::size_t o = std::max(from, begin1); o < to; ++o) w0.h1[o] += w.h1[o];
+                for (std::size_t o = from; o < to; ++o) w0.h2[o] += w.h2[o];
+                if (hasInvalid)
+                    for (std::size_t o = from; o < to; ++o) w0.hv[o] += w.hv[o];
             }
+        });
     }
+    if (mirror1)
+        for (int dx = 1; dx <= Rx; ++dx) {
+            const std::int64_t* from = w0.h1.data() + static_cast<std::size_t>(Dx + dx) * sideY;
+            std::int64_t* to = w0.h1.data() + static_cast<std::size_t>(Dx - dx) * sideY;
+            for (int j = 0; j < sideY; ++j) to[j] = from[sideY - 1 - j];
+        }
     const std::int64_t* h1 = w0.h1.data();
     const std::int64_t* h2 = w0.h2.data();
     const std::int64_t* hv = w0.hv.data();
