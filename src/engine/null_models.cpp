@@ -178,7 +178,10 @@ void ExchangeEntries(Heed& heed, State& st, std::vector<Cell>& a, std::vector<Ce
 void Subsample(Heed& heed, State& st) {
     st.NullModelShare[0] += 1.0;
     st.NullModelShare[1] += 1.0;
-    if (!GridsReady(st)) return;
+    if (!GridsReady(st)) {
+        ForgetOccupiedCells(st);
+        return;
+    }
     ReadPatternTempFiles(st);
     std::vector<Cell> l1, l2;
     for (int x = 1; x <= st.GridNX; ++x)
@@ -337,7 +340,10 @@ void Ferolt(State& st, int count2) {
 
 // "move": the observed pattern 2 shifted on the torus against pattern 1.
 void ToroidalShift(State& st) {
-    if (!GridsReady(st)) return;
+    if (!GridsReady(st)) {
+        ForgetOccupiedCells(st);
+        return;
+    }
     ReadPatternTempFiles(st);
     const int nx = st.GridNX, ny = st.GridNY;
     const Grid2<int> copy = st.PatternGrid[1];
@@ -402,7 +408,7 @@ void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& 
     Heed heed{form};
     // Only the point-placing models, random labelling and the toroidal
     // shift keep the cells they set.
-    if (!IsPointPlacing(keyword)) ForgetOccupiedCells(st);
+    if (!IsPointPlacing(keyword) && keyword != "subsample" && keyword != "move") ForgetOccupiedCells(st);
     if (IsPointPlacing(keyword))
         PlaceRandomPatterns(heed, st, count1, count2, keyword);
     else if (keyword == "subsample")

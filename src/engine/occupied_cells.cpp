@@ -1,13 +1,14 @@
 #include "engine/occupied_cells.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/controls.h"
 #include "state/grid_wrap.h"
 
 namespace {
 
-std::uint64_t g_lastRun = 0;
+std::atomic<std::uint64_t> g_lastRun{0};
 
 int KeyX(std::uint64_t k) { return static_cast<int>(k >> 32); }
 int KeyY(std::uint64_t k) { return static_cast<int>((k & 0xffffffffu) >> 1); }
