@@ -343,8 +343,17 @@ void ToroidalShift(State& st) {
     const Grid2<int> copy = st.PatternGrid[1];
     const int dx = static_cast<int>(st.Rand.Draw(Count(nx + 1)));
     const int dy = static_cast<int>(st.Rand.Draw(Count(ny + 1)));
+    // Pattern 1 stays as the files hold it; the cells of pattern 2 other
+    // than 0 are kept.
+    const bool record = KeepingOccupiedCells(st);
+    if (record) BeginOccupiedCells(st, false, true);
     for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) st.PatternGrid[1][x][y] = copy[WrapX(st, x + dx)][WrapY(st, y + dy)];
+        for (int y = 1; y <= ny; ++y) {
+            const int v = copy[WrapX(st, x + dx)][WrapY(st, y + dy)];
+            st.PatternGrid[1][x][y] = v;
+            if (v != 0 && record) AddOccupiedCell(st, 1, x, y, v);
+        }
+    if (record) EndOccupiedCells(st);
 }
 
 // The observed values of the correlation analysis: from memory at full
@@ -391,8 +400,8 @@ void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& 
     // observed curve.
     if (keyword == "clusterP12") AnalysisNotAvailable(form);
     Heed heed{form};
-    // Only the point-placing models and random labelling keep the cells
-    // they set.
+    // Only the point-placing models, random labelling and the toroidal
+    // shift keep the cells they set.
     if (!IsPointPlacing(keyword)) ForgetOccupiedCells(st);
     if (IsPointPlacing(keyword))
         PlaceRandomPatterns(heed, st, count1, count2, keyword);
