@@ -109,6 +109,12 @@ void Labelled(State& st) {
     WriteGridTempFiles(st);
 }
 
+// The same with a cell of pattern 2 that is not counted (-2).
+void LabelledNegative(State& st) {
+    st.PatternGrid[1][2][3] = -2;
+    Labelled(st);
+}
+
 const PlacementCase kPlacements[] = {
     {"pattern 1 and 2 random", "12random", 20, 15, 60, 40, Plain},
     {"one point per cell, mask holes", "12random", 12, 9, 50, 40, OnePerCell},
@@ -121,6 +127,8 @@ const PlacementCase kPlacements[] = {
     {"Thomas processes of both patterns", "cluster12", 18, 14, 40, 40, Thomas},
     {"pattern 2 around the points of pattern 1", "cluster21", 16, 16, 0, 30, ThomasFromPattern1},
     {"random labelling", "subsample", 14, 12, 0, 0, Labelled},
+    {"toroidal shift", "move", 13, 17, 0, 0, Labelled},
+    {"toroidal shift with a count not counted", "move", 13, 17, 0, 0, LabelledNegative},
 };
 
 struct OccupiedCellsTest : TempDirTest {

@@ -280,6 +280,24 @@ const RunCase kMoreModels[] = {
          f.CheckBoxHSaveNullModel.UserClick();
          f.EditHSaveNullModel.UserType("hab");
      }},
+    {"list ring, double cluster, univariate", "saplings_list.dat", true, false, "cluster11", false, "9",
+     [](TForm1& f) {
+         ChooseThomas(f, &TForm1::RadioButtonCluster22, [&f] {
+             f.RadioButtonUniDoubleCluster.UserClick();
+             f.EditSigma1D2.UserType("4");
+             f.EditRoh1D2.UserType("0.3");
+             f.ButtonOKUniDoubleNS.UserClick();
+         });
+     }},
+    {"list circle, double cluster, bivariate", "saplings_list.dat", true, true, "cluster22", false, "9",
+     [](TForm1& f) {
+         ChooseThomas(f, &TForm1::RadioButtonCluster22, [&f] {
+             f.RadioButtonBiDoubleCluster.UserClick();
+             f.EditSigma1D1.UserType("4");
+             f.EditRoh1D1.UserType("0.3");
+             f.ButtonOKUniDoubleNS.UserClick();
+         });
+     }},
     {"list ring, pattern 2 in the cells of pattern 1", "saplings_list.dat", true, false, "ferolt", false, "9",
      [](TForm1& f) {
          f.RadioButtonMFerolt.UserClick();

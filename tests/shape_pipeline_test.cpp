@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ShapePipelineTest : TempDirTest {
-    std::map<std::string, std::string> Run(bool one, bool two, const char* model, MonteCarloRoad road,
+    std::map<std::string, std::string> Run(bool one, bool two, const char* model, bool save, MonteCarloRoad road,
                                            const char* threads) {
         static int runs = 0;
         const fs::path here = fs::current_path(), folder = here / ("run" + std::to_string(++runs));
@@ -38,8 +38,15 @@ struct ShapePipelineTest : TempDirTest {
             if (two) f.CheckBoxSPat2Shape.UserClick();
             f.RadioButtonTEC.UserClick();
             const std::string m = model;
-            (m == "2random" ? f.RadioButtonS2Random : m == "move" ? f.RadioButtonSMove : f.RadioButtonS12Random)
+            (m == "2random"     ? f.RadioButtonS2Random
+             : m == "move"      ? f.RadioButtonSMove
+             : m == "subsample" ? f.RadioButtonSSubSample
+                                : f.RadioButtonS12Random)
                 .UserClick();
+            if (save) {
+                f.CheckBoxSSaveNullModel.UserClick();
+                f.EditSSaveNullModel.UserType("shrubs");
+            }
             f.ButtonStart.UserClick();
             for (const auto& b : script.log) files["box"] += b.text + "\n";
             files["count"] = std::to_string(app.st.SimulationCount);
@@ -56,15 +63,19 @@ TEST_F(ShapePipelineTest, ParallelRunsWriteWhatTheSequentialRoadWrites) {
     struct Case {
         bool one, two;
         const char* model;
-    } cases[] = {{true, true, "12random"}, {true, true, "2random"}, {false, true, "2random"},
-                 {true, false, "12random"}, {false, true, "12random"}, {true, true, "move"}};
+        bool save = false;  // every realisation and its categories saved
+    } cases[] = {{true, true, "12random"}, {true, true, "2random"},  {false, true, "2random"},
+                 {true, false, "12random"}, {false, true, "12random"}, {true, true, "move"},
+                 {true, true, "subsample"}, {true, true, "12random", true}, {true, true, "subsample", true}};
     for (const Case& c : cases) {
-        const std::string what = std::string(c.one ? "1" : "") + (c.two ? "2" : "") + "shape " + c.model;
-        const auto sequential = Run(c.one, c.two, c.model, MonteCarloRoad::Sequential, "1");
+        const std::string what =
+            std::string(c.one ? "1" : "") + (c.two ? "2" : "") + "shape " + c.model + (c.save ? ", saved" : "");
+        const auto sequential = Run(c.one, c.two, c.model, c.save, MonteCarloRoad::Sequential, "1");
+        if (c.save) EXPECT_EQ(sequential.count("m_shrubs_9.dat"), 1u) << what << ": the categories of the last";
         EXPECT_EQ(sequential.count("box"), 0u) << what << ": " << sequential.at("box");
         EXPECT_EQ(sequential.at("count"), "9") << what;
         for (const char* threads : {"1", "4"}) {
-            const auto parallel = Run(c.one, c.two, c.model, MonteCarloRoad::Pipeline, threads);
+            const auto parallel = Run(c.one, c.two, c.model, c.save, MonteCarloRoad::Pipeline, threads);
             ASSERT_EQ(parallel.size(), sequential.size()) << what;
             for (const auto& [name, text] : sequential)
                 EXPECT_TRUE(parallel.at(name) == text) << what << ", threads " << threads << ": " << name;

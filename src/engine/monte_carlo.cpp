@@ -144,22 +144,22 @@ void DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks) {
 bool CanPipeline(TForm1& f) {
     const State& st = f.st;
     const std::string& m = st.NullModel;
-    // The double-cluster models change the model between two stages of one
-    // simulation; "clusterP12" has no simulation.
-    const bool cluster = m == "cluster1" || m == "cluster2" || m == "cluster12" || m == "cluster21";
+    // "clusterP12" has no simulation.
+    const bool doubleCluster = m == "cluster11" || m == "cluster22";
+    const bool cluster = m == "cluster1" || m == "cluster2" || m == "cluster12" || m == "cluster21" || doubleCluster;
     if (!(m == "12random" || m == "2random" || m == "subsample" || m == "move" || m == "quorbel" ||
           m == "ferolt" || m == "2randomlabeling" || cluster))
         return false;
-    // Objects are placed by the producer in order, as points are; their random
-    // labelling stays on the sequential road.
-    const bool shape = st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape";
-    if (shape && m == "subsample") return false;
     if (st.MethodName != "V-B" && st.MethodName != "Ripley") return false;
     // Saved realisations are written when their simulation is folded; the
-    // parents of "cluster1" are saved with draws of the generator, and a
-    // name that is refused ends the run at the first simulation.
+    // parents of the cluster models are saved with draws of the generator or
+    // from the model's stage, and a name that is refused ends the run at the
+    // first simulation.
     if (const Edit* save = SavedNullModelNameEdit(f))
-        if (m == "cluster1" || save->Text().empty() || !IsPlainFileName(save->Text())) return false;
+        if (m == "cluster1" || doubleCluster || save->Text().empty() || !IsPlainFileName(save->Text())) return false;
+    // The double cluster changes its model between the two stages of a
+    // simulation, which the replicate count files name.
+    if (doubleCluster && f.CheckBoxCombineReplicates.Checked()) return false;
     return st.DoubleClusterStage != 5;
 }
 
@@ -333,7 +333,11 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         if (all && maskReread) setAllMask();
         // The cell map of the next simulation shows the copy of this one.
         if (cellMap) CopyPatterns(st);
+        // The bivariate double cluster is evaluated with the patterns exchanged.
+        const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
+        if (exchange) ExchangePatterns(f);
         PrepareRingEvaluation(f, settings, job->ev[0], &maskCells);
+        if (exchange) ExchangePatterns(f);
         if (saving) job->saved = SavedRealisation{st.SimulationIndex, st.PatternGrid, st.StudyMask, st.MarkGrid};
         if (labelling) {
             job->evaluations = 2;
@@ -349,6 +353,12 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
         if (labelling && st.DataMode == "standard") {
             ExchangePatterns(f);
             Turn(f);
+        }
+        // The double cluster draws its next clustered parents first.
+        if (st.DoubleClusterStage == 5) {
+            st.NullModel = "cluster11";
+            f.RadioButtonBiDoubleCluster.SetChecked(false);
+            f.RadioButtonUniDoubleCluster.SetChecked(true);
         }
         foldReady(false);
         while (pipeline.Pending() >= window) foldReady(true);

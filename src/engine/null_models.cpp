@@ -178,7 +178,10 @@ void ExchangeEntries(Heed& heed, State& st, std::vector<Cell>& a, std::vector<Ce
 void Subsample(Heed& heed, State& st) {
     st.NullModelShare[0] += 1.0;
     st.NullModelShare[1] += 1.0;
-    if (!GridsReady(st)) return;
+    if (!GridsReady(st)) {
+        ForgetOccupiedCells(st);
+        return;
+    }
     ReadPatternTempFiles(st);
     std::vector<Cell> l1, l2;
     for (int x = 1; x <= st.GridNX; ++x)
@@ -337,14 +340,26 @@ void Ferolt(State& st, int count2) {
 
 // "move": the observed pattern 2 shifted on the torus against pattern 1.
 void ToroidalShift(State& st) {
-    if (!GridsReady(st)) return;
+    if (!GridsReady(st)) {
+        ForgetOccupiedCells(st);
+        return;
+    }
     ReadPatternTempFiles(st);
     const int nx = st.GridNX, ny = st.GridNY;
     const Grid2<int> copy = st.PatternGrid[1];
     const int dx = static_cast<int>(st.Rand.Draw(Count(nx + 1)));
     const int dy = static_cast<int>(st.Rand.Draw(Count(ny + 1)));
+    // Pattern 1 stays as the files hold it; the cells of pattern 2 other
+    // than 0 are kept.
+    const bool record = KeepingOccupiedCells(st);
+    if (record) BeginOccupiedCells(st, false, true);
     for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) st.PatternGrid[1][x][y] = copy[WrapX(st, x + dx)][WrapY(st, y + dy)];
+        for (int y = 1; y <= ny; ++y) {
+            const int v = copy[WrapX(st, x + dx)][WrapY(st, y + dy)];
+            st.PatternGrid[1][x][y] = v;
+            if (v != 0 && record) AddOccupiedCell(st, 1, x, y, v);
+        }
+    if (record) EndOccupiedCells(st);
 }
 
 // The observed values of the correlation analysis: from memory at full
@@ -391,9 +406,9 @@ void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& 
     // observed curve.
     if (keyword == "clusterP12") AnalysisNotAvailable(form);
     Heed heed{form};
-    // Only the point-placing models and random labelling keep the cells
-    // they set.
-    if (!IsPointPlacing(keyword)) ForgetOccupiedCells(st);
+    // Only the point-placing models, random labelling and the toroidal
+    // shift keep the cells they set.
+    if (!IsPointPlacing(keyword) && keyword != "subsample" && keyword != "move") ForgetOccupiedCells(st);
     if (IsPointPlacing(keyword))
         PlaceRandomPatterns(heed, st, count1, count2, keyword);
     else if (keyword == "subsample")

@@ -1,13 +1,14 @@
 #include "engine/occupied_cells.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/controls.h"
 #include "state/grid_wrap.h"
 
 namespace {
 
-std::uint64_t g_lastRun = 0;
+std::atomic<std::uint64_t> g_lastRun{0};
 
 int KeyX(std::uint64_t k) { return static_cast<int>(k >> 32); }
 int KeyY(std::uint64_t k) { return static_cast<int>((k & 0xffffffffu) >> 1); }
@@ -31,25 +32,24 @@ void CollectLayer(const State& st, int layer, std::vector<OccupiedCell>& out) {
     }
 }
 
-// The placed points as cells with their counts: the keys sorted by row,
-// then (stably) by column.
-void CountPlaced(const std::vector<std::uint64_t>& placed, int nx, int ny, std::vector<OccupiedCell>& out) {
-    auto sortBy = [](const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to, int buckets,
-                     auto key) {
+// The placed values summed per cell: sorted by row, then (stably) by column.
+void CountPlaced(const std::vector<OccupiedCells::Placed>& placed, int nx, int ny, std::vector<OccupiedCell>& out) {
+    using Placed = OccupiedCells::Placed;
+    auto sortBy = [](const std::vector<Placed>& from, std::vector<Placed>& to, int buckets, auto key) {
         std::vector<int> start(static_cast<std::size_t>(buckets) + 1, 0);
-        for (std::uint64_t k : from) ++start[key(k) + 1];
+        for (const Placed& p : from) ++start[key(p.key) + 1];
         for (int i = 1; i <= buckets; ++i) start[i] += start[i - 1];
         to.resize(from.size());
-        for (std::uint64_t k : from) to[start[key(k)]++] = k;
+        for (const Placed& p : from) to[start[key(p.key)]++] = p;
     };
-    std::vector<std::uint64_t> byRow, byCell;
+    std::vector<Placed> byRow, byCell;
     sortBy(placed, byRow, ny + 1, KeyY);
     sortBy(byRow, byCell, nx + 1, KeyX);
     out.clear();
-    for (std::uint64_t k : byCell) {
-        const int x = KeyX(k), y = KeyY(k);
+    for (const Placed& p : byCell) {
+        const int x = KeyX(p.key), y = KeyY(p.key);
         if (out.empty() || out.back().x != x || out.back().y != y) out.push_back(OccupiedCell{x, y});
-        ++out.back().count[KeyLayer(k)];
+        out.back().count[KeyLayer(p.key)] += p.value;
     }
 }
 
@@ -127,7 +127,7 @@ void ExchangeOccupiedCells(State& st) {
     std::swap(o.kept[0], o.kept[1]);
     for (auto* cells : {&o.kept[0].cells, &o.kept[1].cells, &o.sorted})
         for (OccupiedCell& c : *cells) std::swap(c.count[0], c.count[1]);
-    for (std::uint64_t& k : o.placed) k ^= 1;
+    for (OccupiedCells::Placed& p : o.placed) p.key ^= 1;
 }
 
 void ClearOccupiedCells(State& st, int layer) {
@@ -139,8 +139,8 @@ void ClearOccupiedCells(State& st, int layer) {
             if (c.count[layer] != 0) grid[c.x][c.y] = 0;
         return;
     }
-    for (std::uint64_t k : o.placed)
-        if (KeyLayer(k) == layer) grid[KeyX(k)][KeyY(k)] = 0;
+    for (const OccupiedCells::Placed& p : o.placed)
+        if (KeyLayer(p.key) == layer) grid[KeyX(p.key)][KeyY(p.key)] = 0;
 }
 
 const std::vector<OccupiedCell>* OccupiedCellsNow(State& st) {

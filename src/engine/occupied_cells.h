@@ -25,15 +25,16 @@ private:
 bool KeepingOccupiedCells(const State& st);
 // Whether the cells of the latest realisation hold now.
 bool OccupiedCellsHold(const State& st);
-// A realisation begins to set the layers with zero[layer] from 0; each point
-// it adds to a cell of such a layer is told with AddOccupiedCell, and
-// EndOccupiedCells makes them hold. A layer without zero[] must stay as it
-// is until the next Begin.
+// A realisation begins to set the layers with zero[layer] from 0; what it
+// adds to a cell of such a layer (a point: 1) is told with AddOccupiedCell,
+// and EndOccupiedCells makes them hold. A layer without zero[] must stay as
+// it is until the next Begin.
 void BeginOccupiedCells(State& st, bool zero0, bool zero1);
-inline void AddOccupiedCell(State& st, int layer, int x, int y) {
-    st.Occupied.placed.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-                                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 1) |
-                                 static_cast<std::uint64_t>(layer & 1));
+inline void AddOccupiedCell(State& st, int layer, int x, int y, int value = 1) {
+    st.Occupied.placed.push_back({(static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+                                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 1) |
+                                      static_cast<std::uint64_t>(layer & 1),
+                                  value});
 }
 void EndOccupiedCells(State& st);
 // The grids were changed in a way the cells do not follow.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/occupied_cells.h"
 #include "state/grid_wrap.h"
 #include "platform/pascal.h"
 #include "state/state.h"
@@ -120,9 +121,15 @@ void PrepareThomasProcess(State& st) {
 
 void ParentsFromPattern1(State& st, int, int) {
     std::vector<std::pair<int, int>> cells;
-    for (int x = 1; x <= st.GridNX; ++x)
-        for (int y = 1; y <= st.GridNY; ++y)
-            for (int c = 0; c < st.PatternGrid[0][x][y]; ++c) cells.push_back({x, y});
+    if (const std::vector<OccupiedCell>* occupied = OccupiedCellsNow(st)) {
+        // The cells of the grids in the same order; the others hold no point.
+        for (const OccupiedCell& o : *occupied)
+            for (int c = 0; c < o.count[0]; ++c) cells.push_back({o.x, o.y});
+    } else {
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y)
+                for (int c = 0; c < st.PatternGrid[0][x][y]; ++c) cells.push_back({x, y});
+    }
     st.NumParents1 = static_cast<int>(cells.size()) - 1;
     std::vector<int> order(cells.size());
     std::iota(order.begin(), order.end(), 0);

@@ -19,14 +19,18 @@ struct OccupiedCells {
     std::uint64_t run = 0;
 
     // The latest realisation: a layer with zero[layer] was set from 0, and
-    // holds at each cell the number of times `placed` names it; a layer
+    // holds at each cell the sum of the values `placed` gives it; a layer
     // without zero[] was left as it was. Keys (x << 32) | (y << 1) | layer,
     // in the order they were set.
+    struct Placed {
+        std::uint64_t key;
+        int value;
+    };
     bool valid = false;
     std::uint64_t madeInRun = 0, madeAtHandler = 0;
     int nx = 0, ny = 0;
     bool zero[2] = {false, false};
-    std::vector<std::uint64_t> placed;
+    std::vector<Placed> placed;
 
     // The cells other than 0 of a layer the realisations leave as it is,
     // x outer, y inner; made when first needed.
