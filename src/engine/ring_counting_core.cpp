@@ -201,7 +201,8 @@ void Prefix(const std::vector<std::int64_t>& diff, int K, std::vector<double>& o
 // a block are the cells of its columns widened by R on both sides, sorted by
 // row, so the partners of one focal cell within |dy| <= R are one run of that
 // list. Offsets beyond R (the widening) land in entries that are not read.
-constexpr std::size_t kMaxOffsets = std::size_t(1) << 22;
+constexpr std::size_t kMaxOffsets = std::size_t(1) << 21;
+constexpr std::size_t kMaxHistogramBytes = std::size_t(192) << 20;  // all threads
 
 struct SlabCell {
     int y, key, count;  // key = (y - yLo) * (2Dx + 1) + x - xLo - (first column of the block) + Dx
@@ -298,7 +299,6 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
         focal.push_back({f.y, 0, f.evaluated});
         E += f.evaluated;
     }
-    out.evaluatedPoints = static_cast<int>(E);
     for (int u = 0; u < W; ++u) fStart[u + 1] += fStart[u];
     int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
     threads = std::max(1, std::min(threads, static_cast<int>(focal.size()) / 16));
@@ -315,7 +315,12 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     const int Dx = std::min(R + block - 1, W - 1);
     const int sideX = 2 * Dx + 1, sideY = 2 * Ry + 1;
     const std::size_t offsets = static_cast<std::size_t>(sideX) * sideY;
-    if (offsets > kMaxOffsets || static_cast<double>(H) * sideX > 1e9) return false;
+    // Few focal cells in a large window: zeroing and reading the histograms
+    // would cost more than counting per focal cell.
+    if (offsets > kMaxOffsets || static_cast<double>(H) * sideX > 5e8 ||
+        offsets > 16 * focal.size() * static_cast<std::size_t>(side))
+        return false;
+    threads = std::max(1, std::min<int>(threads, kMaxHistogramBytes / (3 * sizeof(std::int64_t) * offsets)));
     // Row-major by dy, so that the partners of a focal cell, sorted by row and
     // column, are added in ascending memory order.
     auto at = [&](int dx, int dy) { return static_cast<std::size_t>(dy + Ry) * sideX + (dx + Dx); };
@@ -487,6 +492,7 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     Prefix(dA, K, out.area, nullptr);
     Prefix(d1, K, out.count1, nullptr);
     Prefix(d2, K, out.count2, nullptr);
+    out.evaluatedPoints = static_cast<int>(E);
     return true;
 }
 
