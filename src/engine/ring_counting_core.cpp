@@ -211,6 +211,14 @@ struct SlabFocal {
     int y, key, evaluated;
 };
 
+struct PatternCells {
+    struct Cell {
+        int y, count;
+    };
+    std::vector<Cell> cells;
+    std::vector<int> start;  // per column u, and one past the last
+};
+
 // The partners of one block sorted by row, hence by key: keys and counts.
 struct SlabList {
     std::vector<SlabCell> cells;
@@ -222,6 +230,7 @@ struct OffsetWork {
     std::vector<std::int64_t> h1, h2, hv;
     SlabList c1, c2, cv;
     std::vector<SlabCell> sortBuffer;
+    std::vector<int> perRow;
     std::vector<SlabFocal> focal, focalBuffer;
 };
 
@@ -250,6 +259,33 @@ void FinishList(SlabList& l, std::vector<SlabCell>& buffer, int yLo, int rows) {
         l.count[i] = l.cells[i].count;
         l.unitCounts = l.unitCounts && l.cells[i].count == 1;
     }
+}
+
+// Fills the list with the cells that visit(emit) hands out column by column,
+// sorted by row: by counting the cells per row when there are no more rows
+// than twice the cells that may come, else by the byte-wise sort.
+template <class Visit>
+void FillList(SlabList& l, std::size_t most, int yLo, int rows, std::vector<int>& perRow,
+              std::vector<SlabCell>& buffer, Visit visit) {
+    if (static_cast<std::size_t>(rows) > 2 * most) {
+        l.cells.clear();
+        visit([&](int y, int key, int count) { l.cells.push_back({y, key, count}); });
+        FinishList(l, buffer, yLo, rows);
+        return;
+    }
+    perRow.assign(rows + 1, 0);
+    visit([&](int y, int, int) { ++perRow[y - yLo + 1]; });
+    for (int v = 0; v < rows; ++v) perRow[v + 1] += perRow[v];
+    l.key.resize(perRow[rows]);
+    l.count.resize(perRow[rows]);
+    bool unit = true;
+    visit([&](int y, int key, int count) {
+        const int at = perRow[y - yLo]++;
+        l.key[at] = key;
+        l.count[at] = count;
+        unit = unit && count == 1;
+    });
+    l.unitCounts = unit;
 }
 
 // Adds e * count of every cell of the list within |dy| <= Ry of every focal
@@ -343,6 +379,23 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     }
 
     const bool hasInvalid = !s.invalidY.empty();
+    // The cells with points of pattern 1 and of pattern 2, column by column.
+    thread_local PatternCells ownCells1, ownCells2;
+    PatternCells& cells1 = ownCells1;  // the workers read the caller's
+    PatternCells& cells2 = ownCells2;
+    for (PatternCells* p : {&cells1, &cells2}) {
+        p->start.assign(W + 1, 0);
+        p->cells.clear();
+    }
+    for (int u = 0; u < W; ++u) {
+        for (int i = s.pointStart[u]; i < s.pointStart[u + 1]; ++i) {
+            const RingPointCell& p = s.points[i];
+            if (p.count1 > 0) cells1.cells.push_back({p.y, p.count1});
+            if (p.count2 > 0) cells2.cells.push_back({p.y, p.count2});
+        }
+        cells1.start[u + 1] = static_cast<int>(cells1.cells.size());
+        cells2.start[u + 1] = static_cast<int>(cells2.cells.size());
+    }
     auto countBlock = [&](int b, OffsetWork& w) {
         const int u0 = b * block, u1 = std::min(W, u0 + block);  // focal columns [u0, u1)
         if (fStart[u0] == fStart[u1]) return;
@@ -352,26 +405,32 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
             for (int f = fStart[u]; f < fStart[u + 1]; ++f)
                 w.focal.push_back({focal[f].y, (focal[f].y - s.yLo) * sideX + u - u0 + Dx, focal[f].evaluated});
         SortByRow(w.focal, w.focalBuffer, s.yLo, H);
-        w.c1.cells.clear();
-        w.c2.cells.clear();
-        w.cv.cells.clear();
-        for (int u = std::max(0, u0 - R); u < std::min(W, u1 + R); ++u) {
-            const int keyBase = u - u0 + Dx - s.yLo * sideX;
-            for (int i = s.pointStart[u]; i < s.pointStart[u + 1]; ++i) {
-                const RingPointCell& p = s.points[i];
-                if (p.count1 != 0 && (!mirror1 || u >= u0)) w.c1.cells.push_back({p.y, keyBase + p.y * sideX, p.count1});
-                if (p.count2 > 0) w.c2.cells.push_back({p.y, keyBase + p.y * sideX, p.count2});
-            }
-            if (hasInvalid)
-                for (int i = s.invalidStart[u]; i < s.invalidStart[u + 1]; ++i)
-                    w.cv.cells.push_back({s.invalidY[i], keyBase + s.invalidY[i] * sideX, 1});
-        }
-        FinishList(w.c1, w.sortBuffer, s.yLo, H);
-        FinishList(w.c2, w.sortBuffer, s.yLo, H);
-        FinishList(w.cv, w.sortBuffer, s.yLo, H);
+        const int cLo = std::max(0, u0 - R), cHi = std::min(W, u1 + R);  // partner columns
+        const int c1Lo = mirror1 ? u0 : cLo;
+        auto points = [&](const PatternCells& p, int from) {
+            return [&, from](auto&& emit) {
+                for (int u = from; u < cHi; ++u) {
+                    const int keyBase = u - u0 + Dx - s.yLo * sideX;
+                    for (int i = p.start[u]; i < p.start[u + 1]; ++i)
+                        emit(p.cells[i].y, keyBase + p.cells[i].y * sideX, p.cells[i].count);
+                }
+            };
+        };
+        FillList(w.c1, cells1.start[cHi] - cells1.start[c1Lo], s.yLo, H, w.perRow, w.sortBuffer,
+                 points(cells1, c1Lo));
+        FillList(w.c2, cells2.start[cHi] - cells2.start[cLo], s.yLo, H, w.perRow, w.sortBuffer, points(cells2, cLo));
+        if (hasInvalid)
+            FillList(w.cv, s.invalidStart[cHi] - s.invalidStart[cLo], s.yLo, H, w.perRow, w.sortBuffer,
+                     [&](auto&& emit) {
+                         for (int u = cLo; u < cHi; ++u) {
+                             const int keyBase = u - u0 + Dx - s.yLo * sideX;
+                             for (int i = s.invalidStart[u]; i < s.invalidStart[u + 1]; ++i)
+                                 emit(s.invalidY[i], keyBase + s.invalidY[i] * sideX, 1);
+                         }
+                     });
         AddPairs(w.focal, w.c1, Ry, sideX, s.yLo, center, w.h1.data());
         AddPairs(w.focal, w.c2, Ry, sideX, s.yLo, center, w.h2.data());
-        AddPairs(w.focal, w.cv, Ry, sideX, s.yLo, center, w.hv.data());
+        if (hasInvalid) AddPairs(w.focal, w.cv, Ry, sideX, s.yLo, center, w.hv.data());
     };
     auto prepare = [&](OffsetWork& w) {
         w.h1.assign(offsets, 0);
