@@ -83,6 +83,7 @@ const CoreCase kCases[] = {
     {9, 9, 0, {3, 1, false, false}, 0.5, 0.5, 1, 0, false},       // nothing in the study area
     {60, 50, 3, {20, 1, false, false}, 0.2, 0.1, 9, 17, false},   // many blocks and threads
     {55, 64, 0, {15, 3, true, false}, 0.3, 0.2, 0, 0, true},      // many blocks, subsample
+    {60, 60, 0, {60, 1, false, false}, 0.0015, 0.3, 5, 0, false},  // few focal cells in a wide window
 };
 
 Grids MakeGrids(const CoreCase& c, std::mt19937& rng) {

@@ -193,26 +193,35 @@ void Prefix(const std::vector<std::int64_t>& diff, int K, std::vector<double>& o
     }
 }
 
-// Sums by offset (no local sums). For every offset o = (dx + Dx) * (2Ry + 1)
-// + dy + Ry the histograms hold the sum over the evaluated focal cells of
+// Sums by offset (no local sums). For every offset o = (dy + Ry) * (2Dx + 1)
+// + dx + Dx the histograms hold the sum over the evaluated focal cells of
 // their evaluated points times the partner's count of pattern 1 (h1) and of
 // pattern 2 (h2), and the evaluated points whose cell at that offset is no
 // partner (hv). Focal cells go in blocks of adjacent columns; the partners of
 // a block are the cells of its columns widened by R on both sides, sorted by
 // row, so the partners of one focal cell within |dy| <= R are one run of that
-// list. Offsets beyond R (the widening) land in rows that are not read.
-constexpr std::size_t kMaxOffsets = std::size_t(1) << 22;
+// list. Offsets beyond R (the widening) land in entries that are not read.
+constexpr std::size_t kMaxOffsets = std::size_t(1) << 21;
+constexpr std::size_t kMaxHistogramBytes = std::size_t(192) << 20;  // all threads
 
 struct SlabCell {
-    int y, key, count;  // key = (x - xLo) * (2Ry + 1) + y - yLo
+    int y, key, count;  // key = (y - yLo) * (2Dx + 1) + x - xLo - (first column of the block) + Dx
 };
 struct SlabFocal {
     int y, key, evaluated;
 };
 
+// The partners of one block sorted by row, hence by key: keys and counts.
+struct SlabList {
+    std::vector<SlabCell> cells;
+    std::vector<int> key, count;
+    bool unitCounts = true;
+};
+
 struct OffsetWork {
     std::vector<std::int64_t> h1, h2, hv;
-    std::vector<SlabCell> c1, c2, cv, sortBuffer;
+    SlabList c1, c2, cv;
+    std::vector<SlabCell> sortBuffer;
     std::vector<SlabFocal> focal, focalBuffer;
 };
 
@@ -230,21 +239,48 @@ void SortByRow(std::vector<T>& v, std::vector<T>& buffer, int yLo, int rows) {
     }
 }
 
-// Adds e * count of every cell of `cells` (sorted by row) within |dy| <= Ry
-// of every focal cell (sorted by row) to h at key - focal key + center.
-void AddPairs(const std::vector<SlabFocal>& focal, const std::vector<SlabCell>& cells, int Ry, int center,
+// Sorts the list and splits it into keys and counts.
+void FinishList(SlabList& l, std::vector<SlabCell>& buffer, int yLo, int rows) {
+    SortByRow(l.cells, buffer, yLo, rows);
+    l.key.resize(l.cells.size());
+    l.count.resize(l.cells.size());
+    l.unitCounts = true;
+    for (std::size_t i = 0; i < l.cells.size(); ++i) {
+        l.key[i] = l.cells[i].key;
+        l.count[i] = l.cells[i].count;
+        l.unitCounts = l.unitCounts && l.cells[i].count == 1;
+    }
+}
+
+// Adds e * count of every cell of the list within |dy| <= Ry of every focal
+// cell (sorted by row) to h at key - focal key + center; sideX is the key's
+// row length.
+void AddPairs(const std::vector<SlabFocal>& focal, const SlabList& l, int Ry, int sideX, int yLo, int center,
               std::int64_t* h) {
-    const SlabCell* lo = cells.data();
-    const SlabCell* hi = lo;
-    const SlabCell* end = lo + cells.size();
-    if (lo == end) return;
+    const int* keys = l.key.data();
+    const int* counts = l.count.data();
+    const int n = static_cast<int>(l.key.size());
+    if (n == 0) return;
+    int lo = 0, hi = 0;
     for (const SlabFocal& f : focal) {
-        while (lo != end && lo->y < f.y - Ry) ++lo;
+        const int loKey = (f.y - Ry - yLo) * sideX, hiKey = (f.y + Ry + 1 - yLo) * sideX;
+        while (lo != n && keys[lo] < loKey) ++lo;
         if (hi < lo) hi = lo;
-        while (hi != end && hi->y <= f.y + Ry) ++hi;
+        while (hi != n && keys[hi] < hiKey) ++hi;
         const int shift = center - f.key;
         const std::int64_t e = f.evaluated;
-        for (const SlabCell* p = lo; p != hi; ++p) h[p->key + shift] += e * p->count;
+        if (l.unitCounts) {
+            if (e == 1) {
+#pragma GCC unroll 4
+                for (int i = lo; i < hi; ++i) ++h[keys[i] + shift];
+            } else {
+#pragma GCC unroll 4
+                for (int i = lo; i < hi; ++i) h[keys[i] + shift] += e;
+            }
+        } else {
+#pragma GCC unroll 4
+            for (int i = lo; i < hi; ++i) h[keys[i] + shift] += e * counts[i];
+        }
     }
 }
 
@@ -263,7 +299,6 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
         focal.push_back({f.y, 0, f.evaluated});
         E += f.evaluated;
     }
-    out.evaluatedPoints = static_cast<int>(E);
     for (int u = 0; u < W; ++u) fStart[u + 1] += fStart[u];
     int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
     threads = std::max(1, std::min(threads, static_cast<int>(focal.size()) / 16));
@@ -278,12 +313,18 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     threads = std::min(threads, blocks);
     const int Rx = std::min(R, W - 1), Ry = std::min(R, H - 1);
     const int Dx = std::min(R + block - 1, W - 1);
-    const int sideY = 2 * Ry + 1;
-    const std::size_t offsets = static_cast<std::size_t>(2 * Dx + 1) * sideY;
-    if (offsets > kMaxOffsets || static_cast<double>(W) * sideY > 1e9) return false;
-    const int center = Dx * sideY + Ry;
-    for (int u = 0; u < W; ++u)
-        for (int f = fStart[u]; f < fStart[u + 1]; ++f) focal[f].key = u * sideY + focal[f].y - s.yLo;
+    const int sideX = 2 * Dx + 1, sideY = 2 * Ry + 1;
+    const std::size_t offsets = static_cast<std::size_t>(sideX) * sideY;
+    // Few focal cells in a large window: zeroing and reading the histograms
+    // would cost more than counting per focal cell.
+    if (offsets > kMaxOffsets || static_cast<double>(H) * sideX > 5e8 ||
+        offsets > 16 * focal.size() * static_cast<std::size_t>(side))
+        return false;
+    threads = std::max(1, std::min<int>(threads, kMaxHistogramBytes / (3 * sizeof(std::int64_t) * offsets)));
+    // Row-major by dy, so that the partners of a focal cell, sorted by row and
+    // column, are added in ascending memory order.
+    auto at = [&](int dx, int dy) { return static_cast<std::size_t>(dy + Ry) * sideX + (dx + Dx); };
+    const int center = static_cast<int>(at(0, 0));
 
     // When every focal cell is evaluated with all its points, the pattern-1
     // histogram is symmetric (h1 at -o = h1 at o): count only partners in
@@ -305,28 +346,32 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     auto countBlock = [&](int b, OffsetWork& w) {
         const int u0 = b * block, u1 = std::min(W, u0 + block);  // focal columns [u0, u1)
         if (fStart[u0] == fStart[u1]) return;
-        w.focal.assign(focal.begin() + fStart[u0], focal.begin() + fStart[u1]);
+        // Keys within the block: column u - u0 + Dx in [0, sideX).
+        w.focal.clear();
+        for (int u = u0; u < u1; ++u)
+            for (int f = fStart[u]; f < fStart[u + 1]; ++f)
+                w.focal.push_back({focal[f].y, (focal[f].y - s.yLo) * sideX + u - u0 + Dx, focal[f].evaluated});
         SortByRow(w.focal, w.focalBuffer, s.yLo, H);
-        w.c1.clear();
-        w.c2.clear();
-        w.cv.clear();
+        w.c1.cells.clear();
+        w.c2.cells.clear();
+        w.cv.cells.clear();
         for (int u = std::max(0, u0 - R); u < std::min(W, u1 + R); ++u) {
-            const int keyBase = u * sideY - s.yLo;
+            const int keyBase = u - u0 + Dx - s.yLo * sideX;
             for (int i = s.pointStart[u]; i < s.pointStart[u + 1]; ++i) {
                 const RingPointCell& p = s.points[i];
-                if (p.count1 != 0 && (!mirror1 || u >= u0)) w.c1.push_back({p.y, keyBase + p.y, p.count1});
-                if (p.count2 > 0) w.c2.push_back({p.y, keyBase + p.y, p.count2});
+                if (p.count1 != 0 && (!mirror1 || u >= u0)) w.c1.cells.push_back({p.y, keyBase + p.y * sideX, p.count1});
+                if (p.count2 > 0) w.c2.cells.push_back({p.y, keyBase + p.y * sideX, p.count2});
             }
             if (hasInvalid)
                 for (int i = s.invalidStart[u]; i < s.invalidStart[u + 1]; ++i)
-                    w.cv.push_back({s.invalidY[i], keyBase + s.invalidY[i], 1});
+                    w.cv.cells.push_back({s.invalidY[i], keyBase + s.invalidY[i] * sideX, 1});
         }
-        SortByRow(w.c1, w.sortBuffer, s.yLo, H);
-        SortByRow(w.c2, w.sortBuffer, s.yLo, H);
-        SortByRow(w.cv, w.sortBuffer, s.yLo, H);
-        AddPairs(w.focal, w.c1, Ry, center, w.h1.data());
-        AddPairs(w.focal, w.c2, Ry, center, w.h2.data());
-        AddPairs(w.focal, w.cv, Ry, center, w.hv.data());
+        FinishList(w.c1, w.sortBuffer, s.yLo, H);
+        FinishList(w.c2, w.sortBuffer, s.yLo, H);
+        FinishList(w.cv, w.sortBuffer, s.yLo, H);
+        AddPairs(w.focal, w.c1, Ry, sideX, s.yLo, center, w.h1.data());
+        AddPairs(w.focal, w.c2, Ry, sideX, s.yLo, center, w.h2.data());
+        AddPairs(w.focal, w.cv, Ry, sideX, s.yLo, center, w.hv.data());
     };
     auto prepare = [&](OffsetWork& w) {
         w.h1.assign(offsets, 0);
@@ -349,17 +394,13 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
             works[id] = &w;
             for (int b; (b = next.fetch_add(1)) < blocks;) countBlock(b, w);
         });
-        // The rows that are read, |dx| <= Rx (pattern 1: dx >= 0 when mirrored),
-        // summed in slices.
-        const std::size_t rowsBegin = static_cast<std::size_t>(Dx - Rx) * sideY;
-        const std::size_t rowsEnd = static_cast<std::size_t>(Dx + Rx + 1) * sideY;
-        const std::size_t begin1 = mirror1 ? static_cast<std::size_t>(Dx) * sideY : rowsBegin;
+        // Summed in slices of rows dy.
         RunInParallel(threads, [&](int id) {
-            const std::size_t n = rowsEnd - rowsBegin;
-            const std::size_t from = rowsBegin + n * id / threads, to = rowsBegin + n * (id + 1) / threads;
+            const std::size_t from = at(-Dx, -Ry + sideY * id / threads);
+            const std::size_t to = at(-Dx, -Ry + sideY * (id + 1) / threads);
             for (int other = 1; other < threads; ++other) {
                 const OffsetWork& w = *works[other];
-                for (std::size_t o = std::max(from, begin1); o < to; ++o) w0.h1[o] += w.h1[o];
+                for (std::size_t o = from; o < to; ++o) w0.h1[o] += w.h1[o];
                 for (std::size_t o = from; o < to; ++o) w0.h2[o] += w.h2[o];
                 if (hasInvalid)
                     for (std::size_t o = from; o < to; ++o) w0.hv[o] += w.hv[o];
@@ -367,11 +408,8 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
         });
     }
     if (mirror1)
-        for (int dx = 1; dx <= Rx; ++dx) {
-            const std::int64_t* from = w0.h1.data() + static_cast<std::size_t>(Dx + dx) * sideY;
-            std::int64_t* to = w0.h1.data() + static_cast<std::size_t>(Dx - dx) * sideY;
-            for (int j = 0; j < sideY; ++j) to[j] = from[sideY - 1 - j];
-        }
+        for (int dy = -Ry; dy <= Ry; ++dy)
+            for (int dx = 1; dx <= Rx; ++dx) w0.h1[at(-dx, -dy)] = w0.h1[at(dx, dy)];
     const std::int64_t* h1 = w0.h1.data();
     const std::int64_t* h2 = w0.h2.data();
     const std::int64_t* hv = w0.hv.data();
@@ -431,7 +469,6 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
         const int m = std::min(t.band[dx + R], Ry);
         if (m < 0) continue;
         const RingOffsetTable::Range* range = t.range.data() + static_cast<std::size_t>(dx + R) * side + R;
-        const std::size_t rowCenter = static_cast<std::size_t>(dx + Dx) * sideY + Ry;
         const std::int64_t* cx = dx == 0 ? nullptr
                                          : corner.data() + ((dx < 0 ? 2 : 0) * cornerSize) +
                                                static_cast<std::size_t>(std::abs(dx)) * (Ry + 1);
@@ -440,7 +477,7 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
             if (r.first > r.last) continue;
             std::int64_t area = E - colOut[dx + Rx] - rowOut[dy + Ry];
             if (cx && dy != 0) area += cx[(dy < 0 ? cornerSize : 0) + std::abs(dy)];
-            const std::size_t o = rowCenter + dy;
+            const std::size_t o = at(dx, dy);
             if (hasInvalid) area -= hv[o];
             // A point does not see itself.
             const std::int64_t n1 = h1[o] - (dx == 0 && dy == 0 ? E : 0);
@@ -455,6 +492,7 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     Prefix(dA, K, out.area, nullptr);
     Prefix(d1, K, out.count1, nullptr);
     Prefix(d2, K, out.count2, nullptr);
+    out.evaluatedPoints = static_cast<int>(E);
     return true;
 }
 
