@@ -44,6 +44,7 @@ struct RunOutput {
     int simulations = 0;
     std::vector<std::string> boxes;
     std::vector<std::size_t> maps;  // the simulated map at every turn of the message loop
+    Grid3<int> copy;                // the copy of the patterns the run leaves
 };
 
 std::size_t PictureHash(const Bitmap& b) {
@@ -167,6 +168,7 @@ struct ParallelSimulationsTest : TempDirTest {
                               &app.st.EnvelopeArray4})
             for (int r = 0; r <= app.st.RadMax; ++r) out.envelopes.push_back((*a)[r]);
         out.simulations = app.st.SimulationCount;
+        out.copy = app.st.PatternGridCopy;
         for (const auto& b : script.log) out.boxes.push_back(b.text);
         fs::current_path(here);
         return out;
@@ -177,6 +179,7 @@ struct ParallelSimulationsTest : TempDirTest {
         EXPECT_EQ(a.boxes, b.boxes) << what;
         EXPECT_TRUE(a.maps == b.maps) << what << ": the window showed other maps during the run";
         EXPECT_TRUE(a.envelopes == b.envelopes) << what;
+        EXPECT_TRUE(a.copy == b.copy) << what << ": the copy of the patterns";
         ASSERT_EQ(a.files.size(), b.files.size()) << what;
         for (const auto& [name, text] : a.files) {
             auto it = b.files.find(name);

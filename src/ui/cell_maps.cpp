@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/occupied_cells.h"
 #include "platform/pascal.h"
 #include "model/app.h"
 #include "ui/colour_scale.h"
@@ -138,6 +139,11 @@ struct PatternCellMapCache {
     std::uint64_t serial = 0;  // PictureSerial after the last drawing
     int nx = 0, ny = 0, code = 0;
     std::vector<Color> colours;  // x outer, y inner
+    // The cells that held points at the last drawing, when the cells of the
+    // realisations held then.
+    bool cellsKnown = false;
+    OccupiedCellsMoment moment;
+    std::vector<OccupiedCell> cells;
 };
 
 PatternCellMapCache& ThePatternCellMapCache() {
@@ -156,7 +162,7 @@ template <class T> T CellOf(const std::vector<T>* column, int y) {
 // The pattern's cell map into the image: in place when the picture is still
 // the one this drawer left for the same grid and orientation, else a new
 // bitmap. The pixels are those of a new bitmap either way.
-void SetPatternCellPicture(Image& map, const State& st, int code) {
+void SetPatternCellPicture(Image& map, State& st, int code) {
     const int nx = st.GridNX, ny = st.GridNY;
     PatternCellMapCache& cache = ThePatternCellMapCache();
     const std::size_t cells = static_cast<std::size_t>(nx) * ny;
@@ -176,9 +182,15 @@ void SetPatternCellPicture(Image& map, const State& st, int code) {
                 take(x, y, base + (y - 1), PatternCellColour(CellOf(p1, y), CellOf(p2, y), CellOf(mask, y) == 1));
         }
     };
+    // Where the cells of the realisations hold and no handler ran since the
+    // last drawing, only cells that held points then or hold them now can
+    // have changed colour: the others are empty and the mask is the same.
+    const std::vector<OccupiedCell>* now = OccupiedCellsNow(st);
+    const OccupiedCellsMoment moment = OccupiedCellsNowMoment(st);
+    const bool fewCells = reuse && now && cache.cellsKnown && cache.moment == moment;
     if (reuse) {
         map.EditPicture([&](Bitmap& bmp) {
-            eachCell([&](int x, int y, std::size_t i, Color c) {
+            auto take = [&](int x, int y, std::size_t i, Color c) {
                 if (c == cache.colours[i]) return;
                 cache.colours[i] = c;
                 const MapPixel p = OrientedCell(code, nx, ny, x, y);
@@ -186,7 +198,21 @@ void SetPatternCellPicture(Image& map, const State& st, int code) {
                 q[0] = c.b;
                 q[1] = c.g;
                 q[2] = c.r;
-            });
+            };
+            if (!fewCells) {
+                eachCell(take);
+                return;
+            }
+            // The cells that held points are empty unless they hold some now,
+            // and those are drawn after them with what they hold.
+            auto one = [&](const OccupiedCell& cell, int c1, int c2) {
+                const int x = cell.x, y = cell.y;
+                if (x < 1 || y < 1 || x > nx || y > ny) return;
+                const Color c = PatternCellColour(c1, c2, CellOf(ColumnOf(st.StudyMask, x), y) == 1);
+                take(x, y, static_cast<std::size_t>(x - 1) * ny + (y - 1), c);
+            };
+            for (const OccupiedCell& cell : cache.cells) one(cell, 0, 0);
+            for (const OccupiedCell& cell : *now) one(cell, cell.count[0], cell.count[1]);
         });
     } else {
         cache.colours.assign(cells, colors::Black);
@@ -197,6 +223,9 @@ void SetPatternCellPicture(Image& map, const State& st, int code) {
         cache.code = code;
     }
     cache.serial = map.PictureSerial();
+    cache.cellsKnown = now != nullptr;
+    if (now) cache.cells = *now;
+    cache.moment = moment;
 }
 
 int OrientationCode(const State& st) { return st.MapOrientation >= 1 && st.MapOrientation <= 8 ? st.MapOrientation : 1; }
