@@ -346,7 +346,12 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     int block = density > 0 ? static_cast<int>(std::sqrt(2.0 * R * 10 / (density * (2 * R + 1)))) : 64;
     block = std::clamp(block, 4, 64);
     const int blocks = (W + block - 1) / block;
-    threads = std::min(threads, blocks);
+    // Waking a thread and summing its histograms costs about as much as some
+    // 10^5 pairs: a thread gets two blocks and 2 * 10^5 pairs at the least.
+    const double pairs = static_cast<double>(focal.size()) *
+                         static_cast<double>(s.points.size() + s.invalidY.size()) * (2 * R + block) * (2 * R + 1) /
+                         (static_cast<double>(W) * H);
+    threads = std::max(1, std::min({threads, blocks / 2, static_cast<int>(pairs / 2e5)}));
     const int Rx = std::min(R, W - 1), Ry = std::min(R, H - 1);
     const int Dx = std::min(R + block - 1, W - 1);
     const int sideX = 2 * Dx + 1, sideY = 2 * Ry + 1;
@@ -364,7 +369,7 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
 
     // When every focal cell is evaluated with all its points, the pattern-1
     // histogram is symmetric (h1 at -o = h1 at o): count only partners in
-    // the block's columns and to their right, and mirror the rows dx < 0.
+    // the block's columns and to their right, and mirror the offsets dx < 0.
     bool mirror1 = true;
     {
         std::size_t next = 0;
@@ -453,16 +458,18 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
             works[id] = &w;
             for (int b; (b = next.fetch_add(1)) < blocks;) countBlock(b, w);
         });
-        // Summed in slices of rows dy.
+        // Summed in slices of rows dy, the read offsets |dx| <= Rx only
+        // (pattern 1: dx >= 0 when mirrored).
         RunInParallel(threads, [&](int id) {
-            const std::size_t from = at(-Dx, -Ry + sideY * id / threads);
-            const std::size_t to = at(-Dx, -Ry + sideY * (id + 1) / threads);
-            for (int other = 1; other < threads; ++other) {
-                const OffsetWork& w = *works[other];
-                for (std::size_t o = from; o < to; ++o) w0.h1[o] += w.h1[o];
-                for (std::size_t o = from; o < to; ++o) w0.h2[o] += w.h2[o];
-                if (hasInvalid)
-                    for (std::size_t o = from; o < to; ++o) w0.hv[o] += w.hv[o];
+            for (int dy = -Ry + sideY * id / threads; dy < -Ry + sideY * (id + 1) / threads; ++dy) {
+                const std::size_t from = at(-Rx, dy), to = at(Rx, dy) + 1, from1 = mirror1 ? at(0, dy) : from;
+                for (int other = 1; other < threads; ++other) {
+                    const OffsetWork& w = *works[other];
+                    for (std::size_t o = from1; o < to; ++o) w0.h1[o] += w.h1[o];
+                    for (std::size_t o = from; o < to; ++o) w0.h2[o] += w.h2[o];
+                    if (hasInvalid)
+                        for (std::size_t o = from; o < to; ++o) w0.hv[o] += w.hv[o];
+                }
             }
         });
     }
