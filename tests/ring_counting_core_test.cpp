@@ -2,6 +2,7 @@
 // snapshots, every road of the core against one plain loop over the grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,7 +24,8 @@ struct PlainSums {
     int evaluated = 0;
 };
 
-// Every evaluated focal point against every cell of the analysed rectangle.
+// Every evaluated focal point against every cell of the analysed rectangle
+// within RadMax + w + 1 in x and y, wider than any counted partner.
 PlainSums PlainLoop(const Grids& g, const RingSnapshot& snap, const RingClassRule& rule) {
     const int K = rule.radMax + 1;
     PlainSums out;
@@ -35,8 +37,9 @@ PlainSums PlainLoop(const Grids& g, const RingSnapshot& snap, const RingClassRul
         if (f.evaluated == 0) continue;
         out.evaluated += f.evaluated;
         RingLocalSums L{f.x, f.y, f.evaluated, std::vector<double>(K), std::vector<double>(K), std::vector<double>(K)};
-        for (int x = x1; x <= x2; ++x)
-            for (int y = y1; y <= y2; ++y) {
+        const int reach = rule.radMax + rule.ringWidth + 1;
+        for (int x = std::max(x1, f.x - reach); x <= std::min(x2, f.x + reach); ++x)
+            for (int y = std::max(y1, f.y - reach); y <= std::min(y2, f.y + reach); ++y) {
                 const int c1 = g.patterns[0][x][y], c2 = g.patterns[1][x][y];
                 if (g.mask[x][y] != 1 || c1 < 0) continue;
                 int first, last;
@@ -85,6 +88,8 @@ const CoreCase kCases[] = {
     {55, 64, 0, {15, 3, true, false}, 0.3, 0.2, 0, 0, true},      // many blocks, subsample
     {60, 60, 0, {60, 1, false, false}, 0.0015, 0.3, 5, 0, false},  // few focal cells in a wide window
     {6, 200, 0, {8, 1, false, false}, 0.03, 0.02, 3, 0, false},     // sparse partners in tall columns
+    {120, 120, 2, {20, 2, false, false}, 0.3, 0.2, 8, 0, false},    // enough pairs for several threads
+    {120, 110, 0, {18, 1, true, false}, 0.4, 0.2, 6, 0, true},      // the same, subsampled
 };
 
 Grids MakeGrids(const CoreCase& c, std::mt19937& rng) {
