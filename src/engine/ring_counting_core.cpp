@@ -521,13 +521,15 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     }
     for (int q = 0; q < 4; ++q) {
         std::int64_t* c = corner.data() + q * cornerSize;
-        for (int a = 0; a <= Rx; ++a)
+        for (int a = 0; a <= Rx; ++a) {
+            std::int64_t* row = c + static_cast<std::size_t>(a) * (Ry + 1);
+            const std::int64_t* above = a > 0 ? row - (Ry + 1) : nullptr;
+            std::int64_t run = 0;
             for (int b = 0; b <= Ry; ++b) {
-                std::int64_t& v = c[static_cast<std::size_t>(a) * (Ry + 1) + b];
-                if (a > 0) v += c[static_cast<std::size_t>(a - 1) * (Ry + 1) + b];
-                if (b > 0) v += c[static_cast<std::size_t>(a) * (Ry + 1) + b - 1];
-                if (a > 0 && b > 0) v -= c[static_cast<std::size_t>(a - 1) * (Ry + 1) + b - 1];
+                run += row[b];
+                row[b] = run + (above ? above[b] : 0);
             }
+        }
     }
 
     std::vector<std::int64_t> dA(K + 1, 0), d1(K + 1, 0), d2(K + 1, 0);
