@@ -3,9 +3,11 @@
 // Prints the literal/fast time ratio per case, with all cores and with one.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,10 +24,12 @@ struct BenchCase {
     int points1, points2;
     int radMax, ringWidth;
     bool circle;
+    bool distinct = false;  // every point in a cell of its own, as in the Monte-Carlo benchmark
 };
 
 const BenchCase kCases[] = {
     {"a_200x200_2000pts_ring_w1", 200, 2000, 1000, 50, 1, false},
+    {"a2_200x200_2000pts_one_per_cell", 200, 2000, 1000, 50, 1, false, true},
     {"b_500x500_6000pts_circle", 500, 6000, 3000, 50, 1, true},
     {"c_1000x1000_20000pts_ring", 1000, 20000, 10000, 50, 1, false},
 };
@@ -41,9 +45,17 @@ State MakeState(const BenchCase& c) {
     SetLength(st.StudyMask, c.n + 6, c.n + 6);
     for (auto& col : st.StudyMask) std::fill(col.begin(), col.end(), 1);
     std::mt19937 rng(17);
-    std::uniform_int_distribution<int> cell(1, c.n);
-    for (int i = 0; i < c.points1; ++i) ++st.PatternGrid[0][cell(rng)][cell(rng)];
-    for (int i = 0; i < c.points2; ++i) ++st.PatternGrid[1][cell(rng)][cell(rng)];
+    if (c.distinct) {
+        std::vector<int> cells(static_cast<std::size_t>(c.n) * c.n);
+        std::iota(cells.begin(), cells.end(), 0);
+        std::shuffle(cells.begin(), cells.end(), rng);
+        for (int i = 0; i < c.points1 + c.points2; ++i)
+            st.PatternGrid[i < c.points1 ? 0 : 1][cells[i] / c.n + 1][cells[i] % c.n + 1] = 1;
+    } else {
+        std::uniform_int_distribution<int> cell(1, c.n);
+        for (int i = 0; i < c.points1; ++i) ++st.PatternGrid[0][cell(rng)][cell(rng)];
+        for (int i = 0; i < c.points2; ++i) ++st.PatternGrid[1][cell(rng)][cell(rng)];
+    }
     st.RingArea.assign(c.radMax + 6, 0);
     SetLength(st.RingCount, 2, c.radMax + 6);
     for (auto* a : {&st.Stat11, &st.Stat12, &st.ResultArrayB}) a->assign(c.radMax + 6, 0);
