@@ -16,6 +16,8 @@
 #include "platform/pascal.h"
 #include "state/state.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 std::string Header(const State& st) {
@@ -142,11 +144,21 @@ struct PatternFilesRead {
     int points1 = 0, points2 = 0, habitatCells = 0;
 };
 
+// The whole file in one read of its size, then to its end in case it grew.
 bool FileBytes(const char* name, std::string& bytes) {
-    std::ifstream in(name, std::ios::binary);
+    std::FILE* in = std::fopen(name, "rb");
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.clear();
+    struct stat info {};
+    if (fstat(fileno(in), &info) == 0 && info.st_size > 0) {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    }
+    char more[4096];
+    for (std::size_t n; (n = std::fread(more, 1, sizeof more, in)) > 0;) bytes.append(more, n);
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
 }
 
 }  // namespace
