@@ -28,6 +28,9 @@
 // histogram, so the class ranges are applied once per offset, not per pair;
 // the area of all clipped windows at an offset follows from the evaluated
 // points by column and row (the ones the offset pushes out of the rectangle).
+// The partners of a block of focal columns, sorted by row, give every focal
+// cell of the block its partners as one run; when every focal point is
+// evaluated, the pattern-1 histogram is symmetric and half of it is counted.
 // Real weights (inhomogeneous statistics) are summed in one sequential
 // pass in the loop's own order (focal point, partner x, partner y, class).
 #include <cstdint>
