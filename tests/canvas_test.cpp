@@ -88,3 +88,32 @@ TEST(CanvasTest, CopyRectCopiesTheClippedRectangleOnly) {
 }
 
 }  // namespace
+
+// Primitives in a batch draw as they do alone and tell of one change, at
+// the end of the outermost batch; a batch that drew nothing tells of none.
+TEST(CanvasTest, ABatchTellsOfOneChangeAtItsEnd) {
+    Bitmap alone(40, 40), batched(40, 40);
+    int changes = 0;
+    Canvas a(alone), b(batched, [&] { ++changes; });
+    auto draw = [](Canvas& c) {
+        c.brush.color = colors::Black;
+        c.Ellipse(2, 2, 12, 9);
+        c.FillRect(20, 20, 30, 25);
+        c.SetPixel(39, 39, colors::Black);
+    };
+    draw(a);
+    {
+        const Canvas::Batch outer(b);
+        {
+            const Canvas::Batch inner(b);
+            draw(b);
+        }
+        EXPECT_EQ(changes, 0) << "not before the outermost batch ends";
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(alone == batched);
+    { const Canvas::Batch idle(b); }
+    EXPECT_EQ(changes, 1);
+    b.SetPixel(0, 0, colors::Black);
+    EXPECT_EQ(changes, 2) << "outside a batch every primitive tells";
+}

@@ -88,6 +88,19 @@ TEST(PascalOutput, RoundTiesToEven) {
     const std::pair<double, long long> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0},
                                                   {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}};
     for (auto [x, r] : cases) EXPECT_EQ(Round(x), r) << x;
+    // As the library rounds, over every magnitude, the halves, their
+    // neighbours and both sides of 2^51.
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<double> xs = {0.0, -0.0, 0.49999999999999994, -0.49999999999999994, 2251799813685247.5,
+                              -2251799813685247.5, 2251799813685248.0, 4503599627370495.5, 9.2e18, -9.2e18};
+    for (int i = 0; i < 100000; ++i) xs.push_back(unit(rng) * std::pow(2.0, static_cast<int>(rng() % 62)));
+    for (int k = -2000; k <= 2000; ++k)
+        for (double x : {k + 0.5, std::nextafter(k + 0.5, 1e9), std::nextafter(k + 0.5, -1e9)}) xs.push_back(x);
+    int differ = 0;
+    for (double x : xs)
+        if (Round(x) != static_cast<long long>(std::nearbyint(x)) && ++differ <= 5) ADD_FAILURE() << x;
+    EXPECT_EQ(differ, 0);
     EXPECT_EQ(Trunc(-2.7), -2);
     EXPECT_EQ(Trunc(2.7), 2);
 }

@@ -49,10 +49,37 @@ public:
     Color Pixel(int x, int y) const { return bmp_->Pixel(x, y); }
     Bitmap& Target() { return *bmp_; }
 
+    // Many primitives in a row tell of one change, when the batch ends.
+    class Batch {
+    public:
+        explicit Batch(Canvas& c) : canvas_(c), outer_(c.batched_) {
+            c.batched_ = true;
+        }
+        ~Batch() {
+            canvas_.batched_ = outer_;
+            if (!outer_ && canvas_.pending_) {
+                canvas_.pending_ = false;
+                canvas_.Touch();
+            }
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Canvas& canvas_;
+        bool outer_;
+    };
+
 private:
     void Plot(int x, int y, Color c);
-    void Touch() { if (changed_) changed_(); }
+    void Touch() {
+        if (batched_)
+            pending_ = true;
+        else if (changed_)
+            changed_();
+    }
     Bitmap* bmp_;
     std::function<void()> changed_;
     int penX_ = 0, penY_ = 0;
+    bool batched_ = false, pending_ = false;
 };

@@ -98,7 +98,6 @@ std::string FormatReal(double value, int width, int decimals) {
     return PadLeft(std::move(out), width);
 }
 
-long long Round(double x) { return static_cast<long long>(std::nearbyint(x)); }
 
 bool TruncFits(double x) { return x > -9.2e18 && x < 9.2e18; }
 

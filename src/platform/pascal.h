@@ -1,5 +1,6 @@
 #pragma once
 // Numbers and text files with the run-time library's semantics.
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -11,8 +12,14 @@ std::string FormatInt(long long value, int width = 0);
 // digit round away from zero.
 std::string FormatReal(double value, int width, int decimals);
 
-// Round to nearest, ties to even.
-long long Round(double x);
+// Round to nearest, ties to even. Below 2^51 in magnitude, adding and taking
+// away 1.5 * 2^52 leaves exactly that integer (the sum has no fraction bits);
+// beyond, the library does it.
+inline long long Round(double x) {
+    if (x > -2251799813685248.0 && x < 2251799813685248.0)
+        return static_cast<long long>((x + 6755399441055744.0) - 6755399441055744.0);
+    return static_cast<long long>(std::nearbyint(x));
+}
 // Toward zero. A value beyond the 64-bit range (or NaN) has no integer: it
 // saturates at the nearest end (NaN gives 0); callers refuse such values
 // before they trust the result.

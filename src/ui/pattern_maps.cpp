@@ -444,24 +444,28 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
             cache.circles.push_back({static_cast<int>(Round(cx - r)), static_cast<int>(Round(cy - r)),
                                      static_cast<int>(Round(cx + r)) + 1, static_cast<int>(Round(cy + r)) + 1});
     };
-    if (const std::vector<OccupiedCell>* occupied = OccupiedCellsNow(st)) {
-        // The cells of the realisation, in the order of the grid; every
-        // other cell is empty.
-        for (const OccupiedCell& k : *occupied) drawCell(k.x, k.y, k.count[0], k.count[1]);
-    } else {
-        const bool covered = st.PatternGrid.size() >= 2 &&
-                             st.PatternGrid[0].size() > static_cast<std::size_t>(nx) &&
-                             st.PatternGrid[1].size() > static_cast<std::size_t>(nx);
-        for (int x = 1; x <= nx; ++x) {
-            // Columns that reach row ny are read directly.
-            const bool column = covered && st.PatternGrid[0][x].size() > static_cast<std::size_t>(ny) &&
-                                st.PatternGrid[1][x].size() > static_cast<std::size_t>(ny);
-            const int* p1 = column ? st.PatternGrid[0][x].data() : nullptr;
-            const int* p2 = column ? st.PatternGrid[1][x].data() : nullptr;
-            for (int y = 1; y <= ny; ++y) {
-                if (column && p1[y] < 1 && p2[y] < 1) continue;
-                drawCell(x, y, column ? p1[y] : At(st.PatternGrid, 0, x, y),
-                         column ? p2[y] : At(st.PatternGrid, 1, x, y));
+    // The circles change the picture once, at the end.
+    {
+        const Canvas::Batch batch(canvas);
+        if (const std::vector<OccupiedCell>* occupied = OccupiedCellsNow(st)) {
+            // The cells of the realisation, in the order of the grid; every
+            // other cell is empty.
+            for (const OccupiedCell& k : *occupied) drawCell(k.x, k.y, k.count[0], k.count[1]);
+        } else {
+            const bool covered = st.PatternGrid.size() >= 2 &&
+                                 st.PatternGrid[0].size() > static_cast<std::size_t>(nx) &&
+                                 st.PatternGrid[1].size() > static_cast<std::size_t>(nx);
+            for (int x = 1; x <= nx; ++x) {
+                // Columns that reach row ny are read directly.
+                const bool column = covered && st.PatternGrid[0][x].size() > static_cast<std::size_t>(ny) &&
+                                    st.PatternGrid[1][x].size() > static_cast<std::size_t>(ny);
+                const int* p1 = column ? st.PatternGrid[0][x].data() : nullptr;
+                const int* p2 = column ? st.PatternGrid[1][x].data() : nullptr;
+                for (int y = 1; y <= ny; ++y) {
+                    if (column && p1[y] < 1 && p2[y] < 1) continue;
+                    drawCell(x, y, column ? p1[y] : At(st.PatternGrid, 0, x, y),
+                             column ? p2[y] : At(st.PatternGrid, 1, x, y));
+                }
             }
         }
     }
