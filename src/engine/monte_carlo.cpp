@@ -137,6 +137,21 @@ void DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks) {
         hooks.DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
 }
 
+using Shares = std::array<double, 2>;
+
+// The start of every simulation: the counter and the bar, the realisation
+// and its map. Returns the mean shares as they were before it.
+Shares BeginSimulation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& count2, int observed1) {
+    State& st = f.st;
+    ++st.SimulationIndex;
+    f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
+    f.ProgressBar2.SetPosition(st.SimulationIndex);
+    const Shares before{st.NullModelShare[0], st.NullModelShare[1]};
+    DrawRealisation(f, hooks, count1, count2, observed1);
+    DrawRealisationMap(f, hooks);
+    return before;
+}
+
 // Null models whose realisation depends only on the generator, on the
 // realisation before it and on what stays fixed during the run (not on the
 // evaluation of the one before), and runs that save no realisation: their
@@ -349,14 +364,8 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter
     };
     int submitted = 0;
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
-        ++st.SimulationIndex;
         const int s = submitted + 1;
-        f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
-        f.ProgressBar2.SetPosition(st.SimulationIndex);
-
-        const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
-        DrawRealisation(f, hooks, count1, count2, observed1);
-        DrawRealisationMap(f, hooks);
+        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1);
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
         job->mapLeft = f.MapIndex.Left();
@@ -466,15 +475,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     if (st.SimulationCount > 0) st.SimulationInGrids = true;
     if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
     while (!pipelined && st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
-        ++st.SimulationIndex;
         const int s = run + 1;
-        f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
-        f.ProgressBar2.SetPosition(st.SimulationIndex);
-
-        const double shareBefore[2] = {st.NullModelShare[0], st.NullModelShare[1]};
-        DrawRealisation(f, hooks, count1, count2, observed1);
-
-        DrawRealisationMap(f, hooks);
+        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
         if (st.SimulationIndex > st.SimulationCount) {

@@ -385,6 +385,19 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     if (form.RadioButtonList.Checked()) form.PanelZoom.Show();
 }
 
+namespace {
+// A new evaluation under the run's settings; false (with the failure set)
+// when there are no pattern data.
+bool StartRingEvaluation(const State& st, const RingRunSettings& settings, RingEvaluation& ev) {
+    ev = RingEvaluation{};
+    ev.circle = settings.rule.circle;
+    ev.rule = settings.rule;
+    if (HasPatternData(st)) return true;
+    ev.failure = kNoData;
+    return false;
+}
+}  // namespace
+
 RingRunSettings RingSettingsNow(TForm1& form, const std::string& method) {
     const State& st = form.st;
     RingRunSettings r;
@@ -401,13 +414,7 @@ void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEv
             return;
         }
     const State& st = form.st;
-    ev = RingEvaluation{};
-    ev.circle = settings.rule.circle;
-    ev.rule = settings.rule;
-    if (!HasPatternData(st)) {
-        ev.failure = kNoData;
-        return;
-    }
+    if (!StartRingEvaluation(st, settings, ev)) return;
     const int nx = st.GridNX, ny = st.GridNY;
     const int margin = settings.margin;
     const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
@@ -485,13 +492,7 @@ void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEv
 void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
                                     const std::vector<OccupiedCell>& cells, RingMaskCells& base) {
     const State& st = form.st;
-    ev = RingEvaluation{};
-    ev.circle = settings.rule.circle;
-    ev.rule = settings.rule;
-    if (!HasPatternData(st)) {
-        ev.failure = kNoData;
-        return;
-    }
+    if (!StartRingEvaluation(st, settings, ev)) return;
     const int nx = st.GridNX, ny = st.GridNY;
     const int margin = settings.margin;
     const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
