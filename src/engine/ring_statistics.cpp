@@ -386,15 +386,27 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
 }
 
 namespace {
-// A new evaluation under the run's settings; false (with the failure set)
-// when there are no pattern data.
+// A new evaluation under the run's settings, its snapshot set to the
+// analysed rectangle; false (with the failure set) when there are no pattern
+// data.
 bool StartRingEvaluation(const State& st, const RingRunSettings& settings, RingEvaluation& ev) {
     ev = RingEvaluation{};
     ev.circle = settings.rule.circle;
     ev.rule = settings.rule;
-    if (HasPatternData(st)) return true;
-    ev.failure = kNoData;
-    return false;
+    if (!HasPatternData(st)) {
+        ev.failure = kNoData;
+        return false;
+    }
+    RingSnapshot& s = ev.snap;
+    s.nx = st.GridNX;
+    s.ny = st.GridNY;
+    s.xLo = s.yLo = settings.margin + 1;
+    s.xHi = st.GridNX - settings.margin;
+    s.yHi = st.GridNY - settings.margin;
+    const int cols = std::max(0, s.xHi - s.xLo + 1);
+    s.pointStart.assign(cols + 1, 0);
+    s.invalidStart.assign(cols + 1, 0);
+    return true;
 }
 }  // namespace
 
@@ -422,15 +434,6 @@ void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEv
     // One pass: the range of pattern 1 over all cells; in the analysed
     // rectangle the study area, the points, and the snapshot's cells.
     RingSnapshot& s = ev.snap;
-    s.nx = nx;
-    s.ny = ny;
-    s.xLo = lo;
-    s.xHi = hiX;
-    s.yLo = lo;
-    s.yHi = hiY;
-    const int cols = std::max(0, hiX - lo + 1);
-    s.pointStart.assign(cols + 1, 0);
-    s.invalidStart.assign(cols + 1, 0);
     int dataMin = 0, dataMax = 0;
     bool anyMin = false;
     long long area = 0, count1 = 0, count2 = 0;
@@ -521,14 +524,6 @@ void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& setting
     }
 
     RingSnapshot& s = ev.snap;
-    s.nx = nx;
-    s.ny = ny;
-    s.xLo = lo;
-    s.xHi = hiX;
-    s.yLo = lo;
-    s.yHi = hiY;
-    s.pointStart.assign(cols + 1, 0);
-    s.invalidStart.assign(cols + 1, 0);
     s.invalidY.reserve(base.invalidY.size());
     s.points.reserve(cells.size());
     s.focal.reserve(cells.size());
