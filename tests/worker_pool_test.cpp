@@ -26,12 +26,13 @@ using namespace std::chrono_literals;
 void WithinTimeout(const char* what, const std::function<void()>& body) {
     std::packaged_task<void()> run(body);
     std::future<void> done = run.get_future();
-    std::thread(std::move(run)).detach();
+    std::thread thread(std::move(run));
     if (done.wait_for(30s) != std::future_status::ready) {
         std::fprintf(stderr, "%s: no end after 30 s, a deadlock\n", what);
         std::fflush(stderr);
         std::_Exit(1);
     }
+    thread.join();
     done.get();
 }
 
