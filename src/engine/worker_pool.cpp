@@ -4,11 +4,35 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// Set on a thread while it runs a task: a call from there runs inline, since
+// the pool it would wait for is busy with the call it is part of.
+thread_local bool t_inTask = false;
+
+void RunTask(const std::function<void(int)>& task, int index, std::exception_ptr& failure) {
+    try {
+        task(index);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+}
+
+// The failure of the lowest task that failed, so that the one reported does
+// not depend on which thread was quicker.
+void RethrowFirst(std::vector<std::exception_ptr>& failures) {
+    for (std::exception_ptr& f : failures)
+        if (f) {
+            const std::exception_ptr first = f;
+            failures.clear();
+            std::rethrow_exception(first);
+        }
+}
 
 class WorkerPool {
 public:
@@ -27,6 +51,7 @@ public:
             const int index = static_cast<int>(workers_.size()) + 1;
             workers_.emplace_back([this, index] { Loop(index); });
         }
+        failures_.assign(static_cast<std::size_t>(n), nullptr);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             task_ = &task;
@@ -35,14 +60,21 @@ public:
             ++generation_;
         }
         wake_.notify_all();
-        task(0);
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return remaining_ == 0; });
-        task_ = nullptr;
+        t_inTask = true;
+        RunTask(task, 0, failures_[0]);
+        t_inTask = false;
+        {
+            // Also after a failure: the workers still use `task`.
+            std::unique_lock<std::mutex> lock(mutex_);
+            done_.wait(lock, [this] { return remaining_ == 0; });
+            task_ = nullptr;
+        }
+        RethrowFirst(failures_);
     }
 
 private:
     void Loop(int index) {
+        t_inTask = true;
         std::uint64_t seen = 0;
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -52,7 +84,7 @@ private:
             if (index >= wanted_) continue;
             const std::function<void(int)>* task = task_;
             lock.unlock();
-            (*task)(index);
+            RunTask(*task, index, failures_[static_cast<std::size_t>(index)]);
             lock.lock();
             if (--remaining_ == 0) done_.notify_one();
         }
@@ -62,6 +94,7 @@ private:
     std::condition_variable wake_, done_;
     std::vector<std::thread> workers_;
     const std::function<void(int)>* task_ = nullptr;
+    std::vector<std::exception_ptr> failures_;  // per task, each written by its own thread
     int wanted_ = 0, remaining_ = 0;
     std::uint64_t generation_ = 0;
     bool stop_ = false;
@@ -72,6 +105,12 @@ private:
 void RunInParallel(int n, const std::function<void(int)>& task) {
     if (n <= 1) {
         task(0);
+        return;
+    }
+    if (t_inTask) {
+        std::vector<std::exception_ptr> failures(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) RunTask(task, i, failures[static_cast<std::size_t>(i)]);
+        RethrowFirst(failures);
         return;
     }
     static WorkerPool pool;
