@@ -10,6 +10,7 @@
 #include "data/result_file_reader.h"
 #include "engine/envelopes.h"
 #include "platform/errors.h"
+#include "platform/file_guards.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "runs/restore_settings.h"
@@ -204,6 +205,8 @@ bool CombineReplicatePlots(TForm1& f) {
         biLines += "\n";
     }
     if (sims == 0) e1 = e2 = uni, e3 = e4 = bi;  // no simulations: no band, no marks
+
+    if (!ConfirmReplace(f, {resultBase + ".res"}, st.DataFileName, &st.MessageResult)) return false;
 
     // The settings of the first plot, then the pooled analysis over them.
     st.ResultsFileName = ReplicateResultFileName(list[0].counts.name);
