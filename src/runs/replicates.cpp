@@ -14,6 +14,7 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "runs/restore_settings.h"
+#include "runs/work_files.h"
 #include "data/result_file.h"
 #include "state/state.h"
 #include "model/form1.h"
@@ -228,6 +229,8 @@ bool CombineReplicatePlots(TForm1& f) {
     st.DistToBorderCount.assign(static_cast<std::size_t>(std::max(0, st.GridNX + 4)), 0);
     st.SimAreaCells.assign(sims + 2, 0.0), st.SimPoints1.assign(sims + 2, 0.0), st.SimPoints2.assign(sims + 2, 0.0);
 
+    // The restore read the first plot's data file again.
+    const WorkFileCheck check(f, {"Uni_conf_rep.dat", "Bi_conf_rep.dat"}, {{f.FileListBox1.FileName(), "data file"}});
     st.ResultBaseName = resultBase;
     WriteResultFile(st, 1);
     const std::string block = ResultFileText(st, 0);
