@@ -50,6 +50,12 @@ struct GridExportTest : TempDirTest {
         st.AnalysisMode = "map";
         f.RadioButtonPointPattern.SetChecked(false);
     }
+    // A save under a name used before: the user answers Yes to replace it.
+    void Resave(int format, const std::string& name, const std::string& kind) {
+        script.answers.push_back(IDYES);
+        SaveGridFile(f, format, name, kind);
+        ASSERT_TRUE(script.answers.empty()) << name << " was not asked about";
+    }
     std::string Header() const { return "xllcorner 1\nyllcorner 1\ncellsize  1\nnodata_value -9999\n"; }
 };
 
@@ -74,7 +80,7 @@ TEST_F(GridExportTest, PatternListsWithAndWithoutEmptyCells) {
               "   3    1 1   3.100000\n");
 
     f.CheckBoxEmptyCells.SetChecked(true);
-    SaveGridFile(f, 1, "m", "map");
+    Resave(1, "m", "map");
     EXPECT_EQ(ReadFile("m.dat"),
               "1 3 1 2  5\n"
               "   1    1  1   1\n"
@@ -82,7 +88,7 @@ TEST_F(GridExportTest, PatternListsWithAndWithoutEmptyCells) {
               "   2    1  2   0\n"
               "   2    2  0   0\n"
               "   3    1  0   0\n");
-    SaveGridFile(f, 1, "i", "index");
+    Resave(1, "i", "index");
     const std::string index = ReadFile("i.dat");
     EXPECT_EQ(index.substr(0, index.find('\n')), "1 3 1 2  6");
     EXPECT_NE(index.find("\n   3    2 1   -1\n"), std::string::npos) << index;
@@ -100,7 +106,7 @@ TEST_F(GridExportTest, PatternMatrixAndArcView) {
     EXPECT_EQ(ReadFile("a.asc"), "ncols 2\nnrows 3\n" + Header() + "1.10 \n1.20 \n2.10 \n2.20 \n3.10 \n-9999\n");
     st.SaveAsInteger = true;
     st.MapOrientation = 1;
-    SaveGridFile(f, 3, "a", "map");
+    Resave(3, "a", "map");
     EXPECT_EQ(ReadFile("a.asc"), "ncols 3\nnrows 2\n" + Header() + "  1 \n  2 \n  0 \n  0 \n  0 \n-9999\n");
 }
 
@@ -124,7 +130,10 @@ TEST_F(GridExportTest, ArcViewOrientationsPlaceCornersOfATenByFiveGrid) {
                           {7, 10, 105, 205, 1001}, {8, 5, 1001, 1002, 105}};
     for (const Case& c : cases) {
         st.MapOrientation = c.code;
-        SaveGridFile(f, 3, "o", "index");
+        if (c.code == 1)
+            SaveGridFile(f, 3, "o", "index");
+        else
+            Resave(3, "o", "index");
         const std::string t = ReadFile("o.asc");
         const int rows = 50 / c.cols;
         EXPECT_EQ(t.substr(0, t.find("xll")),
@@ -151,7 +160,7 @@ TEST_F(GridExportTest, ValueGridsIntegerRealAndOutsideCells) {
               "   3    1 1     3 \n");
     EXPECT_DOUBLE_EQ(st.CellValue[2][2], 2.5) << "the map layer is copied into CellValue";
     f.RadioButtonreal.SetChecked(true);
-    SaveGridFile(f, 1, "v", "map");
+    Resave(1, "v", "map");
     EXPECT_NE(ReadFile("v.dat").find("   1    1 1 1.2500 \n"), std::string::npos);
 
     st.SaveAsInteger = false;

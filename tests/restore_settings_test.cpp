@@ -105,6 +105,8 @@ struct RestoreTest : TempDirTest {
         return t;
     }
     void Save(const std::string& name) {
+        // A name saved before is replaced: the user says yes.
+        if (std::filesystem::exists(name + ".res")) script.answers.insert(script.answers.begin(), IDYES);
         f().ButtonSaveResultsPP.UserClick();
         f().EditResultsNamePP.SetText(name);
         f().ButtonOKResultsPP.UserClick();

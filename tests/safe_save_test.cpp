@@ -114,12 +114,14 @@ TEST_F(SaveFromWindowTest, AFullDiskLeavesEarlierResultsAndMapsWhole) {
     const auto before = FolderNames();
     {
         DiskLimit full(2048);
+        script.answers = {IDYES, IDOK, IDYES};  // "site1.res" and "map1.dat" are replaced
         SaveResults("site1");
         SaveMap("map1", false);
         SaveResults("fresh");
     }
-    ASSERT_EQ(script.log.size(), 3u);
-    for (const auto& box : script.log) EXPECT_NE(box.text.find("could not be saved"), std::string::npos) << box.text;
+    ASSERT_EQ(script.log.size(), 5u);
+    for (const int i : {1, 3, 4})
+        EXPECT_NE(script.log[i].text.find("could not be saved"), std::string::npos) << script.log[i].text;
     EXPECT_EQ(ReadFile("site1.res"), res);
     EXPECT_EQ(ReadFile("map1.dat"), map);
     EXPECT_EQ(FolderNames(), before);

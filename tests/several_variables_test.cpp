@@ -129,6 +129,7 @@ TEST_F(SeveralVariablesTest, RowCountsAroundBlocksOfAHundred) {
     for (int rows : {99, 100, 101, 200, 250}) {
         SCOPED_TRACE(rows);
         WriteFile("rows.dat", File(rows, 10));
+        std::filesystem::remove("test.dat");  // the table of the row count before
         Run("rows.dat", 1, 1, 1, false);
         ASSERT_TRUE(Texts().empty()) << Texts()[0];
         const std::vector<std::string> table = Lines(ReadFile("test.dat"));

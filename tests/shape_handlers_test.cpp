@@ -144,11 +144,11 @@ TEST_F(ShapeHandlersTest, ObjectFilesLoadThePatternsAndSaveTheShapePattern) {
     EXPECT_TRUE(f().PanelFileShape.Visible());
     EXPECT_TRUE(f().FileListBoxShape1.Visible() && f().FileListBoxShape2.Visible());
 
-    // Nothing chosen: both messages, and the pattern file all the same.
+    // Nothing chosen: both messages, and no pattern to save.
     f().Button18.UserClick();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"   Error!   |No file for pattern 1 selected",
                                                  "   Error!   |No file for pattern 2 selected"}));
-    EXPECT_TRUE(std::filesystem::exists("test.dat"));
+    EXPECT_FALSE(std::filesystem::exists("test.dat"));
     EXPECT_EQ(st().PatternGrid[0][2][2], 5) << "the grids are not loaded";
 
     // A malformed file is refused whole: nothing is taken.

@@ -13,6 +13,7 @@
 
 #include "data/readers.h"
 #include "platform/errors.h"
+#include "platform/file_guards.h"
 #include "platform/pascal.h"
 #include "state/state.h"
 
@@ -24,12 +25,14 @@ std::string Header(const State& st) {
     return "1 " + std::to_string(st.GridNX) + " 1 " + std::to_string(st.GridNY);
 }
 
-// Runs the writes; on failure removes the whole set and rethrows.
+// Runs the writes; on failure removes the whole set and rethrows. A file
+// that the action reads is not the program's to remove.
 void WriteSet(std::initializer_list<const char*> names, const std::function<void()>& write) {
     try {
         write();
     } catch (...) {
-        for (const char* n : names) std::remove(n);
+        for (const char* n : names)
+            if (!IsProtectedInput(n)) std::remove(n);
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/saved_realisations.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -179,6 +180,21 @@ const Edit* SavedNullModelNameEdit(const TForm1& f) {
     if (f.CheckBoxHSaveNullModel.Checked()) edit = &f.EditHSaveNullModel;
     if (f.CheckBoxSSaveNullModel.Checked()) edit = &f.EditSSaveNullModel;
     return edit;
+}
+
+std::vector<std::string> SavedRealisationFiles(const TForm1& f, int last) {
+    std::vector<std::string> files;
+    const Edit* edit = SavedNullModelNameEdit(f);
+    if (!edit) return files;
+    const std::string base = edit->Text();
+    const std::string& mode = f.st.DataMode;
+    if (base.empty() || !IsPlainFileName(base) || (mode != "points" && mode != "multiple" && mode != "standard"))
+        return files;
+    for (int k = 0; k <= std::min(last, 100000); ++k) {
+        files.push_back(base + "_" + std::to_string(k) + ".dat");
+        if (mode == "standard" && k > 0) files.push_back("m_" + base + "_" + std::to_string(k) + ".dat");
+    }
+    return files;
 }
 
 void SaveNullModelPattern(TForm1& f, int k) {

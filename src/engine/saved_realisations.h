@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 class Edit;
 class TForm1;
 
@@ -15,3 +18,7 @@ const Edit* SavedNullModelNameEdit(const TForm1& form);
 // settings block of the run. A base that is not a plain file name ends the
 // run with a message; a file that cannot be written raises FileError.
 void SaveNullModelPattern(TForm1& form, int simulationIndex);
+
+// The files that saving evaluations 0..last writes (none when no box is on or
+// the base is not a plain file name, which the save itself refuses).
+std::vector<std::string> SavedRealisationFiles(const TForm1& form, int last);

@@ -4,9 +4,18 @@
 #include "gui/widget_factory.h"
 
 QMessageBox::StandardButtons MessageBoxButtons(int buttons) {
-    switch (buttons) {
+    switch (MessageButtonSet(buttons)) {
         case MB_OKCANCEL: return QMessageBox::Ok | QMessageBox::Cancel;
         case MB_YESNO: return QMessageBox::Yes | QMessageBox::No;
+        default: return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::StandardButton MessageBoxDefaultButton(int buttons) {
+    switch (DefaultAnswer(buttons)) {
+        case IDCANCEL: return QMessageBox::Cancel;
+        case IDYES: return QMessageBox::Yes;
+        case IDNO: return QMessageBox::No;
         default: return QMessageBox::Ok;
     }
 }
@@ -18,7 +27,7 @@ int MessageBoxAnswer(QMessageBox::StandardButton pressed, int buttons) {
         case QMessageBox::Yes: return IDYES;
         case QMessageBox::No: return IDNO;
         default:  // closed with Escape or the title bar: the negative answer
-            return buttons == MB_YESNO ? IDNO : buttons == MB_OKCANCEL ? IDCANCEL : IDOK;
+            return EscapeAnswer(buttons);
     }
 }
 
@@ -30,6 +39,9 @@ int ShowModalMessageBox(const std::string& text, const std::string& caption, int
     box.setTextFormat(Qt::PlainText);
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(MessageBoxButtons(buttons));
+    box.setDefaultButton(MessageBoxDefaultButton(buttons));
+    const int escape = EscapeAnswer(buttons);
+    box.setEscapeButton(escape == IDNO ? QMessageBox::No : escape == IDCANCEL ? QMessageBox::Cancel : QMessageBox::Ok);
     const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
     return MessageBoxAnswer(pressed, buttons);
 }

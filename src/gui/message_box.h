@@ -5,6 +5,8 @@
 
 // The dialog's buttons for MB_OK, MB_OKCANCEL and MB_YESNO (others: OK).
 QMessageBox::StandardButtons MessageBoxButtons(int buttons);
+// The button that Enter presses: the second one with MB_DEFBUTTON2.
+QMessageBox::StandardButton MessageBoxDefaultButton(int buttons);
 // The hooks' answer (IDOK, IDCANCEL, IDYES, IDNO) for a pressed button.
 int MessageBoxAnswer(QMessageBox::StandardButton pressed, int buttons);
 

@@ -183,7 +183,7 @@ bool QtFrontEnd::RunInProgress() const { return app_ && app_->st.RunInProgress; 
 int QtFrontEnd::ShowMessageBox(const std::string& text, const std::string& caption, int buttons) {
     // The windows are closed: a run ending after Close asks nothing and
     // takes the answer that changes nothing.
-    if (terminating_) return buttons == MB_OKCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
+    if (terminating_) return EscapeAnswer(buttons);
     if (messageBoxHandler_) return messageBoxHandler_(text, caption, buttons);
     Sync();  // the window behind the box shows the state that led to it
     QWidget* parent = app_ ? WindowFor(*app_->Form1) : nullptr;

@@ -13,10 +13,27 @@ std::vector<std::string> ListDirectoryFiles(const std::string& dir) {
     return names;
 }
 
+int DefaultAnswer(int buttons) {
+    const bool second = (buttons & MB_DEFBUTTON2) != 0;
+    switch (MessageButtonSet(buttons)) {
+        case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+        case MB_YESNO: return second ? IDNO : IDYES;
+        default: return IDOK;
+    }
+}
+
+int EscapeAnswer(int buttons) {
+    switch (MessageButtonSet(buttons)) {
+        case MB_OKCANCEL: return IDCANCEL;
+        case MB_YESNO: return IDNO;
+        default: return IDOK;
+    }
+}
+
 Hooks MakeHeadlessHooks(HeadlessScript& script) {
     Hooks h;
     h.MessageBox = [&script](const std::string& text, const std::string& caption, int buttons) {
-        int answer = buttons == MB_YESNO ? IDYES : IDOK;
+        int answer = DefaultAnswer(buttons);
         if (!script.answers.empty()) {
             answer = script.answers.front();
             script.answers.erase(script.answers.begin());

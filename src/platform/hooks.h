@@ -5,9 +5,18 @@
 
 class Control;
 
-// Message-box buttons and answers as the toolkit numbers them.
-enum MessageButtons { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4 };
+// Message-box buttons and answers as the toolkit numbers them. The buttons
+// argument is a button set, optionally with MB_DEFBUTTON2: the second button
+// (Cancel, No) is then the default one.
+enum MessageButtons { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4, MB_DEFBUTTON2 = 0x100 };
 enum MessageAnswer { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// The button set without the default-button flag.
+inline int MessageButtonSet(int buttons) { return buttons & 0x0F; }
+// The answer of the default button (Enter; the headless answer when none is scripted).
+int DefaultAnswer(int buttons);
+// The answer of Escape or of closing the box: the negative one.
+int EscapeAnswer(int buttons);
 
 // The caption of the program's error message boxes.
 inline constexpr const char* kErrorCaption = "   Error!   ";
@@ -34,7 +43,7 @@ struct HeadlessScript {
         int buttons = MB_OK;
         int answer = IDOK;
     };
-    std::vector<int> answers;  // consumed front first; empty = first button
+    std::vector<int> answers;  // consumed front first; empty = the default button
     std::vector<Box> log;
     int turns = 0;  // ProcessMessages calls so far
     std::function<void(int turn)> onTurn;

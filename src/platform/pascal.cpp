@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/errors.h"
+#include "platform/file_guards.h"
 
 namespace {
 std::string PadLeft(std::string s, int width) {
@@ -119,8 +120,16 @@ double Power(double x, double c) {
     return std::exp(c * std::log(x));
 }
 
+namespace {
+// Refused before the stream opens (and truncates) the file.
+const std::string& Writable(const std::string& fileName) {
+    RefuseProtectedInput(fileName);
+    return fileName;
+}
+}  // namespace
+
 TextWriter::TextWriter(const std::string& fileName, bool append)
-    : name_(fileName), out_(fileName, append ? std::ios::app : std::ios::trunc) {
+    : name_(fileName), out_(Writable(fileName), append ? std::ios::app : std::ios::trunc) {
     if (!out_) throw FileError(fileName, 0, "cannot be written (" + std::string(std::strerror(errno)) + ")");
 }
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/file_guards.h"
 #include "platform/pascal.h"
 
 namespace {
@@ -60,6 +61,7 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
 void SaveWholeFile(const std::string& fileName, const std::string& text, const std::string& dataFileInUse) {
     if (SameExistingFile(fileName, dataFileInUse))
         throw TessavoError("\"" + fileName + "\" is the data file in use and is not overwritten: choose another name.");
+    RefuseProtectedInput(fileName);
 
     const std::filesystem::path target(fileName);
     const std::filesystem::path folder = target.parent_path();

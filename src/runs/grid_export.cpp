@@ -6,6 +6,7 @@
 
 #include "data/temp_files.h"
 #include "platform/errors.h"
+#include "platform/file_guards.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "data/result_file.h"
@@ -159,7 +160,7 @@ struct Writer {
 
 namespace {
 
-void WriteGrid(TForm1& form, int format, const std::string& name, const std::string& kind) {
+bool WriteGrid(TForm1& form, int format, const std::string& name, const std::string& kind) {
     State& st = form.st;
     Writer w{form, st, form.RadioButtonPointPattern.Checked() || form.RadioButtonHom.Checked(), kind, {}};
     const int nx = st.GridNX, ny = st.GridNY;
@@ -172,22 +173,27 @@ void WriteGrid(TForm1& form, int format, const std::string& name, const std::str
         st.MessageResult = form.MessageBox("There is no grid to save yet: read a data file first.", kErrorCaption, MB_OK);
         throw ActionStopped();
     }
-    if (!w.pattern && (kind == "map" || st.AnalysisMode == "corr"))
-        for (int x = 0; x <= nx; ++x)
-            for (int y = 0; y <= ny; ++y) st.CellValue[x][y] = st.CellData[1][x][y];
 
     std::string base = name, fileName;
     if (format == 2) {
-        w.Matrix();
         fileName = name + ".dat";
     } else if (format == 3) {
-        w.ArcView();
         fileName = name + ".asc";
     } else {
-        w.List();
         if (kind == "inhom") base = name + "_R_" + TrimBlanks(form.EditHomRadius.Text());
         fileName = base + (kind == "inhom" ? ".int" : ".dat");
     }
+    if (!ConfirmReplace(form, {fileName}, st.DataFileName, &st.MessageResult)) return false;
+
+    if (!w.pattern && (kind == "map" || st.AnalysisMode == "corr"))
+        for (int x = 0; x <= nx; ++x)
+            for (int y = 0; y <= ny; ++y) st.CellValue[x][y] = st.CellData[1][x][y];
+    if (format == 2)
+        w.Matrix();
+    else if (format == 3)
+        w.ArcView();
+    else
+        w.List();
     st.IntFileBase = base;
     if (kind == "inhom") {
         // The intensity grid and its settings block are saved as one file.
@@ -197,11 +203,12 @@ void WriteGrid(TForm1& form, int format, const std::string& name, const std::str
         w.out += ResultFileText(st, 3);
     }
     SaveWholeFile(fileName, w.out, st.DataFileName);
+    return true;
 }
 
 }  // namespace
 
-void SaveGridFile(TForm1& form, int format, const std::string& name, const std::string& kind) {
+bool SaveGridFile(TForm1& form, int format, const std::string& name, const std::string& kind) {
     State& st = form.st;
     if (!IsPlainFileName(name)) {
         st.MessageResult = form.MessageBox("The name \"" + name +
@@ -219,11 +226,13 @@ void SaveGridFile(TForm1& form, int format, const std::string& name, const std::
         form.PanelCluster.Show();
     };
     if (clusterIndex) form.RadioButtonPointPattern.SetChecked(false);
+    bool saved = false;
     try {
-        WriteGrid(form, format, name, kind);
+        saved = WriteGrid(form, format, name, kind);
     } catch (...) {
         restore();
         throw;
     }
     restore();
+    return saved;
 }

@@ -8,5 +8,7 @@ class TForm1;
 // format 1 list (name.dat; "inhom": name_R_<radius>.int, followed by the
 // settings block), 2 matrix (name.dat), 3 ArcView ASCII grid (name.asc, turned
 // by MapOrientation). Pattern grids in modes "pp" and "hom", value grids
-// otherwise. A file that cannot be written raises FileError and is removed.
-void SaveGridFile(TForm1& form, int format, const std::string& name, const std::string& kind);
+// otherwise. An existing file is replaced only after the user says yes; false
+// when nothing was saved. A file that cannot be written raises FileError and
+// is removed.
+bool SaveGridFile(TForm1& form, int format, const std::string& name, const std::string& kind);

@@ -10,9 +10,11 @@
 #include "data/result_file_reader.h"
 #include "engine/envelopes.h"
 #include "platform/errors.h"
+#include "platform/file_guards.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "runs/restore_settings.h"
+#include "runs/work_files.h"
 #include "data/result_file.h"
 #include "state/state.h"
 #include "model/form1.h"
@@ -205,6 +207,8 @@ bool CombineReplicatePlots(TForm1& f) {
     }
     if (sims == 0) e1 = e2 = uni, e3 = e4 = bi;  // no simulations: no band, no marks
 
+    if (!ConfirmReplace(f, {resultBase + ".res"}, st.DataFileName, &st.MessageResult)) return false;
+
     // The settings of the first plot, then the pooled analysis over them.
     st.ResultsFileName = ReplicateResultFileName(list[0].counts.name);
     if (!RestoreSettings(f, list[0].result)) return false;
@@ -225,6 +229,8 @@ bool CombineReplicatePlots(TForm1& f) {
     st.DistToBorderCount.assign(static_cast<std::size_t>(std::max(0, st.GridNX + 4)), 0);
     st.SimAreaCells.assign(sims + 2, 0.0), st.SimPoints1.assign(sims + 2, 0.0), st.SimPoints2.assign(sims + 2, 0.0);
 
+    // The restore read the first plot's data file again.
+    const WorkFileCheck check(f, {"Uni_conf_rep.dat", "Bi_conf_rep.dat"}, {{f.FileListBox1.FileName(), "data file"}});
     st.ResultBaseName = resultBase;
     WriteResultFile(st, 1);
     const std::string block = ResultFileText(st, 0);

@@ -17,6 +17,7 @@
 #include "platform/pascal.h"
 #include "state/state.h"
 #include "model/form1.h"
+#include "runs/work_files.h"
 
 namespace {
 
@@ -569,7 +570,10 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
         ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
     } else {
         ReadPointListFile(f, st.DataFileName, true, true);
-        if (st.MessageResult != 1) WriteCountTempFiles(st);
+        if (st.MessageResult != 1) {
+            const WorkFileCheck check(f, {"tempp1.dat", "tempp2.dat"}, {{st.DataFileName, "data file"}});
+            WriteCountTempFiles(st);
+        }
     }
     if (st.MessageResult != 1 &&
         (s.intensity == ResultFileSettings::kInhomogeneous || s.intensity == ResultFileSettings::kFromFile))

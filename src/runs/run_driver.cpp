@@ -26,6 +26,9 @@
 #include "runs/grid_export.h"
 #include "grid/several_variables.h"
 #include "data/result_file.h"
+#include "engine/saved_realisations.h"
+#include "platform/file_guards.h"
+#include "runs/work_files.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 
@@ -366,6 +369,19 @@ void RunMapBlock(TForm1& f) {
     CombineVariableResults(f);
 }
 
+// The names typed for files of this run (saved null models, the table of
+// several variables) are asked about before they replace existing files; No
+// ends the run before it writes anything.
+void ConfirmTypedNames(TForm1& f) {
+    State& st = f.st;
+    std::vector<std::string> files;
+    if (st.AnalysisMode == "pp")
+        files = SavedRealisationFiles(f, f.CheckBoxConfidence.Checked() ? st.SimulationCount : 0);
+    else if (st.AnalysisMode == "map" && !f.RadioButtonNormal.Checked())
+        files.push_back(f.EditNameRM.Text() + ".dat");
+    if (!files.empty() && !ConfirmReplace(f, files, st.DataFileName, &st.MessageResult)) throw ActionStopped();
+}
+
 void RunDistanceBlock(TForm1& f) {
     f.PlotCorrelation.Hide();
     f.PlotCrossCorr.Hide();
@@ -416,6 +432,11 @@ void CalculateIndex(TForm1& f) {
 
     try {
         const std::string& mode = f.st.AnalysisMode;
+        // The user's files against the work files of this run, before anything is written.
+        const bool series = mode == "pp" && f.CheckBoxQuillon.Checked();
+        const WorkFileCheck check(f, series ? SeriesWorkFiles(f) : RunWorkFiles(f, f.st.DataFileName),
+                                  series ? SeriesInputFiles(f) : RunInputFiles(f, f.st.DataFileName));
+        ConfirmTypedNames(f);
         if (mode == "clust")
             f.PanelClusterSize.Show();
         else if (mode == "dist")

@@ -59,3 +59,15 @@ void CopyReplicateFiles(State& st, const std::string& resultName, const std::str
         CopyUpToEmptyLine(prefix + base + ".rep", resultName + ".rep", st.DataFileName);
     }
 }
+
+std::vector<std::string> SaveResultsFileNames(const State& st, const std::string& resultName, bool copies) {
+    std::vector<std::string> names = {resultName + ".res"};
+    if (!copies) return names;
+    if (st.NullModel == "subsample") {
+        names.push_back(resultName + "_1.rep");
+        names.push_back(resultName + "_2.rep");
+    } else {
+        names.push_back(resultName + ".rep");
+    }
+    return names;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Saving a point-pattern result under a name of the user's choice.
 #include <string>
+#include <vector>
 
 struct State;
 class TForm1;
@@ -17,3 +18,7 @@ bool ModeHasPatternGrid(const State& st);
 // ".rep" (or "_1.rep" and "_2.rep"), each ending with one empty line.
 // A missing count file raises FileError.
 void CopyReplicateFiles(State& st, const std::string& resultName, const std::string& dataFileName);
+
+// The files that "ok" of "Save results" writes under resultName: the result
+// file and, with `copies`, the copies of the count files.
+std::vector<std::string> SaveResultsFileNames(const State& st, const std::string& resultName, bool copies);

@@ -3,6 +3,7 @@
 #include "cluster/cluster_detection.h"
 #include "model/app.h"
 #include "model/form1.h"
+#include "platform/file_guards.h"
 
 void TForm1::RadioButtonClusterDetectionClick() {
     RadioButtonList.SetChecked(true);
@@ -22,7 +23,10 @@ void TForm1::ButtonClusterDetectionClick() {
         DetectClusters(*this, st.DataFileName);
 }
 
-void TForm1::ButtonSaveParentsClick() { SaveParentsFile(*this); }
+void TForm1::ButtonSaveParentsClick() {
+    if (!ConfirmReplace(*this, {st.Detection.ClusterBaseName + ".par"}, st.DataFileName, &st.MessageResult)) return;
+    SaveParentsFile(*this);
+}
 
 void TForm1::CheckBoxParentsFileClick() { PanelSelectParentsFile.SetVisible(CheckBoxParentsFile.Checked()); }
 

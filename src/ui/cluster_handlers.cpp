@@ -14,6 +14,10 @@
 #include "platform/pascal.h"
 #include "data/readers.h"
 #include "runs/restore_settings.h"
+#include "runs/work_files.h"
+#include "engine/saved_realisations.h"
+#include "platform/errors.h"
+#include "platform/file_guards.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "ui/result_charts.h"
@@ -25,6 +29,14 @@ ClusterHooks MakeClusterHooks() {
     ClusterHooks h;
     h.RoundAxisIncrement = [](double lo, double hi, int n) { return RoundAxisIncrement(lo, hi, n); };
     return h;
+}
+
+// The observed curves of the fit; their evaluation also saves the observed
+// pattern when "Save null models" is on, which is asked about first.
+void ObservedCurves(TForm1& f, const ClusterHooks& hooks) {
+    if (!ConfirmReplace(f, SavedRealisationFiles(f, 0), f.st.DataFileName, &f.st.MessageResult))
+        throw ActionStopped();
+    ComputeObservedClusterCurves(f, hooks);
 }
 
 // Marks a fit (or a run) as going on for its lifetime.
@@ -128,12 +140,13 @@ void TForm1::ButtonokClusterClick() {
     if (st.RunInProgress) return;
     int rmax = 0;
     if (!ReadFitRmax(*this, rmax)) return;
+    const WorkFileCheck check(*this, FitWorkFiles(*this, false), FitInputFiles(*this));
     st.Fit.FitHistoryCount = 0;
     st.Fit.FitHistoryPos = 0;
     if (!RadioButtonLargeScreen.Checked()) GroupBoxNullmodels.Hide();
     {
         BusyGuard busy(st);
-        ComputeObservedClusterCurves(*this, MakeClusterHooks());
+        ObservedCurves(*this, MakeClusterHooks());
     }
     GroupBoxParameterRanges.Show();
     GroupBoxNullmodels.Hide();
@@ -150,6 +163,7 @@ void TForm1::Button38Click() {
 
 void TForm1::Button25Click() {
     if (st.RunInProgress) return;
+    const WorkFileCheck check(*this, FitWorkFiles(*this, true), FitInputFiles(*this));
     BusyGuard busy(st);
     const ClusterHooks hooks = MakeClusterHooks();
     // 1-3. Placement, rmax and the observed curves for it.
@@ -164,7 +178,7 @@ void TForm1::Button25Click() {
     EditRadmax.SetText(std::to_string(st.RadMax));
     PanelMethod.Show();
     st.RadMax = TextToInt(EditRadmax.Text());
-    if (st.RadMax > st.Fit.FitRmaxComputed) ComputeObservedClusterCurves(*this, hooks);
+    if (st.RadMax > st.Fit.FitRmaxComputed) ObservedCurves(*this, hooks);
     // 4-5. The fit.
     EditSigmaMin.Show();
     EditSigmaMax.Show();
@@ -294,6 +308,7 @@ void TForm1::Button16Click() {
         st.MessageResult = MessageBox("Type a file name without folders for the report.", kErrorCaption);
         return;
     }
+    if (!ConfirmReplace(*this, {name + ".fit"}, st.DataFileName, &st.MessageResult)) return;
     st.Fit.FitReportName = name;
     WriteClusterFitReport(*this);
     PanelSaveResultsFitNS.Hide();

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "model/app.h"
+#include "runs/work_files.h"
 #include "model/number_entry.h"
 #include "ui/cell_size_panel.h"
 #include "ui/settings_reader.h"
@@ -174,6 +175,8 @@ void TForm1::Button20Click() {
         st.MessageResult = 0;
         PanelShape.Hide();
     } else {
+        const WorkFileCheck check(*this, {"temphab.dat", "tempshape.dat"},
+                                  {{FileListBox1.FileName(), "data file"}, {st.ShapeFileName, "border file"}});
         PanelShape.Hide();
         PanelWorking.Show();
         Turn(*this);

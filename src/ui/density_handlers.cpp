@@ -2,6 +2,7 @@
 #include <string>
 
 #include "model/density_window.h"
+#include "platform/file_guards.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "state/state.h"
@@ -15,6 +16,7 @@ void TFormDensityDistribution::ButtonOKResultsPPClick() {
                    kErrorCaption, MB_OK);
         return;
     }
+    if (!ConfirmReplace(*this, {name}, st.DataFileName, &st.MessageResult)) return;
     SavedTextFile out(name);
     for (int k = 0; k <= st.DistMaxClass; ++k) {
         out.Int(k, 4).Str(" ").Real(st.DistObserved[k], 6, 0).Str(" ").Real(st.DistExpected[k], 6, 0).Ln();

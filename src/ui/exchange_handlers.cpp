@@ -7,6 +7,7 @@
 #include "engine/exchange_patterns.h"
 #include "platform/pascal.h"
 #include "model/app.h"
+#include "runs/work_files.h"
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 
@@ -19,6 +20,7 @@ void CopyPatternGrid(State& st) {
 }  // namespace
 
 void TForm1::CheckBoxExchangePatternClick() {
+    const WorkFileCheck check(*this, GridTempFiles(), {{st.DataFileName, "data file"}});
     // The data afresh. A coordinate file is only ever read as a point list.
     if (!st.PointsData) {
         if (!st.RegridRequested || st.DataFileName != st.LastDataFileName)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/file_guards.h"
 #include "platform/pascal.h"
 #include "data/result_file_reader.h"
 #include "runs/joined_random_labeling.h"
@@ -191,6 +192,8 @@ void TForm1::Button30Click() {
         st.MessageResult = MessageBox(missing, kErrorCaption, MB_OK);
         return;
     }
+
+    if (!ConfirmReplace(*this, {resultBase + ".res"}, st.DataFileName, &st.MessageResult)) return;
 
     JoinRandomLabelingFiles(st, order);
     for (int i = 0; i < st.ReplicateCount; ++i) st.ReplicateFiles[i] = OtherOrderName(st.ReplicateFiles[i]);

@@ -7,6 +7,7 @@
 #include "model/number_entry.h"
 #include "platform/pascal.h"
 #include "runs/run_driver.h"
+#include "runs/work_files.h"
 
 namespace {
 }  // namespace
@@ -21,6 +22,7 @@ void TForm1::Button24Click() {
         MessageBox("The node step must be a whole number of at least 1.", kErrorCaption, MB_OK);
         return;
     }
+    const WorkFileCheck check(*this, GridTempFiles(), {{st.DataFileName, "data file"}});
     ApplyCountRange(*this, kmin, kmax, nodes);
 }
 

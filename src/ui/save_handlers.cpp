@@ -3,6 +3,7 @@
 
 #include "data/result_file.h"
 #include "model/app.h"
+#include "platform/file_guards.h"
 #include "runs/grid_export.h"
 #include "runs/save_results.h"
 
@@ -16,9 +17,11 @@ void TForm1::ButtonSaveResultsPPClick() {
 void TForm1::ButtonOKResultsPPClick() {
     const std::string name = EditResultsNamePP.Text();
     if (!AcceptName(*this, name)) return;
+    const bool copies = CheckBoxCombinePlots.Checked();
+    if (!ConfirmReplace(*this, SaveResultsFileNames(st, name, copies), st.DataFileName, &st.MessageResult)) return;
     st.ResultBaseName = name;
     WriteResultFile(st, 1);
-    if (CheckBoxCombinePlots.Checked()) CopyReplicateFiles(st, st.ResultBaseName, st.DataFileName);
+    if (copies) CopyReplicateFiles(st, st.ResultBaseName, st.DataFileName);
     FileListBoxExample.Refresh();
     PanelSaveRPP.Hide();
 }
@@ -53,7 +56,7 @@ void TForm1::Button4Click() {
         st.OutputBaseName = Edit1.Text();
         st.SaveAsInteger = !RadioButtonreal.Checked();
     }
-    SaveGridFile(*this, st.GridSaveFormat, st.OutputBaseName, st.MapKind);
+    if (!SaveGridFile(*this, st.GridSaveFormat, st.OutputBaseName, st.MapKind)) return;  // another name, then
     FileListBox1.Refresh();
     PanelSaveMap.Hide();
 }

@@ -5,6 +5,7 @@
 
 #include "data/objects.h"
 #include "model/app.h"
+#include "platform/file_guards.h"
 #include "model/number_entry.h"
 #include "platform/pascal.h"
 #include "state/grid_wrap.h"
@@ -94,8 +95,9 @@ void TForm1::Button18Click() {
         st.MessageResult = MessageBox("No file for pattern 2 selected", kErrorCaption, MB_OK);
         chosen = false;
     }
+    const bool grid = CoversCells(st.PatternGrid, 2, st.GridNX, st.GridNY) && st.GridNX >= 1 && st.GridNY >= 1;
     if (chosen && (needs1 || needs2)) {
-        if (!CoversCells(st.PatternGrid, 2, st.GridNX, st.GridNY) || st.GridNX < 1 || st.GridNY < 1) {
+        if (!grid) {
             st.MessageResult = MessageBox("Choose the data file of the objects before their object files.",
                                           kErrorCaption, MB_OK);
             return;
@@ -117,11 +119,21 @@ void TForm1::Button18Click() {
         }
     }
     if (CheckBox1.Checked()) {
+        // Only a pattern is saved: none after a missing object file (its
+        // message was shown), none without a grid.
+        if (!chosen) return;
+        if (!grid) {
+            st.MessageResult = MessageBox("There is no pattern to save: choose the data file and the object files "
+                                          "first.",
+                                          kErrorCaption, MB_OK);
+            return;
+        }
         const std::string name = Edit9.Text();
         if (TrimBlanks(name).empty() || !IsPlainFileName(name)) {
             st.MessageResult = MessageBox("Type a file name without folders for the pattern.", kErrorCaption, MB_OK);
             return;
         }
+        if (!ConfirmReplace(*this, {name + ".dat"}, st.DataFileName, &st.MessageResult)) return;
         WriteShapePatternFile(st, name + ".dat");
     }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -595,8 +596,38 @@ TEST(QtMessageBox, ButtonsAndAnswersFollowTheToolkitNumbers) {
         {QMessageBox::NoButton, MB_YESNO, IDNO},
         {QMessageBox::NoButton, MB_OKCANCEL, IDCANCEL},
         {QMessageBox::NoButton, MB_OK, IDOK},
+        {QMessageBox::NoButton, MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {QMessageBox::Yes, MB_YESNO | MB_DEFBUTTON2, IDYES},
     };
     for (const auto& c : cases) EXPECT_EQ(MessageBoxAnswer(c.pressed, c.buttons), c.answer) << c.pressed;
+    // Enter presses the default button: the second one with MB_DEFBUTTON2.
+    EXPECT_EQ(MessageBoxButtons(MB_YESNO | MB_DEFBUTTON2), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(MessageBoxDefaultButton(MB_YESNO), QMessageBox::Yes);
+    EXPECT_EQ(MessageBoxDefaultButton(MB_YESNO | MB_DEFBUTTON2), QMessageBox::No);
+    EXPECT_EQ(MessageBoxDefaultButton(MB_OKCANCEL | MB_DEFBUTTON2), QMessageBox::Cancel);
+}
+
+// The real dialog: Enter presses the default button, Escape gives the negative answer.
+TEST(QtMessageBox, EnterAndEscapeOfTheDialog) {
+    QtApp();
+    const struct {
+        int buttons, key, answer;
+    } cases[] = {
+        {MB_YESNO, Qt::Key_Return, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
+        {MB_YESNO | MB_DEFBUTTON2, Qt::Key_Escape, IDNO},
+        {MB_OKCANCEL | MB_DEFBUTTON2, Qt::Key_Return, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        QTimer::singleShot(0, [key = c.key] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &press);
+        });
+        EXPECT_EQ(ShowModalMessageBox("\"x.dat\" exists. Replace it?", "   Save   ", c.buttons, nullptr), c.answer)
+            << c.buttons << " key " << c.key;
+    }
 }
 
 TEST_F(QtWindow, LongHandlerShowsProgressAndHearsStopAtEachTurn) {

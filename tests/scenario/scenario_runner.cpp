@@ -43,11 +43,11 @@ std::string ControlState(const Control& c) {
 class Runner {
 public:
     Runner(std::ostream& log) : log_(log) {
-        fe_.SetMessageBoxHandler([this](const std::string& text, const std::string& caption, int) {
+        fe_.SetMessageBoxHandler([this](const std::string& text, const std::string& caption, int buttons) {
             if (answers_.empty()) {
                 unexpected_ = "unexpected message box [" + caption + "] " + text;
                 log_ << "box [" << caption << "] " << text << " -> (no answer queued)\n";
-                return static_cast<int>(IDOK);
+                return DefaultAnswer(buttons);
             }
             const int a = answers_.front();
             answers_.pop_front();
