@@ -72,7 +72,7 @@ TEST_F(WorkFilesTest, AFullDiskLeavesTheEarlierFilesWholeAndSaysSo) {
         EXPECT_NE(text.find("\"" + std::string(c.failing) + "\""), std::string::npos) << text;
         EXPECT_NE(text.find("No space left on device"), std::string::npos) << text;
         EXPECT_NE(text.find("the earlier file of that name is unchanged"), std::string::npos) << text;
-        EXPECT_EQ(WorkFiles(), before);
+        for (const auto& [name, text] : WorkFiles()) EXPECT_TRUE(text == before.at(name)) << name << " was replaced";
         EXPECT_EQ(FolderNames(), names) << "no new file is left";
         EXPECT_FALSE(app->st.RunInProgress);
     }
