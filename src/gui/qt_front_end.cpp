@@ -267,7 +267,8 @@ extern "C" void NoteEndSignal(int) {
 void QtFrontEnd::CloseOnSignals() {
     if (gSignalPipe[0] < 0 && ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) gSignalPipe[0] = gSignalPipe[1] = -1;
     if (gSignalPipe[0] >= 0 && !signalNotifier_) {
-        // Wakes an idle window; during a run the turns look themselves.
+        // Wakes the idle event loop; during a run each turn of the message
+        // loop looks for the signal itself.
         signalNotifier_ = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read);
         QObject::connect(signalNotifier_, &QSocketNotifier::activated, [this] { TakeEndSignal(); });
     }
