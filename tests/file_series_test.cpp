@@ -180,6 +180,36 @@ TEST_F(FileSeriesTest, CombinedReplicatesOfEachFileNameThatFile) {
     }
 }
 
+// Stop during the first file ends the series there: that file keeps the
+// simulations run, its row and its result file; the later files are not
+// analysed.
+TEST_F(FileSeriesTest, StopEndsTheSeries) {
+    f().CheckBoxConfidence.UserClick();
+    bool pressed = false;
+    script.onTurn = [&](int) {
+        if (pressed || !f().CheckBoxQuillon.Checked() || app->st.SimulationIndex != 5) return;
+        pressed = true;
+        f().ButtonStop.UserClick();
+    };
+    RunSeries();
+    script.onTurn = nullptr;
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    ASSERT_TRUE(pressed);
+    for (const char* table : {"uni_test.res", "bi_test.res"}) {
+        const auto lines = Lines(ReadFile(table));
+        ASSERT_EQ(lines.size(), 2u) << table;
+        EXPECT_EQ(lines[1].substr(15, 4), "  0,") << lines[1];
+    }
+    const auto res = Lines(ReadFile("s_test1.res"));
+    ASSERT_GT(res.size(), 2u);
+    EXPECT_EQ(res[0], "Pointpattern analysis of file test1.dat");
+    EXPECT_NE(res[1].find("with   4 replicates"), std::string::npos) << res[1];
+    EXPECT_FALSE(std::filesystem::exists("s_test3.res"));
+    EXPECT_FALSE(std::filesystem::exists("s_test5.res"));
+    EXPECT_EQ(app->st.DataFileName, "test1.dat");
+    EXPECT_TRUE(f().ButtonExample.Showing()) << "the run ends as usual";
+}
+
 TEST_F(FileSeriesTest, MissingFileStopsTheSeriesAndARefusedFileIsSkipped) {
     struct Case { const char* name; const char* text; std::vector<std::string> rows; bool lastDone; };
     for (const Case& c : {Case{"missing", nullptr, {"  0,"}, false},

@@ -2,10 +2,14 @@
 // never overwritten. A full disk is simulated by the byte limit of the saver.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/safe_save.h"
@@ -83,6 +87,28 @@ TEST_F(SafeSaveTest, TheDataFileInUseIsRefusedUnderAnyNameThatReachesIt) {
     EXPECT_EQ(ReadFile("trees2.dat"), "x");
 }
 
+// New files that a killed program left are cleared; those of a program still
+// running, of this program while it writes them, and files of other names stay.
+TEST_F(SafeSaveTest, LeftoversOfKilledProgramsAreClearedAndNothingElse) {
+    const std::string ours = std::to_string(::getpid()), parent = std::to_string(::getppid());
+    int fd = -1;
+    std::string writing;
+    fd = CreatePartFile("kept.res", writing);
+    ASSERT_GE(fd, 0);
+    const std::string live = fs::path(writing).filename().string();
+    for (const std::string& name : std::vector<std::string>{".a.res.part999999999_0", ".b.dat.part" + ours + "_987654",
+                                                            ".c.dat.part" + parent + "_0", "notes.part1_2", ".d.part_1",
+                                                            "site1.res"})
+        WriteFile(name, "x");
+    RemoveLeftoverPartFiles(".");
+    EXPECT_EQ(FolderNames(), (std::set<std::string>{live, ".c.dat.part" + parent + "_0", "notes.part1_2", ".d.part_1",
+                                                    "site1.res"}));
+    ::close(fd);
+    ReleasePartFile(writing);
+    RemoveLeftoverPartFiles(".");
+    EXPECT_EQ(FolderNames().count(live), 0u);
+}
+
 // The window's save buttons on a real run.
 struct SaveFromWindowTest : AppTest {
     void SetUp() override {
@@ -125,6 +151,32 @@ TEST_F(SaveFromWindowTest, AFullDiskLeavesEarlierResultsAndMapsWhole) {
     EXPECT_EQ(ReadFile("site1.res"), res);
     EXPECT_EQ(ReadFile("map1.dat"), map);
     EXPECT_EQ(FolderNames(), before);
+}
+
+// Any name whose file fits in the folder is saved, however long; a longer
+// one is refused with the system's reason and leaves nothing.
+TEST_F(SaveFromWindowTest, LongNamesThatFitAreSaved) {
+    const long most = ::pathconf(".", _PC_NAME_MAX);
+    ASSERT_GT(most, 20);
+    const auto before = FolderNames();
+    for (const long length : {most - 16, most - 10, most - 4, most - 3}) {
+        SCOPED_TRACE(length);
+        script.log.clear();
+        const std::string name(static_cast<std::size_t>(length), 'n');
+        SaveResults(name);
+        const bool fits = length + 4 <= most;  // with ".res"
+        if (fits) {
+            EXPECT_TRUE(script.log.empty()) << script.log.front().text;
+            EXPECT_EQ(ReadFile(name + ".res").rfind("Pointpattern analysis of file trees_clustered.dat", 0), 0u);
+            fs::remove(name + ".res");
+        } else {
+            ASSERT_EQ(script.log.size(), 1u);
+            EXPECT_NE(script.log[0].text.find(std::strerror(ENAMETOOLONG)), std::string::npos) << script.log[0].text;
+            EXPECT_NE(script.log[0].text.find("no file of that name was written"), std::string::npos)
+                << script.log[0].text;
+        }
+        EXPECT_EQ(FolderNames(), before);
+    }
 }
 
 TEST_F(SaveFromWindowTest, SavingTheMapUnderTheDataFileNameIsRefused) {

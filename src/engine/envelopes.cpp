@@ -45,7 +45,8 @@ void ComputeSimulationEnvelopes(State& st, const std::string& kind) {
                 values[r][s - 1] = there ? g[layer][r][s] : 0.0;
             }
     } else {
-        TextReader in(isUni ? kUniFile : kBiFile);
+        // The file of the run in progress, where it stands.
+        TextReader in(st.WorkFiles.ReadName(isUni ? kUniFile : kBiFile));
         in.ReadLn();
         for (int s = 1; s <= count; ++s)
             for (int r = 0; r <= radMax; ++r) values[r][s - 1] = in.ReadReal("a simulated value");

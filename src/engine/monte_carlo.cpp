@@ -19,6 +19,7 @@
 #include "engine/worker_pool.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/work_file.h"
 #include "data/result_file.h"
 #include "model/app.h"
 
@@ -46,7 +47,7 @@ void Turn(TForm1& f) {
     f.ProcessMessages();
 }
 
-void WriteHeader(TextWriter& w, int radMax) {
+void WriteHeader(WorkFile& w, int radMax) {
     for (int r = 0; r <= radMax; ++r) {
         std::string field = "r=" + std::to_string(r);
         if (field.size() < 10) field.append(10 - field.size(), ' ');
@@ -55,7 +56,7 @@ void WriteHeader(TextWriter& w, int radMax) {
     w.Ln();
 }
 
-void WriteCurve(TextWriter& w, const std::vector<double>& curve, int radMax) {
+void WriteCurve(WorkFile& w, const std::vector<double>& curve, int radMax) {
     for (int r = 0; r <= radMax; ++r) w.Real(curve[r], 8, 6).Str("  ");
     w.Ln();
 }
@@ -110,7 +111,7 @@ void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& 
 
 // The curves of one evaluated simulation into the envelopes and the
 // confidence files.
-void FoldCurves(State& st, TextWriter& uni, TextWriter& bi) {
+void FoldCurves(State& st, WorkFile& uni, WorkFile& bi) {
     const int radMax = st.RadMax;
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
     for (auto* a : {&st.ResultArrayA, &st.ResultArrayB, &st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3,
@@ -273,7 +274,7 @@ struct SimulationJob : OrderedPipeline::Job {
 // subsample) before it draws k + 1; workers count; the results are folded
 // and written in simulation order, exactly as one after another. The
 // settings are those in force when the run started.
-void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, TextWriter& uni, TextWriter& bi, int& count1,
+void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& uni, WorkFile& bi, int& count1,
                              int& count2, int observed1, int& run) {
     State& st = f.st;
     const RingRunSettings settings = RingSettingsNow(f, st.MethodName);
@@ -460,8 +461,11 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // 2. Objects of the observed data.
     if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) LabelShapeModeObjects(st);
 
-    // 3. The confidence files.
-    TextWriter uni(kUniFile), bi(kBiFile);
+    // 3. The confidence files: new files, in place of the earlier ones once
+    // they are complete and the run has ended (also after Stop and Close).
+    RunFilesScope files(st.WorkFiles);
+    WorkFile& uni = st.WorkFiles.Open(kUniFile);
+    WorkFile& bi = st.WorkFiles.Open(kBiFile);
     WriteHeader(uni, radMax);
     WriteHeader(bi, radMax);
 
@@ -572,8 +576,6 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // 10.
     uni.Ln().Ln();
     bi.Ln().Ln();
-    uni.Close();
-    bi.Close();
 
     // 11. 5th lowest and highest values of 99 or 999 simulations.
     st.EnvelopeFifth = 0;
@@ -587,11 +589,14 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         }
     }
 
-    // 12. The settings block.
+    // 12. The settings block completes each file.
     st.OutputBaseName = "Uni_confidence";
-    WriteResultFile(st, 0);
+    uni.Str(ResultFileText(st, 0));
+    st.WorkFiles.Complete(kUniFile);
     st.OutputBaseName = "Bi_confidence";
-    WriteResultFile(st, 0);
+    bi.Str(ResultFileText(st, 0));
+    st.WorkFiles.Complete(kBiFile);
+    files.Finish();
 }
 
 

@@ -9,6 +9,7 @@
 #include "engine/ring_statistics.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/work_file.h"
 #include "model/form1.h"
 #include "state/state.h"
 
@@ -33,10 +34,10 @@ struct CountFile {
 // Reads the header and the blocks s = 0..min(lastBlock, header count) that the
 // file holds. A file that ends inside a block, or whose rows are out of order,
 // is refused; a file that ends between blocks (a stopped run) is not.
-CountFile ReadCountFile(const std::string& name, int lastBlock) {
+CountFile ReadCountFile(RunFiles& files, const std::string& name, int lastBlock) {
     CountFile f;
     f.name = name;
-    TextReader in(name);
+    TextReader in(files.ReadName(name));
     f.radMax = static_cast<int>(in.ReadInt("the largest distance class"));
     f.simulations = static_cast<int>(in.ReadInt("the number of simulations"));
     f.count1 = in.ReadReal("the number of points of pattern 1");
@@ -82,7 +83,7 @@ CountPair ReadCountPair(TForm1& form, int lastBlock) {
         name1 = stem + "_1.rep";
         name2 = stem + "_2.rep";
     }
-    CountPair p{ReadCountFile(name1, lastBlock), ReadCountFile(name2, lastBlock)};
+    CountPair p{ReadCountFile(st.WorkFiles, name1, lastBlock), ReadCountFile(st.WorkFiles, name2, lastBlock)};
     if (p.order2.radMax != p.order1.radMax)
         throw FileError(name2, 1, "has " + std::to_string(p.order2.radMax) + " distance classes where " + name1 +
                                       " has " + std::to_string(p.order1.radMax));
@@ -198,8 +199,10 @@ std::string CountFileName(State& st, const std::string& label, int kind) {
 }
 
 void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, int kind) {
-    const State& st = form.st;
-    TextWriter w(CountFileName(form.st, label, kind), simulation > 0);
+    State& st = form.st;
+    // A new file of the run; each block completes it as far as it goes.
+    const std::string name = CountFileName(st, label, kind);
+    WorkFile& w = st.WorkFiles.Open(name, simulation > 0);
     if (simulation == 0) {
         w.Int(st.RadMax, 5).Str(" ").Int(st.SimulationCount, 5).Str(" ");
         w.Real(st.CountPattern1, 5, 0).Str(" ").Real(st.CountPattern2, 5, 0).Str(" ").Real(st.StudyArea, 5, 0);
@@ -216,7 +219,7 @@ void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, 
         w.Real(At(st.RingArea, r), 5, 0).Str(" ").Real(At(count0, r), 5, 0).Str(" ").Real(At(count1, r), 5, 0);
         w.Str("  ").Ln();
     }
-    w.Close();
+    st.WorkFiles.Complete(name);
 }
 
 int RandomLabelingPairCode(TForm1& form) {

@@ -8,6 +8,7 @@
 #include "engine/saved_realisations.h"
 #include "engine/worker_pool.h"
 #include "platform/pascal.h"
+#include "platform/work_file.h"
 #include "data/result_file.h"
 #include "state/state.h"
 #include "model/app.h"
@@ -75,7 +76,7 @@ bool GridCovers(const Grid3<double>& g, int layers, int nx, int ny) {
     return true;
 }
 
-void WriteHeaderLine(TextWriter& f, int radMax, bool circle) {
+void WriteHeaderLine(WorkFile& f, int radMax, bool circle) {
     const std::string a = circle ? "K11(" : "O11(", b = circle ? "K12(" : "O12(";
     f.Str("x,y,");
     for (int r = 0; r <= radMax; ++r) f.Str(a + std::to_string(r) + "),");
@@ -131,7 +132,7 @@ std::vector<PointLine> FormatPointLines(const std::vector<RingLocalSums>& local,
     return lines;
 }
 
-void WriteTail(TextWriter& f, const Grid2<int>& hist, int radMax) {
+void WriteTail(WorkFile& f, const Grid2<int>& hist, int radMax) {
     f.Ln().Ln();
     f.Str("distance, ");
     for (int r = 0; r <= radMax + 1; ++r) f.Int(r, 4).Str(",");
@@ -153,6 +154,8 @@ void WriteTail(TextWriter& f, const Grid2<int>& hist, int radMax) {
     }
     f.Ln();
 }
+
+constexpr const char* kPointFile = "temp_indO.dat";
 
 constexpr const char* kNoData = "There are no pattern data to analyse: read a data file first.";
 
@@ -258,10 +261,13 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     // sees; the exchanged evaluation of random labelling writes none.
     const bool ownFiles = !st.EvaluatingExchanged;
 
-    // The point statistics file of the observed data.
-    std::optional<TextWriter> indO;
+    // The point statistics file of the observed data: a new file, in place
+    // of the earlier one once it is complete and its run has ended.
+    std::optional<RunFilesScope> files;
+    WorkFile* indO = nullptr;
     if (observed && ownFiles) {
-        indO.emplace("temp_indO.dat");
+        files.emplace(st.WorkFiles);
+        indO = &st.WorkFiles.Open(kPointFile);
         WriteHeaderLine(*indO, st.RadMax, circle);
     }
 
@@ -275,7 +281,10 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     auto fail = [&](const std::string& text) {
         form.ProgressBar.Hide();
         ZeroStatistics(st, classes);
-        if (indO) indO->Close();
+        if (indO) {
+            st.WorkFiles.Abandon(kPointFile);
+            files->Finish();
+        }
         st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
     };
 
@@ -375,9 +384,10 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     // The tail of the point statistics file and its settings block.
     if (indO) {
         WriteTail(*indO, nnHist, radMax);
-        indO->Close();
         st.OutputBaseName = "temp_indO";
-        WriteResultFile(st, 0);
+        indO->Str(ResultFileText(st, 0));
+        st.WorkFiles.Complete(kPointFile);
+        files->Finish();
     }
 
     // Zoom of the pattern map.

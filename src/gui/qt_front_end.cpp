@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "gui/form_window.h"
 #include "gui/message_box.h"
@@ -17,6 +22,7 @@ QtFrontEnd::QtFrontEnd() = default;
 
 QtFrontEnd::~QtFrontEnd() {
     syncing_ = true;  // widgets going away send no actions to the model
+    delete signalNotifier_;
     for (WindowMirror& w : windows_) delete w.window;
 }
 
@@ -192,6 +198,7 @@ int QtFrontEnd::ShowMessageBox(const std::string& text, const std::string& capti
 }
 
 void QtFrontEnd::ProcessMessages() {
+    TakeEndSignal();
     // After Close the run ends at this turn (the model has pressed Stop); the
     // windows are gone, so no events are processed.
     if (terminating_) {
@@ -241,6 +248,51 @@ void QtFrontEnd::OnWindowClosed(Form& form, bool isMain) {
     Sync();
 }
 
+namespace {
+// The handler only notes the signal and wakes the event loop through a pipe.
+int gSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t gSignalled = 0;
+
+extern "C" void NoteEndSignal(int) {
+    const int saved = errno;
+    gSignalled = 1;
+    if (gSignalPipe[1] >= 0) {
+        const char c = 1;
+        [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
+    }
+    errno = saved;
+}
+}  // namespace
+
+void QtFrontEnd::CloseOnSignals() {
+    if (gSignalPipe[0] < 0 && ::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) gSignalPipe[0] = gSignalPipe[1] = -1;
+    if (gSignalPipe[0] >= 0 && !signalNotifier_) {
+        // Wakes the idle event loop; during a run each turn of the message
+        // loop looks for the signal itself.
+        signalNotifier_ = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier_, &QSocketNotifier::activated, [this] { TakeEndSignal(); });
+    }
+    struct sigaction action {};
+    action.sa_handler = NoteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+void QtFrontEnd::TakeEndSignal() {
+    if (!gSignalled || syncing_) return;
+    gSignalled = 0;
+    char drain[64];
+    while (gSignalPipe[0] >= 0 && ::read(gSignalPipe[0], drain, sizeof drain) > 0) {
+    }
+    if (terminating_) return;
+    // As the Close button: a run in progress ends first.
+    if (app_)
+        Dispatch([this] { app_->Form1->ButtonCloseClick(); });
+    else
+        Terminate(0);
+}
+
 int QtFrontEnd::RunEventLoop() {
     loopRunning_ = true;
     const int code = QCoreApplication::exec();
@@ -262,5 +314,6 @@ int RunTessavo(int argc, char** argv) {
     QtFrontEnd frontEnd;
     App app(frontEnd.MakeHooks());
     frontEnd.Attach(app);
+    frontEnd.CloseOnSignals();
     return frontEnd.RunEventLoop();
 }

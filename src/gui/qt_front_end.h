@@ -10,6 +10,7 @@
 
 #include "platform/controls.h"
 
+class QSocketNotifier;
 class QWidget;
 class FormWindow;
 struct App;
@@ -40,6 +41,11 @@ public:
 
     // Runs the event loop until the program ends; returns the exit code.
     int RunEventLoop();
+
+    // SIGTERM, SIGINT and SIGHUP from now on act as a press of "Close" at the
+    // next turn of the message loop: a run in progress ends with its files
+    // complete, then the program exits with 0. A second signal ends it at once.
+    void CloseOnSignals();
 
     // Tests: answer message boxes without a dialog, catch termination.
     void SetMessageBoxHandler(MessageBoxHandler handler) { messageBoxHandler_ = std::move(handler); }
@@ -79,6 +85,8 @@ private:
     void CloseAllWindows();
     bool RunInProgress() const;
     void OnWindowClosed(Form& form, bool isMain);
+    // Acts on a signal that arrived since the last call.
+    void TakeEndSignal();
 
     App* app_ = nullptr;
     std::vector<WindowMirror> windows_;
@@ -90,6 +98,7 @@ private:
     bool loopRunning_ = false;
     bool terminating_ = false;
     int exitCode_ = 0;
+    QSocketNotifier* signalNotifier_ = nullptr;
 };
 
 // The program: QApplication, the App with Qt hooks, the windows, the event loop.

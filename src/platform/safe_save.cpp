@@ -1,5 +1,6 @@
 #include "platform/safe_save.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -7,6 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <signal.h>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,13 +49,103 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// The new files of this process that are still being written.
+std::mutex gLiveMutex;
+std::set<std::string> gLiveParts;
+
+std::string AbsoluteName(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(name, ec);
+    return ec ? name : p.lexically_normal().string();
+}
+
+// "." + the final name + ".part" + pid + "_" + counter. Where that is longer
+// than the folder allows, the final name is cut (not inside a UTF-8
+// character), so the new file fits wherever the final name does.
+std::string PartName(const std::filesystem::path& target, unsigned counter) {
+    const std::filesystem::path folder = target.parent_path();
+    const std::string suffix = ".part" + std::to_string(::getpid()) + "_" + std::to_string(counter);
+    long most = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (most <= 0) most = 255;
+    std::string base = target.filename().string();
+    const std::size_t room = static_cast<std::size_t>(std::max<long>(1, most - 1 - static_cast<long>(suffix.size())));
+    if (base.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80) --cut;
+        base.resize(cut);
+    }
+    return (folder / ("." + base + suffix)).string();
+}
+
+// The pid in a name of PartName's form, 0 when it is not one.
+long PartNamePid(const std::string& fileName) {
+    if (fileName.size() < 2 || fileName[0] != '.') return 0;
+    const std::size_t underscore = fileName.rfind('_');
+    const std::size_t part = fileName.rfind(".part", underscore);
+    if (underscore == std::string::npos || part == std::string::npos || part == 0) return 0;
+    const std::string pid = fileName.substr(part + 5, underscore - part - 5);
+    const std::string counter = fileName.substr(underscore + 1);
+    const auto digits = [](const std::string& t) {
+        return !t.empty() && t.size() <= 10 && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(pid) || !digits(counter)) return 0;
+    return std::stol(pid);
+}
+
 [[noreturn]] void Fail(const std::string& fileName, int err) {
     throw FileError(fileName, 0,
-                    "could not be saved (" + std::string(std::strerror(err)) +
-                        "); an earlier file of that name is unchanged.");
+                    "could not be saved (" + std::string(std::strerror(err)) + "); " + UnchangedNote(fileName) + ".");
 }
 
 }  // namespace
+
+int CreatePartFile(const std::string& fileName, std::string& partName) {
+    const std::filesystem::path target(fileName);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        partName = PartName(target, gCounter.fetch_add(1));
+        const int fd = ::open(partName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            const std::lock_guard<std::mutex> lock(gLiveMutex);
+            gLiveParts.insert(AbsoluteName(partName));
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void ReleasePartFile(const std::string& partName) {
+    const std::lock_guard<std::mutex> lock(gLiveMutex);
+    gLiveParts.erase(AbsoluteName(partName));
+}
+
+bool WritePartBytes(int fd, const std::string& text) { return WriteAll(fd, text); }
+
+std::string UnchangedNote(const std::string& fileName) {
+    std::error_code ec;
+    return std::filesystem::exists(fileName, ec) ? "the earlier file of that name is unchanged"
+                                                 : "no file of that name was written";
+}
+
+void RemoveLeftoverPartFiles(const std::string& folder) {
+    std::error_code ec;
+    std::vector<std::filesystem::path> leftovers;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const long pid = PartNamePid(it->path().filename().string());
+        if (pid <= 0) continue;
+        std::error_code kind;
+        if (!std::filesystem::is_regular_file(it->symlink_status(kind)) || kind) continue;
+        if (pid == ::getpid()) {
+            const std::lock_guard<std::mutex> lock(gLiveMutex);
+            if (gLiveParts.count(AbsoluteName(it->path().string()))) continue;
+        } else if (pid > std::numeric_limits<pid_t>::max() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) {
+            continue;  // another program of ours may still be writing it
+        }
+        leftovers.push_back(it->path());
+    }
+    for (const auto& p : leftovers) std::filesystem::remove(p, ec);
+}
 
 bool SameExistingFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
@@ -63,19 +159,9 @@ void SaveWholeFile(const std::string& fileName, const std::string& text, const s
         throw TessavoError("\"" + fileName + "\" is the data file in use and is not overwritten: choose another name.");
     RefuseProtectedInput(fileName);
 
-    const std::filesystem::path target(fileName);
-    const std::filesystem::path folder = target.parent_path();
     std::string tempName;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        const std::filesystem::path temp =
-            folder / ("." + target.filename().string() + ".part" + std::to_string(::getpid()) + "_" +
-                      std::to_string(gCounter.fetch_add(1)));
-        tempName = temp.string();
-        fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) Fail(fileName, errno);
-    }
-    if (fd < 0) Fail(fileName, EEXIST);
+    const int fd = CreatePartFile(fileName, tempName);
+    if (fd < 0) Fail(fileName, errno);
 
     // The new file keeps the permissions of the one it replaces.
     struct stat old {};
@@ -85,10 +171,9 @@ void SaveWholeFile(const std::string& fileName, const std::string& text, const s
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tempName.c_str(), fileName.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(tempName.c_str());
-        Fail(fileName, err);
-    }
+    if (err != 0) ::unlink(tempName.c_str());
+    ReleasePartFile(tempName);
+    if (err != 0) Fail(fileName, err);
 }
 
 void AppendWholeFile(const std::string& fileName, const std::string& text, const std::string& dataFileInUse) {

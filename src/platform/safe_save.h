@@ -35,6 +35,20 @@ private:
     bool append_, closed_ = false;
 };
 
+// The pieces of a save, for files written in steps (platform/work_file.h).
+// A new file beside `fileName` under a temporary name of our own that fits
+// wherever `fileName` does; -1 with errno set when it cannot be created.
+int CreatePartFile(const std::string& fileName, std::string& partName);
+// The new file was renamed or removed.
+void ReleasePartFile(const std::string& partName);
+// Writes all of `text` (the test byte limit applies); false with errno set.
+bool WritePartBytes(int fd, const std::string& text);
+// What a failed save left under `fileName`, for its message.
+std::string UnchangedNote(const std::string& fileName);
+// Removes the new files that a program of ours left in `folder` when it was
+// killed while writing them; those of programs still running stay.
+void RemoveLeftoverPartFiles(const std::string& folder);
+
 // Test seam: a disk that is full after `bytes` more bytes (-1 = no limit).
 // Every save after the limit fails as a full disk does.
 void SetSaveByteLimitForTests(long long bytes);

@@ -164,6 +164,8 @@ void RunFileSeries(TForm1& f) {
             f.ButtonSaveIndex.Hide();
             f.ButtonSaveResultsPP.Show();
         }
+        // Stop ends the series once this file is complete.
+        const bool stopped = st.SimulationIndex > st.SimulationCount;
         f.CheckBoxMHeterogeneity.SetChecked(false);
         f.CheckBoxHHeterogeneity.SetChecked(false);
         f.CheckBoxSHeterogeneity.SetChecked(false);
@@ -171,6 +173,7 @@ void RunFileSeries(TForm1& f) {
 
         st.ResultBaseName = "s_" + st.SeriesBase + std::to_string(number);
         WriteResultFile(st, 1);
+        if (stopped) break;
     }
     uni.Close();
     bi.Close();

@@ -394,6 +394,9 @@ void RunDistanceBlock(TForm1& f) {
 void CalculateIndex(TForm1& f) {
     if (f.st.RunInProgress) return;  // the button does nothing while a run goes on
     RunGuard guard(f.st);
+    // The work files of the run replace the earlier ones when it ends, also
+    // after Stop and Close; a run that fails leaves them whole.
+    RunFilesScope workFiles(f.st.WorkFiles);
 
     f.TrackBarZoom.SetPosition(0);
     f.TrackBarPosx.SetPosition(0);
@@ -459,4 +462,5 @@ void CalculateIndex(TForm1& f) {
 
     f.st.PreviousDataMode = f.st.DataMode;
     f.ButtonExample.Show();
+    workFiles.Finish();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/work_file.h"
 #include "state/arrays.h"
 #include "state/cluster_detection.h"
 #include "state/cluster_fit.h"
@@ -253,6 +254,9 @@ struct State {
     // Close was pressed during a run: the run ends at its next turn, then the
     // program ends.
     bool CloseRequested = false;
+    // The confidence files, the count files and "temp_indO.dat" of the run in
+    // progress, renamed over their names when it ends.
+    RunFiles WorkFiles;
 
     // Point maps: pixels per cell, and the zoom window's position (0..1000)
     // with the values before the last track-bar change.

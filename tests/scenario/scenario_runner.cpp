@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "gui/qt_front_end.h"
@@ -57,6 +59,7 @@ public:
         fe_.SetTerminateHandler([this](int code) { log_ << "terminated with " << code << "\n"; });
         app_ = std::make_unique<App>(fe_.MakeHooks());
         fe_.Attach(*app_);
+        fe_.CloseOnSignals();
         QWidget* w = fe_.WindowFor(*app_->Form1);
         if (w) w->show();
         // Stop at the k-th turn of the message loop, when asked.
@@ -66,6 +69,15 @@ public:
             ++turns_;
             if (stopAtTurn_ > 0 && turns_ == stopAtTurn_) app_->Form1->ButtonStop.UserClick();
             if (closeAtTurn_ > 0 && turns_ == closeAtTurn_) app_->Form1->ButtonClose.UserClick();
+            if (pauseAtTurn_ > 0 && turns_ == pauseAtTurn_) {
+                // A long simulation: the run waits here, giving the message
+                // loop its turns, until Close (or a signal) ends it.
+                std::ofstream(pauseMarker_) << "paused\n";
+                while (!app_->st.CloseRequested) {
+                    if (turn) turn();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            }
             if (turn) turn();
             if (pngAtTurn_ > 0 && turns_ == pngAtTurn_) SavePng(pngAtTurnWhat_, pngAtTurnFile_);
         };
@@ -86,6 +98,9 @@ public:
         } else if (cmd == "png-at-turn") {
             // A picture taken during a run, at the k-th turn of the message loop.
             in >> pngAtTurn_ >> pngAtTurnWhat_ >> pngAtTurnFile_;
+            turns_ = 0;
+        } else if (cmd == "pause-at-turn") {
+            in >> pauseAtTurn_ >> pauseMarker_;
             turns_ = 0;
         } else if (cmd == "close-at-turn") {
             in >> closeAtTurn_;
@@ -221,6 +236,8 @@ private:
     int stopAtTurn_ = 0, closeAtTurn_ = 0, turns_ = 0;
     int pngAtTurn_ = 0;
     std::string pngAtTurnWhat_, pngAtTurnFile_;
+    int pauseAtTurn_ = 0;
+    std::string pauseMarker_;
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 //   type <edit> <text...>              track <track bar> <position>
 //   answer <1|2|6|7>                   (answer to the next message box)
 //   stop-at-turn <k>                   (press Stop at the k-th message-loop turn)
+//   pause-at-turn <k> <marker file>    (at the k-th turn write the marker and wait,
+//                                       giving turns, until Close or a signal ends the run)
 //   png-at-turn <k> <what> <file>      (a png as below, at the k-th turn)
 //   test-click <control>               (a click on a control that is not showing,
 //                                       such as a selector the window keeps hidden)
