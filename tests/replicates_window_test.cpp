@@ -91,6 +91,35 @@ struct ReplicatesWindowTest : AppTest {
         for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
         script.log.clear();
     }
+    // "Load Settings for Example" on a pooled result in a fresh window that
+    // has a data file of its own: one message, and the window stays as it was.
+    void ExpectPooledResultRefused(const std::string& pooled) {
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        script.log.clear();
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect("trees_second.dat"));
+        const auto window = [&] {
+            std::vector<std::string> v{f().FileListBox1.FileName(), f().EditAnzRep.Text(), st().AnalysisMode};
+            for (const Control* c : f().AllControls()) {
+                if (auto* b = dynamic_cast<const CheckBox*>(c)) v.push_back(c->Name() + (b->Checked() ? "+" : "-"));
+                if (auto* r = dynamic_cast<const RadioButton*>(c)) v.push_back(c->Name() + (r->Checked() ? "+" : "-"));
+            }
+            return v;
+        };
+        const auto before = window();
+        f().ButtonExample.UserClick();
+        ASSERT_TRUE(f().FileListBoxExample.UserSelect(pooled));
+        f().Button11.UserClick();
+        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_NE(script.log[0].text.find("pooled result of the replicate plots"), std::string::npos)
+            << script.log[0].text;
+        EXPECT_TRUE(f().PanelExample.Visible());
+        EXPECT_EQ(window(), before);
+        script.log.clear();
+        f().ButtonStart.UserClick();
+        for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+        EXPECT_EQ(st().DataFileName, "trees_second.dat");
+    }
     void ListInPanel(const std::vector<std::string>& names) {
         for (const std::string& n : names) {
             ASSERT_TRUE(f().FileListBox2.UserSelect(n)) << n;
@@ -145,6 +174,8 @@ TEST_F(ReplicatesWindowTest, TwoSavedPlotsArePooledInThePanel) {
     const std::string res = ReadFile("out_both.res");
     EXPECT_NE(res.find("namely:\nsite1.rep\nsite2.rep\n"), std::string::npos);
     EXPECT_NE(res.find("rectangular areas contains " + FormatReal(a.area + b.area, 4, 0)), std::string::npos);
+
+    ExpectPooledResultRefused("out_both.res");
 }
 
 TEST_F(ReplicatesWindowTest, TwoSavedRandomLabellingPlotsAreJoined) {
@@ -195,6 +226,8 @@ TEST_F(ReplicatesWindowTest, TwoSavedRandomLabellingPlotsAreJoined) {
         const float g22 = a2 > 0 ? static_cast<float>((j2.area / j2.n1) * j2.rows[0][r][1] / a2) : 0.0f;
         EXPECT_NEAR(st().ResultUni[r], g22, 1e-6) << r;
     }
+
+    ExpectPooledResultRefused("out_name.res");
 }
 
 // Restoring or pooling during a run would change the data under it: the

@@ -16,6 +16,7 @@
 #include "platform/pascal.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
+#include "model/number_entry.h"
 
 namespace {
 
@@ -81,12 +82,26 @@ const char* const kNotRecorded[] = {
     "RadioButtonBES",
 };
 
+std::string ReplaceIn(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << "no " << from;
+    else text.replace(at, from.size(), to);
+    return text;
+}
+
 struct RestoreTest : TempDirTest {
     void SetUp() override {
         TempDirTest::SetUp();
-        for (const char* name : {"trees_clustered.dat", "saplings_list.dat", "oaks_coordinates.dat", "soil_cover.dat"})
+        for (const char* name : {"trees_clustered.dat", "saplings_list.dat", "oaks_coordinates.dat", "soil_cover.dat",
+                                 "trees_gradient.int"})
             fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / name, name);
         WriteFile("square.shp", "5\n20 20\n80 20\n80 80\n20 80\n20 20\n");
+        // An intensity for the 50 x 50 cells of the saplings, rising from west to east.
+        std::string gradient = "1 50 1 50 2500 1.0\n";
+        for (int x = 1; x <= 50; ++x)
+            for (int y = 1; y <= 50; ++y) gradient += std::to_string(x) + " " + std::to_string(y) + " 1 " +
+                                                     FormatReal(x / 50.0, 0, 4) + "\n";
+        WriteFile("saplings_gradient.int", gradient);
         NewApp();
     }
     void TearDown() override {
@@ -126,6 +141,7 @@ struct Case {
     const char* dataFile;
     std::function<void(TForm1&)> arrange;  // after the data file and the confidence box
     std::vector<std::string> notRecorded = {};  // settings that this kind of file does not hold
+    const char* restoreMessage = nullptr;       // a message that the restore shows besides the reminders
 };
 
 const Case kCases[] = {
@@ -205,6 +221,35 @@ const Case kCases[] = {
          f.RadioButtonSSubSample.UserClick();
          f.RadioButtonRL1221.UserClick();
      }},
+    {"envelopes of the 5th values with the 99 box", "trees_clustered.dat",
+     [](TForm1& f) { f.CheckBox99sim.UserClick(); }},
+    {"envelopes of the 5th values of 12 simulations", "saplings_list.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonMultiple.UserClick();
+         f.CheckBox99sim.UserClick();
+         f.EditAnzRep.SetText("12");
+     }},
+    {"heterogeneous Poisson with the intensity from a file", "trees_clustered.dat",
+     [](TForm1& f) {
+         f.ButtonStart.UserClick();
+         f.CheckBoxSHeterogeneity.UserClick();
+         f.CheckBoxIntFile.UserClick();
+         f.FileListBox4.UserSelect("trees_gradient.int");
+         f.ButtonOKfromfile.UserClick();
+     },
+     {}, "first-order intensity that will be used"},
+    {"inhomogeneous K and g", "saplings_list.dat",
+     [](TForm1& f) {
+         f.RadioButtonList.UserClick();
+         f.RadioButtonMultiple.UserClick();
+         f.ButtonStart.UserClick();
+         f.CheckBoxMInhomKfunction.UserClick();
+         f.FileListBox4.UserSelect("saplings_gradient.int");
+         f.ButtonOKinhomK.UserClick();
+     },
+     {"CheckBoxHInhomKfunction"},  // the restore ticks the boxes of both tabs
+     "first-order density that will be used"},
 };
 
 // A result file of a run restores the settings and controls that wrote it, and
@@ -230,7 +275,9 @@ TEST_F(RestoreTest, ARunsResultFileRestoresItsSettingsAndRerunsAlike) {
         ASSERT_TRUE(Restore("saved.res"));
         // Ticking "Heterogeneous Poisson" tells where its settings are, as a click of the user does.
         for (const auto& b : Boxes())
-            if (b.find("Provide the settings") == std::string::npos) ADD_FAILURE() << b;
+            if (b.find("Provide the settings") == std::string::npos &&
+                (c.restoreMessage == nullptr || b.find(c.restoreMessage) == std::string::npos))
+                ADD_FAILURE() << b;
         EXPECT_FALSE(f().PanelExample.Visible());
         const auto after = Settings(*app);
         for (const auto& [key, value] : before) {
@@ -372,11 +419,8 @@ TEST_F(RestoreTest, AMalformedResultFileChangesNothing) {
     f().ButtonStart.UserClick();
     Save("good");
     const std::string good = ReadFile("good.res");
-    const auto replace = [&](const std::string& from, const std::string& to) {
-        std::string t = good;
-        t.replace(t.find(from), from.size(), to);
-        return t;
-    };
+    const auto replace = [&](const std::string& from, const std::string& to) { return ReplaceIn(good, from, to); };
+    const std::string homogeneous = "the null assumed homogeneous pattern(s)";
     struct Bad {
         const char* name;
         std::string text;
@@ -389,7 +433,34 @@ TEST_F(RestoreTest, AMalformedResultFileChangesNothing) {
         {"edited simulation count", replace("with   3 replicates", "with   x replicates"), "line 2"},
         {"edited cell size", replace("cell-size =  1.0000", "cell-size =  1.0O00"), "line 11"},
         {"missing data file", replace("file saplings_list.dat", "file C:\\elsewhere\\gone.dat"), "gone.dat"},
+        {"unknown null model", replace("Test Model= 12random", "Test Model= 13random"), "line 3"},
+        {"a null model that no button chooses", replace("Test Model= 12random", "Test Model= 1random"),
+         "\"1random\""},
+        // Every file that the result names is read before anything changes.
+        {"unreadable data file", replace("file saplings_list.dat", "file broken.dat"), "broken.dat\", line 3"},
+        {"unreadable intensity file",
+         replace(homogeneous, "the null model used for the first-order density of pattern 1 the file broken.int"),
+         "broken.int\", line 3"},
+        {"missing intensity file",
+         replace(homogeneous, "Inhomogeneous K- and g-functions with intensity in file gone.int"), "gone.int"},
+        {"intensity file of another grid",
+         replace(homogeneous,
+                 "the null model used for the first-order density of pattern 1 the file trees_gradient.int"),
+         "60 x 60 cells"},
+        {"unreadable object file",
+         replace("Test Model= 12random  ", "Test Model= 12random  1shape  broken.pa1  *    40    30  8  none  ** 0"),
+         "broken.pa1"},
+        {"unreadable border file",
+         ReplaceIn(replace("Analysis modus= multiple", "Analysis modus= points"),
+                   "All cells within the rectangle were considered for calculating the indices",
+                   "Only cells within an subarea were considered for calculating the indices  shapefile used: "
+                   "broken.shp"),
+         "broken.shp"},
     };
+    WriteFile("broken.dat", "1 50 1 50 2\n1 1 1 0\n2 x 0 1\n");
+    WriteFile("broken.int", "1 50 1 50 2 1.0\n1 1 1 0.5\n2 q 1 0.5\n");
+    WriteFile("broken.pa1", "2\n     1      1      1      1      1    1    1\n     x\n");
+    WriteFile("broken.shp", "4\n1 1\n");
     NewApp();
     ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
     const auto start = Settings(*app);
@@ -398,7 +469,8 @@ TEST_F(RestoreTest, AMalformedResultFileChangesNothing) {
         WriteFile("bad.res", b.text);
         script.log.clear();
         ASSERT_TRUE(Restore("bad.res"));
-        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_EQ(script.log.size(), 1u);
+        if (script.log.empty()) continue;
         EXPECT_NE(script.log[0].text.find(b.message), std::string::npos) << script.log[0].text;
         EXPECT_EQ(st().MessageResult, 1);
         EXPECT_TRUE(f().PanelExample.Visible()) << "the panel stays for another choice";
@@ -427,7 +499,7 @@ TEST_F(RestoreTest, AClusterNullModelIsRestoredIntoItsPanel) {
     EXPECT_DOUBLE_EQ(st().ClusterRoh, 0.004);
     EXPECT_TRUE(f().RadioButtonMCluster.Checked());
     EXPECT_TRUE(f().RadioButtonCluster1.Checked());
-    EXPECT_EQ(f().EditSigma.Text(), "2.50");
+    EXPECT_EQ(f().EditSigma.Text(), "2.5000") << "the four decimals of the file";
     EXPECT_EQ(f().EditRoh.Text(), "0.40000000");
     EXPECT_EQ(f().Editssr.Text(), "3.2") << "1 / (12.566 roh sigma^2)";
     EXPECT_EQ(f().EditParents.Text(), "10.00") << "2500 cells times roh";
@@ -475,6 +547,191 @@ TEST_F(RestoreTest, EditedOrCutFilesAreReadOrRefusedCleanly) {
             break;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A point-pattern result of saplings_list.dat as the writer writes it, for
+// the settings that the runs of these tests do not make.
+State SaplingsResult(const std::string& nullModel) {
+    State s;
+    s.AnalysisMode = "pp", s.DataFileName = "saplings_list.dat", s.MethodName = "V-B";
+    s.SimulationCount = 19, s.RingWidth = 1, s.DataMode = "multiple", s.DataFormat = "list";
+    s.AreaMode = "all", s.GridNX = 50, s.GridNY = 50, s.CellSize = 1, s.RadMax = 5;
+    s.NullModel = nullModel;
+    s.ResultBaseName = "written";
+    return s;
+}
+
+// A run without confidence limits writes no simulations and, in a window that
+// never had them, no null-model keyword: the restore leaves the confidence
+// box clear and the null-model panel as it was, and the rerun is the same.
+TEST_F(RestoreTest, ARunWithoutConfidenceLimitsRestoresAndRerunsAlike) {
+    const struct {
+        const char* name;
+        bool confidenceBefore;  // a run with confidence limits came first
+        const char* keyword;
+    } runs[] = {{"fresh window", false, "Test Model=   \n"}, {"after a run with them", true, "Test Model= 12random"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        NewApp();
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+        if (run.confidenceBefore) {
+            f().CheckBoxConfidence.UserClick();
+            f().EditAnzRep.SetText("3");
+            f().ButtonStart.UserClick();
+            f().CheckBoxConfidence.UserClick();
+        }
+        f().ButtonStart.UserClick();
+        Save("plain");
+        const std::string saved = ReadFile("plain.res");
+        ASSERT_NE(saved.find(run.keyword), std::string::npos) << saved.substr(0, 300);
+
+        NewApp();
+        ASSERT_TRUE(Restore("plain.res"));
+        for (const auto& b : Boxes()) ADD_FAILURE() << b;
+        EXPECT_FALSE(f().PanelExample.Visible());
+        EXPECT_FALSE(f().CheckBoxConfidence.Checked());
+        EXPECT_EQ(f().EditAnzRep.Text(), "19") << "no count of the user's in the file";
+        EXPECT_TRUE(f().RadioButtonS12Random.Checked()) << "the panel keeps a model";
+        f().ButtonStart.UserClick();
+        for (const auto& b : Boxes()) ADD_FAILURE() << b;
+        Save("again");
+        EXPECT_EQ(ReadFile("again.res"), saved);
+    }
+}
+
+// The 5th values of 999 simulations restore the "999" box; with "Combine
+// replicates" the count in force is 99, and so is its box.
+TEST_F(RestoreTest, TheEnvelopeBoxAgreesWithTheRestoredCount) {
+    State s = SaplingsResult("12random");
+    s.SimulationCount = 999, s.EnvelopeFifth = 1;
+    WriteResultFile(s, 1);
+    for (const bool combine : {false, true}) {
+        SCOPED_TRACE(combine ? "combining replicates" : "one plot");
+        NewApp();
+        if (combine) f().CheckBoxCombineReplicates.UserClick();
+        ASSERT_TRUE(Restore("written.res"));
+        const char* count = combine ? "99" : "999";
+        EXPECT_EQ(f().EditAnzRep.Text(), count);
+        EXPECT_EQ(st().SimulationCount, std::atoi(count));
+        EXPECT_EQ(f().CheckBox999sim.Checked(), !combine);
+        EXPECT_EQ(f().CheckBox99sim.Checked(), combine);
+        const auto boxes = Boxes();
+        EXPECT_EQ(boxes.size(), combine ? 1u : 0u);
+        if (combine && !boxes.empty()) EXPECT_NE(boxes[0].find("only 99 simulations"), std::string::npos) << boxes[0];
+    }
+}
+
+// The fitted parameters come back with the decimals of the file, and what is
+// in force is what their fields say: pressing the panel's "ok" and the
+// groups' "ok" changes nothing, and the values are those the fit typed.
+TEST_F(RestoreTest, ClusterParametersInForceAreThoseOfTheirFields) {
+    // As the fit types them: sigma with 3 decimals, 100 * roh with 5.
+    const double sigma = TextToFloat("7.89"), roh = 0.01 * TextToFloat("1.6833");
+    const double sigma1 = TextToFloat("3.945"), roh1 = 0.01 * TextToFloat("0.16833");
+    struct Model {
+        const char* keyword;
+        std::function<void(TForm1&)> pressOk;  // the group's "ok"
+    };
+    const Model models[] = {
+        {"cluster1", [](TForm1&) {}},
+        {"cluster12", [](TForm1& f) { f.ButtonOKBivariateSharedNS.UserClick(); }},
+        {"cluster21", [](TForm1& f) { f.ButtonOKDoubleNS.UserClick(); }},
+        {"cluster22", [](TForm1& f) { f.ButtonOKUniDoubleNS.UserClick(); }},
+    };
+    const auto parameters = [](const State& st) {
+        return std::vector<double>{st.ClusterSigma,       st.ClusterRoh,       st.ClusterSigma1,   st.ClusterSigma2,
+                                   st.ClusterRoh1,        st.ClusterRoh2,      st.DoubleClusterSigma,
+                                   st.DoubleClusterRoh,   st.UniDoubleSigma1,  st.UniDoubleRoh1};
+    };
+    for (const Model& m : models) {
+        SCOPED_TRACE(m.keyword);
+        State s = SaplingsResult(m.keyword);
+        s.ClusterSigma = sigma, s.ClusterRoh = roh;  // few shared parents: no messages
+        s.ClusterSigma1 = s.ClusterSigma2 = s.DoubleClusterSigma = s.UniDoubleSigma1 = sigma1;
+        s.ClusterRoh1 = s.ClusterRoh2 = s.DoubleClusterRoh = s.UniDoubleRoh1 = roh1;
+        WriteResultFile(s, 1);
+        NewApp();
+        ASSERT_TRUE(Restore("written.res"));
+        for (const auto& b : Boxes()) ADD_FAILURE() << b;
+        EXPECT_EQ(f().EditSigma.Text(), "7.8900");
+        EXPECT_EQ(f().EditRoh.Text(), "1.68330000");
+        const std::vector<double> restored = parameters(st());
+        m.pressOk(f());
+        f().Button39.UserClick();
+        EXPECT_EQ(parameters(st()), restored);
+        // Parameters that the file does not hold keep their start values.
+        const State start;
+        const std::string k = m.keyword;
+        State expected = s;
+        if (k != "cluster12") {
+            expected.ClusterSigma1 = start.ClusterSigma1, expected.ClusterSigma2 = start.ClusterSigma2;
+            expected.ClusterRoh1 = start.ClusterRoh1, expected.ClusterRoh2 = start.ClusterRoh2;
+        }
+        if (k != "cluster21") {
+            expected.DoubleClusterSigma = start.DoubleClusterSigma;
+            expected.DoubleClusterRoh = start.DoubleClusterRoh;
+        }
+        if (k != "cluster22") {
+            expected.UniDoubleSigma1 = start.UniDoubleSigma1;
+            expected.UniDoubleRoh1 = start.UniDoubleRoh1;
+        }
+        EXPECT_EQ(restored, parameters(expected)) << "the fields give the values the fit typed";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "cluster22" names the bivariate double cluster; whether the run had the
+// flag of its bivariate form is told by the column-header line, which the
+// rerun writes again from that flag.
+TEST_F(RestoreTest, TheDoubleClusterFlagComesFromTheColumnHeader) {
+    for (const bool bivariate : {false, true}) {
+        SCOPED_TRACE(bivariate ? "flag set" : "flag clear");
+        State s = SaplingsResult("cluster22");
+        s.ClusterSigma = 2.5, s.ClusterRoh = 0.004, s.UniDoubleSigma1 = 4, s.UniDoubleRoh1 = 0.001;
+        s.DoubleClusterBivariate = bivariate;
+        WriteResultFile(s, 1);
+        NewApp();
+        f().RadioButtonUniDoubleCluster.UserClick();  // the univariate form chosen before
+        ASSERT_TRUE(Restore("written.res"));
+        for (const auto& b : Boxes()) ADD_FAILURE() << b;
+        EXPECT_EQ(st().DoubleClusterBivariate, bivariate);
+        EXPECT_TRUE(f().RadioButtonBiDoubleCluster.Checked());
+        EXPECT_EQ(st().NullModel, "cluster22") << "as the ticked confidence box reads the cluster panel";
+    }
+}
+
+// The fields of objects of real shape show what is in force: the margin of
+// "Smaller study area" and sizes capped at 2000 cells (as a file of a
+// version without the cap may hold them).
+TEST_F(RestoreTest, ObjectFieldsShowTheSettingsInForce) {
+    fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "shrub_patches.dat", "shrub_patches.dat");
+    State s;
+    s.AnalysisMode = "pp", s.DataFileName = "shrub_patches.dat", s.MethodName = "V-B";
+    s.SimulationCount = 19, s.RingWidth = 1, s.DataMode = "standard", s.DataFormat = "matrix";
+    s.AreaMode = "all", s.GridNX = 50, s.GridNY = 50, s.CellSize = 1, s.RadMax = 5, s.NullModel = "12random";
+    s.ShapeMode = "12shape", s.MaxPatchSize1 = 5000, s.MaxPatchSize2 = 30, s.PatchNeighbourhood = 4;
+    s.ShapeEdgeCorrection = "smaller", s.ObjectMargin = 3;
+    s.PatternCode11 = s.PatternCode12 = s.PatternCode13 = s.PatternCode14 = 7;
+    s.PatternCode21 = s.PatternCode22 = s.PatternCode23 = s.PatternCode24 = 1;
+    s.MaskCode1 = s.MaskCode2 = s.MaskCode3 = s.MaskCode4 = -1;
+    s.ResultBaseName = "shapes";
+    WriteResultFile(s, 1);
+    ASSERT_TRUE(Restore("shapes.res"));
+    for (const auto& b : Boxes()) ADD_FAILURE() << b;
+    EXPECT_TRUE(f().RadioButtonBES.Checked());
+    EXPECT_TRUE(f().EditDistminBuffer.Visible()) << "the margin in use has its field";
+    EXPECT_EQ(f().EditDistminBuffer.Text(), "3");
+    EXPECT_EQ(st().MaxPatchSize1, 2000);
+    EXPECT_EQ(f().EditMaxPatchSize1.Text(), "2000");
+    EXPECT_EQ(f().EditMaxPatchSize2.Text(), "30");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "support/quiet_controls.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
+#include "ui/settings_reader.h"
 
 namespace {
 
@@ -122,7 +123,15 @@ TEST_F(ShapeHandlersTest, EdgeCorrectionApproximationPatchRule) {
     EXPECT_EQ(st().PatchNeighbourhood, 12);
     EXPECT_EQ(st().MaxPatchSize1, 2000);
     EXPECT_EQ(st().MaxPatchSize2, 37);
+    EXPECT_EQ(f().EditMaxPatchSize1.Text(), "2000") << "the field shows the size in force";
+    EXPECT_EQ(f().EditMaxPatchSize2.Text(), "37");
     EXPECT_FALSE(f().PanelDefinePatch.Visible());
+    // The settings reader of a run caps a typed size alike.
+    f().CheckBoxSPat1Shape.UserClick();
+    f().EditMaxPatchSize2.UserType("2500");
+    ReadFormSettings(f());
+    EXPECT_EQ(st().MaxPatchSize2, 2000);
+    EXPECT_EQ(f().EditMaxPatchSize2.Text(), "2000");
 
     f().CheckBox1.UserClick();
     EXPECT_FALSE(f().Edit9.Visible());

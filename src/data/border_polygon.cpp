@@ -98,6 +98,8 @@ void MarkMaskCellClamped(State& st, int x, int y) {
     st.StudyMask[std::clamp(x, 0, st.GridNX)][std::clamp(y, 0, st.GridNY)] = 1;
 }
 
+void CheckBorderFile(const std::string& borderFile) { ReadBorder(borderFile); }
+
 void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std::string& dataFile) {
     State& st = form.st;
     const Border b = ReadBorder(borderFile);

@@ -19,6 +19,9 @@ struct State;
 // pattern files and writes the study-area cells to "tempshape.dat".
 void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std::string& dataFile);
 
+// Reads the border file as BuildMaskFromPolygon does; FileError where it
+// would refuse it.
+void CheckBorderFile(const std::string& borderFile);
 // Reads "tempshape.dat" back: the patterns reduced to the listed cells.
 void ReadShapeTempFile(State& st);
 

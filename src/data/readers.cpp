@@ -737,3 +737,23 @@ void ReadListFileHeader(TForm1& form, const std::string& fileName) {
         form.RadioButtonhab.SetChecked(true);
     }
 }
+
+DataFileGrid CheckDataFile(const State& settings, const std::string& fileName, const std::string& format,
+                           DataFileReader reader) {
+    if (fileName.empty()) FailFile("", 0, "no data file selected");
+    switch (reader) {
+    case DataFileReader::Grid: {
+        const GridFile g = ParseGridFile(settings, fileName, format);
+        return {g.nx, g.ny};
+    }
+    case DataFileReader::Scaled: {
+        const ScaledFile g = ParseScaledFile(settings, fileName, format);
+        return {g.nx, g.ny};
+    }
+    case DataFileReader::Points: {
+        const PointFile p = ParsePointFile(settings, fileName);
+        return {p.nx, p.ny};
+    }
+    }
+    return {};
+}

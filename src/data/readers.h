@@ -10,6 +10,7 @@
 #include <string>
 
 class TForm1;
+struct State;
 
 // Largest grid (cells) that a reader allocates.
 inline constexpr long long kMaxGridCells = 25'000'000;
@@ -31,3 +32,14 @@ void ReadPointListFile(TForm1& form, const std::string& fileName, bool shapeChec
 // Line 1 of a list data file: the grid size; a list that does not cover every
 // cell switches the study area to "habitat".
 void ReadListFileHeader(TForm1& form, const std::string& fileName);
+
+// Which reader a data file is meant for.
+enum class DataFileReader { Grid, Scaled, Points };
+struct DataFileGrid {
+    int nx = 0, ny = 0;
+};
+// Parses and checks the file as that reader would under these settings
+// (cell size, data mode, codes, analysis mode) and stores nothing: the grid
+// it would lay out, or the reader's TessavoError where it would refuse.
+DataFileGrid CheckDataFile(const State& settings, const std::string& fileName, const std::string& format,
+                           DataFileReader reader);

@@ -114,6 +114,16 @@ bool IsClusterKeyword(const std::string& k) {
            k == "cluster11";
 }
 
+bool IsNullModelKeyword(const std::string& k) {
+    for (const char* known : {"1random", "2random", "12random", "move", "subsample", "2randomlabeling", "permutation",
+                              "clusterP12", "quorbel", "ferolt"})
+        if (k == known) return true;
+    return IsClusterKeyword(k);
+}
+
+// Sigma and 100 * roh go into fields whose numbers hold a whole part of 32 bits.
+constexpr double kLargestClusterParameter = 1e8;
+
 void ParseH2(ResultFileSettings& s, Lines& in) {
     const int n = in.Number();
     const std::string line = in.Next("the method line");
@@ -140,6 +150,7 @@ void ParseH2(ResultFileSettings& s, Lines& in) {
     s.simulationText = words.empty() ? std::string() : words[0];
     s.simulationCount = f.Int(s.simulationText, "the number of simulations");
     if (s.simulationCount < 0) in.Fail(n, "the number of simulations is negative");
+    s.fifthEnvelopes = Contains(line, "5th lowest and highest values");
     if (s.methodName != "V-B") return;
     const std::string key = ", ring width =";
     const std::size_t p = line.find(key);
@@ -252,7 +263,8 @@ void ParseH3(ResultFileSettings& s, Lines& in) {
     const std::string r = line.substr(head.size());
     const std::size_t blank = r.find(' ');
     std::string k = blank == std::string::npos ? r : r.substr(0, blank);
-    if (k.empty()) in.Fail(n, "expected a null-model keyword after \"Test Model= \"");
+    if (!k.empty() && !IsNullModelKeyword(k) && k != "quorbeltogether")
+        in.Fail(n, "unknown null-model keyword " + QuoteShort(k));
     std::string rest = blank == std::string::npos ? std::string() : r.substr(blank);
     if (k == "quorbeltogether") {
         k = "quorbel";
@@ -272,7 +284,11 @@ void ParseH3(ResultFileSettings& s, Lines& in) {
             in.Fail(n, "expected " + std::to_string(want) + " parameters after \"" + k + "\", found " +
                            std::to_string(v.size()));
         std::vector<double> x;
-        for (const std::string& w : v) x.push_back(f.Real(w, "a parameter of the cluster process"));
+        for (const std::string& w : v) {
+            x.push_back(f.Real(w, "a parameter of the cluster process"));
+            if (std::fabs(x.back()) * 100 > kLargestClusterParameter)
+                in.Fail(n, "the cluster parameter " + QuoteShort(w) + " is too large");
+        }
         s.clusterSigma = x[0];
         if (want == 2) {
             s.clusterRoh = x[1];
@@ -554,12 +570,18 @@ ResultFileSettings ReadResultFileSettings(const std::string& fileName) {
     ParseH11(s, in);
 
     // Column-header line (absent for a random-labelling pair that the method does not know).
-    if (StartsWith(in.Peek(), " Scale r r")) s.pairButton = PairButton(in.Next("the column-header line"));
+    if (StartsWith(in.Peek(), " Scale r r")) {
+        const std::string header = in.Next("the column-header line");
+        s.pairButton = PairButton(header);
+        s.doubleClusterBivariate =
+            StartsWith(header, " Scale r r   L22(r) ") || StartsWith(header, " Scale r r   O22(r) ");
+    }
     ParseRows(s, in);
 
     // Trailer: the replicate list of a joined result.
     if (StartsWith(in.Peek(), "This result file joined")) {
         in.Next("the replicate list");
+        s.joinedPlots = true;
         while (!in.AtEnd() && !TrimBlanks(in.Peek()).empty()) s.replicateFiles.push_back(in.Next("a replicate"));
     }
     return s;

@@ -23,8 +23,11 @@ struct ResultFileSettings {
     std::string simulationText;
     bool hasRingWidth = false;  // the ring line had ", ring width ="
     int ringWidth = 0;
+    bool fifthEnvelopes = false;  // "5th lowest and highest values": the 99 or 999 box was ticked
     // H3
-    std::string keyword;  // the null-model keyword ("quorbeltogether" read as "quorbel")
+    // The null-model keyword ("quorbeltogether" read as "quorbel"); empty
+    // after a run without confidence limits in a window that never had one.
+    std::string keyword;
     bool quorbelTogether = false;
     double feroltExponent = 0;
     std::string feroltText;
@@ -75,13 +78,16 @@ struct ResultFileSettings {
     int maskCode[4] = {};
     // Column-header line: the random-labelling pair's button, or empty.
     std::string pairButton;
+    // "cluster22" with the univariate triple of pattern 2 alone (L22 or O22).
+    bool doubleClusterBivariate = false;
     // Table rows.
     int rowCount = 0;
     int lastDistance = 0;
     // The numbers of each row after the distance and the two marks (the
     // observed univariate value first, the observed bivariate value fourth).
     std::vector<std::vector<double>> rowValues;
-    // Trailer of a joined result.
+    // Trailer of a result that joined replicate plots, with their count files.
+    bool joinedPlots = false;
     std::vector<std::string> replicateFiles;
 };
 

@@ -109,7 +109,11 @@ void SyncContent(const Control& c, QWidget* w) {
         }
         case ControlKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(w);
-            if (edit->text() != Q(c.Text())) edit->setText(Q(c.Text()));
+            if (edit->text() != Q(c.Text())) {
+                // A text set by the program reads from its start in a narrow field.
+                edit->setText(Q(c.Text()));
+                edit->setCursorPosition(0);
+            }
             break;
         }
         case ControlKind::Memo:

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "data/border_polygon.h"
+#include "data/objects.h"
 #include "data/readers.h"
 #include "data/result_file_reader.h"
 #include "data/temp_files.h"
+#include "grid/intensity_file.h"
+#include "model/number_entry.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "state/state.h"
@@ -60,42 +64,133 @@ struct TabButton {
     std::vector<std::string> keywords;
 };
 
-void SetTab(TForm1& f, const ResultFileSettings& s, Panel& panel, CheckBox& one, CheckBox& oneP,
-            CheckBox& hetero, const std::vector<TabButton>& buttons) {
+struct NullModelTab {
+    Panel TForm1::*panel;
+    CheckBox TForm1::*onePoint;
+    CheckBox TForm1::*onePointP;
+    CheckBox TForm1::*hetero;
+    std::vector<TabButton> buttons;
+
+    bool Offers(const std::string& keyword) const {
+        for (const TabButton& b : buttons)
+            for (const std::string& k : b.keywords)
+                if (k == keyword) return true;
+        return false;
+    }
+};
+
+// The tab of the study area and data mode; none for another data mode.
+const NullModelTab* TabFor(bool habitat, const std::string& dataMode) {
+    using F = TForm1;
+    static const NullModelTab standard{
+        &F::PanelNMStandard, &F::CheckBoxSOnePoint, &F::CheckBoxSOnePointP, &F::CheckBoxSHeterogeneity,
+        {{&F::RadioButtonS12Random, {"12random"}},
+         {&F::RadioButtonS2Random, {"2random"}},
+         {&F::RadioButtonSSubSample, {"subsample"}},
+         {&F::RadioButtonSMove, {"move"}},
+         {&F::RadioButtonSCluster, {"cluster1", "cluster2", "cluster12", "cluster21", "clusterP12"}}}};
+    static const NullModelTab multiple{
+        &F::PanelNMMultiple, &F::CheckBoxMOnePoint, &F::CheckBoxMOnePointP, &F::CheckBoxMHeterogeneity,
+        {{&F::RadioButtonM12Random, {"12random"}},
+         {&F::RadioButtonM2Random, {"2random"}},
+         {&F::RadioButtonMSubSample, {"subsample"}},
+         {&F::RadioButtonMMove, {"move"}},
+         {&F::RadioButtonMFerolt, {"ferolt"}},
+         {&F::RadioButtonMCluster,
+          {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}}};
+    static const NullModelTab standardHabitat{
+        &F::PanelNMStandard, &F::CheckBoxSOnePoint, &F::CheckBoxSOnePointP, &F::CheckBoxSHeterogeneity,
+        {{&F::RadioButtonS12Random, {"12random"}},
+         {&F::RadioButtonS2Random, {"2random"}},
+         {&F::RadioButtonSSubSample, {"subsample"}},
+         {&F::RadioButtonSCluster,
+          {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}}};
+    static const NullModelTab habitatTab{
+        &F::PanelNMHabitat, &F::CheckBoxHOnePoint, &F::CheckBoxHOnePointP, &F::CheckBoxHHeterogeneity,
+        {{&F::RadioButtonH12random, {"12random"}},
+         {&F::RadioButtonH2random, {"2random"}},
+         {&F::RadioButtonHQuorbel, {"quorbel"}},
+         {&F::RadioButtonHSubsample, {"subsample"}},
+         {&F::RadioButtonHRandomLabelingSpecial, {"2randomlabeling"}},
+         {&F::RadioButtonHCluster,
+          {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}}};
+    const bool standardData = dataMode == "standard";
+    if (!habitat && standardData) return &standard;
+    if (!habitat && (dataMode == "multiple" || dataMode == "points")) return &multiple;
+    if (habitat && standardData) return &standardHabitat;
+    if (habitat) return &habitatTab;
+    return nullptr;
+}
+
+// The buttons follow the keyword when the tab offers it; a keyword that no
+// button takes (none after a run without confidence limits) leaves them as
+// they are, so that the panel keeps a model to choose.
+void SetTab(TForm1& f, const ResultFileSettings& s, const NullModelTab& tab) {
     State& st = f.st;
-    panel.Show();
-    one.SetChecked(st.OnePointPerCell);
-    oneP.SetChecked(st.OnePointPerPattern);
-    if (st.HomPattern1 || st.HomPattern2 || st.HomPattern12) hetero.SetChecked(true);
-    for (const TabButton& b : buttons) {
+    (f.*tab.panel).Show();
+    (f.*tab.onePoint).SetChecked(st.OnePointPerCell);
+    (f.*tab.onePointP).SetChecked(st.OnePointPerPattern);
+    if (st.HomPattern1 || st.HomPattern2 || st.HomPattern12) (f.*tab.hetero).SetChecked(true);
+    if (!tab.Offers(s.keyword)) return;
+    for (const TabButton& b : tab.buttons) {
         bool match = false;
         for (const std::string& k : b.keywords) match = match || s.keyword == k;
         (f.*b.button).SetChecked(match);
     }
 }
 
+// A result that joined replicate plots (its trailer lists them): the pooled
+// curves of several data files, with the settings of the first plot.
+bool IsPooledResult(const ResultFileSettings& s) { return s.joinedPlots; }
+
+// A result of a run with confidence limits: a point-pattern run without them
+// writes no simulations.
+bool Simulated(const ResultFileSettings& s) { return s.analysisMode != "pp" || s.simulationCount > 0; }
+
+// A sigma shown with the four decimals that the result file holds; the
+// parameters of the file are then put in force as read back from their field
+// by the panel's "ok", so that pressing it changes nothing.
+void SigmaField(Edit& e, double& sigma, bool fromFile) {
+    e.SetText(Fmt(sigma, 7, 4));
+    if (fromFile) sigma = TextToFloat(e.Text());
+}
+
+// 100 * roh shown, and roh read back as "ok" reads it.
+void RohField(Edit& e, double& roh, bool fromFile) {
+    e.SetText(Fmt(100 * roh, 10, 8));
+    if (fromFile) roh = 0.01 * TextToFloat(e.Text());
+}
+
 void RestoreCluster(TForm1& f, const ResultFileSettings& s) {
     State& st = f.st;
     const std::string& k = s.keyword;
+    const bool shared = k == "cluster12", linked = k == "cluster21", uniDouble = k == "cluster22" || k == "cluster11";
     st.NullModel = k;
     st.ClusterSigma = s.clusterSigma;
     st.ClusterRoh = s.clusterRoh;
-    if (k == "cluster12") {
+    if (shared) {
         st.ClusterSigma1 = s.clusterSigma1, st.ClusterSigma2 = s.clusterSigma2;
         st.ClusterRoh1 = s.clusterRoh1, st.ClusterRoh2 = s.clusterRoh2;
-    } else if (k == "cluster21") {
+    } else if (linked) {
         st.DoubleClusterSigma = s.doubleClusterSigma, st.Cluster21Sigma3 = s.cluster21Sigma3;
         st.DoubleClusterRoh = s.doubleClusterRoh, st.Cluster21Roh3 = s.cluster21Roh3;
-    } else if (k == "cluster22" || k == "cluster11") {
-        st.DoubleClusterBivariate = true;
+    } else if (uniDouble) {
         st.UniDoubleSigma1 = s.uniDoubleSigma1;
         st.UniDoubleRoh1 = s.uniDoubleRoh1;
     }
-    f.EditRoh.SetText(Fmt(100 * st.ClusterRoh, 10, 8));
-    f.EditSigma.SetText(Fmt(st.ClusterSigma, 7, 2));
+    SigmaField(f.EditSigma, st.ClusterSigma, true);
+    RohField(f.EditRoh, st.ClusterRoh, true);
     const double g = st.ClusterRoh * st.ClusterSigma * st.ClusterSigma;
     if (g > 0) f.Editssr.SetText(Fmt(1 / (12.566 * g), 5, 1));
-    if (k == "cluster12") {
+    if (shared || linked) {
+        SigmaField(f.EditSigma1, st.ClusterSigma1, shared);
+        SigmaField(f.EditSigma2, st.ClusterSigma2, shared);
+        RohField(f.Editroh1, st.ClusterRoh1, shared);
+        RohField(f.Editroh2, st.ClusterRoh2, shared);
+        SigmaField(f.EditSigma1D, st.DoubleClusterSigma, linked);
+        RohField(f.EditRoh1D, st.DoubleClusterRoh, linked);
+    }
+    if (shared) {
         if (st.ClusterRoh > 0) st.SharedParentRoh = st.ClusterRoh1 * st.ClusterRoh2 / st.ClusterRoh;
         if (st.SharedParentRoh > st.ClusterRoh1) {
             st.MessageResult = f.MessageBox("Attention, their are less type 1 parents than shared parents!",
@@ -112,13 +207,7 @@ void RestoreCluster(TForm1& f, const ResultFileSettings& s) {
                 "Attention, their are more shared parents than the sum of parents of pattern 1 and 2!",
                 kErrorCaption, MB_OK);
     }
-    if (k == "cluster12" || k == "cluster21") {
-        f.EditSigma1.SetText(Fmt(st.ClusterSigma1, 7, 2));
-        f.EditSigma2.SetText(Fmt(st.ClusterSigma2, 7, 2));
-        f.Editroh1.SetText(Fmt(100 * st.ClusterRoh1, 10, 8));
-        f.Editroh2.SetText(Fmt(100 * st.ClusterRoh2, 10, 8));
-        f.EditSigma1D.SetText(Fmt(st.DoubleClusterSigma, 7, 2));
-        f.EditRoh1D.SetText(Fmt(100 * st.DoubleClusterRoh, 10, 8));
+    if (shared || linked) {
         f.EditSigmat.SetText(
             Fmt(std::sqrt((st.ClusterSigma1 * st.ClusterSigma1 + st.ClusterSigma2 * st.ClusterSigma2) / 2), 5, 2));
         if (!st.CombineReplicates) {
@@ -128,9 +217,12 @@ void RestoreCluster(TForm1& f, const ResultFileSettings& s) {
             f.ButtonOKBivariateSharedNS.Hide();
         }
     }
-    if (k == "cluster22" || k == "cluster11") {
-        f.EditSigma1D2.SetText(Fmt(st.UniDoubleSigma1, 7, 2));
-        f.EditRoh1D2.SetText(Fmt(100 * st.UniDoubleRoh1, 10, 8));
+    if (uniDouble) {
+        // Both pairs: the group's "ok" reads the pair of "Bivariate" or of "Univariate".
+        SigmaField(f.EditSigma1D2, st.UniDoubleSigma1, true);
+        RohField(f.EditRoh1D2, st.UniDoubleRoh1, true);
+        SigmaField(f.EditSigma1D1, st.UniDoubleSigma1, true);
+        RohField(f.EditRoh1D1, st.UniDoubleRoh1, true);
         if (!st.CombineReplicates) {
             for (Control* c : std::initializer_list<Control*>{&f.GroupBoxUniDoubleNS, &f.EditSigma1D2, &f.Image23,
                                                                &f.EditRoh1D2, &f.Image25, &f.Button40,
@@ -151,8 +243,9 @@ void RestoreObjects(TForm1& f, const ResultFileSettings& s) {
     }
     st.UseCategories = s.useCategories;
     f.CheckBoxUseCat.SetChecked(s.useCategories);
-    f.EditMaxPatchSize1.SetText(s.maxPatchText1);
-    f.EditMaxPatchSize2.SetText(s.maxPatchText2);
+    // The sizes in force, at most 2000 cells.
+    f.EditMaxPatchSize1.SetText(std::to_string(s.maxPatch1));
+    f.EditMaxPatchSize2.SetText(std::to_string(s.maxPatch2));
     st.ShapeApproximation = static_cast<std::uint8_t>(s.approximation);
     if (s.approximation == 1) f.CheckBoxApproxCircle.SetChecked(true);
     if (s.approximation == 2) f.CheckBoxApproxPoint.SetChecked(true);
@@ -173,6 +266,8 @@ void RestoreObjects(TForm1& f, const ResultFileSettings& s) {
     if (f.RadioButtonTEC.Checked()) st.ShapeEdgeCorrection = "torus";
     if (f.RadioButtonBES.Checked()) st.ShapeEdgeCorrection = "smaller";
     if (!f.RadioButtonhab.Checked()) st.ShapeEdgeCorrection = "none";
+    // The margin's field shows with "Smaller study area", also when that button was ticked already.
+    f.EditDistminBuffer.SetVisible(f.RadioButtonBES.Checked());
     st.MaxPatchSize1 = s.maxPatch1;
     st.MaxPatchSize2 = s.maxPatch2;
     st.ShapeMode = s.shapeMode;
@@ -251,19 +346,93 @@ void CopyObservedGrid(State& st) {
 
 }  // namespace
 
-// Files that the restore needs, all in the working folder; the first missing one's message.
+// What keeps the restore from putting the file's settings in force: a pooled
+// result, a null model that no button of its tab chooses, or a file it names
+// (data, border, object or intensity file) that is not in the working folder
+// or that its reader would refuse. Every named file is read here, before any
+// control changes.
 std::string RestoreProblem(const ResultFileSettings& s) {
-    const auto missing = [](const std::string& what, const std::string& name) {
-        return "The " + what + " " + QuoteShort(name, 200) +
-               " named in the result file is not in the working folder; no settings were restored.";
+    const std::string nothing = "; no settings were restored.";
+    const auto missing = [&](const std::string& what, const std::string& name) {
+        return "The " + what + " " + QuoteShort(name, 200) + " named in the result file is not in the working folder" +
+               nothing;
     };
+    const auto unreadable = [&](const std::string& what, const TessavoError& e) {
+        return std::string(e.what()) + "\nThe " + what + " named in the result file cannot be read" + nothing;
+    };
+    const bool pp = s.analysisMode == "pp";
+    if (IsPooledResult(s)) {
+        std::string plots;
+        for (const std::string& r : s.replicateFiles) plots += (plots.empty() ? "" : ", ") + QuoteShort(r, 60);
+        return "This result file holds the pooled result of the replicate plots" + (plots.empty() ? "" : " " + plots) +
+               ", not the analysis of one data file" + nothing +
+               " The result file of each plot restores that plot's settings.";
+    }
+    if (pp && Simulated(s) && !s.keyword.empty()) {
+        const NullModelTab* tab = TabFor(s.areaMode == "habitat", s.dataMode);
+        if (tab == nullptr || !tab->Offers(s.keyword))
+            return "The null model " + QuoteShort(s.keyword) +
+                   " of the result file is not one that the window offers for data mode " + QuoteShort(s.dataMode) +
+                   (s.areaMode == "habitat" ? " on an irregular study area" : " on the rectangle") + nothing;
+    }
+
+    // The data file, read as the restore will read it.
     if (!InWorkingFolder(s.dataFileName)) return missing("data file", s.dataFileName);
-    if (s.dataMode == "points" && s.areaMode == "habitat" && !s.borderFileName.empty() &&
-        !InWorkingFolder(s.borderFileName))
-        return missing("border file", s.borderFileName);
-    if ((s.intensity == ResultFileSettings::kFromFile || s.intensity == ResultFileSettings::kInhomogeneous) &&
-        !InWorkingFolder(s.intensityFileName))
-        return missing("intensity file", s.intensityFileName);
+    State settings;
+    settings.AnalysisMode = s.analysisMode;
+    settings.DataMode = s.dataMode;
+    settings.DataFormat = s.dataFormat;
+    settings.CellSize = s.dataFormat == "list" ? s.cellSize : 1.0;
+    if (s.hasCodes) {
+        int* codes[2][4] = {
+            {&settings.PatternCode11, &settings.PatternCode12, &settings.PatternCode13, &settings.PatternCode14},
+            {&settings.PatternCode21, &settings.PatternCode22, &settings.PatternCode23, &settings.PatternCode24}};
+        for (int k = 0; k < 2; ++k)
+            for (int i = 0; i < 4; ++i) *codes[k][i] = s.patternCode[k][i];
+        settings.MaskCode1 = s.maskCode[0], settings.MaskCode2 = s.maskCode[1];
+        settings.MaskCode3 = s.maskCode[2], settings.MaskCode4 = s.maskCode[3];
+    }
+    const DataFileReader reader = !pp ? DataFileReader::Grid
+                                  : s.dataMode == "points" ? DataFileReader::Points
+                                                           : DataFileReader::Scaled;
+    DataFileGrid grid;
+    try {
+        grid = CheckDataFile(settings, s.dataFileName, s.dataFormat, reader);
+    } catch (const TessavoError& e) {
+        return unreadable("data file", e);
+    }
+
+    if (s.dataMode == "points" && s.areaMode == "habitat" && !s.borderFileName.empty()) {
+        if (!InWorkingFolder(s.borderFileName)) return missing("border file", s.borderFileName);
+        try {
+            CheckBorderFile(s.borderFileName);
+        } catch (const TessavoError& e) {
+            return unreadable("border file", e);
+        }
+    }
+    for (const std::string* objects : {&s.shapeFile1, &s.shapeFile2}) {
+        if (objects->empty()) continue;
+        if (!InWorkingFolder(*objects)) return missing("object file", *objects);
+        try {
+            ReadObjectFile(*objects, grid.nx, grid.ny);
+        } catch (const TessavoError& e) {
+            return unreadable("object file", e);
+        }
+    }
+    if (pp && (s.intensity == ResultFileSettings::kFromFile || s.intensity == ResultFileSettings::kInhomogeneous)) {
+        if (!InWorkingFolder(s.intensityFileName)) return missing("intensity file", s.intensityFileName);
+        IntensityRows rows;
+        try {
+            rows = ReadIntensityRows(s.intensityFileName, grid.nx, grid.ny);
+        } catch (const TessavoError& e) {
+            return unreadable("intensity file", e);
+        }
+        if (rows.nx != grid.nx || rows.ny != grid.ny)
+            return "The intensity file " + QuoteShort(s.intensityFileName, 200) + " is for a grid of " +
+                   std::to_string(rows.nx) + " x " + std::to_string(rows.ny) + " cells, the data file " +
+                   QuoteShort(s.dataFileName, 200) + " gives " + std::to_string(grid.nx) + " x " +
+                   std::to_string(grid.ny) + " cells" + nothing;
+    }
     return "";
 }
 
@@ -313,22 +482,33 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
     st.SimulationCount = s.simulationCount;
     if (!pp) {
         f.RadioButtonAutocorrelation.SetChecked(true);
-        f.EditAnzRep.SetText(s.simulationText);  // the number that the next run reads
     } else {
         f.RadioButtonPointPattern.SetChecked(true);
         st.MethodName = s.methodName;
         if (s.methodName == "V-B") f.RadioButtonRing.SetChecked(true);
         else f.RadioButtonCircle.SetChecked(true);
-        st.SimulationCount = s.simulationCount;
-        f.EditAnzRep.SetText(s.simulationText);
         if (s.methodName == "V-B") {
             st.RingWidth = s.hasRingWidth ? s.ringWidth : 0;
             f.EditRingWidth.SetText(st.RingWidth == 0 ? "1" : std::to_string(st.RingWidth));
         }
     }
-    if (st.SimulationCount == 999) f.CheckBox999sim.SetChecked(true);
+    // The envelopes of the 5th lowest and highest values come from the " 99"
+    // or "999" box, which writes its own count: the file's count follows it.
+    // A run without confidence limits wrote no count of the user's.
+    if (Simulated(s)) {
+        if (s.fifthEnvelopes) {
+            (s.simulationCount == 999 ? f.CheckBox999sim : f.CheckBox99sim).SetChecked(true);
+        } else {
+            f.CheckBox999sim.SetChecked(false);
+            f.CheckBox99sim.SetChecked(false);
+        }
+        f.EditAnzRep.SetText(s.simulationText);
+    }
 
-    // 4. Line 3: null model, its parameters, objects, hard core.
+    // 4. Line 3: null model, its parameters, objects, hard core. The keyword
+    // is in force at once (the buttons give it again when the confidence box
+    // is ticked), also after a run without confidence limits.
+    if (pp) st.NullModel = s.keyword;
     if (s.keyword == "ferolt") {
         st.FeroltExponent = s.feroltExponent;
         f.EditExponentFerolt.SetText(s.feroltText);
@@ -458,40 +638,7 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
     }
 
     // 10. The null-model tab and its buttons.
-    const bool hab = f.RadioButtonhab.Checked();
-    if (!hab && st.DataMode == "standard") {
-        SetTab(f, s, f.PanelNMStandard, f.CheckBoxSOnePoint, f.CheckBoxSOnePointP, f.CheckBoxSHeterogeneity,
-               {{&TForm1::RadioButtonS12Random, {"12random"}},
-                {&TForm1::RadioButtonS2Random, {"2random"}},
-                {&TForm1::RadioButtonSSubSample, {"subsample"}},
-                {&TForm1::RadioButtonSMove, {"move"}},
-                {&TForm1::RadioButtonSCluster, {"cluster1", "cluster2", "cluster12", "cluster21", "clusterP12"}}});
-    } else if (!hab && (st.DataMode == "multiple" || st.DataMode == "points")) {
-        SetTab(f, s, f.PanelNMMultiple, f.CheckBoxMOnePoint, f.CheckBoxMOnePointP, f.CheckBoxMHeterogeneity,
-               {{&TForm1::RadioButtonM12Random, {"12random"}},
-                {&TForm1::RadioButtonM2Random, {"2random"}},
-                {&TForm1::RadioButtonMSubSample, {"subsample"}},
-                {&TForm1::RadioButtonMMove, {"move"}},
-                {&TForm1::RadioButtonMFerolt, {"ferolt"}},
-                {&TForm1::RadioButtonMCluster,
-                 {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}});
-    } else if (hab && st.DataMode == "standard") {
-        SetTab(f, s, f.PanelNMStandard, f.CheckBoxSOnePoint, f.CheckBoxSOnePointP, f.CheckBoxSHeterogeneity,
-               {{&TForm1::RadioButtonS12Random, {"12random"}},
-                {&TForm1::RadioButtonS2Random, {"2random"}},
-                {&TForm1::RadioButtonSSubSample, {"subsample"}},
-                {&TForm1::RadioButtonSCluster,
-                 {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}});
-    } else if (hab) {
-        SetTab(f, s, f.PanelNMHabitat, f.CheckBoxHOnePoint, f.CheckBoxHOnePointP, f.CheckBoxHHeterogeneity,
-               {{&TForm1::RadioButtonH12random, {"12random"}},
-                {&TForm1::RadioButtonH2random, {"2random"}},
-                {&TForm1::RadioButtonHQuorbel, {"quorbel"}},
-                {&TForm1::RadioButtonHSubsample, {"subsample"}},
-                {&TForm1::RadioButtonHRandomLabelingSpecial, {"2randomlabeling"}},
-                {&TForm1::RadioButtonHCluster,
-                 {"cluster1", "cluster2", "cluster12", "cluster21", "cluster22", "cluster11", "clusterP12"}}});
-    }
+    if (const NullModelTab* tab = TabFor(f.RadioButtonhab.Checked(), st.DataMode)) SetTab(f, s, *tab);
 
     // 11.
     const bool hetero = st.HomPattern1 || st.HomPattern2 || st.HomPattern12;
@@ -517,6 +664,11 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
         if (k == "cluster12") f.RadioButtonCluster12.SetChecked(true);
         if (k == "cluster22" || k == "cluster11") f.RadioButtonCluster22.SetChecked(true);
         if (k == "clusterP12") f.RadioButtonClusterP12.SetChecked(true);
+        // "cluster22" is the bivariate double cluster (its button names the
+        // model); whether the file's run had the flag of the bivariate form
+        // is told by its column-header line.
+        if (k == "cluster22") f.RadioButtonBiDoubleCluster.SetChecked(true);
+        if (k == "cluster22") st.DoubleClusterBivariate = s.doubleClusterBivariate;
         if (!replicates) {
             f.ButtonokCluster.Hide();
             f.Button38.Hide();
@@ -637,7 +789,26 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
         f.CheckBoxSOnePoint.SetChecked(false);
         f.CheckBoxMOnePoint.SetChecked(false);
     }
-    f.CheckBoxConfidence.SetChecked(true);
+    f.CheckBoxConfidence.SetChecked(Simulated(s));
     if (replicates) f.PanelCluster.Hide();
+
+    // The intensity file that the result names, loaded as its "ok" loads it
+    // (not while replicates are combined: the pooling takes only the
+    // settings of its first plot, and the loading would hide its charts).
+    if (pp && !replicates && s.intensity == ResultFileSettings::kFromFile) {
+        RadioButton* layer[] = {&f.RadioButtonInHomk1, &f.RadioButtonInhomk2, &f.RadioButtonInhomk12};
+        layer[s.intensityPattern == 2 ? 1 : s.intensityPattern == 12 ? 2 : 0]->SetChecked(true);
+        ReadIntensityForNullModel(f);
+    }
+    if (pp && !replicates && s.intensity == ResultFileSettings::kInhomogeneous) {
+        // Its scale factors come from the observed pattern of the temporary
+        // grid files, written for these data unless they are the data.
+        bool dataIsWorkFile = false;
+        for (const char* work : {"tempp1.dat", "tempp2.dat", "tempp12.dat", "temphab.dat"})
+            dataIsWorkFile = dataIsWorkFile || st.DataFileName == work;
+        if (!dataIsWorkFile) WriteGridTempFiles(st);
+        ReadIntensityForInhomogeneousK(f);
+        st.AnalysisMode = "pp";
+    }
     return true;
 }

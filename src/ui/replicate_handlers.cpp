@@ -145,6 +145,7 @@ void TForm1::CheckBoxCombineReplicatesClick() {
                                       kErrorCaption, MB_OK);
         st.SimulationCount = 99;
         EditAnzRep.SetText("99");
+        if (CheckBox999sim.Checked()) CheckBox99sim.SetChecked(true);  // the box of the count in force
     }
 }
 

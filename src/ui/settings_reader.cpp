@@ -309,8 +309,8 @@ void ReadObjectSettings(TForm1& form, State& st) {
         if (form.RadioButtonTEC.Checked()) st.ShapeEdgeCorrection = "torus";
         if (form.RadioButtonBES.Checked()) st.ShapeEdgeCorrection = "smaller";
         st.ObjectMargin = TextToInt(form.EditDistminBuffer.Text());
-        st.MaxPatchSize1 = std::min(TextToInt(form.EditMaxPatchSize1.Text()), 2000);
-        st.MaxPatchSize2 = std::min(TextToInt(form.EditMaxPatchSize2.Text()), 2000);
+        st.MaxPatchSize1 = MaxPatchSizeFromField(form.EditMaxPatchSize1);
+        st.MaxPatchSize2 = MaxPatchSizeFromField(form.EditMaxPatchSize2);
     }
 }
 
@@ -327,6 +327,13 @@ void FinishSettings(TForm1& form, State& st) {
 }
 
 }  // namespace
+
+int MaxPatchSizeFromField(Edit& field) {
+    const int typed = TextToInt(field.Text());
+    if (typed <= 2000) return typed;
+    field.SetText("2000");
+    return 2000;
+}
 
 void ReadFormSettings(TForm1& form) {
     State& st = form.st;
@@ -375,6 +382,7 @@ void ReadNullModelSettings(TForm1& form) {
                                            kErrorCaption, MB_OK);
         st.SimulationCount = 99;
         form.EditAnzRep.SetText("99");
+        if (form.CheckBox999sim.Checked()) form.CheckBox99sim.SetChecked(true);  // the box of the count in force
     }
 
     // 4-5: objects of real shape, exponent of "ferolt".

@@ -9,6 +9,7 @@
 #include "model/number_entry.h"
 #include "platform/pascal.h"
 #include "state/grid_wrap.h"
+#include "ui/settings_reader.h"
 
 namespace {
 
@@ -150,8 +151,8 @@ void TForm1::ButtonOKpatchClick() {
     if (RadioButton4cell.Checked()) st.PatchNeighbourhood = 4;
     if (RadioButton8cell.Checked()) st.PatchNeighbourhood = 8;
     if (RadioButton12cell.Checked()) st.PatchNeighbourhood = 12;
-    st.MaxPatchSize1 = std::min(TextToInt(EditMaxPatchSize1.Text()), 2000);
-    st.MaxPatchSize2 = std::min(TextToInt(EditMaxPatchSize2.Text()), 2000);
+    st.MaxPatchSize1 = MaxPatchSizeFromField(EditMaxPatchSize1);
+    st.MaxPatchSize2 = MaxPatchSizeFromField(EditMaxPatchSize2);
     PanelDefinePatch.Hide();
 }
 

@@ -438,6 +438,25 @@ TEST_F(QtWindow, WidgetsMirrorTheModelOnSync) {
     EXPECT_EQ(start->text(), "stale");
 }
 
+// A number that the program writes into a field too narrow for it reads
+// from its start, as typed numbers do, not as its tail.
+TEST_F(QtWindow, AFieldSetByTheProgramShowsItsTextFromTheStart) {
+    TForm1& f = *app->Form1;
+    auto* edit = WidgetOf<QLineEdit>(f.EditRoh);
+    ASSERT_NE(edit, nullptr);
+    f.EditRoh.SetText("0.16833000");
+    fe->Sync();
+    ASSERT_EQ(edit->text(), "0.16833000");
+    EXPECT_LT(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text())) << "a field narrower than its text";
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    // Typing keeps the cursor where the user puts it.
+    edit->setCursorPosition(4);
+    edit->insert("9");
+    fe->Sync();
+    EXPECT_EQ(f.EditRoh.Text(), "0.169833000");
+    EXPECT_EQ(edit->cursorPosition(), 5);
+}
+
 TEST_F(QtWindow, RadioButtonClickChecksItAndUnchecksItsSiblings) {
     TForm1& f = *app->Form1;
     auto* ring = WidgetOf<QRadioButton>(f.RadioButtonRing);
