@@ -13,6 +13,7 @@
 #include "platform/file_guards.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
+#include "platform/work_file.h"
 #include "support/app_test.h"
 
 namespace {
@@ -131,6 +132,7 @@ TEST_F(WorkFileInputsTest, WritersRefuseAProtectedInputAndLeaveItInPlace) {
         {"text writer", [] { TextWriter("tempp2.dat").Str("x").Close(); }},
         {"whole save", [] { SaveWholeFile("tempp2.dat", "x"); }},
         {"append", [] { AppendWholeFile("tempp2.dat", "x"); }},
+        {"run work file", [] { WorkFile("tempp2.dat").Str("x").Commit(); }},
         {"temporary grids", [this] {
              st().GridNX = st().GridNY = 2;
              SetLength(st().PatternGridCopy, 2, 3, 3);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/errors.h"
+#include "platform/file_guards.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 
@@ -28,6 +29,7 @@ std::string Absolute(const std::string& name) {
 }  // namespace
 
 WorkFile::WorkFile(std::string fileName, bool continueOld) : name_(std::move(fileName)), target_(Absolute(name_)) {
+    RefuseProtectedInput(name_);
     std::error_code ec;
     if (std::filesystem::is_directory(target_, ec))
         throw FileError(name_, 0, "cannot be written (" + std::string(std::strerror(EISDIR)) + ")");
