@@ -300,8 +300,9 @@ void RunCorrelationBlock(TForm1& f) {
     // The permutations start from the observed values at full precision.
     st.CellDataObserved = st.CellData;
     ResetCorrelationEnvelopes(st);
+    // Without confidence limits no permutation is evaluated: the result file
+    // says 0 replicates and has no envelopes.
     const bool envelopes = f.CheckBoxConfidence.Checked();
-    if (!envelopes) st.PermutationsEvaluated = -1;
     if (envelopes) {
         SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, {});
         // The maps and exports after the run show the data, not the last permutation.

@@ -177,8 +177,8 @@ struct State {
     int MessageResult = 0;
     int SimulationIndex = 0;
     int SimulationCount = 0;
-    // Permutations evaluated by the last correlation envelopes; -1 when the
-    // last correlation run asked for none.
+    // Permutations evaluated by the last correlation run (0 without
+    // confidence limits); -1 before the first.
     int PermutationsEvaluated = -1;
     int EnvelopeFifth = 0;
     int InvertMaskAnswer = 0;
