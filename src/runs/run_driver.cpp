@@ -141,9 +141,14 @@ void RunPointPatternBlock(TForm1& f) {
             ReadShapeTempFile(f.st);
         }
     }
-    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty())
+    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
         LabelShapeModeObjects(st);
-    if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) ReadPatternTempFiles(st);
+        st.ObjectsLabelledAtCentres = true;
+    }
+    if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) {
+        ReadPatternTempFiles(st);
+        st.ObjectsLabelledAtCentres = false;  // other patterns, to be labelled by the simulations
+    }
     if (st.MessageResult == 1) return;
 
     if (st.NullModel == "cluster22") {
@@ -385,6 +390,7 @@ void CalculateIndex(TForm1& f) {
     f.TrackBarPosy.SetPosition(0);
     f.st.SimulatedMapShown = false;
     f.st.SimulationInGrids = false;
+    f.st.ObjectsLabelledAtCentres = false;
     f.st.JoinedStatisticMode = false;
     f.st.DoubleClusterStage = 0;
     f.Panel6.Hide();

@@ -209,6 +209,9 @@ struct State {
     // Objects of real shape: the count of the last labelling, of the two object
     // files, and the new labels (1 or 2) of random labelling, in file order.
     int NumObjects = 0, NumObjects1 = 0, NumObjects2 = 0;
+    // The run labelled the objects and left their centre cells in the pattern
+    // grids ("Point" approximation): the object files already hold them.
+    bool ObjectsLabelledAtCentres = false;
     std::vector<int> ObjectLabel1, ObjectLabel2;
     int OutOfGrid = 0;
 
