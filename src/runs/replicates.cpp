@@ -215,6 +215,7 @@ bool CombineReplicatePlots(TForm1& f) {
     st.SimulationCount = sims;
     st.EnvelopeFifth = 0;
     st.CountPattern1 = n1, st.CountPattern2 = n2, st.StudyArea = areaSum;
+    st.ObservedCountPattern2 = n2;
     st.Lambda1 = lambda1, st.Lambda2 = lambda2;
     st.ResultUni = uni, st.ResultBi = bi;
     st.ResultArrayA = a.empty() ? uni : a, st.ResultArrayB = b.empty() ? bi : b;

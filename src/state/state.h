@@ -67,6 +67,9 @@ struct State {
 
     // Counts, areas and intensities of the current evaluation.
     double CountPattern1 = 0, CountPattern2 = 0;
+    // Points of pattern 2 in the observed data (or the pooled plots) of the
+    // curves shown; -1 before any.
+    double ObservedCountPattern2 = -1;
     double StudyArea = 0;
     double Lambda1 = 0, Lambda2 = 0;
     int DataCellCounter = 0;

@@ -262,10 +262,13 @@ void ShowResultPlots(TForm1& form) {
     FillEnvelope(form.Series6, st.EnvelopeArray2, 1, radMax, envelopes);
     form.ProcessMessages();
 
-    // Bivariate chart.
+    // Bivariate chart. Without points of pattern 2 there is no bivariate
+    // statistic (L12(r) - r would be -r, O12 0): no curve, no envelopes.
     PlaceBivariateChart(form);
-    envelopes = confidence && HasEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, radMax);
-    const ValueRange bi = ComputeValueRange(radMax, st.ResultBi, envelopes ? st.EnvelopeArray3 : none,
+    const bool noPattern2 = !subsample && !cluster22 && st.ObservedCountPattern2 == 0;
+    const std::vector<double>& curve = noPattern2 ? none : st.ResultBi;
+    envelopes = confidence && !noPattern2 && HasEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, radMax);
+    const ValueRange bi = ComputeValueRange(radMax, curve, envelopes ? st.EnvelopeArray3 : none,
                                             envelopes ? st.EnvelopeArray4 : none, confidence, circle, subsample);
     Chart& pcc = form.PlotCrossCorr;
     SetDistanceAxis(pcc, radMax);
@@ -277,15 +280,18 @@ void ShowResultPlots(TForm1& form) {
         pcc.LeftAxis.title = circle ? "L12(r)" : "O12(r)";
     st.StatisticPair = subsample ? pair.biTitle : "";
     pcc.AxesChanged();
+    std::vector<std::string> title;
     if (circle)
-        pcc.SetTitleLines({"Bivariate L-function (Ripley)"});
+        title = {"Bivariate L-function (Ripley)"};
     else if (subsample)
-        pcc.SetTitleLines({"Bivariate random labeling with g-function (V-B)"});
+        title = {"Bivariate random labeling with g-function (V-B)"};
     else
-        pcc.SetTitleLines({"Bivariate O-ring statistic (V-B)"});
+        title = {"Bivariate O-ring statistic (V-B)"};
+    if (noPattern2) title.push_back("No points of pattern 2");
+    pcc.SetTitleLines(title);
 
-    FillCurve(form.LineSeries1, st.ResultBi, 1, radMax, kBlack);
-    FillCurve(form.PointSeries1, st.ResultBi, 1, radMax, kRed);
+    FillCurve(form.LineSeries1, curve, 1, radMax, kBlack);
+    FillCurve(form.PointSeries1, curve, 1, radMax, kRed);
     FillLevel(form.LineSeries2, 0, radMax, kBlack);
     FillLevel(form.LineSeries3, st.Lambda2, radMax, kSilver);
     FillEnvelope(form.Series7, st.EnvelopeArray4, 1, radMax, envelopes);
