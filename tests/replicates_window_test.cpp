@@ -197,6 +197,57 @@ TEST_F(ReplicatesWindowTest, TwoSavedRandomLabellingPlotsAreJoined) {
     }
 }
 
+// The series of both result charts as drawn: per series its points.
+std::vector<std::vector<std::pair<double, double>>> Drawn(TForm1& f) {
+    std::vector<std::vector<std::pair<double, double>>> all;
+    for (const Series* s : {&f.Series1, &f.Series5, &f.Series6, &f.LineSeries1, &f.Series7, &f.Series8}) {
+        all.emplace_back();
+        for (const auto& p : s->Points()) all.back().push_back({p.x, p.y});
+    }
+    return all;
+}
+
+// Plots of rmax 30 and 25 pooled over r = 0..25: switching the screen layout
+// draws the same pooled curves and envelopes on the other screen.
+TEST_F(ReplicatesWindowTest, ALayoutSwitchRedrawsThePooledCurves) {
+    {
+        // A third plot: the first 50 x 50 cells, so rmax 25.
+        std::ifstream in("trees_clustered.dat");
+        std::string header;
+        std::getline(in, header);
+        std::ofstream out("trees_small.dat");
+        out << "1 50 1 50\n";
+        for (int x = 0; x < 60; ++x)
+            for (int y = 0; y < 60; ++y) {
+                int v;
+                in >> v;
+                if (x < 50 && y < 50) out << v << (y < 49 ? " " : "\n");
+            }
+    }
+    RunAndSave("trees_clustered.dat", "site1", false);
+    ASSERT_EQ(st().RadMax, 30);
+    RunAndSave("trees_small.dat", "site2", false);
+    ASSERT_EQ(st().RadMax, 25);
+
+    f().ButtonReplicate.UserClick();
+    ListInPanel({"site1.rep", "site2.rep"});
+    f().Button15.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_EQ(script.log[0].caption, " You did not use always the same maximal radius rmax ");
+    ASSERT_EQ(st().RadMax, 25);
+    const auto pooled = Drawn(f());
+    for (const auto& series : pooled) EXPECT_EQ(series.size(), 25u) << "r = 1..25";
+    EXPECT_EQ(pooled[0][24].second, st().ResultUni[25]);
+
+    for (RadioButton* screen : {&f().RadioButtonSmallScreen, &f().RadioButtonLargeScreen}) {
+        SCOPED_TRACE(screen->Name());
+        screen->UserClick();
+        EXPECT_EQ(Drawn(f()), pooled);
+        EXPECT_EQ(f().PlotCorrelation.LeftAxis.maximum > 0, true);
+    }
+    EXPECT_EQ(f().PlotCorrelation.Width(), 400);
+}
+
 // Restoring or pooling during a run would change the data under it: the
 // buttons do nothing until the run has ended.
 TEST_F(ReplicatesWindowTest, RestoreAndPoolingWaitForTheRun) {

@@ -343,3 +343,25 @@ void ShowCorrelationPlots(TForm1& form) {
     FillEnvelope(form.Series8, st.EnvelopeArray3, 0, radMax, envelopes);
     form.ProcessMessages();
 }
+
+void FitResultChartsToScreen(TForm1& form) {
+    const State& st = form.st;
+    const bool large = st.ScreenSize == "large";
+    Chart& pc = form.PlotCorrelation;
+    Chart& pcc = form.PlotCrossCorr;
+    PlaceUnivariateChart(form);
+    if (st.AnalysisMode == "corr") {
+        pc.LeftAxis.increment = large ? 0.3 : 0.4;
+        pc.AxesChanged();
+        pcc.SetBounds(pc.Left(), pc.Top() + pc.Height(), pc.Width(), pc.Height());
+        return;
+    }
+    const int n = large ? 5 : 4;
+    form.ButtonSaveResultsPP.SetLeft(pc.Width() - 80);
+    form.ButtonSaveResultsPP.SetTop(pc.Height() - 22);
+    pc.LeftAxis.increment = RoundAxisIncrement(pc.LeftAxis.minimum, pc.LeftAxis.maximum, n);
+    pc.AxesChanged();
+    PlaceBivariateChart(form);
+    pcc.LeftAxis.increment = RoundAxisIncrement(pcc.LeftAxis.minimum, pcc.LeftAxis.maximum, n);
+    pcc.AxesChanged();
+}
