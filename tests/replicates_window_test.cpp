@@ -145,6 +145,21 @@ TEST_F(ReplicatesWindowTest, TwoSavedPlotsArePooledInThePanel) {
     const std::string res = ReadFile("out_both.res");
     EXPECT_NE(res.find("namely:\nsite1.rep\nsite2.rep\n"), std::string::npos);
     EXPECT_NE(res.find("rectangular areas contains " + FormatReal(a.area + b.area, 4, 0)), std::string::npos);
+
+    // "Save results" of the pooled result: its result file, and no count file
+    // of one plot under the pooled name.
+    f().ButtonSaveResultsPP.UserClick();
+    ASSERT_TRUE(f().CheckBoxCombinePlots.Checked());
+    f().EditResultsNamePP.SetText("pooled");
+    f().ButtonOKResultsPP.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_EQ(script.log[0].text,
+              "The pooled result was saved as \"pooled.res\". A pooled result cannot be combined with other plots "
+              "again, so no count file was saved: to pool more plots, list their count files together with those "
+              "of these plots.");
+    EXPECT_EQ(Table("pooled.res"), table);
+    EXPECT_FALSE(fs::exists("pooled.rep"));
+    EXPECT_FALSE(f().PanelSaveRPP.Visible());
 }
 
 TEST_F(ReplicatesWindowTest, TwoSavedRandomLabellingPlotsAreJoined) {
@@ -195,6 +210,31 @@ TEST_F(ReplicatesWindowTest, TwoSavedRandomLabellingPlotsAreJoined) {
         const float g22 = a2 > 0 ? static_cast<float>((j2.area / j2.n1) * j2.rows[0][r][1] / a2) : 0.0f;
         EXPECT_NEAR(st().ResultUni[r], g22, 1e-6) << r;
     }
+
+    // "Save results" keeps the joined counts under the name, not those of the
+    // first plot; listed alone later, they give the same joined files.
+    script.log.clear();
+    f().ButtonSaveResultsPP.UserClick();
+    ASSERT_TRUE(f().CheckBoxCombinePlots.Checked());
+    f().EditResultsNamePP.SetText("joined");
+    f().ButtonOKResultsPP.UserClick();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    for (int order = 1; order <= 2; ++order) {
+        const std::string o = std::to_string(order);
+        EXPECT_EQ(ReadFile("joined_" + o + ".rep"), ReadFile("RL_join_" + o + ".rlb") + "\n") << o;
+    }
+    const Counts saved = ReadCounts("joined_1.rep");
+    EXPECT_EQ(saved.n1, ReadCounts("site1_1.rep").n1 + ReadCounts("site2_1.rep").n1);
+    const std::string joined1 = ReadFile("RL_join_1.rlb"), joined2 = ReadFile("RL_join_2.rlb");
+    f().ButtonReplicate.UserClick();
+    ListInPanel({"joined_1.rep"});
+    f().Button30.UserClick();
+    ASSERT_EQ(script.log.size(), 1u) << script.log.back().text;
+    EXPECT_NE(script.log[0].text.find("To save results"), std::string::npos) << script.log[0].text;
+    EXPECT_EQ(ReadCounts("RL_join_1.rlb").rows, j1.rows);
+    EXPECT_EQ(ReadCounts("RL_join_2.rlb").rows, j2.rows);
+    EXPECT_EQ(ReadFile("RL_join_1.rlb"), joined1);
+    EXPECT_EQ(ReadFile("RL_join_2.rlb"), joined2);
 }
 
 // The series of both result charts as drawn: per series its points.

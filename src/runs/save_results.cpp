@@ -59,3 +59,25 @@ void CopyReplicateFiles(State& st, const std::string& resultName, const std::str
         CopyUpToEmptyLine(prefix + base + ".rep", resultName + ".rep", st.DataFileName);
     }
 }
+
+void SaveCountsToCombine(TForm1& f, const std::string& resultName) {
+    State& st = f.st;
+    // The joined random labelling shows the curves of the joined count files.
+    if (st.JoinedRandomLabeling && st.NullModel == "subsample") {
+        CopyUpToEmptyLine("RL_join_1.rlb", resultName + "_1.rep", st.DataFileName);
+        CopyUpToEmptyLine("RL_join_2.rlb", resultName + "_2.rep", st.DataFileName);
+        return;
+    }
+    // Pooled again, the plots of a pooled result would count as one plot (one
+    // point less per plot, the observed range over the plots), and its result
+    // file names a count file instead of a data file.
+    if (st.JoinedStatisticMode) {
+        st.MessageResult = f.MessageBox(
+            "The pooled result was saved as \"" + resultName +
+                ".res\". A pooled result cannot be combined with other plots again, so no count file was saved: to "
+                "pool more plots, list their count files together with those of these plots.",
+            kErrorCaption, MB_OK);
+        return;
+    }
+    CopyReplicateFiles(st, resultName, st.DataFileName);
+}

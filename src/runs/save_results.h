@@ -17,3 +17,9 @@ bool ModeHasPatternGrid(const State& st);
 // ".rep" (or "_1.rep" and "_2.rep"), each ending with one empty line.
 // A missing count file raises FileError.
 void CopyReplicateFiles(State& st, const std::string& resultName, const std::string& dataFileName);
+
+// The counts of the result shown, saved to combine it with other plots: the
+// joined count files of a joined random labelling as resultName + "_1.rep" and
+// "_2.rep"; for a result pooled from several plots a message that it cannot be
+// combined again; otherwise the run's count files (CopyReplicateFiles).
+void SaveCountsToCombine(TForm1& form, const std::string& resultName);

@@ -18,7 +18,7 @@ void TForm1::ButtonOKResultsPPClick() {
     if (!AcceptName(*this, name)) return;
     st.ResultBaseName = name;
     WriteResultFile(st, 1);
-    if (CheckBoxCombinePlots.Checked()) CopyReplicateFiles(st, st.ResultBaseName, st.DataFileName);
+    if (CheckBoxCombinePlots.Checked()) SaveCountsToCombine(*this, st.ResultBaseName);
     FileListBoxExample.Refresh();
     PanelSaveRPP.Hide();
 }
