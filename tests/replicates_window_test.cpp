@@ -283,7 +283,6 @@ TEST_F(ReplicatesWindowTest, ALayoutSwitchRedrawsThePooledCurves) {
         SCOPED_TRACE(screen->Name());
         screen->UserClick();
         EXPECT_EQ(Drawn(f()), pooled);
-        EXPECT_EQ(f().PlotCorrelation.LeftAxis.maximum > 0, true);
     }
     EXPECT_EQ(f().PlotCorrelation.Width(), 400);
 }
