@@ -22,6 +22,29 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The table rows of a "corr" result file (from line 12 on): without an
+// evaluated permutation no envelope values and every mark "r"; otherwise
+// envelopes with the lower one below the upper.
+void ExpectRowsMatchEnvelopes(const std::vector<std::string>& res, int radMax, int evaluated) {
+    ASSERT_EQ(res.size(), 11u + radMax + 1);
+    for (int r = 0; r <= radMax; ++r) {
+        SCOPED_TRACE(res[11 + r]);
+        std::istringstream row(res[11 + r]);
+        int k = -1;
+        std::string mark1, mark2;
+        double uni, e1, e2, bi, e3, e4;
+        ASSERT_TRUE(row >> k >> mark1 >> mark2 >> uni >> e1 >> e2 >> bi >> e3 >> e4);
+        EXPECT_EQ(k, r);
+        if (evaluated == 0) {
+            EXPECT_EQ(mark1 + mark2, "rr");
+            EXPECT_EQ(std::vector<double>({e1, e2, e3, e4}), std::vector<double>(4, 0.0));
+        } else {
+            EXPECT_LE(e1, e2);
+            EXPECT_LE(e3, e4);
+        }
+    }
+}
+
 struct CorrelationRunTest : AppTest {
     // Chooses a data file of this folder, "List" or "Matrix", and the mode.
     void Prepare(const std::string& file, bool list, bool envelopes) {
@@ -78,6 +101,17 @@ TEST_F(CorrelationRunTest, ARunDrawsTheCorrelogramsWithEnvelopesAndWritesItsResu
     EXPECT_EQ(ReadFile("VB_soil_cover.res"), "a replicate's result\n") << "not overwritten";
     EXPECT_EQ(ReadFile("ctemp.dat"), "");
     EXPECT_TRUE(f().ButtonSaveResultsPP.Visible());
+
+    // The same data without confidence limits: no permutation, no envelopes,
+    // although the count of the run before is still set.
+    f().CheckBoxConfidence.UserClick();
+    f().ButtonStart.UserClick();
+    EXPECT_EQ(st().SimulationCount, 19);
+    const std::vector<std::string> plain = Lines(ReadFile("corr_soil_cover.res"));
+    ASSERT_GT(plain.size(), 1u);
+    EXPECT_EQ(plain[1], "   0 replicates for confidence limits  ");
+    ExpectRowsMatchEnvelopes(plain, R, 0);
+    EXPECT_EQ(f().Series5.Count(), 0);
 }
 
 // Each row: what the window or the file held, and what the run must do.
@@ -149,6 +183,8 @@ TEST_F(CorrelationRunTest, MendedFaultsOfTheRoad) {
         st().ResultBaseName = "saved";
         WriteResultFile(st(), 1);
         EXPECT_EQ(Lines(ReadFile("saved.res"))[1], c.h2);
+        ExpectRowsMatchEnvelopes(res, st().RadMax, c.evaluated);
+        ExpectRowsMatchEnvelopes(Lines(ReadFile("saved.res")), st().RadMax, c.evaluated);
         EXPECT_EQ(res[2], "Test Model= permutation  ");
         EXPECT_EQ(f().Series5.Count(), c.evaluated > 0 ? st().RadMax + 1 : 0) << "envelopes drawn";
         EXPECT_EQ(st().SimulationCount, 19) << "the setting is kept";
@@ -184,6 +220,7 @@ TEST_F(CorrelationRunTest, MatrixFilesMarkCellsOutsideAsNoData) {
         const std::vector<std::string> res = Lines(ReadFile("corr_field.res"));
         ASSERT_GT(res.size(), 1u);
         EXPECT_EQ(res[1], "   0 replicates for confidence limits  ") << "no permutation without confidence limits";
+        ExpectRowsMatchEnvelopes(res, st().RadMax, 0);
         EXPECT_EQ(f().Series5.Count(), 0) << "no envelopes without confidence limits";
     }
 }

@@ -175,6 +175,21 @@ TEST_F(ReplicatesWindowTest, TwoSavedPlotsArePooledInThePanel) {
     EXPECT_NE(res.find("namely:\nsite1.rep\nsite2.rep\n"), std::string::npos);
     EXPECT_NE(res.find("rectangular areas contains " + FormatReal(a.area + b.area, 4, 0)), std::string::npos);
 
+    // "Save results" of the pooled result: its result file, and no count file
+    // of one plot under the pooled name.
+    f().ButtonSaveResultsPP.UserClick();
+    ASSERT_TRUE(f().CheckBoxCombinePlots.Checked());
+    f().EditResultsNamePP.SetText("pooled");
+    f().ButtonOKResultsPP.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_EQ(script.log[0].text,
+              "The pooled result was saved as \"pooled.res\". A pooled result cannot be combined with other plots "
+              "again, so no count file was saved: to pool more plots, list their count files together with those "
+              "of these plots.");
+    EXPECT_EQ(Table("pooled.res"), table);
+    EXPECT_FALSE(fs::exists("pooled.rep"));
+    EXPECT_FALSE(f().PanelSaveRPP.Visible());
+
     ExpectPooledResultRefused("out_both.res");
 }
 
@@ -227,7 +242,84 @@ TEST_F(ReplicatesWindowTest, TwoSavedRandomLabellingPlotsAreJoined) {
         EXPECT_NEAR(st().ResultUni[r], g22, 1e-6) << r;
     }
 
+    // "Save results" keeps the joined counts under the name, not those of the
+    // first plot; listed alone later, they give the same joined files.
+    script.log.clear();
+    f().ButtonSaveResultsPP.UserClick();
+    ASSERT_TRUE(f().CheckBoxCombinePlots.Checked());
+    f().EditResultsNamePP.SetText("joined");
+    f().ButtonOKResultsPP.UserClick();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    for (int order = 1; order <= 2; ++order) {
+        const std::string o = std::to_string(order);
+        EXPECT_EQ(ReadFile("joined_" + o + ".rep"), ReadFile("RL_join_" + o + ".rlb") + "\n") << o;
+    }
+    const Counts saved = ReadCounts("joined_1.rep");
+    EXPECT_EQ(saved.n1, ReadCounts("site1_1.rep").n1 + ReadCounts("site2_1.rep").n1);
+    const std::string joined1 = ReadFile("RL_join_1.rlb"), joined2 = ReadFile("RL_join_2.rlb");
+    f().ButtonReplicate.UserClick();
+    ListInPanel({"joined_1.rep"});
+    script.answers = {IDYES};  // the joined result of before is replaced
+    f().Button30.UserClick();
+    ASSERT_EQ(script.log.size(), 2u) << script.log.back().text;
+    EXPECT_EQ(script.log[0].text, "\"out_name.res\" exists. Replace it?");
+    EXPECT_NE(script.log[1].text.find("To save results"), std::string::npos) << script.log[1].text;
+    EXPECT_EQ(ReadCounts("RL_join_1.rlb").rows, j1.rows);
+    EXPECT_EQ(ReadCounts("RL_join_2.rlb").rows, j2.rows);
+    EXPECT_EQ(ReadFile("RL_join_1.rlb"), joined1);
+    EXPECT_EQ(ReadFile("RL_join_2.rlb"), joined2);
+
     ExpectPooledResultRefused("out_name.res");
+}
+
+// The series of both result charts as drawn: per series its points.
+std::vector<std::vector<std::pair<double, double>>> Drawn(TForm1& f) {
+    std::vector<std::vector<std::pair<double, double>>> all;
+    for (const Series* s : {&f.Series1, &f.Series5, &f.Series6, &f.LineSeries1, &f.Series7, &f.Series8}) {
+        all.emplace_back();
+        for (const auto& p : s->Points()) all.back().push_back({p.x, p.y});
+    }
+    return all;
+}
+
+// Plots of rmax 30 and 25 pooled over r = 0..25: switching the screen layout
+// draws the same pooled curves and envelopes on the other screen.
+TEST_F(ReplicatesWindowTest, ALayoutSwitchRedrawsThePooledCurves) {
+    {
+        // A third plot: the first 50 x 50 cells, so rmax 25.
+        std::ifstream in("trees_clustered.dat");
+        std::string header;
+        std::getline(in, header);
+        std::ofstream out("trees_small.dat");
+        out << "1 50 1 50\n";
+        for (int x = 0; x < 60; ++x)
+            for (int y = 0; y < 60; ++y) {
+                int v;
+                in >> v;
+                if (x < 50 && y < 50) out << v << (y < 49 ? " " : "\n");
+            }
+    }
+    RunAndSave("trees_clustered.dat", "site1", false);
+    ASSERT_EQ(st().RadMax, 30);
+    RunAndSave("trees_small.dat", "site2", false);
+    ASSERT_EQ(st().RadMax, 25);
+
+    f().ButtonReplicate.UserClick();
+    ListInPanel({"site1.rep", "site2.rep"});
+    f().Button15.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_EQ(script.log[0].caption, " You did not use always the same maximal radius rmax ");
+    ASSERT_EQ(st().RadMax, 25);
+    const auto pooled = Drawn(f());
+    for (const auto& series : pooled) EXPECT_EQ(series.size(), 25u) << "r = 1..25";
+    EXPECT_EQ(pooled[0][24].second, st().ResultUni[25]);
+
+    for (RadioButton* screen : {&f().RadioButtonSmallScreen, &f().RadioButtonLargeScreen}) {
+        SCOPED_TRACE(screen->Name());
+        screen->UserClick();
+        EXPECT_EQ(Drawn(f()), pooled);
+    }
+    EXPECT_EQ(f().PlotCorrelation.Width(), 400);
 }
 
 // Restoring or pooling during a run would change the data under it: the

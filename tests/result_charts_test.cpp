@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,55 @@ TEST_F(ResultChartsTest, Correlograms) {
     EXPECT_EQ(pc.GetBounds(), (Bounds{5, 150, 290, 138}));
     EXPECT_EQ(pcc.GetBounds(), (Bounds{5, 288, 290, 138}));
     for (const Series* s : {&f.Series5, &f.Series6, &f.Series7, &f.Series8}) EXPECT_EQ(s->Count(), 0) << s->Name();
+}
+
+// A coordinate list whose points all belong to pattern 1: the bivariate chart
+// draws no curve and no envelopes (L12(r) - r would be the line -r, O12 the
+// line 0) and says why; with points of pattern 2 the curve is drawn.
+TEST_F(ResultChartsTest, APatternTwoWithoutPointsDrawsNoBivariateCurve) {
+    struct Case {
+        bool circle, pattern2;
+        std::vector<std::string> title;
+    };
+    const Case cases[] = {
+        {true, false, {"Bivariate L-function (Ripley)", "No points of pattern 2"}},
+        {false, false, {"Bivariate O-ring statistic (V-B)", "No points of pattern 2"}},
+        {true, true, {"Bivariate L-function (Ripley)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.circle ? "circle" : "ring") + (c.pattern2 ? ", with pattern 2" : ""));
+        HeadlessScript s;
+        App window(MakeHeadlessHooks(s));
+        TForm1& w = *window.Form1;
+        std::ostringstream data;
+        data << "0.0 20.0 0.0 20.0 40\n";
+        for (int i = 0; i < 40; ++i)
+            data << (i * 7 % 20) + 0.5 << " " << (i * 13 % 20) + 0.25 << " " << (i % 4 != 0 || !c.pattern2 ? 1 : 0)
+                 << " " << (i % 4 == 0 && c.pattern2 ? 1 : 0) << "\n";
+        WriteFile("points.dat", data.str());
+        w.FileListBox1.Refresh();
+        ASSERT_TRUE(w.FileListBox1.UserSelect("points.dat"));
+        w.RadioButtonList.UserClick();
+        w.RadioButtonPunkte.UserClick();
+        w.ButtonOKChangeGrid.UserClick();
+        (c.circle ? w.RadioButtonCircle : w.RadioButtonRing).UserClick();
+        w.CheckBoxConfidence.UserClick();
+        w.EditAnzRep.UserType("5");
+        s.log.clear();
+        w.ButtonStart.UserClick();
+        for (const auto& b : s.log) ADD_FAILURE() << b.caption << "|" << b.text;
+
+        const int R = window.st.RadMax;
+        ASSERT_GT(R, 1);
+        EXPECT_EQ(w.Series1.Count(), R) << "the univariate curve is drawn";
+        EXPECT_EQ(w.Series5.Count(), R);
+        EXPECT_EQ(w.PlotCrossCorr.TitleLines(), c.title);
+        for (const Series* b : {&w.LineSeries1, &w.PointSeries1, &w.Series7, &w.Series8})
+            EXPECT_EQ(b->Count(), c.pattern2 ? R : 0) << b->Name();
+        EXPECT_EQ(w.LineSeries2.Count(), R + 1) << "the line at 0 stays";
+        EXPECT_LT(w.PlotCrossCorr.LeftAxis.minimum, w.PlotCrossCorr.LeftAxis.maximum);
+        if (!c.pattern2) EXPECT_GE(w.PlotCrossCorr.LeftAxis.minimum, -1) << "no axis down to -RadMax";
+    }
 }
 
 }  // namespace

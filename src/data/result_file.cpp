@@ -94,6 +94,14 @@ void IntensityLines(const State& st, std::string& out) {
     }
 }
 
+// The simulations the envelopes rest on. The correlation keeps the number
+// asked for in SimulationCount and counts the permutations evaluated (fewer
+// after Stop, 0 without confidence limits) on its own.
+int EvaluatedSimulations(const State& st) {
+    return st.AnalysisMode == "corr" && st.PermutationsEvaluated >= 0 ? st.PermutationsEvaluated
+                                                                      : st.SimulationCount;
+}
+
 std::string Code3(int code) { return std::to_string(code).substr(0, 3); }
 
 void SettingsHeader(const State& st, std::string& out) {
@@ -105,9 +113,7 @@ void SettingsHeader(const State& st, std::string& out) {
     if (corr) out += "Spatial autocorrelation analysis of file " + st.DataFileName + "\n";
     // H2
     if (corr) {
-        // The permutations evaluated (fewer after Stop), when they were asked for.
-        const int replicates = st.PermutationsEvaluated >= 0 ? st.PermutationsEvaluated : st.SimulationCount;
-        out += " " + I(replicates, 3) + " replicates for confidence limits  \n";
+        out += " " + I(EvaluatedSimulations(st), 3) + " replicates for confidence limits  \n";
     } else if (st.MethodName == "Ripley") {
         out += "Method Ripley (circle) with " + I(st.SimulationCount, 3) + " replicates for confidence limits  ";
         if (st.EnvelopeFifth == 1) out += "   5th lowest and highest values of 999 simulations";
@@ -261,9 +267,9 @@ void TableRows(const State& st, std::string& out) {
     const bool subsample = st.NullModel == "subsample";
     const bool cluster22 = st.NullModel == "cluster22";
     const int r0 = ripley ? 1 : 0;
-    // Without a simulation there are no envelopes: 0 in their columns, and
-    // every value marked as within them.
-    const bool tested = st.SimulationCount > 0;
+    // Without an evaluated simulation there are no envelopes: 0 in their
+    // columns, and every value marked as within them.
+    const bool tested = EvaluatedSimulations(st) > 0;
     const auto env = [&](const std::vector<double>& a, int r) { return tested ? At(a, r) : 0.0; };
     for (int r = r0; r <= st.RadMax; ++r) {
         const double uni = At(st.ResultUni, r), e1 = env(st.EnvelopeArray1, r), e2 = env(st.EnvelopeArray2, r);

@@ -458,8 +458,11 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     st.SimulationIndex = 0;
     int run = 0;
 
-    // 2. Objects of the observed data.
-    if (st.ShapeFile1.empty() && st.ShapeFile2.empty()) LabelShapeModeObjects(st);
+    // 2. Objects of the observed data. Objects the run reduced to their centre
+    // cells are not labelled again: centres in one cell or in touching cells
+    // would merge into one object.
+    if (st.ShapeFile1.empty() && st.ShapeFile2.empty() && !st.ObjectsLabelledAtCentres) LabelShapeModeObjects(st);
+    st.ObjectsLabelledAtCentres = false;
 
     // 3. The confidence files: new files, in place of the earlier ones once
     // they are complete and the run has ended (also after Stop and Close).

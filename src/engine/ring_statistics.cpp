@@ -325,6 +325,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
             if (st.PatternGridCopy[0][x][y] > 0) st.CountPattern1 += st.PatternGridCopy[0][x][y];
             if (st.PatternGridCopy[1][x][y] > 0) st.CountPattern2 += st.PatternGridCopy[1][x][y];
         }
+    if (observed && ownFiles) st.ObservedCountPattern2 = st.CountPattern2;
     form.ProgressBar.SetRange(0, static_cast<int>(Trunc(st.CountPattern1)));
 
     // Weights of the inhomogeneous statistics (observed data only).

@@ -211,7 +211,7 @@ bool CombineReplicatePlots(TForm1& f) {
 
     // The settings of the first plot, then the pooled analysis over them.
     st.ResultsFileName = ReplicateResultFileName(list[0].counts.name);
-    if (!RestoreSettings(f, list[0].result)) return false;
+    if (!RestoreSettings(f, list[0].result, true)) return false;
     st.CombineReplicates = true;
     st.DataFileName = list[0].counts.name;
     st.MethodName = method;
@@ -219,6 +219,7 @@ bool CombineReplicatePlots(TForm1& f) {
     st.SimulationCount = sims;
     st.EnvelopeFifth = 0;
     st.CountPattern1 = n1, st.CountPattern2 = n2, st.StudyArea = areaSum;
+    st.ObservedCountPattern2 = n2;
     st.Lambda1 = lambda1, st.Lambda2 = lambda2;
     st.ResultUni = uni, st.ResultBi = bi;
     st.ResultArrayA = a.empty() ? uni : a, st.ResultArrayB = b.empty() ? bi : b;

@@ -351,7 +351,7 @@ void CopyObservedGrid(State& st) {
 // (data, border, object or intensity file) that is not in the working folder
 // or that its reader would refuse. Every named file is read here, before any
 // control changes.
-std::string RestoreProblem(const ResultFileSettings& s) {
+std::string RestoreProblem(const ResultFileSettings& s, bool forPlots) {
     const std::string nothing = "; no settings were restored.";
     const auto missing = [&](const std::string& what, const std::string& name) {
         return "The " + what + " " + QuoteShort(name, 200) + " named in the result file is not in the working folder" +
@@ -361,7 +361,7 @@ std::string RestoreProblem(const ResultFileSettings& s) {
         return std::string(e.what()) + "\nThe " + what + " named in the result file cannot be read" + nothing;
     };
     const bool pp = s.analysisMode == "pp";
-    if (IsPooledResult(s)) {
+    if (IsPooledResult(s) && !forPlots) {
         std::string plots;
         for (const std::string& r : s.replicateFiles) plots += (plots.empty() ? "" : ", ") + QuoteShort(r, 60);
         return "This result file holds the pooled result of the replicate plots" + (plots.empty() ? "" : " " + plots) +
@@ -448,10 +448,10 @@ bool LoadSettingsFromResultsFile(TForm1& form) {
     return RestoreSettings(form, s);
 }
 
-bool RestoreSettings(TForm1& form, const ResultFileSettings& s) {
+bool RestoreSettings(TForm1& form, const ResultFileSettings& s, bool forPlots) {
     TForm1& f = form;
     State& st = f.st;
-    const std::string problem = RestoreProblem(s);
+    const std::string problem = RestoreProblem(s, forPlots);
     if (!problem.empty()) {
         st.MessageResult = f.MessageBox(problem, kErrorCaption, MB_OK);
         return false;

@@ -13,9 +13,11 @@ struct ResultFileSettings;
 bool LoadSettingsFromResultsFile(TForm1& form);
 
 // Why the files that a parsed result file names cannot be restored (the data
-// file, a border or intensity file not in the working folder), or "".
-std::string RestoreProblem(const ResultFileSettings& s);
+// file, a border or intensity file not in the working folder), or "". A
+// pooled result is refused unless its settings serve a new combination of
+// plots (`forPlots`): the plot it names then stands for the plots it joined.
+std::string RestoreProblem(const ResultFileSettings& s, bool forPlots = false);
 
 // The checks and the restore of an already parsed file (false: a message was
 // shown and nothing changed).
-bool RestoreSettings(TForm1& form, const ResultFileSettings& s);
+bool RestoreSettings(TForm1& form, const ResultFileSettings& s, bool forPlots = false);

@@ -144,9 +144,14 @@ void RunPointPatternBlock(TForm1& f) {
             ReadShapeTempFile(f.st);
         }
     }
-    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty())
+    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
         LabelShapeModeObjects(st);
-    if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) ReadPatternTempFiles(st);
+        st.ObjectsLabelledAtCentres = true;
+    }
+    if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) {
+        ReadPatternTempFiles(st);
+        st.ObjectsLabelledAtCentres = false;  // other patterns, to be labelled by the simulations
+    }
     if (st.MessageResult == 1) return;
 
     if (st.NullModel == "cluster22") {
@@ -303,8 +308,9 @@ void RunCorrelationBlock(TForm1& f) {
     // The permutations start from the observed values at full precision.
     st.CellDataObserved = st.CellData;
     ResetCorrelationEnvelopes(st);
+    // Without confidence limits no permutation is evaluated: the result file
+    // says 0 replicates and has no envelopes.
     const bool envelopes = f.CheckBoxConfidence.Checked();
-    if (!envelopes) st.PermutationsEvaluated = -1;
     if (envelopes) {
         SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, {});
         // The maps and exports after the run show the data, not the last permutation.
@@ -403,6 +409,7 @@ void CalculateIndex(TForm1& f) {
     f.TrackBarPosy.SetPosition(0);
     f.st.SimulatedMapShown = false;
     f.st.SimulationInGrids = false;
+    f.st.ObjectsLabelledAtCentres = false;
     f.st.JoinedStatisticMode = false;
     f.st.DoubleClusterStage = 0;
     f.Panel6.Hide();

@@ -63,6 +63,8 @@ void CopyReplicateFiles(State& st, const std::string& resultName, const std::str
 std::vector<std::string> SaveResultsFileNames(const State& st, const std::string& resultName, bool copies) {
     std::vector<std::string> names = {resultName + ".res"};
     if (!copies) return names;
+    // A pooled result saves no count file; a joined random labelling saves the joined ones.
+    if (st.JoinedStatisticMode && !(st.JoinedRandomLabeling && st.NullModel == "subsample")) return names;
     if (st.NullModel == "subsample") {
         names.push_back(resultName + "_1.rep");
         names.push_back(resultName + "_2.rep");
@@ -70,4 +72,26 @@ std::vector<std::string> SaveResultsFileNames(const State& st, const std::string
         names.push_back(resultName + ".rep");
     }
     return names;
+}
+
+void SaveCountsToCombine(TForm1& f, const std::string& resultName) {
+    State& st = f.st;
+    // The joined random labelling shows the curves of the joined count files.
+    if (st.JoinedRandomLabeling && st.NullModel == "subsample") {
+        CopyUpToEmptyLine("RL_join_1.rlb", resultName + "_1.rep", st.DataFileName);
+        CopyUpToEmptyLine("RL_join_2.rlb", resultName + "_2.rep", st.DataFileName);
+        return;
+    }
+    // Pooled again, the plots of a pooled result would count as one plot (one
+    // point less per plot, the observed range over the plots), and its result
+    // file names a count file instead of a data file.
+    if (st.JoinedStatisticMode) {
+        st.MessageResult = f.MessageBox(
+            "The pooled result was saved as \"" + resultName +
+                ".res\". A pooled result cannot be combined with other plots again, so no count file was saved: to "
+                "pool more plots, list their count files together with those of these plots.",
+            kErrorCaption, MB_OK);
+        return;
+    }
+    CopyReplicateFiles(st, resultName, st.DataFileName);
 }

@@ -22,3 +22,9 @@ void CopyReplicateFiles(State& st, const std::string& resultName, const std::str
 // The files that "ok" of "Save results" writes under resultName: the result
 // file and, with `copies`, the copies of the count files.
 std::vector<std::string> SaveResultsFileNames(const State& st, const std::string& resultName, bool copies);
+
+// The counts of the result shown, saved to combine it with other plots: the
+// joined count files of a joined random labelling as resultName + "_1.rep" and
+// "_2.rep"; for a result pooled from several plots a message that it cannot be
+// combined again; otherwise the run's count files (CopyReplicateFiles).
+void SaveCountsToCombine(TForm1& form, const std::string& resultName);

@@ -68,6 +68,9 @@ struct State {
 
     // Counts, areas and intensities of the current evaluation.
     double CountPattern1 = 0, CountPattern2 = 0;
+    // Points of pattern 2 in the observed data (or the pooled plots) of the
+    // curves shown; -1 before any.
+    double ObservedCountPattern2 = -1;
     double StudyArea = 0;
     double Lambda1 = 0, Lambda2 = 0;
     int DataCellCounter = 0;
@@ -178,8 +181,8 @@ struct State {
     int MessageResult = 0;
     int SimulationIndex = 0;
     int SimulationCount = 0;
-    // Permutations evaluated by the last correlation envelopes; -1 when the
-    // last correlation run asked for none.
+    // Permutations evaluated by the last correlation run (0 without
+    // confidence limits); -1 before the first.
     int PermutationsEvaluated = -1;
     int EnvelopeFifth = 0;
     int InvertMaskAnswer = 0;
@@ -210,6 +213,9 @@ struct State {
     // Objects of real shape: the count of the last labelling, of the two object
     // files, and the new labels (1 or 2) of random labelling, in file order.
     int NumObjects = 0, NumObjects1 = 0, NumObjects2 = 0;
+    // The run labelled the objects and left their centre cells in the pattern
+    // grids ("Point" approximation): the object files already hold them.
+    bool ObjectsLabelledAtCentres = false;
     std::vector<int> ObjectLabel1, ObjectLabel2;
     int OutOfGrid = 0;
 

@@ -202,13 +202,12 @@ void TForm1::Button7Click() {
 // Screen size.
 
 namespace {
-// Charts on screen are drawn again for the new screen, as a run there would.
+// Charts on screen take the new screen's places and steps with what they show:
+// drawing them again from the window's settings could show something else
+// (a pooled result, or confidence limits unticked since).
 void RedrawChartsForScreen(TForm1& f, const std::string& before) {
     if (f.st.ScreenSize == before || !f.PlotCorrelation.Visible()) return;
-    if (f.st.AnalysisMode == "corr")
-        ShowCorrelationPlots(f);
-    else if (f.st.AnalysisMode == "pp")
-        ShowResultPlots(f);
+    if (f.st.AnalysisMode == "corr" || f.st.AnalysisMode == "pp") FitResultChartsToScreen(f);
 }
 }  // namespace
 

@@ -189,7 +189,7 @@ void TForm1::Button30Click() {
                                       kErrorCaption, MB_OK);
         return;
     }
-    if (const std::string missing = RestoreProblem(plot); !missing.empty()) {
+    if (const std::string missing = RestoreProblem(plot, true); !missing.empty()) {
         st.MessageResult = MessageBox(missing, kErrorCaption, MB_OK);
         return;
     }
@@ -218,7 +218,7 @@ void TForm1::Button30Click() {
     st.ResultBaseName = resultBase;
     st.DataFileName = st.ReplicateFiles[0];
     st.ResultsFileName = resultFile;
-    RestoreSettings(*this, plot);
+    RestoreSettings(*this, plot, true);
     ReadFormSettings(*this);
     st.JoinedRandomLabeling = true;
     st.NullModel = "subsample";

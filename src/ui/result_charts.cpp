@@ -262,10 +262,13 @@ void ShowResultPlots(TForm1& form) {
     FillEnvelope(form.Series6, st.EnvelopeArray2, 1, radMax, envelopes);
     form.ProcessMessages();
 
-    // Bivariate chart.
+    // Bivariate chart. Without points of pattern 2 there is no bivariate
+    // statistic (L12(r) - r would be -r, O12 0): no curve, no envelopes.
     PlaceBivariateChart(form);
-    envelopes = confidence && HasEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, radMax);
-    const ValueRange bi = ComputeValueRange(radMax, st.ResultBi, envelopes ? st.EnvelopeArray3 : none,
+    const bool noPattern2 = !subsample && !cluster22 && st.ObservedCountPattern2 == 0;
+    const std::vector<double>& curve = noPattern2 ? none : st.ResultBi;
+    envelopes = confidence && !noPattern2 && HasEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, radMax);
+    const ValueRange bi = ComputeValueRange(radMax, curve, envelopes ? st.EnvelopeArray3 : none,
                                             envelopes ? st.EnvelopeArray4 : none, confidence, circle, subsample);
     Chart& pcc = form.PlotCrossCorr;
     SetDistanceAxis(pcc, radMax);
@@ -277,15 +280,18 @@ void ShowResultPlots(TForm1& form) {
         pcc.LeftAxis.title = circle ? "L12(r)" : "O12(r)";
     st.StatisticPair = subsample ? pair.biTitle : "";
     pcc.AxesChanged();
+    std::vector<std::string> title;
     if (circle)
-        pcc.SetTitleLines({"Bivariate L-function (Ripley)"});
+        title = {"Bivariate L-function (Ripley)"};
     else if (subsample)
-        pcc.SetTitleLines({"Bivariate random labeling with g-function (V-B)"});
+        title = {"Bivariate random labeling with g-function (V-B)"};
     else
-        pcc.SetTitleLines({"Bivariate O-ring statistic (V-B)"});
+        title = {"Bivariate O-ring statistic (V-B)"};
+    if (noPattern2) title.push_back("No points of pattern 2");
+    pcc.SetTitleLines(title);
 
-    FillCurve(form.LineSeries1, st.ResultBi, 1, radMax, kBlack);
-    FillCurve(form.PointSeries1, st.ResultBi, 1, radMax, kRed);
+    FillCurve(form.LineSeries1, curve, 1, radMax, kBlack);
+    FillCurve(form.PointSeries1, curve, 1, radMax, kRed);
     FillLevel(form.LineSeries2, 0, radMax, kBlack);
     FillLevel(form.LineSeries3, st.Lambda2, radMax, kSilver);
     FillEnvelope(form.Series7, st.EnvelopeArray4, 1, radMax, envelopes);
@@ -336,4 +342,26 @@ void ShowCorrelationPlots(TForm1& form) {
     FillEnvelope(form.Series7, st.EnvelopeArray4, 0, radMax, envelopes);
     FillEnvelope(form.Series8, st.EnvelopeArray3, 0, radMax, envelopes);
     form.ProcessMessages();
+}
+
+void FitResultChartsToScreen(TForm1& form) {
+    const State& st = form.st;
+    const bool large = st.ScreenSize == "large";
+    Chart& pc = form.PlotCorrelation;
+    Chart& pcc = form.PlotCrossCorr;
+    PlaceUnivariateChart(form);
+    if (st.AnalysisMode == "corr") {
+        pc.LeftAxis.increment = large ? 0.3 : 0.4;
+        pc.AxesChanged();
+        pcc.SetBounds(pc.Left(), pc.Top() + pc.Height(), pc.Width(), pc.Height());
+        return;
+    }
+    const int n = large ? 5 : 4;
+    form.ButtonSaveResultsPP.SetLeft(pc.Width() - 80);
+    form.ButtonSaveResultsPP.SetTop(pc.Height() - 22);
+    pc.LeftAxis.increment = RoundAxisIncrement(pc.LeftAxis.minimum, pc.LeftAxis.maximum, n);
+    pc.AxesChanged();
+    PlaceBivariateChart(form);
+    pcc.LeftAxis.increment = RoundAxisIncrement(pcc.LeftAxis.minimum, pcc.LeftAxis.maximum, n);
+    pcc.AxesChanged();
 }

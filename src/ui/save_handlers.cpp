@@ -21,7 +21,7 @@ void TForm1::ButtonOKResultsPPClick() {
     if (!ConfirmReplace(*this, SaveResultsFileNames(st, name, copies), st.DataFileName, &st.MessageResult)) return;
     st.ResultBaseName = name;
     WriteResultFile(st, 1);
-    if (copies) CopyReplicateFiles(st, st.ResultBaseName, st.DataFileName);
+    if (copies) SaveCountsToCombine(*this, st.ResultBaseName);
     FileListBoxExample.Refresh();
     PanelSaveRPP.Hide();
 }

@@ -219,16 +219,22 @@ protected:
         return log.str();
     }
 
-    void ExpectCurves(const Curves& want, bool circle) {
+    // Without points of pattern 2 in the study area the bivariate chart has no curve.
+    void ExpectCurves(const Curves& want, bool circle, const Pattern& p) {
         const SeriesDump uni = ReadSeries(dir_ / "uni.txt"), bi = ReadSeries(dir_ / "bi.txt");
         const auto& u = uni.at("Series1");
         const auto& b = bi.at("LineSeries1");
+        int points2 = 0;
+        for (int x = 1; x <= p.nx; ++x)
+            for (int y = 1; y <= p.ny; ++y)
+                if (p.mask[x][y]) points2 += p.p2[x][y];
         ASSERT_EQ(u.size(), static_cast<std::size_t>(want.radMax));
-        ASSERT_EQ(b.size(), static_cast<std::size_t>(want.radMax));
+        ASSERT_EQ(b.size(), points2 > 0 ? static_cast<std::size_t>(want.radMax) : 0u);
         for (int r = 1; r <= want.radMax; ++r) {
             EXPECT_EQ(u[r - 1].first, r);
             EXPECT_NEAR(u[r - 1].second, want.uni[r], 2e-6) << (circle ? "L11" : "O11") << " at r = " << r;
-            EXPECT_NEAR(b[r - 1].second, want.bi[r], 2e-6) << (circle ? "L12" : "O12") << " at r = " << r;
+            if (points2 > 0)
+                EXPECT_NEAR(b[r - 1].second, want.bi[r], 2e-6) << (circle ? "L12" : "O12") << " at r = " << r;
         }
     }
 
@@ -264,7 +270,7 @@ protected:
     void Check(const std::string& scenario, const Pattern& p, bool circle) {
         const std::string log = Run(scenario);
         EXPECT_EQ(log.find("box ["), std::string::npos) << "no message box expected:\n" << log;
-        ExpectCurves(BruteForce(p, circle), circle);
+        ExpectCurves(BruteForce(p, circle), circle, p);
         ExpectTempFiles(p);
         ExpectPointFile(p, circle);
     }
@@ -824,7 +830,7 @@ TEST_F(EndToEnd, PointCoordinatesInsideTheExampleBorderLine) {
         }
     EXPECT_GT(inside, 4000);
     EXPECT_LT(inside, 7000);
-    ExpectCurves(BruteForce(p, false), false);
+    ExpectCurves(BruteForce(p, false), false, p);
     ExpectTempFiles(p);
     ExpectPointFile(p, false);
     fs::create_directories(TESSAVO_TEST_OUTPUT_DIR);
