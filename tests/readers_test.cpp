@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "data/readers.h"
+#include "data/result_file.h"
+#include "data/result_file_reader.h"
 #include "state/state.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
@@ -476,6 +478,23 @@ TEST_F(ReadersTest, MessagesShowTheWordAsTheFileHoldsIt) {
         EXPECT_NE(text.find(c.says), std::string::npos) << text;
         EXPECT_EQ(text.find(nul), std::string::npos) << "no NUL in a message";
     }
+}
+
+// A result file saved again by an editor that puts a byte-order mark first
+// restores the same settings.
+TEST_F(ReadersTest, AResultFileWithAByteOrderMarkReadsAlike) {
+    State r;
+    r.AnalysisMode = "pp", r.DataFileName = "plot.dat", r.MethodName = "V-B", r.SimulationCount = 19;
+    r.RingWidth = 1, r.NullModel = "12random", r.DataMode = "multiple", r.DataFormat = "list";
+    r.AreaMode = "all", r.GridNX = r.GridNY = 10, r.RadMax = 4, r.ResultBaseName = "plain", r.CellSize = 1;
+    WriteResultFile(r, 1);
+    WriteFile("marked.res", "\xEF\xBB\xBF" + ReadFile("plain.res"));
+    const ResultFileSettings plain = ReadResultFileSettings("plain.res");
+    const ResultFileSettings marked = ReadResultFileSettings("marked.res");
+    EXPECT_EQ(marked.dataFileName, "plot.dat");
+    EXPECT_EQ(marked.analysisMode, plain.analysisMode);
+    EXPECT_EQ(marked.simulationCount, 19);
+    EXPECT_EQ(marked.keyword, plain.keyword);
 }
 
 }  // namespace
