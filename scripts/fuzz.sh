@@ -11,7 +11,10 @@ seconds="${1:?usage: scripts/fuzz.sh SECONDS [HARNESS...]}"
 shift
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  harnesses=(list matrix ascii_grid point_list border temp_files count_files result_file)
+  for source in "$top"/tests/fuzz/fuzz_*.cpp; do
+    name="$(basename "$source" .cpp)"
+    harnesses+=("${name#fuzz_}")
+  done
 fi
 build="$top/build-asan"
 if [ ! -x "$build/tests/fuzz/fuzz_${harnesses[0]}" ]; then

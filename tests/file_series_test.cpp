@@ -261,4 +261,14 @@ TEST_F(FileSeriesTest, OkButtonChecksItsInputAndARunRefusesABadBase) {
     EXPECT_FALSE(f().PanelQuillon.Showing());
 }
 
+// A file saved with a byte-order mark keeps the landscape fields of its line 1.
+TEST_F(FileSeriesTest, AByteOrderMarkKeepsTheLandscapeFields) {
+    WriteFile("test3.dat", "\xEF\xBB\xBF" + Grid(2, "       4   0.125   1.000"));
+    RunSeries();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    const auto lines = Lines(ReadFile("uni_test.res"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2].rfind("m4,0.125,1.000,  1,", 0), 0u) << lines[2];
+}
+
 }  // namespace

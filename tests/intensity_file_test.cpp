@@ -100,6 +100,10 @@ TEST_F(IntensityFileTest, RefusedFilesLeaveNoIntensityLoaded) {
         {"1 4 1 3 2 1.0\n1 1 0 0.5\n5 1 0 0.5\n",
          {"File \"bad.int\", line 3: the cell (5, 1) lies outside the grid of 4 x 3 cells; no intensity is loaded"}},
         {"1 4 1 3 1 1.0\n1 1 0 half\n", {}},
+        // A size beyond an Integer is refused, not wrapped to the grid's 4.
+        {"1 4294967300 1 3 1 1.0\n1 1 0 0.5\n",
+         {"File \"bad.int\", line 1: expected the number of columns, but 4294967300 is too large"}},
+
     };
     WriteFile("good.int", "1 4 1 3 1 1.0\n1 1 0 0.5\n");
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/app_test.h"
 #include "window_fixture.h"
 
 using ModeHandlersTest = WindowTest;
@@ -240,4 +241,75 @@ TEST_F(ModeHandlersTest, HomogeneityMethodPanelClosesInOtherModes) {
     EXPECT_FALSE(form.PanelMethodHomTest.Visible());
     form.RadioButtonHom.UserClick();
     EXPECT_TRUE(form.PanelMethodHomTest.Visible());
+}
+
+// The cell size proposed for a point list is one the cell-size field can show
+// and read back: a file whose extent gives none is refused with one message
+// at the line of its farthest bound, and a small size is never shown as zero.
+struct CellSizeProposalTest : AppTest {
+    std::vector<std::string> Texts() const { return MessageTexts(script); }
+    // A fresh window, the file chosen and point coordinates clicked.
+    void ChoosePoints(const std::string& name, const std::string& text) {
+        script.log.clear();
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        WriteFile(name, text);
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect(name));
+        f().RadioButtonList.UserClick();
+        f().RadioButtonPunkte.UserClick();
+    }
+};
+
+TEST_F(CellSizeProposalTest, ExtentsWithoutACellSizeAreRefusedOnce) {
+    struct Case {
+        const char* text;
+        const char* says;  // after 'File "p.dat", '
+    };
+    const Case cases[] = {
+        {"0 1e300 0 10 2\n1 1 1 0\n5 5 0 1\n", "line 1: the points span x from 0 to 1e+300, wider than 100 cells"},
+        {"0 10 0 10 3\n1 1 1 0\n5 -1e300 0 1\n2 2 1 0\n", "line 3: the points span y from -1e+300 to 10, wider"},
+        {"0 3e11 0 1 1\n1 1 1 0\n", "line 1: the points span x from 0 to 3e+11, wider"},
+        {"0 1e-8 0 1e-8 1\n1e-9 1e-9 1 0\n", "line 1: the points span only x from 0 to 1e-08, narrower"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ChoosePoints("p.dat", c.text);
+        ASSERT_EQ(Texts().size(), 1u) << ::testing::PrintToString(Texts());
+        EXPECT_NE(Texts()[0].find(std::string("File \"p.dat\", ") + c.says), std::string::npos) << Texts()[0];
+        EXPECT_EQ(f().Edit6.Text(), "1") << "the field keeps a number";
+        // The run then refuses the file, not the field.
+        script.log.clear();
+        f().ButtonStart.UserClick();
+        for (const std::string& t : Texts()) EXPECT_EQ(t.find("is not a number"), std::string::npos) << t;
+    }
+    // A span the field holds is proposed as before.
+    ChoosePoints("q.dat", "0 2e11 0 10 1\n1 1 1 0\n");
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_EQ(f().Edit6.Text(), "2000000000.00");
+}
+
+TEST_F(CellSizeProposalTest, SmallCellSizesAreShownAndReadBack) {
+    // 100 cells of 0.00003 along x: "0.00" would read back as no cell size.
+    ChoosePoints("small.dat", "0 0.003 0 0.0015 2\n0.00001 0.00001 1 0\n0.0029 0.0014 0 1\n");
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_EQ(f().Edit6.Text(), "0.000030");
+    EXPECT_DOUBLE_EQ(st().CellSize, 0.00003);
+    f().ButtonStart.UserClick();
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    ASSERT_EQ(st().GridNY, 50);
+    EXPECT_EQ(st().PatternGrid[0][1][1], 1);
+
+    // "Change grid" shows the size with 4 decimals and reads it back.
+    f().ButtonChangeGrid.UserClick();
+    EXPECT_EQ(f().Edit6.Text(), "0.000030");
+    f().ButtonOKChangeGrid.UserClick();
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(st().CellSize, 0.00003);
+    EXPECT_EQ(st().GridNY, 50);
+
+    // Sizes of 2 decimals stay as the panel always showed them.
+    ChoosePoints("wide.dat", "0 250 0 120 1\n1 1 1 0\n");
+    EXPECT_EQ(f().Edit6.Text(), "2.50");
+    f().ButtonChangeGrid.UserClick();
+    EXPECT_EQ(f().Edit6.Text(), "2.5000");
 }

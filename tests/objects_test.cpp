@@ -398,6 +398,15 @@ TEST_F(ObjectsTest, RefusedCombinationsAndMalformedObjectFiles) {
         {"1\n     1      1      0      0      1    4    1 \n", "line 2: cell (4, 1) of object 1 lies outside"},
         {"2\n     1      1      0      0      1    1    1 \n     1      1      0      0      1    1   -1 \n",
          "line 3: cell (1, -1) of object 2 lies outside"},
+        // Values beyond an Integer, and corners or extents off the grid whose
+        // offsets would overflow at placement.
+        {"1\n 95999999999      1      0      0      1    1    1 \n",
+         "line 2: expected X0 of object 1, but 95999999999 is too large"},
+        {"1\n     1      1 95999999999      0      1    1    1 \n",
+         "line 2: expected the width of object 1, but 95999999999 is too large"},
+        {"2\n     1      1      0      0      1    1    1 \n -2147483648      1      0      0      1    1    1 \n",
+         "line 3: X0 of object 2 is -2147483648; it must lie in 0..3 on the grid of 3 x 3 cells"},
+        {"1\n     1      1      0      7      1    1    1 \n", "line 2: the height of object 1 is 7; it must lie in 0..3"},
         {"1\n     1      1      0      0      2    1    1 \n", "objects.pa1\""},
         {"one\n", "objects.pa1\", line 1"},
     };

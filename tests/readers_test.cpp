@@ -2,11 +2,14 @@
 // files are refused without touching the data already read.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "data/readers.h"
+#include "data/result_file.h"
+#include "data/result_file_reader.h"
 #include "state/state.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
@@ -236,6 +239,20 @@ const GoodCase kGoodCases[] = {
          EXPECT_EQ(s.PatternGrid[0][2][3], 1);
          EXPECT_EQ(s.PatternGrid[1][4][4], 1);
      }},
+    // A UTF-8 byte-order mark before the first number, as some editors save.
+    {"ByteOrderMarkBeforeAList", "bom.dat", "\xEF\xBB\xBF" "1 3 1 3 1\n2 2 1 0\n", [](State&) {}, List,
+     [](const State& s, const TForm1&) {
+         EXPECT_EQ(s.GridNX, 3);
+         EXPECT_EQ(s.PatternGrid[0][2][2], 1);
+     }},
+    {"ByteOrderMarkBeforeTheKeyOfAnAsciiGrid", "bom.asc", "\xEF\xBB\xBF" "ncols 2\nnrows 1\n\n\n\n\n5 6\n",
+     [](State&) {}, Matrix,
+     [](const State& s, const TForm1&) {
+         EXPECT_EQ(s.GridNY, 2);
+         EXPECT_EQ(s.PatternGrid[1][1][2], 6);
+     }},
+    {"ByteOrderMarkBeforeAPointList", "bom.txt", "\xEF\xBB\xBF" "0 4 0 4 1\n1.5 2.5 1 0\n", [](State&) {}, Points,
+     [](const State& s, const TForm1&) { EXPECT_EQ(s.PatternGrid[0][2][3], 1); }},
     {"HeaderCoveringEveryCellKeepsTheArea", "h.dat", "0 9 0 9 100\n", [](State&) {}, Header,
      [](const State& s, const TForm1& f) {
          EXPECT_EQ(s.GridNX, 10);
@@ -414,6 +431,70 @@ TEST_F(ReadersTest, BadFilesAreRefusedAndThePreviousDataStay) {
         EXPECT_EQ(st.AreaMode, before.AreaMode);
         script.log.clear();
     }
+}
+
+// What a refused word was, as the message shows it: bytes that do not print
+// escaped, a whole number out of range named as too large or too small.
+TEST_F(ReadersTest, MessagesShowTheWordAsTheFileHoldsIt) {
+    struct Case {
+        std::string name, text;
+        std::function<void(TForm1&, const std::string&)> read;
+        std::string says;  // after "line N: expected ... numbers (...): "
+        int line;
+    };
+    const std::string nul("\0", 1);
+    const std::vector<Case> cases = {
+        {"nul.dat", "1 3 1 3 1\n2 3" + nul + " 1 0\n", List, "\"3\\x00\" is not an integer", 2},
+        {"control.dat", "1 3 1 3 1\n2 \x01 1 0\n", List, "\"\\x01\" is not an integer", 2},
+        {"notutf8.dat", "1 3 1 \xff 1\n", List, "\"\\xff\" is not an integer", 1},
+        {"inner_bom.dat", "1 3 \xEF\xBB\xBF" "1 3 1\n", List, "\"\\xef\\xbb\\xbf1\" is not an integer", 1},
+        {"accent.dat", "1 3 1 3 \xC3\xA9\n", List, "\"\xC3\xA9\" is not an integer", 1},
+        {"large.dat", "1 3 1 3000000000 1\n", List, "3000000000 is too large", 1},
+        {"small.dat", "-3000000000 3 1 3 1\n", List, "-3000000000 is too small", 1},
+        {"huge.dat", "1 3 1 3 1\n2 2 " + std::string(60, '9') + " 0\n", List,
+         "\"" + std::string(40, '9') + "...\" (60 characters) is too large", 2},
+        {"value.dat", "1 2 1 1\n1e999\n2\n", [](TForm1& f, const std::string& n) {
+             f.st.AnalysisMode = "map";
+             ReadDataFile(f, n, "matrix");
+         },
+         "1e999 is too large", 2},
+        {"cols.asc", "ncols 3000000000\nnrows 2\n\n\n\n\n", Matrix,
+         "followed by the number of columns, but 3000000000 is too large", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        script.log.clear();
+        {
+            std::ofstream out(c.name, std::ios::binary);
+            out << c.text;
+        }
+        c.read(form, c.name);
+        ASSERT_EQ(script.log.size(), 1u);
+        const std::string& text = script.log[0].text;
+        EXPECT_NE(text.find("File \"" + c.name + "\", line " + std::to_string(c.line) + ": expected "),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find(nul), std::string::npos) << "no NUL in a message";
+    }
+}
+
+// A result file saved again by an editor that puts a byte-order mark first
+// restores the same settings.
+TEST_F(ReadersTest, AResultFileWithAByteOrderMarkReadsAlike) {
+    State r;
+    r.AnalysisMode = "pp", r.DataFileName = "plot.dat", r.MethodName = "V-B", r.SimulationCount = 19;
+    r.RingWidth = 1, r.NullModel = "12random", r.DataMode = "multiple", r.DataFormat = "list";
+    r.AreaMode = "all", r.GridNX = r.GridNY = 10, r.RadMax = 4, r.ResultBaseName = "plain", r.CellSize = 1;
+    WriteResultFile(r, 1);
+    WriteFile("marked.res", "\xEF\xBB\xBF" + ReadFile("plain.res"));
+    const ResultFileSettings plain = ReadResultFileSettings("plain.res");
+    const ResultFileSettings marked = ReadResultFileSettings("marked.res");
+    EXPECT_EQ(marked.dataFileName, "plot.dat");
+    EXPECT_EQ(marked.analysisMode, plain.analysisMode);
+    EXPECT_EQ(marked.simulationCount, 19);
+    EXPECT_EQ(marked.keyword, plain.keyword);
 }
 
 }  // namespace

@@ -197,4 +197,35 @@ TEST_F(ShapeHandlersTest, ObjectFilesLoadThePatternsAndSaveTheShapePattern) {
     EXPECT_FALSE(f().PanelFileShape.Visible());
 }
 
+// An object file whose numbers do not fit the grid is refused in the panel
+// at its line; the run would otherwise place objects from wrapped offsets.
+TEST_F(ShapeHandlersTest, ObjectFilesWithValuesBeyondTheGridAreRefusedAtTheirLine) {
+    st().GridNX = 3;
+    st().GridNY = 2;
+    SetLength(st().PatternGrid, 2, 9, 8);
+    st().ShapeMode = "1shape";
+    struct Case {
+        const char *file, *text, *says;
+    };
+    for (const Case& c : {
+             Case{"wide.pa1", "1\n     1      1 95999999999      0      1    1    1 \n",
+                  "File \"wide.pa1\", line 2: expected the width of object 1, but 95999999999 is too large"},
+             Case{"far.pa1", "1\n 95999999999      1      0      0      1    1    1 \n",
+                  "File \"far.pa1\", line 2: expected X0 of object 1, but 95999999999 is too large"},
+             Case{"low.pa1", "1\n     1 -2147483648      0      0      1    1    1 \n",
+                  "File \"low.pa1\", line 2: Y0 of object 1 is -2147483648; it must lie in 0..2"},
+         }) {
+        SCOPED_TRACE(c.file);
+        WriteFile(c.file, c.text);
+        script.log.clear();
+        f().ButtonGetShapeFile.UserClick();
+        f().FileListBoxShape1.Refresh();
+        ASSERT_TRUE(f().FileListBoxShape1.UserSelect(c.file));
+        f().Button18.UserClick();
+        ASSERT_EQ(script.log.size(), 1u);
+        EXPECT_NE(script.log[0].text.find(c.says), std::string::npos) << script.log[0].text;
+        EXPECT_EQ(st().ShapeFile1, "") << "the file is not taken";
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <unordered_map>
 
@@ -634,6 +635,27 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
     form.FileListBox3.SetMask("*.par");
     std::vector<float> px(1), py(1);
     {
+        // A parent farther from the box of the points' header than any grid
+        // of theirs reaches would get a cell beyond the integers; it is
+        // refused at its line. A header that does not read is left to the
+        // point reader.
+        constexpr double kReach = 1e9;
+        double box[4] = {0, 0, 0, 0};
+        bool boxed = false;
+        try {
+            TextReader head(dataFile);
+            for (double& b : box) b = head.ReadReal();
+            boxed = true;
+        } catch (const TessavoError&) {
+        }
+        const auto shortly = [](double v) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.10g", v);
+            return std::string(buf);
+        };
+        const auto near = [&](double v, double a, double b) {
+            return !boxed || (v >= std::min(a, b) - kReach && v <= std::max(a, b) + kReach);
+        };
         TextReader in(parentsFile);
         for (int h = 0; h < 4; ++h) in.ReadReal("a number of the header");
         const long long np = in.ReadInt("the number of parents");
@@ -641,8 +663,14 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
         if (np < 0 || np > 10000000)
             throw FileError(parentsFile, 1, "the number of parents must lie between 0 and 10000000");
         for (long long p = 1; p <= np; ++p) {
-            px.push_back(static_cast<float>(in.ReadReal("the x of a parent")));
-            py.push_back(static_cast<float>(in.ReadReal("the y of a parent")));
+            const double x = in.ReadReal("the x of a parent"), y = in.ReadReal("the y of a parent");
+            if (!near(x, box[0], box[1]) || !near(y, box[2], box[3]))
+                throw FileError(parentsFile, in.Line(),
+                                "parent " + std::to_string(p) + " at (" + shortly(x) + ", " + shortly(y) +
+                                    ") lies more than 1000000000 beyond the extent of the points in \"" + dataFile +
+                                    "\"");
+            px.push_back(static_cast<float>(x));
+            py.push_back(static_cast<float>(y));
             in.ReadLn();
         }
     }

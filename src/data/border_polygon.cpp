@@ -110,7 +110,7 @@ void BuildMaskFromPolygon(TForm1& form, const std::string& borderFile, const std
     if (!(spanX >= 1 && spanY >= 1) || spanX * spanY > static_cast<double>(kMaxGridCells))
         throw FileError(dataFile, 1, "the header's extent does not give a grid of at least one and at most " +
                                          std::to_string(kMaxGridCells) + " cells for the cell size " +
-                                         FormatReal(st.CellSize, 0, 4));
+                                         FormatRealVisible(st.CellSize, 4));
 
     for (int i = 1; i <= b.m; ++i)
         if (!NearGrid(b.x[i], h.xmin, st.CellSize) || !NearGrid(b.y[i], h.ymin, st.CellSize))
@@ -250,10 +250,10 @@ void ReadShapeTempFile(State& st) {
     std::vector<Cell> list;
     for (long long i = 0; i < cells; ++i) {
         Cell c{};
-        c.x = static_cast<int>(in.ReadInt("a column"));
-        c.y = static_cast<int>(in.ReadInt("a row"));
-        c.c1 = static_cast<int>(in.ReadInt("a pattern-1 count"));
-        c.c2 = static_cast<int>(in.ReadInt("a pattern-2 count"));
+        c.x = in.ReadInteger("a column");
+        c.y = in.ReadInteger("a row");
+        c.c1 = in.ReadInteger("a pattern-1 count");
+        c.c2 = in.ReadInteger("a pattern-2 count");
         if (c.x < 1 || c.x > nx || c.y < 1 || c.y > ny)
             throw FileError("tempshape.dat", in.Line(), "a cell lies outside the grid");
         list.push_back(c);

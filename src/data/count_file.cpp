@@ -7,8 +7,8 @@ CountFileData ReadCountFileData(const std::string& fileName) {
     CountFileData f;
     f.name = fileName;
     TextReader in(fileName);
-    f.radMax = static_cast<int>(in.ReadInt("the largest distance class"));
-    f.simulations = static_cast<int>(in.ReadInt("the number of simulations"));
+    f.radMax = in.ReadInteger("the largest distance class");
+    f.simulations = in.ReadInteger("the number of simulations");
     f.count1 = in.ReadReal("the number of points of pattern 1");
     f.count2 = in.ReadReal("the number of points of pattern 2");
     f.area = in.ReadReal("the study area");

@@ -35,13 +35,24 @@ std::vector<Individuum> ReadObjectFile(const std::string& fileName, int nx, int 
     TextReader in(fileName);
     const int n = ReadCount(in);
     std::vector<Individuum> objects;
+    // The corner and the extent of an object lie on the grid like its cells,
+    // so that no offset computed from them leaves the integers.
+    auto onGrid = [&](int k, const char* what, int most) {
+        const std::string field = std::string(what) + " of object " + std::to_string(k + 1);
+        const int v = in.ReadInteger(field.c_str());
+        if (v < 0 || v > most)
+            throw FileError(fileName, in.Line(),
+                            field + " is " + std::to_string(v) + "; it must lie in 0.." + std::to_string(most) +
+                                " on the grid of " + std::to_string(nx) + " x " + std::to_string(ny) + " cells");
+        return v;
+    };
     for (int k = 0; k < n; ++k) {
         Individuum o;
-        o.X0 = static_cast<int>(in.ReadInt("X0 of an object"));
+        o.X0 = onGrid(k, "X0", nx);
         const int line = in.Line();
-        o.Y0 = static_cast<int>(in.ReadInt("Y0 of an object"));
-        o.Width = static_cast<int>(in.ReadInt("the width of an object"));
-        o.Height = static_cast<int>(in.ReadInt("the height of an object"));
+        o.Y0 = onGrid(k, "Y0", ny);
+        o.Width = onGrid(k, "the width", nx);
+        o.Height = onGrid(k, "the height", ny);
         const long long cells = in.ReadInt("the number of cells of an object");
         if (cells < 1 || cells > 1LL * (nx + 1) * (ny + 1))
             throw FileError(fileName, line,

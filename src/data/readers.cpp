@@ -40,18 +40,16 @@ public:
     }
     long long Int() {
         const std::string t = Next();
-        char* end = nullptr;
-        errno = 0;
-        const long long v = std::strtoll(t.c_str(), &end, 10);
-        if (*end != 0 || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-            Fail(Expected() + ": " + QuoteShort(t) + " is not an integer");
+        long long v = 0;
+        const std::string problem = ParseIntWord(t, INT_MIN, INT_MAX, v);
+        if (!problem.empty()) Fail(Expected() + ": " + problem);
         return v;
     }
     double Real() {
         const std::string t = Next();
-        char* end = nullptr;
-        const double v = std::strtod(t.c_str(), &end);
-        if (*end != 0 || !std::isfinite(v)) Fail(Expected() + ": " + QuoteShort(t) + " is not a number");
+        double v = 0;
+        const std::string problem = ParseRealWord(t, v);
+        if (!problem.empty()) Fail(Expected() + ": " + problem);
         return v;
     }
     // Skips the rest of the record's line.
@@ -64,10 +62,11 @@ public:
         const auto first = rest.find_first_not_of(" \t");
         const auto last = rest.find_last_not_of(" \t");
         rest = first == std::string::npos ? std::string() : rest.substr(first, last - first + 1);
-        char* end = nullptr;
-        errno = 0;
-        const long long v = rest.empty() ? 0 : std::strtoll(rest.c_str(), &end, 10);
-        if (rest.empty() || *end != 0 || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        long long v = 0;
+        const std::string problem = rest.empty() ? "-" : ParseIntWord(rest, INT_MIN, INT_MAX, v);
+        if (problem.find(" is too ") != std::string::npos)
+            Fail(std::string("expected a key of 6 characters followed by ") + what + ", but " + problem);
+        if (!problem.empty())
             Fail(std::string("expected a key of 6 characters followed by ") + what + ", found " + QuoteShort(s));
         return v;
     }
@@ -118,7 +117,7 @@ void CheckExtents(const std::string& fileName, int line, long long nx, long long
 
 void CheckCellSize(const std::string& fileName, double cellSize) {
     if (!(cellSize > 0))
-        FailFile(fileName, 0, "the cell size must be greater than 0 (it is " + FormatReal(cellSize, 0, 4) + ")");
+        FailFile(fileName, 0, "the cell size must be greater than 0 (it is " + FormatRealVisible(cellSize, 4) + ")");
 }
 
 // The points of the two patterns summed in 64 bits as the lines come; the
@@ -591,7 +590,7 @@ PointFile ParsePointFile(const State& st, const std::string& fileName) {
     p.ny = static_cast<int>(Trunc(spanY));
     if (p.nx <= 0 || p.ny <= 0)
         FailFile(fileName, headerLine,
-                 "the points span less than one cell of size " + FormatReal(st.CellSize, 0, 4) + " (" +
+                 "the points span less than one cell of size " + FormatRealVisible(st.CellSize, 4) + " (" +
                      std::to_string(p.nx) + " by " + std::to_string(p.ny) + " cells)");
     CheckExtents(fileName, headerLine, p.nx, p.ny);
     return p;

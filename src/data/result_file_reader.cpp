@@ -21,7 +21,8 @@ public:
     explicit Lines(const std::string& fileName) : name_(fileName) {
         std::ifstream in(fileName, std::ios::binary);
         if (!in) throw FileError(fileName, 0, "cannot be opened");
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        DropByteOrderMark(text);
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find('\n', start);

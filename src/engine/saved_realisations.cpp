@@ -84,8 +84,8 @@ void ReadGrandparents(State& st) {
     TextReader in("parpar.dat");
     SetLength(st.ParentsCopy, 2, static_cast<std::size_t>(st.NumParents) + 1);
     for (int i = 0; i <= st.NumParents; ++i) {
-        st.ParentsCopy[0][i] = static_cast<int>(in.ReadInt("the x of a grandparent"));
-        st.ParentsCopy[1][i] = static_cast<int>(in.ReadInt("the y of a grandparent"));
+        st.ParentsCopy[0][i] = in.ReadInteger("the x of a grandparent");
+        st.ParentsCopy[1][i] = in.ReadInteger("the y of a grandparent");
         in.ReadLn();
     }
 }

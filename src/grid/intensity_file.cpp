@@ -120,9 +120,9 @@ IntensityRows ReadIntensityRows(const std::string& fileName, int gridNX, int gri
     TextReader in(fileName);
     IntensityRows out;
     in.ReadInt("the first number of the grid line");
-    out.nx = static_cast<int>(in.ReadInt("the number of columns"));
+    out.nx = in.ReadInteger("the number of columns");
     in.ReadInt("the third number of the grid line");
-    out.ny = static_cast<int>(in.ReadInt("the number of rows of the grid"));
+    out.ny = in.ReadInteger("the number of rows of the grid");
     const long long n = in.ReadInt("the number of cells");
     in.ReadReal("the real number of the grid line");
     in.ReadLn();

@@ -99,6 +99,12 @@ std::string FormatReal(double value, int width, int decimals) {
     return PadLeft(std::move(out), width);
 }
 
+std::string FormatRealVisible(double value, int decimals) {
+    const std::string s = FormatReal(value, 0, decimals);
+    if (value == 0 || !std::isfinite(value) || s.find_first_of("123456789") != std::string::npos) return s;
+    const int first = static_cast<int>(std::ceil(-std::log10(std::fabs(value))));
+    return FormatReal(value, 0, std::min(first + 1, 400));
+}
 
 bool TruncFits(double x) { return x > -9.2e18 && x < 9.2e18; }
 
@@ -177,6 +183,7 @@ TextReader::TextReader(const std::string& fileName) : name_(fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw FileError(fileName, 0, "cannot be opened");
     data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    DropByteOrderMark(data_);
 }
 
 int TextReader::Peek() { return pos_ < data_.size() ? static_cast<unsigned char>(data_[pos_]) : -1; }
@@ -200,23 +207,40 @@ std::string TextReader::Token() {
     return t;
 }
 
+namespace {
+[[noreturn]] void FailWord(const std::string& file, int line, const char* what, const std::string& word,
+                           const std::string& problem) {
+    // A number out of range is named as such; any other word is quoted.
+    if (problem.find(" is too ") != std::string::npos)
+        throw FileError(file, line, std::string("expected ") + what + ", but " + problem);
+    throw FileError(file, line, std::string("expected ") + what + ", found " + QuoteShort(word));
+}
+}  // namespace
+
 long long TextReader::ReadInt(const char* what) {
     const std::string t = Token();
     if (t.empty()) throw FileError(name_, line_, std::string("expected ") + what + ", found the end of the file");
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(t.c_str(), &end, 10);
-    if (*end != 0 || errno == ERANGE) throw FileError(name_, line_, std::string("expected ") + what + ", found " + QuoteShort(t));
+    long long v = 0;
+    const std::string problem = ParseIntWord(t, LLONG_MIN, LLONG_MAX, v);
+    if (!problem.empty()) FailWord(name_, line_, what, t, problem);
     return v;
+}
+
+int TextReader::ReadInteger(const char* what) {
+    const std::string t = Token();
+    if (t.empty()) throw FileError(name_, line_, std::string("expected ") + what + ", found the end of the file");
+    long long v = 0;
+    const std::string problem = ParseIntWord(t, INT_MIN, INT_MAX, v);
+    if (!problem.empty()) FailWord(name_, line_, what, t, problem);
+    return static_cast<int>(v);
 }
 
 double TextReader::ReadReal(const char* what) {
     const std::string t = Token();
     if (t.empty()) throw FileError(name_, line_, std::string("expected ") + what + ", found the end of the file");
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (*end != 0 || !std::isfinite(v))
-        throw FileError(name_, line_, std::string("expected ") + what + ", found " + QuoteShort(t));
+    double v = 0;
+    const std::string problem = ParseRealWord(t, v);
+    if (!problem.empty()) FailWord(name_, line_, what, t, problem);
     return v;
 }
 
@@ -252,11 +276,95 @@ bool TextReader::Eoln() {
     return p >= data_.size() || data_[p] == '\n';
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at s[i] when it is a well-formed one of a
+// character that prints, else 0.
+std::size_t PrintableSequence(const std::string& s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    if (c >= 0x20 && c < 0x7F) return 1;
+    std::size_t n = 0;
+    unsigned code = 0;
+    if (c >= 0xC2 && c <= 0xDF) n = 2, code = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) n = 3, code = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) n = 4, code = c & 0x07;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are no characters;
+    // C1 controls and the byte-order mark do not print.
+    static const unsigned least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[n] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return 0;
+    if ((code >= 0x80 && code <= 0x9F) || code == 0xFEFF) return 0;
+    return n;
+}
+
+std::string Escaped(const std::string& s) {
+    static const char* const hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t n = PrintableSequence(s, i)) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(s[i++]);
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string QuoteShort(const std::string& s, std::size_t most) {
-    if (s.size() <= most) return "\"" + s + "\"";
+    std::string out(1, '"');
+    if (s.size() <= most) return out.append(Escaped(s)).append(1, '"');
     std::size_t cut = most;  // not inside a UTF-8 sequence
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + s.substr(0, cut) + "...\" (" + std::to_string(s.size()) + " characters)";
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80; ++back) --cut;
+    return out.append(Escaped(s.substr(0, cut))).append("...\" (").append(std::to_string(s.size())).append(" characters)");
+}
+
+namespace {
+// A long number in a message: its first digits.
+std::string ShownNumber(const std::string& word) { return word.size() <= 40 ? word : QuoteShort(word); }
+}  // namespace
+
+std::string ParseIntWord(const std::string& word, long long lo, long long hi, long long& value) {
+    std::size_t i = word.empty() ? 1 : (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    bool digits = i < word.size();
+    for (std::size_t k = i; k < word.size(); ++k)
+        if (word[k] < '0' || word[k] > '9') digits = false;
+    if (!digits) return QuoteShort(word) + " is not an integer";
+    errno = 0;
+    const long long v = std::strtoll(word.c_str(), nullptr, 10);
+    const bool negative = word[0] == '-';
+    if ((errno == ERANGE && !negative) || (errno != ERANGE && v > hi)) return ShownNumber(word) + " is too large";
+    if (errno == ERANGE || v < lo) return ShownNumber(word) + " is too small";
+    value = v;
+    return "";
+}
+
+std::string ParseRealWord(const std::string& word, double& value) {
+    char* end = nullptr;
+    const double v = word.empty() ? 0 : std::strtod(word.c_str(), &end);
+    // The whole word, and no NUL inside it.
+    if (word.empty() || end != word.c_str() + word.size() || std::isnan(v) ||
+        (std::isinf(v) && word.find_first_of("iI") != std::string::npos))
+        return QuoteShort(word) + " is not a number";
+    if (std::isinf(v)) return ShownNumber(word) + (v > 0 ? " is too large" : " is too small");
+    value = v;
+    return "";
+}
+
+void DropByteOrderMark(std::string& text) {
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
 }
 
 std::string TrimBlanks(const std::string& s) {

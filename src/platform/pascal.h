@@ -11,6 +11,9 @@ std::string FormatInt(long long value, int width = 0);
 // `width` characters; decimals 0 prints no decimal point. Halves of the last
 // digit round away from zero.
 std::string FormatReal(double value, int width, int decimals);
+// The same without a width, except that a value other than 0 that would show
+// as zero ("0.0000") gets the decimals of its first two significant digits.
+std::string FormatRealVisible(double value, int decimals);
 
 // Round to nearest, ties to even. Below 2^51 in magnitude, adding and taking
 // away 1.5 * 2^52 leaves exactly that integer (the sum has no fraction bits);
@@ -51,10 +54,13 @@ private:
 // A text file read sequentially: numbers and words separated by blanks and
 // line ends; ReadLn skips the rest of the line. Failures raise FileError with
 // the line number.
+// A UTF-8 byte-order mark at the start of the file is skipped.
 class TextReader {
 public:
     explicit TextReader(const std::string& fileName);
     long long ReadInt(const char* what = "an integer");
+    // An Integer: a whole number in the 32-bit range.
+    int ReadInteger(const char* what);
     double ReadReal(const char* what = "a number");
     // The next blank-separated word (the empty text at the end of the file).
     std::string ReadWord();
@@ -81,8 +87,19 @@ private:
 };
 
 // A text quoted for a message: at most `most` characters of it, with "..."
-// when it was longer.
+// when it was longer. Bytes that do not print (control characters, a
+// byte-order mark, bytes that are no UTF-8) are shown escaped, as \x00.
 std::string QuoteShort(const std::string& s, std::size_t most = 40);
+
+// A word of a file read as a whole number in lo..hi: an optional sign, then
+// decimal digits and nothing else. Empty when it is one, else what is wrong
+// with it for a message: "\"x\" is not an integer", "3000000000 is too large".
+std::string ParseIntWord(const std::string& word, long long lo, long long hi, long long& value);
+// The same for a finite real number ("\"x\" is not a number", "1e999 is too large").
+std::string ParseRealWord(const std::string& word, double& value);
+
+// Drops a UTF-8 byte-order mark from the start of a file's text.
+void DropByteOrderMark(std::string& text);
 
 // The text without leading and trailing blanks.
 std::string TrimBlanks(const std::string& s);

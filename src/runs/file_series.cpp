@@ -45,6 +45,7 @@ Landscape ReadLandscape(const std::string& fileName) {
     std::ifstream in(fileName);
     std::string line;
     std::getline(in, line);
+    DropByteOrderMark(line);
     std::istringstream s(line);
     long long skip;
     Landscape l;

@@ -1,6 +1,8 @@
 // Handlers of the settings column that read data files: point coordinates and
 // their cell size, the change of the grid, and the irregular study area.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "data/border_polygon.h"
@@ -21,9 +23,14 @@ void Turn(TForm1& f) {
     f.ProcessMessages();
 }
 
-// The bounding box of a point list: its header widened to every point.
+// A cell size in the cell-size field: never shown as zero.
+std::string CellSizeText(double v, int decimals) { return FormatRealVisible(v, decimals); }
+
+// The bounding box of a point list: its header widened to every point, with
+// the line that gave each bound.
 struct Box {
     double xmin, xmax, ymin, ymax;
+    int xminLine = 1, xmaxLine = 1, yminLine = 1, ymaxLine = 1;
 };
 
 Box ReadPointBox(const std::string& fileName) {
@@ -32,22 +39,50 @@ Box ReadPointBox(const std::string& fileName) {
     const long long n = in.ReadInt("the number of points");
     in.ReadLn();
     for (long long i = 0; i < n; ++i) {
+        const int line = in.Line();
         const double x = in.ReadReal("x"), y = in.ReadReal("y");
         in.ReadLn();
-        b.xmin = std::min(b.xmin, x);
-        b.xmax = std::max(b.xmax, x);
-        b.ymin = std::min(b.ymin, y);
-        b.ymax = std::max(b.ymax, y);
+        if (x < b.xmin) b.xmin = x, b.xminLine = line;
+        if (x > b.xmax) b.xmax = x, b.xmaxLine = line;
+        if (y < b.ymin) b.ymin = y, b.yminLine = line;
+        if (y > b.ymax) b.ymax = y, b.ymaxLine = line;
     }
     return b;
+}
+
+// The cell sizes the proposal may give: the field reads back at most the
+// largest Integer before its decimal separator, and shows the smallest in a
+// dozen characters.
+constexpr double kLargestProposedCellSize = 2147483647.0;
+constexpr double kSmallestProposedCellSize = 1e-9;
+
+std::string Short(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
 }
 }  // namespace
 
 double ProposeCellSize(TForm1& f, const std::string& fileName) {
     const Box b = ReadPointBox(fileName);
-    const double span = std::max(b.xmax - b.xmin, b.ymax - b.ymin);
+    const double spanX = b.xmax - b.xmin, spanY = b.ymax - b.ymin;
+    const double span = std::max(spanX, spanY);
     if (!(span > 0))
         throw TessavoError("File \"" + fileName + "\": the points span no area, so no cell size can be proposed.");
+    // The file's extent, refused at the line of its farthest bound.
+    const bool alongX = spanX >= spanY;
+    const double lo = alongX ? b.xmin : b.ymin, hi = alongX ? b.xmax : b.ymax;
+    const int line = std::fabs(hi) >= std::fabs(lo) ? (alongX ? b.xmaxLine : b.ymaxLine)
+                                                    : (alongX ? b.xminLine : b.yminLine);
+    const std::string extent = std::string(alongX ? "x" : "y") + " from " + Short(lo) + " to " + Short(hi);
+    if (!(span / 100 <= kLargestProposedCellSize))
+        throw FileError(fileName, line,
+                        "the points span " + extent + ", wider than 100 cells of the largest cell size " +
+                            Short(kLargestProposedCellSize) + "; no cell size can be proposed");
+    if (span / 100 < kSmallestProposedCellSize)
+        throw FileError(fileName, line,
+                        "the points span only " + extent + ", narrower than 100 cells of the smallest cell size " +
+                            Short(kSmallestProposedCellSize) + "; no cell size can be proposed");
     f.Memo1.Show();
     f.Memo2.Hide();
     f.Label25.SetCaption("proposed cell size:");
@@ -56,7 +91,7 @@ double ProposeCellSize(TForm1& f, const std::string& fileName) {
     f.Edit3.SetText(Fixed(b.xmax, 2));
     f.Edit4.SetText(Fixed(b.ymin, 2));
     f.Edit5.SetText(Fixed(b.ymax, 2));
-    f.Edit6.SetText(Fixed(span / 100, 2));
+    f.Edit6.SetText(CellSizeText(span / 100, 2));
     return TextToFloat(f.Edit6.Text());
 }
 
@@ -93,7 +128,7 @@ void TForm1::Button22Click() {
     Edit3.SetText(Fixed(st.XMax, 2));
     Edit4.SetText(Fixed(st.YMin, 2));
     Edit5.SetText(Fixed(st.YMax, 2));
-    Edit6.SetText(Fixed(st.CellSize, 4));
+    Edit6.SetText(CellSizeText(st.CellSize, 4));
     Edit7.SetText(Fixed(st.PointSizeScale, 2));
     PanelCellSize.Show();
 }
@@ -109,7 +144,7 @@ void TForm1::ButtonChangeGridClick() {
     Edit3.SetText(TrimBlanks(FormatInt(st.GridNX, 7)));
     Edit4.SetText("0");
     Edit5.SetText(TrimBlanks(FormatInt(st.GridNY, 7)));
-    Edit6.SetText(Fixed(st.CellSize, 4));
+    Edit6.SetText(CellSizeText(st.CellSize, 4));
     Turn(*this);
     ReadFormSettings(*this);
 }

@@ -44,8 +44,8 @@ PointList ReadPointList(const std::string& fileName, bool headerOnly) {
         PointLine l{};
         l.x = in.ReadReal("x");
         l.y = in.ReadReal("y");
-        l.q1 = static_cast<int>(in.ReadInt("the number of points of pattern 1"));
-        l.q2 = static_cast<int>(in.ReadInt("the number of points of pattern 2"));
+        l.q1 = in.ReadInteger("the number of points of pattern 1");
+        l.q2 = in.ReadInteger("the number of points of pattern 2");
         in.ReadLn();
         pl.lines.push_back(l);
     }

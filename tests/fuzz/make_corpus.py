@@ -98,6 +98,37 @@ def main():
     seed("count_files", "stopped", b"\x30" + counts(3, 2)[:-20] + b"\0" + counts(3, 2))
     seed("count_files", "mismatch", b"\x10" + counts(1, 2) + b"\0" + counts(1, 3))
     seed("result_file", "not-a-result", b"Pointpattern analysis of file x.dat\nnonsense\n")
+    # intensity: bits 0-1 grid (60x60, 4x3, 1x1, 16x9), 2-3 layer, 4 null-model button, 5 observed
+    # pattern in the temporary grid files, 6 matrix data
+    for pick in (0x00, 0x24, 0x38, 0x10, 0x68):
+        seed("intensity", "gradient-%02x" % pick, bytes([pick]) + example("trees_gradient.int"))
+    small = b"1 4 1 3 3 1.0\n1 1 0 0.5\n2 2 0 0.25\n4 3 0 0\n"
+    for pick in (0x01, 0x21, 0x29, 0x31):
+        seed("intensity", "small-%02x" % pick, bytes([pick]) + small)
+    seed("intensity", "sizes", b"\x21" + b"1 3 1 4 0 1.0\n")
+    seed("intensity", "outside", b"\x21" + b"1 4 1 3 2 1.0\n1 1 0 0.5\n5 1 0 0.5\n")
+    seed("intensity", "wide", b"\x21" + b"1 4294967300 1 3 1 1.0\n1 1 0 0.5\n")
+    seed("intensity", "values", b"\x39" + b"1 4 1 3 3 1.0\n1 1 0 1e308\n2 2 0 -1e308\n3 3 0 1e-320\n")
+    seed("intensity", "count", b"\x21" + b"1 4 1 3 99999999999 1.0\n")
+    # several variables: bits 0-1 the number of smoothed variables
+    for pick in (0, 1, 2, 3):
+        seed("several_variables", "plots-%d" % pick, bytes([pick]) + example("plots_variables.dat"))
+    seed("several_variables", "blanks", b"\x02" + b"3\n  x  y  id  a  b\n1 1 1 0.5 2\n1 2 2 1.5 3\n2 1 3 2.5 4\n")
+    seed("several_variables", "twice", b"\x01" + b"2\nx\ty\tid\ta\n1 1 1 0.5\n1 1 2 1.5\n")
+    seed("several_variables", "far", b"\x01" + b"2\nx\ty\tid\ta\n-2000000000 1 1 0.5\n2000000000 1 2 1.5\n")
+    seed("several_variables", "large", b"\x01" + b"2\nx\ty\tid\ta\n1 3000000000 1 0.5\n1 1 2 1e999\n")
+    seed("several_variables", "names", b"\x02" + b"1\nx\ty\tV2\tV2\ttable\n1 1 1 2 3\n")
+    # parents: the parents file, NUL, the point list; bits 0-1 sigma, 2-3 clusters, 4 CSR, 5 steering
+    parents = (b"  0.00   100.00   0.00   100.00       3\n 30.00000  30.00000  1   0\n"
+               b" 70.00000  60.00000  1   0\n 55.00000  55.00000  1   0\n")
+    for pick in (0x05, 0x15, 0x26, 0x09):
+        seed("parents", "oaks-%02x" % pick, bytes([pick]) + parents + b"\0" + example("oaks_coordinates.dat"))
+    few = b"0 10 0 10 4\n1 1 1 0\n1.5 1.2 1 0\n8 8 1 0\n8.4 8.1 1 0\n"
+    seed("parents", "none", b"\x05" + b"0 10 0 10 0\n" + b"\0" + few)
+    seed("parents", "far", b"\x05" + b"0 10 0 10 2\n1e300 1 1 0\n-1e300 -1e300 1 0\n" + b"\0" + few)
+    seed("parents", "many", b"\x05" + b"0 10 0 10 5\n" + b"1 1 1 0\n" * 5 + b"\0" + few)
+    seed("parents", "short", b"\x05" + b"0 10 0 10 3\n1 1 1 0\n" + b"\0" + few)
+    seed("parents", "count", b"\x05" + b"0 10 0 10 99999999999\n" + b"\0" + few)
 
 
 if __name__ == "__main__":
