@@ -285,7 +285,14 @@ void RunCorrelationBlock(TForm1& f) {
     // have read the buttons again).
     st.NullModel = "permutation";
     f.ButtonSaveResultsPP.Show();
-    ComputeSpatialCorrelation(f, st.Scale, st.RingWidth);
+    st.SimulationIndex = 0;  // Stop ends the analysis as it ends a Monte-Carlo run
+    if (!ComputeSpatialCorrelation(f, st.Scale, st.RingWidth)) {
+        if (!st.CloseRequested)
+            st.MessageResult = f.MessageBox("Stopped: the spatial correlation is not complete; no correlogram and no "
+                                            "result file were written.",
+                                            kErrorCaption, MB_OK);
+        throw ActionStopped();
+    }
     f.app.engine.ReadMapOptions(f);
     f.app.engine.DrawGridMap(f, st.ColourScheme);
     f.app.engine.DrawColourLegend(f, st.ColourScheme);
