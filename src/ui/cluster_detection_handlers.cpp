@@ -22,7 +22,10 @@ void TForm1::ButtonClusterDetectionClick() {
         DetectClusters(*this, st.DataFileName);
 }
 
-void TForm1::ButtonSaveParentsClick() { SaveParentsFile(*this); }
+void TForm1::ButtonSaveParentsClick() {
+    if (st.RunInProgress) return;  // the centres of a detection in progress are not whole
+    SaveParentsFile(*this);
+}
 
 void TForm1::CheckBoxParentsFileClick() { PanelSelectParentsFile.SetVisible(CheckBoxParentsFile.Checked()); }
 
