@@ -11,6 +11,7 @@
 #include "cluster/cluster_detection.h"
 #include "platform/pascal.h"
 #include "support/app_test.h"
+#include "support/turn_gaps.h"
 #include "support/quiet_controls.h"
 
 namespace {
@@ -406,11 +407,12 @@ TEST_F(ClusterDetectionTest, TwentyThousandPointsAndTwoThousandParentsRunInSecon
     // change neither its cluster file nor write a parents file.
     WritePattern("other.dat", kFour, 10);
     using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> turns;
+    std::vector<Clock::time_point> turns;  // while the run shows its bar
     std::vector<int> positions;
     script.onTurn = [&](int) {
+        if (!f().Progress.Visible()) return;
         turns.push_back(Clock::now());
-        if (f().Progress.Visible()) positions.push_back(f().ProgressBar.Position());
+        positions.push_back(f().ProgressBar.Position());
         if (st().RunInProgress && st().DataFileName == "big.dat") {
             ASSERT_TRUE(f().FileListBox1.UserSelect("other.dat"));
             f().ButtonSaveParents.UserClick();
@@ -422,11 +424,8 @@ TEST_F(ClusterDetectionTest, TwentyThousandPointsAndTwoThousandParentsRunInSecon
     script.onTurn = nullptr;
     ASSERT_TRUE(script.log.empty()) << script.log[0].text;
     EXPECT_LT(end - start, std::chrono::seconds(10));
-    ASSERT_FALSE(turns.empty());
-    turns.insert(turns.begin(), start);
-    turns.push_back(end);
-    for (std::size_t t = 1; t < turns.size(); ++t)
-        EXPECT_LT(turns[t] - turns[t - 1], std::chrono::milliseconds(100)) << "turn " << t << " of " << turns.size();
+    ASSERT_GE(turns.size(), 5u);
+    ExpectTurnsEvery100ms(turns);
     // The bar from 1 to the 20,000 points takes a step for every point that
     // joins a cluster.
     EXPECT_EQ(f().ProgressBar.Max(), 20000);

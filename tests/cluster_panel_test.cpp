@@ -11,6 +11,7 @@
 #include "cluster/cluster_models.h"
 #include "engine/null_models.h"
 #include "support/app_test.h"
+#include "support/turn_gaps.h"
 #include "support/quiet_controls.h"
 #include "model/number_entry.h"
 
@@ -90,8 +91,7 @@ TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     EXPECT_EQ(st().Fit.FitHistoryCount, 1);
     EXPECT_EQ(st().Fit.FitHistory[1].RMax, 600);
     ASSERT_GE(turns.size(), 5u) << "the scan takes " << (end - start).count() / 1e6 << " ms";
-    for (std::size_t t = 1; t < turns.size(); ++t)
-        EXPECT_LT(turns[t] - turns[t - 1], std::chrono::milliseconds(100)) << "turn " << t;
+    ExpectTurnsEvery100ms(turns);
 }
 
 TEST_F(ClusterPanelTest, ClusterProcessOpensThePanelUnlessThePatternsAreExchanged) {

@@ -11,6 +11,7 @@
 #include "correlation_oracle.h"
 #include "data/result_file.h"
 #include "support/app_test.h"
+#include "support/turn_gaps.h"
 
 namespace {
 
@@ -245,8 +246,7 @@ TEST_F(CorrelationRunTest, LongAnalysesGiveTurnsAndHearStop) {
     f().ButtonStart.UserClick();
     script.onTurn = nullptr;
     ASSERT_EQ(turns.size(), 4u);
-    for (std::size_t t = 1; t < turns.size(); ++t)
-        EXPECT_LT(turns[t] - turns[t - 1], std::chrono::milliseconds(100)) << "turn " << t;
+    ExpectTurnsEvery100ms(turns);
     EXPECT_EQ(st().RadMax, 420);
     EXPECT_EQ(Boxes(), std::vector<std::string>{"   Error!   |Stopped: the spatial correlation is not complete; no "
                                                 "correlogram and no result file were written."});

@@ -11,6 +11,7 @@
 
 #include "grid/running_mean.h"
 #include "support/app_test.h"
+#include "support/turn_gaps.h"
 #include "window_fixture.h"
 
 namespace {
@@ -260,8 +261,7 @@ TEST_F(RunningMeanRunTest, RadiiBeyondTheGridAreRefusedAndLongRunsHearStop) {
     Run("big.dat", false, 150, 190);
     script.onTurn = nullptr;
     ASSERT_EQ(turns.size(), 4u);
-    for (std::size_t t = 1; t < turns.size(); ++t)
-        EXPECT_LT(turns[t] - turns[t - 1], std::chrono::milliseconds(100)) << "turn " << t;
+    ExpectTurnsEvery100ms(turns);
     EXPECT_EQ(Boxes(),
               std::vector<std::string>{"Stopped: the running mean of radius 150 is not complete. No file was written."});
     EXPECT_FALSE(std::filesystem::exists("big_C150.txt"));
