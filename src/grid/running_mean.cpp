@@ -1,8 +1,6 @@
 #include "grid/running_mean.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "data/readers.h"
 #include "engine/worker_pool.h"
+#include "grid/column_pieces.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "platform/errors.h"
@@ -144,10 +143,8 @@ void MeanOfRows(const Grid3<double>& cd, const RunningMeanRule& rule, const Padd
     throw ActionStopped();
 }
 
-// About this many additions make one piece of work, and a batch of pieces
-// takes about kBatchTime on all threads together.
+// About this many additions make one piece of work at first.
 constexpr long long kPieceAdditions = 1 << 20;
-constexpr std::chrono::milliseconds kBatchTime{20};
 
 }  // namespace
 
@@ -189,35 +186,17 @@ bool RunningMeanGrid(const Grid3<double>& cellData, int nx, int ny, const Runnin
     }
     pad += 4;  // the four cells at once read up to three rows further
     const Padded p = PadGrid(cellData, nx, ny, pad);
-    const int n = std::max(1, threads);
-
-    // Pieces of a column, column by column; each cell's sum is the same
-    // whatever piece holds it.
-    const int rows = static_cast<int>(std::clamp<long long>(kPieceAdditions / std::max(additions, 1LL), 4, std::max(ny, 4)));
-    const long long perColumn = (ny + rows - 1) / rows;
-    const long long pieces = nx * perColumn;
-    long long batch = n, done = 0;
-    int columnsReported = 0;
-    while (done < pieces) {
-        const long long end = std::min(pieces, done + batch);
-        const auto start = std::chrono::steady_clock::now();
-        std::atomic<long long> next{done};
-        RunInParallel(static_cast<int>(std::min<long long>(n, end - done)), [&](int) {
-            for (long long k = next++; k < end; k = next++) {
-                const int x = static_cast<int>(k / perColumn) + 1;
-                const int y0 = static_cast<int>(k % perColumn) * rows + 1;
-                MeanOfRows(cellData, rule, p, runs, x, y0, std::min(ny, y0 + rows - 1), out);
-            }
+    // Pieces of columns; each cell's sum is the same whatever piece holds it.
+    const int rows = static_cast<int>(std::clamp<long long>(kPieceAdditions / std::max(additions, 1LL), 1, std::max(ny, 1)));
+    int reported = 0;
+    return RunColumnPieces(
+        1, nx, ny, rows, threads,
+        [&](int, int x, int y0, int y1) { MeanOfRows(cellData, rule, p, runs, x, y0, y1, out); },
+        [&](int columns) {
+            const int fresh = columns - reported;
+            reported = columns;
+            return !step || step(fresh);
         });
-        const auto took = std::chrono::steady_clock::now() - start;
-        if (took < kBatchTime / 2 && batch < (1LL << 30)) batch *= 2;
-        else if (took > kBatchTime && batch > n) batch = std::max<long long>(n, batch / 2);
-        done = end;
-        const int columns = static_cast<int>(done / perColumn);
-        if (step && !step(columns - columnsReported)) return false;
-        columnsReported = columns;
-    }
-    return true;
 }
 
 void RunningMeanGridLiteral(const Grid3<double>& cd, int nx, int ny, const RunningMeanRule& rule, Grid2<double>& out) {

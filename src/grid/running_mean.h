@@ -35,9 +35,10 @@ std::string RunningMeanRadiiProblem(int nx, int ny, long long rmin, long long rm
 // values (layer 1) of cellData: 0 outside, -9999 without a mean. The window
 // cells are visited in a fixed order (column outer, row inner), so the sums
 // are the same for any number of threads and any split of the work. The work
-// goes in batches of pieces of columns that take about 20 ms each; `step`
-// runs on the calling thread after each batch with the number of columns
-// completed since its last call, and ends the work when it returns false.
+// goes in batches of pieces of columns of about 20 ms (grid/column_pieces.h);
+// `step` runs on the calling thread after each batch with the number of
+// columns completed since its last call, and ends the work when it returns
+// false.
 // Returns false when `step` ended it.
 bool RunningMeanGrid(const Grid3<double>& cellData, int nx, int ny, const RunningMeanRule& rule,
                      Grid2<double>& out, int threads, const std::function<bool(int columns)>& step = {});

@@ -24,6 +24,11 @@ namespace {
     throw ActionStopped();
 }
 
+// A refusal at a line of the data file (0: the whole file), as the readers word it.
+[[noreturn]] void StopAt(TForm1& form, const std::string& file, int line, const std::string& what) {
+    StopWith(form, FileError(file, line, what).what());
+}
+
 std::string Cut20(const std::string& s) { return s.substr(0, 20); }
 
 std::string DropTrailingCr(std::string s) {
@@ -217,14 +222,14 @@ void SplitVariablesFile(TForm1& form) {
         const int line = in.Line();
         const long long x = in.ReadInt("the x of a row"), y = in.ReadInt("the y of a row");
         if (x < -kFar || x > kFar || y < -kFar || y > kFar)
-            throw FileError(file, line, "the cell (" + std::to_string(x) + ", " + std::to_string(y) +
-                                            ") lies outside -1000000000..1000000000");
+            StopAt(form, file, line,
+                   "the cell (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside -1000000000..1000000000");
         std::vector<double> values(static_cast<std::size_t>(k + 1));
         for (std::size_t c = 0; c < values.size(); ++c) {
             if (in.Eoln())
-                throw FileError(file, line, "the row holds " + std::to_string(c) + " value columns, " +
-                                                std::to_string(k + 1) + " are needed for " + std::to_string(k) +
-                                                " variables");
+                StopAt(form, file, line,
+                       "the row holds " + std::to_string(c) + " value columns, " + std::to_string(k + 1) +
+                           " are needed for " + std::to_string(k) + " variables");
             values[c] = in.ReadReal("a value of a column");
         }
         in.ReadLn();
@@ -249,14 +254,13 @@ void SplitVariablesFile(TForm1& form) {
                              std::to_string(ny) + " cells (x " + std::to_string(xmin) + " to " + std::to_string(xmax) +
                              ", y " + std::to_string(ymin) + " to " + std::to_string(ymax) + ")";
     if (nx * ny > kMaxGridCells || (nx + 7) * (ny + 7) > 2 * kMaxGridCells)
-        throw FileError(file, 0, span + ", more than the limit of " + std::to_string(kMaxGridCells) +
-                                     " cells of a grid");
+        StopAt(form, file, 0, span + ", more than the limit of " + std::to_string(kMaxGridCells) + " cells of a grid");
     const long long sparse = std::max(kSparseGridCells, kCellsPerRow * rows);
     if (nx * ny > sparse)
-        throw FileError(file, 0, span + ", more than the " + std::to_string(sparse) + " cells that " +
-                                     std::to_string(rows) + " rows may span (" + std::to_string(kCellsPerRow) +
-                                     " cells per row, at least " + std::to_string(kSparseGridCells) +
-                                     "): nearly every cell of the grid would be empty");
+        StopAt(form, file, 0,
+               span + ", more than the " + std::to_string(sparse) + " cells that " + std::to_string(rows) +
+                   " rows may span (" + std::to_string(kCellsPerRow) + " cells per row, at least " +
+                   std::to_string(kSparseGridCells) + "): nearly every cell of the grid would be empty");
     if (k >= 1) {
         const std::string problem =
             RunningMeanRadiiProblem(static_cast<int>(nx), static_cast<int>(ny), TextToInt(form.EditRmin.Text()),

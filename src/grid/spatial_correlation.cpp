@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "data/readers.h"
 #include "engine/worker_pool.h"
+#include "grid/column_pieces.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/turn_pacer.h"
@@ -21,10 +21,9 @@ namespace {
 
 constexpr double kNoData = -9999;
 constexpr int kTile = 128;  // centres of one column summed at once
-// A piece of work (centres of one column) holds about this many additions;
-// a batch of pieces takes about kBatchTime on all threads.
+// A piece of work (centres of one column) holds about this many additions at
+// first.
 constexpr long long kPieceAdditions = 4LL << 20;
-constexpr std::chrono::milliseconds kBatchTime{20};
 // Rows of the work file formatted at once: their text stays below this size.
 constexpr std::size_t kTextBatchBytes = 8u << 20;
 
@@ -184,34 +183,25 @@ public:
     bool Compute(int x1, int x2, const std::vector<std::vector<int>>& index, int count, ClassMeans& means,
                  const std::function<bool(int)>& heed) {
         means.Reserve(static_cast<std::size_t>(count) * (R_ + 1));
-        const int ny = st_.GridNY;
         long long offsets = 0;
         for (const Run& r : runs_) offsets += r.hi - r.lo + 1;
         const int rows = static_cast<int>(std::clamp<long long>(kPieceAdditions / std::max(offsets, 1LL), 1, kTile));
-        const long long perColumn = (ny + rows - 1) / rows;
-        const long long pieces = static_cast<long long>(x2 - x1 + 1) * perColumn;
         const int threads = HardwareThreads();
-        long long batch = threads, done = 0;
-        while (done < pieces) {
-            const long long end = std::min(pieces, done + batch);
-            const auto start = std::chrono::steady_clock::now();
-            std::atomic<long long> next{done};
-            RunInParallel(static_cast<int>(std::min<long long>(threads, end - done)), [&](int) {
-                std::vector<double> sum(static_cast<std::size_t>(R_ + 1) * kTile);
-                std::vector<int> area(static_cast<std::size_t>(R_ + 1) * kTile);
-                for (long long k = next++; k < end; k = next++) {
-                    const int x = x1 + static_cast<int>(k / perColumn);
-                    const int ya = 1 + static_cast<int>(k % perColumn) * rows;
-                    Rows(x, ya, std::min(ny, ya + rows - 1), rows, index[x - x1], count, means, sum, area);
+        // The class sums of a tile, one pair of buffers per worker.
+        std::vector<std::vector<double>> sums(threads);
+        std::vector<std::vector<int>> areas(threads);
+        return RunColumnPieces(
+            x1, x2, st_.GridNY, rows, threads,
+            [&](int worker, int x, int ya, int yb) {
+                std::vector<double>& sum = sums[worker];
+                std::vector<int>& area = areas[worker];
+                if (sum.empty()) {
+                    sum.resize(static_cast<std::size_t>(R_ + 1) * kTile);
+                    area.resize(sum.size());
                 }
-            });
-            const auto took = std::chrono::steady_clock::now() - start;
-            if (took < kBatchTime / 2 && batch < (1LL << 30)) batch *= 2;
-            else if (took > kBatchTime && batch > threads) batch = std::max<long long>(threads, batch / 2);
-            done = end;
-            if (heed && !heed(x1 - 1 + static_cast<int>(done / perColumn))) return false;
-        }
-        return true;
+                Rows(x, ya, yb, rows, index[x - x1], count, means, sum, area);
+            },
+            [&](int columns) { return !heed || heed(x1 - 1 + columns); });
     }
 
 private:
