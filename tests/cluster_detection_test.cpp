@@ -3,6 +3,7 @@
 // run cannot use, and the cell index against the pairwise count.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include "cluster/cluster_detection.h"
 #include "platform/pascal.h"
 #include "support/app_test.h"
+#include "support/turn_gaps.h"
+#include "support/quiet_controls.h"
 
 namespace {
 
@@ -332,6 +335,120 @@ TEST_F(ClusterDetectionTest, CellIndexMatchesPairwiseCount) {
             for (int x = 0; x < maps[0].Width(); ++x) diff += !(maps[0].Pixel(x, y) == maps[1].Pixel(x, y));
         EXPECT_TRUE(maps[0] == maps[1]) << diff << " " << maps[0].Width() << "x" << maps[0].Height() << " " << maps[1].Width() << "x" << maps[1].Height();
     }
+}
+
+// With known parents the cell index seeds, counts and joins as the pairwise
+// loops do: the same cluster file, map and panel on the same draws. Parents
+// far off, on one cell, below -9999 (used from the start), more than the
+// clusters asked for and fewer (clusters without a parent sit at (0, 0)).
+TEST_F(ClusterDetectionTest, KnownParentsCellIndexMatchesThePairwiseLoops) {
+    struct Case {
+        int parents, per, csr, sigma, clusters, share;
+        bool steer;
+        std::uint32_t seed;
+    } cases[] = {{8, 12, 60, 3, 8, 10, true, 11},  {15, 6, 150, 2, 10, 30, true, 12}, {5, 25, 0, 5, 9, 0, false, 13},
+                 {10, 10, 80, 4, 14, 20, true, 14}, {0, 0, 120, 3, 4, 50, true, 15}, {3, 20, 100, 3, 12, 10, true, 16}};
+    f().CheckBoxParentsFile.UserClick();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Generator g{c.seed};
+        std::vector<Parent> ps;
+        for (int i = 0; i < c.parents; ++i) ps.push_back({10.0 + g.Draw(180), 10.0 + g.Draw(180)});
+        WritePattern("r.dat", ps, c.per, 0, 0, 200, c.csr, c.seed);
+        std::ostringstream par;
+        const int listed = c.parents + 4;
+        par << "0 200 0 200 " << listed << "\n";
+        for (const Parent& p : ps) par << p.x + 0.3 << " " << p.y - 0.2 << " 1 0\n";
+        par << ps.empty() << " 1 1 0\n";                      // near a corner
+        par << "-10000 50 1 0\n";                             // used from the start
+        par << "5000 5000 1 0\n";                             // far from every point
+        par << (ps.empty() ? 100.0 : ps[0].x) << " " << (ps.empty() ? 100.0 : ps[0].y) << " 1 0\n";  // a shared cell
+        std::ofstream("r.par") << par.str();
+        f().FileListBox3.Refresh();
+        ASSERT_TRUE(f().FileListBox3.UserSelect("r.par"));
+        std::string outputs[2], panel[2];
+        Bitmap maps[2];
+        for (int literal = 0; literal < 2; ++literal) {
+            UseLiteralNeighbourCountForTests(literal == 1);
+            st().Rand.seed = 99;
+            f().OriginalMap.ClearPicture();
+            f().OriginalMap.Canvas().pen.color = colors::Black;
+            Run("r.dat", c.sigma, c.clusters, c.share, c.steer);
+            ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+            outputs[literal] = ReadAll("r.cls");
+            maps[literal] = f().OriginalMap.Picture();
+            panel[literal] = f().EditRestPoints.Text() + "|" + f().EditClNo.Text() + "|" + f().Edit11.Text() + "|" +
+                             std::to_string(st().Rand.seed);
+        }
+        UseLiteralNeighbourCountForTests(false);
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_TRUE(maps[0] == maps[1]);
+        EXPECT_EQ(panel[0], panel[1]);
+    }
+}
+
+// 20,000 points around 2,000 known parents (once 147 s, the first turn of
+// the message loop after more than two minutes): seconds, with turns at
+// least every 100 ms and the progress bar moving; Stop ends a run.
+TEST_F(ClusterDetectionTest, TwentyThousandPointsAndTwoThousandParentsRunInSeconds) {
+    Generator g{5};
+    std::vector<Parent> ps;
+    for (int i = 0; i < 2000; ++i) ps.push_back({5.0 + g.Draw(990), 5.0 + g.Draw(990)});
+    WritePattern("big.dat", ps, 10, 0, 0, 1000, 0, 5);
+    std::ostringstream par;
+    par << "0 1000 0 1000 2000\n";
+    for (const Parent& p : ps) par << p.x << " " << p.y << " 1 0\n";
+    std::ofstream("big.par") << par.str();
+    f().CheckBoxParentsFile.UserClick();
+    f().FileListBox3.Refresh();
+    ASSERT_TRUE(f().FileListBox3.UserSelect("big.par"));
+
+    // Another data file chosen and "Save parents" pressed during the run
+    // change neither its cluster file nor write a parents file.
+    WritePattern("other.dat", kFour, 10);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> turns;  // while the run shows its bar
+    std::vector<int> positions;
+    script.onTurn = [&](int) {
+        if (!f().Progress.Visible()) return;
+        turns.push_back(Clock::now());
+        positions.push_back(f().ProgressBar.Position());
+        if (st().RunInProgress && st().DataFileName == "big.dat") {
+            ASSERT_TRUE(f().FileListBox1.UserSelect("other.dat"));
+            f().ButtonSaveParents.UserClick();
+        }
+    };
+    const Clock::time_point start = Clock::now();
+    Run("big.dat", 4, 2000, 0);
+    const Clock::time_point end = Clock::now();
+    script.onTurn = nullptr;
+    ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+    EXPECT_LT(end - start, std::chrono::seconds(10));
+    ASSERT_GE(turns.size(), 5u);
+    ExpectTurnsEvery100ms(turns);
+    // The bar from 1 to the 20,000 points takes a step for every point that
+    // joins a cluster.
+    EXPECT_EQ(f().ProgressBar.Max(), 20000);
+    EXPECT_NE(std::count_if(positions.begin(), positions.end(), [](int p) { return p != 1; }), 0) << "the bar moves";
+    const auto rows = Held(ClusterTable("big.cls"));
+    EXPECT_GT(rows.size(), 1500u);
+    EXPECT_EQ(st().DataFileName, "other.dat") << "chosen during the run";
+    EXPECT_FALSE(std::filesystem::exists("other.cls"));
+    EXPECT_EQ(ReadAll("big.par"), par.str());
+    for (const char* file : {".par", "other.par"}) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+
+    int stopAt = 0;
+    script.onTurn = [&](int) {
+        if (++stopAt == 3) f().ButtonStop.UserClick();
+    };
+    std::filesystem::remove("big.cls");
+    Run("big.dat", 4, 2000, 0);
+    script.onTurn = nullptr;
+    EXPECT_EQ(MessageTexts(script),
+              std::vector<std::string>{"Stopped: the cluster detection is not complete; no cluster file was written."});
+    EXPECT_FALSE(std::filesystem::exists("big.cls"));
+    EXPECT_FALSE(f().Progress.Visible());
+    EXPECT_FALSE(st().RunInProgress);
 }
 
 TEST(ClusterDealing, RunningSumsDealAndCarry) {

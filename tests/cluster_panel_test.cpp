@@ -2,6 +2,7 @@
 // zoom and history, the guards during a scan, and the fitted null model.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "cluster/cluster_models.h"
 #include "engine/null_models.h"
 #include "support/app_test.h"
+#include "support/turn_gaps.h"
 #include "support/quiet_controls.h"
 #include "model/number_entry.h"
 
@@ -53,6 +55,43 @@ TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
     EXPECT_FALSE(f().PanelCluster.Visible());
     EXPECT_FALSE(st().FitZoomMode);
     EXPECT_TRUE(f().RadioButtonPointPattern.Checked());
+}
+
+// The fit's rmax is a largest distance of 1 to 2500 cells, as the rmax of
+// the analysis (100000 once froze the window); a long scan gives the message
+// loop its turns.
+TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
+    OpenAndTakeModel();
+    ASSERT_EQ(st().Fit.FitRmaxComputed, 50);
+    for (const char* rmax : {"100000", "32768", "2501", "0"}) {
+        SCOPED_TRACE(rmax);
+        for (Button* b : {&f().ButtonokCluster, &f().Button25}) {
+            script.log.clear();
+            f().EditClusterRmax.UserType(rmax);
+            b->UserClick();
+            EXPECT_EQ(Boxes(), std::vector<std::string>{"rmax of the fit must be a largest distance of 1 to 2500 cells."});
+            EXPECT_EQ(st().Fit.FitRmaxComputed, 50);
+            EXPECT_EQ(f().LineSeries4.Count(), 50);
+            EXPECT_EQ(st().Fit.FitHistoryCount, 0);
+            EXPECT_FALSE(st().RunInProgress);
+        }
+    }
+
+    f().EditClusterRmax.UserType("600");
+    f().ButtonokCluster.UserClick();
+    EXPECT_EQ(f().LineSeries4.Count(), 600);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> turns;
+    script.log.clear();
+    script.onTurn = [&](int) { turns.push_back(Clock::now()); };
+    const Clock::time_point start = Clock::now();
+    f().Button25.UserClick();
+    const Clock::time_point end = Clock::now();
+    script.onTurn = nullptr;
+    EXPECT_EQ(st().Fit.FitHistoryCount, 1);
+    EXPECT_EQ(st().Fit.FitHistory[1].RMax, 600);
+    ASSERT_GE(turns.size(), 5u) << "the scan takes " << (end - start).count() / 1e6 << " ms";
+    ExpectTurnsEvery100ms(turns);
 }
 
 TEST_F(ClusterPanelTest, ClusterProcessOpensThePanelUnlessThePatternsAreExchanged) {

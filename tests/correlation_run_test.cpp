@@ -2,6 +2,7 @@
 // file and the mended faults of the road.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "correlation_oracle.h"
 #include "data/result_file.h"
 #include "support/app_test.h"
+#include "support/turn_gaps.h"
 
 namespace {
 
@@ -251,6 +253,60 @@ TEST_F(CorrelationRunTest, AFolderThatCannotBeWrittenGivesTheFileErrorMessage) {
         EXPECT_FALSE(fs::exists("corr_soil_cover.res"));
         EXPECT_FALSE(st().RunInProgress);
     }
+}
+
+// 300 x 300 cells and rmax 420 (the far corners lie 422.8 apart): seconds
+// of work. The message loop gets its turns within the analysis, Stop ends
+// it there, and so does Stop within a permutation, which then does not count.
+TEST_F(CorrelationRunTest, LongAnalysesGiveTurnsAndHearStop) {
+    auto grid = [&](const char* name, int n) {
+        std::ostringstream s;
+        s << "1 " << n << " 1 " << n << " " << n * n << "\n";
+        for (int x = 1; x <= n; ++x)
+            for (int y = 1; y <= n; ++y) s << x << " " << y << " " << (x * 7 + y * 3) % 10 + 1 << " " << (x * y) % 13 << "\n";
+        WriteFile(name, s.str());
+    };
+    grid("wide.dat", 300);
+    auto rmax = [&](int r) {
+        f().ButtonRadMax.UserClick();
+        f().EditRadmax.SetText(std::to_string(r));
+        f().RadMaxOK.UserClick();
+    };
+    Prepare("wide.dat", true, false);
+    rmax(420);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> turns;
+    script.onTurn = [&](int) {
+        turns.push_back(Clock::now());
+        if (turns.size() == 4) f().ButtonStop.UserClick();
+    };
+    f().ButtonStart.UserClick();
+    script.onTurn = nullptr;
+    ASSERT_EQ(turns.size(), 4u);
+    ExpectTurnsEvery100ms(turns);
+    EXPECT_EQ(st().RadMax, 420);
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"   Error!   |Stopped: the spatial correlation is not complete; no "
+                                                "correlogram and no result file were written."});
+    EXPECT_EQ(ReadFile("ctemp.dat"), "");
+    EXPECT_FALSE(fs::exists("corr_wide.res"));
+    EXPECT_FALSE(f().Progress.Visible());
+
+    // Permutations of 120 x 120 cells at rmax 100: Stop within the second.
+    grid("mid.dat", 120);
+    Prepare("mid.dat", true, true);
+    rmax(100);
+    int inSecond = 0;
+    script.onTurn = [&](int) {
+        if (f().Memo4.Visible() && f().Memo4.Lines() == std::vector<std::string>{"2"} && f().Progress.Visible() &&
+            ++inSecond == 2)
+            f().ButtonStop.UserClick();
+    };
+    f().ButtonStart.UserClick();
+    script.onTurn = nullptr;
+    EXPECT_EQ(inSecond, 2) << "turns within the evaluation of a permutation";
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(st().PermutationsEvaluated, 1);
+    EXPECT_EQ(Lines(ReadFile("corr_mid.res"))[1], "   1 replicates for confidence limits  ");
 }
 
 }  // namespace

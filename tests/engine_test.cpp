@@ -122,6 +122,22 @@ TEST(CountCellsPerRing, CountsCellsBelowEachClass) {
     EXPECT_EQ(st.CellsPerRing[0], 1);
     EXPECT_EQ(st.CellsPerRing[1], 9);
     EXPECT_EQ(st.CellsPerRing[2], 13);
+
+    // The count as the rule is written: every offset within R adds one to its
+    // class and to every class above it.
+    for (const int R : {0, 1, 3, 7, 20, 61, 250}) {
+        SCOPED_TRACE(R);
+        std::vector<int> literal(R + 1, 0);
+        for (int dx = -R; dx <= R; ++dx)
+            for (int dy = -R; dy <= R; ++dy) {
+                const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+                if (d > R) continue;
+                for (long long k = Trunc(d); k <= R; ++k) ++literal[k];
+            }
+        st.RadMax = R;
+        CountCellsPerRing(st);
+        EXPECT_EQ(std::vector<int>(st.CellsPerRing.begin(), st.CellsPerRing.begin() + R + 1), literal);
+    }
 }
 
 TEST_F(EngineTest, PointsOfOneCellSeeEachOtherInClassZero) {

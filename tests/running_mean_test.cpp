@@ -2,6 +2,7 @@
 // and the refusals of the run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "grid/running_mean.h"
 #include "support/app_test.h"
+#include "support/turn_gaps.h"
 #include "window_fixture.h"
 
 namespace {
@@ -152,8 +154,14 @@ TEST_F(RunningMeanRunTest, PerRadiusFilesAndJoinedTable) {
     EXPECT_TRUE(f().MapIndex.Visible());
     EXPECT_FALSE(f().Progress.Visible());
 
-    Run("grid.dat", true, 5, 5);
-    EXPECT_EQ(ReadFile("grid_all.txt").substr(0, 33), "x-coordinate, y-coordinate, _R5,\n");
+    // Radius 5 needs a grid that it reaches into: 6 x 6 cells of 1.
+    std::string six = "1 6 1 6\n";
+    for (int x = 1; x <= 6; ++x) six += "1 1 1 1 1 1\n";
+    WriteFile("plot.dat", six);
+    Run("plot.dat", true, 5, 5);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_TRUE(std::filesystem::exists("plot_R5.txt"));
+    EXPECT_EQ(ReadFile("plot_all.txt").substr(0, 33), "x-coordinate, y-coordinate, _R5,\n");
 }
 
 TEST_F(RunningMeanRunTest, MinimumCellsModulo256) {
@@ -205,6 +213,61 @@ TEST_F(RunningMeanRunTest, RefusedRadiiAndGrids) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("would need more than 256 MB"), std::string::npos) << Boxes()[0];
     EXPECT_FALSE(std::filesystem::exists("grid_C0.txt"));
+}
+
+// Radii beyond the grid's reach are refused before any file: on 30 x 30
+// cells (the far corners 41.01 apart) a circle of radius 42 holds the whole
+// grid, and a ring of width 1 beyond radius 41 holds no cell.
+TEST_F(RunningMeanRunTest, RadiiBeyondTheGridAreRefusedAndLongRunsHearStop) {
+    ChooseExample("litter_depth.dat");
+    for (const bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "ring" : "circle");
+        Run("litter_depth.dat", ring, 1, 3000);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{
+                               std::string("The maximal radius 3000 reaches beyond the grid of 30 x 30 cells: ") +
+                               (ring ? "a ring of a larger radius than 41 holds no cell. Choose radii of at most 41."
+                                     : "a circle of radius 42 holds the whole grid. Choose radii of at most 42.")});
+        EXPECT_FALSE(std::filesystem::exists(ring ? "litter_depth_R1.txt" : "litter_depth_C1.txt"));
+        Run("litter_depth.dat", ring, ring ? 41 : 42, ring ? 41 : 42);
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    }
+    EXPECT_EQ(st().CellValue[15][15], -9999) << "the ring of radius 41 holds only cells near the far corners";
+    int withMean = 0;
+    for (int x = 1; x <= 30; ++x)
+        for (int y = 1; y <= 30; ++y) withMean += st().CellData[0][x][y] > 0 && st().CellValue[x][y] != -9999;
+    EXPECT_GT(withMean, 0) << "some corner's ring holds the opposite corner";
+    Run("litter_depth.dat", false, 42, 42);
+    double sum = 0;
+    int cells = 0;
+    for (int x = 1; x <= 30; ++x)
+        for (int y = 1; y <= 30; ++y)
+            if (st().CellData[0][x][y] >= 0 && st().CellData[1][x][y] != -9999) sum += st().CellData[1][x][y], ++cells;
+    EXPECT_NEAR(st().CellValue[15][15], sum / cells, 1e-9) << "the circle of radius 42 holds every cell";
+
+    // 400 x 400 cells, circles of radius 150 to 190: seconds per radius.
+    // The message loop gets its turns within a radius, and Stop ends the run
+    // there, before the radius's file.
+    std::string big = "1 400 1 400\n";
+    for (int x = 1; x <= 400; ++x) {
+        for (int y = 1; y <= 400; ++y) big += std::to_string((x * 7 + y * 3) % 10) + (y < 400 ? " " : "\n");
+    }
+    WriteFile("big.dat", big);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> turns;
+    script.onTurn = [&](int) {
+        turns.push_back(Clock::now());
+        if (turns.size() == 4) f().ButtonStop.UserClick();
+    };
+    Run("big.dat", false, 150, 190);
+    script.onTurn = nullptr;
+    ASSERT_EQ(turns.size(), 4u);
+    ExpectTurnsEvery100ms(turns);
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Stopped: the running mean of radius 150 is not complete. No file was written."});
+    EXPECT_FALSE(std::filesystem::exists("big_C150.txt"));
+    EXPECT_FALSE(std::filesystem::exists("big_all.txt"));
+    EXPECT_FALSE(f().Progress.Visible());
+    EXPECT_FALSE(st().RunInProgress);
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ struct SeveralVariablesTest : AppTest {
         f().EditNoVariables.SetText(std::to_string(k));
         f().EditRmin.SetText(std::to_string(rmin));
         f().EditRmax.SetText(std::to_string(rmax));
+        // The table of the run before is not asked about: each run writes it anew.
+        std::filesystem::remove(f().EditNameRM.Text() + ".dat");
         script.log.clear();
         f().ButtonStart.UserClick();
     }
@@ -198,6 +200,115 @@ TEST_F(SeveralVariablesTest, MisalignedPerRadiusFilesAreRefused) {
     EXPECT_THROW(CombineVariableResults(f()), ActionStopped);
     EXPECT_EQ(script.log.at(0).text, "The file \"V2_R1.txt\" has 1 rows, not 2: the variables do not list the same cells.");
     EXPECT_FALSE(std::filesystem::exists("test.dat"));
+}
+
+// A column's name may replace only a column file of an earlier split, never
+// a file of the user's own (here the data file of another analysis).
+TEST_F(SeveralVariablesTest, ColumnNamesReplaceOnlyColumnFilesOfAnEarlierSplit) {
+    std::filesystem::copy_file(std::filesystem::path(TESSAVO_EXAMPLES_DIR) / "soil_cover.dat", "soil_cover.dat");
+    const std::string soil = ReadFile("soil_cover.dat");
+    WriteFile("multi.dat", File(6, 3, "x y id soil_cover b"));
+    Run("multi.dat", 1, 1, 1);
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "The column name \"soil_cover\" of value column 2 would replace the file \"soil_cover.dat\", "
+                           "which is not a column file of this program: rename the column or move the file."});
+    EXPECT_EQ(ReadFile("soil_cover.dat"), soil);
+    for (const char* file : {"V1.dat", "id.dat", "V1_R0.txt", "test.dat"})
+        EXPECT_FALSE(std::filesystem::exists(file)) << file << ": refused before the run";
+
+    // A column file of an earlier run is replaced by the new one; the same
+    // file with one blank less, CR LF line ends or a line more, and an empty
+    // file, are not the split's.
+    WriteFile("multi.dat", File(6, 3, "x y id a b"));
+    Run("multi.dat", 1, 1, 1);
+    ASSERT_TRUE(Texts().empty()) << Texts()[0];
+    const std::string first = ReadFile("a.dat");
+    WriteFile("multi.dat", File(8, 4, "x y id a b"));
+    Run("multi.dat", 1, 1, 1);
+    ASSERT_TRUE(Texts().empty()) << Texts()[0];
+    EXPECT_EQ(Lines(ReadFile("a.dat")).size(), 9u) << "rewritten from the new file";
+    const std::string written = ReadFile("a.dat");
+    std::string crlf;
+    for (const char c : written) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& other :
+         {written.substr(1), crlf, written + "1 1 1 1\n", std::string(), first.substr(0, first.size() - 1) + "x\n"}) {
+        WriteFile("a.dat", other);
+        Run("multi.dat", 1, 1, 1);
+        ASSERT_EQ(Texts().size(), 1u);
+        EXPECT_NE(Texts()[0].find("would replace the file \"a.dat\""), std::string::npos) << Texts()[0];
+        EXPECT_EQ(ReadFile("a.dat"), other);
+    }
+}
+
+// The number of variables, the rows and their extent, and the radii are
+// checked before any file is written; each refusal is one message that
+// names the data file.
+TEST_F(SeveralVariablesTest, VariablesRowsExtentsAndRadiiBeyondTheFileAreRefusedFirst) {
+    struct Case {
+        std::string what, text;
+        int k, rmax;
+        std::string message;
+    } cases[] = {
+        {"a count that overflows", File(6, 3), 2147483647, 1,
+         "\"Number variables\" is 2147483647, but the rows of the data file \"case.dat\" hold 3 value columns (line 3): "
+         "the first column is carried along, so at most 2 variables can be smoothed."},
+        {"one variable more than the columns", File(6, 3), 3, 1,
+         "\"Number variables\" is 3, but the rows of the data file \"case.dat\" hold 3 value columns (line 3): the "
+         "first column is carried along, so at most 2 variables can be smoothed."},
+        {"a short row", "3\nx y id a b\n1 1 1 5 8\n2 1 2 6\n3 1 3 7 8\n", 2, 1,
+         "File \"case.dat\", line 4: the row holds 2 value columns, 3 are needed for 2 variables"},
+        {"rows beyond a grid", "2 rows\nx y id a\n1 1 1 5\n60001 60001 2 6\n", 1, 1,
+         "File \"case.dat\": the 2 rows span 60001 x 60001 cells (x 1 to 60001, y 1 to 60001), more than the limit "
+         "of 25000000 cells of a grid"},
+        {"two rows far apart", "2 rows\nx y id a\n1 1 1 5\n4500 4500 2 6\n", 1, 1,
+         "File \"case.dat\": the 2 rows span 4500 x 4500 cells (x 1 to 4500, y 1 to 4500), more than the 1000000 "
+         "cells that 2 rows may span (100000 cells per row, at least 1000000): nearly every cell of the grid would "
+         "be empty"},
+        {"radii beyond the grid", File(20, 5), 2, 3000,
+         "The maximal radius 3000 reaches beyond the grid of 4 x 5 cells: a ring of a larger radius than 5 holds no "
+         "cell. Choose radii of at most 5."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("case.dat", c.text);
+        Run("case.dat", c.k, 1, c.rmax);
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
+        for (const char* file : {"V1.dat", "V1_R0.txt", "V1_all.txt", "test.dat"})
+            EXPECT_FALSE(std::filesystem::exists(file)) << file;
+        EXPECT_EQ(st().DataFileName, "case.dat");
+        EXPECT_EQ(f().EditRmax.Text(), std::to_string(c.rmax));
+    }
+
+    // The largest radius and the sparsest rows within the limits run; the
+    // joined tables of the columns, -9999 alone, are emptied with the others.
+    WriteFile("case.dat", File(20, 5));
+    Run("case.dat", 2, 1, 5);
+    EXPECT_TRUE(Texts().empty()) << Texts()[0];
+    WriteFile("case.dat", "2 rows\nx y id a\n1 1 1 5\n1000 1000 2 6\n");
+    Run("case.dat", 1, 0, 0);
+    ASSERT_TRUE(Texts().empty()) << Texts()[0];
+    EXPECT_EQ(Lines(ReadFile("test.dat")).size(), 3u);
+    for (const char* file : {"V1.dat", "V1_R0.txt", "V1_all.txt", "V2_all.txt", "V2_R0.txt"})
+        EXPECT_EQ(ReadFile(file), "") << file;
+}
+
+// Stop during the means of a column ends the block with a message that
+// names the column and the data file; no table is written.
+TEST_F(SeveralVariablesTest, StopNamesTheColumnOfTheDataFile) {
+    WriteFile("big.dat", File(40000, 200, "x y id a b"));
+    int turns = 0;
+    script.onTurn = [&](int) {
+        if (st().DataFileName == "V2.dat" && ++turns == 2) f().ButtonStop.UserClick();
+    };
+    Run("big.dat", 1, 60, 80, false);
+    script.onTurn = nullptr;
+    EXPECT_EQ(turns, 2) << "turns within the means of the column";
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "Stopped at the column \"a\" (2 of 2) of \"big.dat\": the table \"test.dat\" is not written."});
+    EXPECT_FALSE(std::filesystem::exists("test.dat"));
+    EXPECT_FALSE(std::filesystem::exists("V2_C80.txt"));
+    EXPECT_EQ(st().DataFileName, "big.dat");
+    EXPECT_EQ(f().EditRmin.Text(), "60");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
+#include "platform/turn_pacer.h"
 #include "state/state.h"
 
 namespace {
@@ -28,7 +29,7 @@ int CellOf(double v, double minimum, double cellSize) {
 bool Unassigned(const Det& d, int i) { return d.WorkX[i] > kAssigned; }
 
 long long Dist2(int ax, int ay, int bx, int by) {
-    const long long dx = ax - bx, dy = ay - by;
+    const long long dx = static_cast<long long>(ax) - bx, dy = static_cast<long long>(ay) - by;
     return dx * dx + dy * dy;
 }
 
@@ -67,9 +68,25 @@ RunSettings ReadRunSettings(TForm1& form) {
     return s;
 }
 
+// A turn of the message loop every 40 ms while a run detects clusters; Stop
+// (or Close) pressed there ends the run before its charts and its file.
+struct Heed {
+    explicit Heed(TForm1& f) : form(f) { form.st.SimulationIndex = 0; }
+    void Turn() {
+        if (!pacer.Due()) return;
+        form.ProcessMessages();
+        const State& st = form.st;
+        if (st.CloseRequested) throw ActionStopped();
+        if (st.SimulationIndex > st.SimulationCount)
+            Refuse(form, "Stopped: the cluster detection is not complete; no cluster file was written.");
+    }
+    TForm1& form;
+    TurnPacer pacer;
+};
+
 // Steps 1 to 5 of a run: the window, the reader's checks, the points and
 // the extents. Returns N.
-int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std::size_t extra) {
+int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std::size_t extra, Heed& heed) {
     State& st = form.st;
     Det& d = st.Detection;
     form.RadioButtonList.SetChecked(true);
@@ -80,6 +97,7 @@ int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std:
     ReadPointListFile(form, file, true, true);
     if (st.MessageResult != 0) throw ActionStopped();  // the reader has said why
     st.MessageResult = before;
+    heed.Turn();
 
     TextReader in(file);
     const double x0 = in.ReadReal(), x1 = in.ReadReal(), y0 = in.ReadReal(), y1 = in.ReadReal();
@@ -105,6 +123,7 @@ int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std:
     st.YMin = y0;
     st.YMax = y1;
     for (int i = 1; i <= n; ++i) {
+        if ((i & 4095) == 0) heed.Turn();
         d.PointX[i] = static_cast<float>(in.ReadReal());
         d.PointY[i] = static_cast<float>(in.ReadReal());
         in.ReadLn();
@@ -145,7 +164,8 @@ void Assign(Det& d, int i, int cluster) {
 }
 
 // Steps 12 to 16, shared by both runs.
-void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents) {
+void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents,
+                      Heed& heed, const std::string& dataFile) {
     State& st = form.st;
     Det& d = st.Detection;
     const int m = s.m, r = s.r;
@@ -230,6 +250,7 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
     double best = 1e16, share = 0;
     int bestQ = 0;
     for (int q = 0; q <= 1000; ++q) {
+        heed.Turn();
         const std::vector<float> f = MixtureSizes(n, m, q, r, area, 3.1415);
         const std::vector<int> dealt = DealSizes(f, n, static_cast<std::size_t>(n) + 5);
         double err = 0;
@@ -257,8 +278,9 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
     form.ProcessMessages();
 
     // Cluster file.
-    d.ClusterBaseName = DataFileBase(st.DataFileName);
-    SavedTextFile out(d.ClusterBaseName + ".cls", st.DataFileName);
+    // The data file of the run, whatever the file list shows after its turns.
+    d.ClusterBaseName = DataFileBase(dataFile);
+    SavedTextFile out(d.ClusterBaseName + ".cls", dataFile);
     if (s.predefined) {
         out.Str("Cluster  sizes predefined for " + form.EditNoClusters.Text() + " clusters");
         if (knownParents) out.Str("  slected from file " + d.KnownParentsFile);
@@ -477,6 +499,147 @@ private:
     std::vector<int> held_, sum_;
 };
 
+// Cells grouped in square buckets of a side that no searched distance
+// reaches across: every cell within it lies in the 3 x 3 buckets around.
+class CellBuckets {
+public:
+    explicit CellBuckets(long long side) : side_(std::max(1LL, side)) {}
+    void Add(int x, int y, int item) { buckets_[Key(Bucket(x), Bucket(y))].push_back(item); }
+    // Calls f(item) for the items of the 3 x 3 buckets around the cell.
+    template <class F> void Around(int x, int y, F f) const {
+        const long long bx = Bucket(x), by = Bucket(y);
+        for (long long i = bx - 1; i <= bx + 1; ++i)
+            for (long long j = by - 1; j <= by + 1; ++j) {
+                const auto it = buckets_.find(Key(i, j));
+                if (it != buckets_.end())
+                    for (const int item : it->second) f(item);
+            }
+    }
+
+private:
+    long long Bucket(long long v) const { return v >= 0 ? v / side_ : -((-v + side_ - 1) / side_); }
+    static unsigned long long Key(long long i, long long j) {
+        return (static_cast<unsigned long long>(static_cast<std::uint32_t>(i)) << 32) |
+               static_cast<std::uint32_t>(j);
+    }
+    long long side_;
+    std::unordered_map<unsigned long long, std::vector<int>> buckets_;
+};
+
+// The largest value of 1..n and the first index that holds it.
+class FirstMaximum {
+public:
+    explicit FirstMaximum(int n) {
+        while (size_ < std::max(n, 1)) size_ *= 2;
+        value_.assign(2 * static_cast<std::size_t>(size_), -1);
+        index_.assign(2 * static_cast<std::size_t>(size_), 0);
+        for (int i = 0; i < size_; ++i) index_[size_ + i] = i + 1;
+        for (int k = size_ - 1; k >= 1; --k) Pull(k);
+    }
+    void Set(int i, int v) {
+        std::size_t k = static_cast<std::size_t>(size_) + i - 1;
+        value_[k] = v;
+        for (k /= 2; k >= 1; k /= 2) Pull(k);
+    }
+    int Value() const { return value_[1]; }
+    int Index() const { return index_[1]; }
+
+private:
+    void Pull(std::size_t k) {
+        const std::size_t a = 2 * k, b = 2 * k + 1;
+        const std::size_t w = value_[a] >= value_[b] ? a : b;  // ties: the lower index
+        value_[k] = value_[w];
+        index_[k] = index_[w];
+    }
+    int size_ = 1;
+    std::vector<int> value_, index_;
+};
+
+// Step 1 with known parents: per free parent the unassigned points whose
+// cells lie at distance < R from its cell, kept up to date as points join,
+// and the first parent with the most. Counts, seeds and candidates equal
+// those of the pairwise loops.
+class ParentSeeds {
+public:
+    // Points 1..n and parents 1..np; the point cells must outlive the index.
+    ParentSeeds(const std::vector<int>& pointX, const std::vector<int>& pointY, const std::vector<char>& unassigned,
+                std::vector<int> parentX, std::vector<int> parentY, const std::vector<char>& free, int r)
+        : px_(pointX), py_(pointY), qx_(std::move(parentX)), qy_(std::move(parentY)), r2_(static_cast<long long>(r) * r),
+          points_(r), parents_(r), count_(qx_.size(), 0), free_(free), seeds_(static_cast<int>(qx_.size()) - 1) {
+        const int n = static_cast<int>(px_.size()) - 1, np = static_cast<int>(qx_.size()) - 1;
+        for (int i = 1; i <= n; ++i)
+            if (unassigned[i]) points_.Add(px_[i], py_[i], i);
+        for (int p = 1; p <= np; ++p)
+            if (free_[p]) {
+                parents_.Add(qx_[p], qy_[p], p);
+                points_.Around(qx_[p], qy_[p], [&](int i) { count_[p] += Near(px_[i], py_[i], p); });
+                seeds_.Set(p, count_[p]);
+            }
+    }
+    // The first free parent with the most points, and their number; 0 when
+    // no free parent has a point.
+    int Best(int& count) const {
+        count = seeds_.Value();
+        return count > 0 ? seeds_.Index() : 0;
+    }
+    void Use(int p) {
+        free_[p] = 0;
+        seeds_.Set(p, -1);
+    }
+    // The unassigned points near parent p in index order.
+    std::vector<int> Candidates(int p, const std::vector<char>& unassigned) const {
+        std::vector<int> c;
+        points_.Around(qx_[p], qy_[p], [&](int i) {
+            if (unassigned[i] && Near(px_[i], py_[i], p)) c.push_back(i);
+        });
+        std::sort(c.begin(), c.end());
+        return c;
+    }
+    // Point i has joined a cluster.
+    void Remove(int i) {
+        parents_.Around(px_[i], py_[i], [&](int p) {
+            if (free_[p] && Near(px_[i], py_[i], p)) seeds_.Set(p, --count_[p]);
+        });
+    }
+
+private:
+    bool Near(int x, int y, int p) const { return Dist2(x, y, qx_[p], qy_[p]) < r2_; }
+    const std::vector<int>&px_, &py_;
+    std::vector<int> qx_, qy_;
+    long long r2_;
+    CellBuckets points_, parents_;
+    std::vector<int> count_;
+    std::vector<char> free_;
+    FirstMaximum seeds_;
+};
+
+// Step 2 with known parents: the cluster 1..m whose parent cell lies nearest
+// to a cell at a distance below `reach`, the lower number on equal distances.
+class NearestParent {
+public:
+    NearestParent(const std::vector<int>& parentX, const std::vector<int>& parentY, int m, double reach)
+        : qx_(parentX), qy_(parentY), reach_(reach), parents_(static_cast<long long>(std::ceil(reach))) {
+        for (int j = 1; j <= m; ++j) parents_.Add(qx_[j], qy_[j], j);
+    }
+    int Of(int x, int y) const {
+        double bestD = 1e10;
+        int found = 0;
+        parents_.Around(x, y, [&](int j) {
+            const double dist = std::sqrt(static_cast<double>(Dist2(x, y, qx_[j], qy_[j])));
+            if (dist < reach_ && (dist < bestD || (dist == bestD && j < found))) {
+                bestD = dist;
+                found = j;
+            }
+        });
+        return found;
+    }
+
+private:
+    const std::vector<int>&qx_, &qy_;
+    double reach_;
+    CellBuckets parents_;
+};
+
 // The size each of the n points' clusters may reach: dealt from the mixture of
 // the given settings, or n for every point.
 void GiveClusterSizes(State& st, const RunSettings& s, int n) {
@@ -497,15 +660,17 @@ int CountNeighboursWithinRadius(State& st, int n, int r) {
     return NeighbourIndex(st, n, r).Count(st.Detection);
 }
 
-void DetectClusters(TForm1& form, const std::string& dataFile) {
+void DetectClusters(TForm1& form, const std::string dataFile) {
     State& st = form.st;
     const RunSettings s = ReadRunSettings(form);
-    const int n = ReadPoints(form, dataFile, s, 0);
+    Heed heed(form);
+    const int n = ReadPoints(form, dataFile, s, 0, heed);
     Det& d = st.Detection;
     d.CentresInCells = true;
     const int m = s.m, r = s.r;
     Progress progress(form, n);
     GiveClusterSizes(st, s, n);
+    heed.Turn();
 
     auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
     auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
@@ -514,9 +679,11 @@ void DetectClusters(TForm1& form, const std::string& dataFile) {
     const long long r2 = static_cast<long long>(r) * r;
     std::unique_ptr<NeighbourIndex> index;
     if (!gLiteralCount && r > 0) index = std::make_unique<NeighbourIndex>(st, n, r);
+    heed.Turn();
     // Step 1: seeded growth.
     for (;;) {
         ++iterations;
+        heed.Turn();
         const int most = index ? index->Count(d) : CountNeighboursWithinRadiusLiteral(st, n, r);
         if (most <= 0) break;
         const int seed = d.BestSeedPoint;
@@ -525,6 +692,7 @@ void DetectClusters(TForm1& form, const std::string& dataFile) {
         int members = 0;
         long long sumX = 0, sumY = 0;
         for (int i = 1; i <= n; ++i) {
+            if ((i & 1023) == 0) heed.Turn();
             if (!Unassigned(d, i)) continue;
             const int x = cellX(i), y = cellY(i);
             if (Dist2(x, y, sx, sy) >= r2) continue;
@@ -581,6 +749,7 @@ void DetectClusters(TForm1& form, const std::string& dataFile) {
     std::vector<char> active(static_cast<std::size_t>(m) + 1, 1);
     int rest = 0;
     for (int i = 1; i <= n; ++i) {
+        heed.Turn();
         if (!Unassigned(d, i)) continue;
         for (;;) {
             const int j = nearest(i, &active);
@@ -606,6 +775,7 @@ void DetectClusters(TForm1& form, const std::string& dataFile) {
     }
     // Final pass without a draw.
     for (int i = 1; i <= n; ++i) {
+        heed.Turn();
         if (!Unassigned(d, i)) continue;
         const int j = nearest(i, nullptr);
         if (j > 0) join(i, j);
@@ -620,14 +790,15 @@ void DetectClusters(TForm1& form, const std::string& dataFile) {
     d.ClusterCount = c;
     d.ClusterPointCount = n;
     DrawClusterCircles(form, r);
-    ChartsFitAndFile(form, s, n, hist, false);
+    ChartsFitAndFile(form, s, n, hist, false, heed, dataFile);
 }
 
-void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
+void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
     State& st = form.st;
     const RunSettings s = ReadRunSettings(form);
     const std::string parentsFile = st.Detection.KnownParentsFile;
     if (parentsFile.empty()) Refuse(form, "No parents file selected!");
+    Heed heed(form);
 
     // The parents are read before the points are set up, so that a bad
     // parents file leaves the last detection whole.
@@ -663,6 +834,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
         if (np < 0 || np > 10000000)
             throw FileError(parentsFile, 1, "the number of parents must lie between 0 and 10000000");
         for (long long p = 1; p <= np; ++p) {
+            if ((p & 4095) == 0) heed.Turn();
             const double x = in.ReadReal("the x of a parent"), y = in.ReadReal("the y of a parent");
             if (!near(x, box[0], box[1]) || !near(y, box[2], box[3]))
                 throw FileError(parentsFile, in.Line(),
@@ -675,7 +847,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
         }
     }
     const int np = static_cast<int>(px.size()) - 1;
-    const int n = ReadPoints(form, dataFile, s, static_cast<std::size_t>(np));
+    const int n = ReadPoints(form, dataFile, s, static_cast<std::size_t>(np), heed);
     Det& d = st.Detection;
     d.KnownParentsFile = parentsFile;
     d.CentresInCells = false;
@@ -689,6 +861,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
     d.ClusterCount = np;
     Progress progress(form, n);
     GiveClusterSizes(st, s, n);
+    heed.Turn();
 
     auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
     auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
@@ -697,21 +870,60 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
     const long long r2 = static_cast<long long>(r) * r;
     std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
     int remaining = n, iterations = 0, c = 1;
+
+    // The cells of the points and of the parents, and the index over them.
+    std::vector<int> pointX(static_cast<std::size_t>(n) + 1), pointY(pointX.size());
+    std::vector<char> unassigned(pointX.size(), 0);
+    for (int i = 1; i <= n; ++i) {
+        pointX[i] = cellX(i);
+        pointY[i] = cellY(i);
+        unassigned[i] = Unassigned(d, i);
+    }
+    const std::size_t parentCells = static_cast<std::size_t>(std::max(np, m)) + 1;
+    std::vector<int> parentX(parentCells), parentY(parentCells);
+    for (std::size_t j = 1; j < parentCells; ++j) {
+        parentX[j] = parentCellX(d.ClusterCentreX[j]);
+        parentY[j] = parentCellY(d.ClusterCentreY[j]);
+    }
+    std::unique_ptr<ParentSeeds> seeds;
+    if (!gLiteralCount) {
+        std::vector<char> free(static_cast<std::size_t>(np) + 1, 0);
+        for (int p = 1; p <= np; ++p) free[p] = workX[p] > kAssigned;
+        seeds = std::make_unique<ParentSeeds>(pointX, pointY, unassigned,
+                                              std::vector<int>(parentX.begin(), parentX.begin() + np + 1),
+                                              std::vector<int>(parentY.begin(), parentY.begin() + np + 1), free, r);
+        heed.Turn();
+    }
+    auto join = [&](int i, int cluster) {
+        Assign(d, i, cluster);
+        unassigned[i] = 0;
+        if (seeds) seeds->Remove(i);
+        --remaining;
+        progress.Step();
+        heed.Turn();
+    };
+
     // Step 1, seeded at the parents. Clusters take the number of their parent.
     for (;;) {
         ++iterations;
+        heed.Turn();
         int best = 0, seed = 0;
-        std::fill(parentCount.begin(), parentCount.end(), 0);
-        for (int p = 1; p <= np; ++p) {
-            if (!(workX[p] > kAssigned)) continue;
-            const int qx = parentCellX(workX[p]), qy = parentCellY(workY[p]);
-            int count = 0;
-            for (int i = 1; i <= n; ++i)
-                if (Unassigned(d, i) && Dist2(cellX(i), cellY(i), qx, qy) < r2) ++count;
-            parentCount[p] = count;
-            if (count > best) {
-                best = count;
-                seed = p;
+        if (seeds) {
+            seed = seeds->Best(best);
+            if (seed > 0) parentCount[seed] = best;
+        } else {
+            std::fill(parentCount.begin(), parentCount.end(), 0);
+            for (int p = 1; p <= np; ++p) {
+                if (!(workX[p] > kAssigned)) continue;
+                const int qx = parentCellX(workX[p]), qy = parentCellY(workY[p]);
+                int count = 0;
+                for (int i = 1; i <= n; ++i)
+                    if (Unassigned(d, i) && Dist2(cellX(i), cellY(i), qx, qy) < r2) ++count;
+                parentCount[p] = count;
+                if (count > best) {
+                    best = count;
+                    seed = p;
+                }
             }
         }
         if (best <= 0) break;  // no free parent near a free point
@@ -720,16 +932,20 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
         workY[seed] = kAssigned;
         const int sx = parentCellX(d.ClusterCentreX[seed]), sy = parentCellY(d.ClusterCentreY[seed]);
         const double ratio = static_cast<double>(d.ClusterSizeGiven[c]) / parentCount[seed];
+        std::vector<int> candidates;
+        if (seeds) {
+            candidates = seeds->Candidates(seed, unassigned);
+            seeds->Use(seed);
+        } else {
+            for (int i = 1; i <= n; ++i)
+                if (Unassigned(d, i) && Dist2(cellX(i), cellY(i), sx, sy) < r2) candidates.push_back(i);
+        }
         int members = 0;
-        for (int i = 1; i <= n; ++i) {
-            if (!Unassigned(d, i)) continue;
-            if (Dist2(cellX(i), cellY(i), sx, sy) >= r2) continue;
+        for (const int i : candidates) {
             const std::uint32_t u = st.Rand.Draw(1000);
             if (s.steer && !(u <= 1000 * ratio)) continue;
-            Assign(d, i, seed);
+            join(i, seed);
             ++members;
-            --remaining;
-            progress.Step();
         }
         if (members > 0) {
             ++hist[members];
@@ -743,25 +959,33 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
         }
         if (iterations > 10LL * n) break;
     }
+    seeds.reset();  // step 2 seeds no cluster
     // Step 2: the nearest parent within 1.4 R, no draw.
     const double reach = 1.4 * r;
+    std::unique_ptr<NearestParent> nearest;
+    if (!gLiteralCount) nearest = std::make_unique<NearestParent>(parentX, parentY, m, reach);
     for (int i = 1; i <= n; ++i) {
         if (!Unassigned(d, i)) continue;
-        double bestD = 1e10;
         int found = 0;
-        for (int j = 1; j <= m; ++j) {
-            const double dist = std::sqrt(static_cast<double>(Dist2(
-                cellX(i), cellY(i), parentCellX(d.ClusterCentreX[j]), parentCellY(d.ClusterCentreY[j]))));
-            if (dist < reach && dist < bestD) {
-                bestD = dist;
-                found = j;
+        if (nearest) {
+            found = nearest->Of(pointX[i], pointY[i]);
+        } else {
+            double bestD = 1e10;
+            for (int j = 1; j <= m; ++j) {
+                const double dist = std::sqrt(static_cast<double>(Dist2(
+                    cellX(i), cellY(i), parentCellX(d.ClusterCentreX[j]), parentCellY(d.ClusterCentreY[j]))));
+                if (dist < reach && dist < bestD) {
+                    bestD = dist;
+                    found = j;
+                }
             }
         }
-        if (found == 0) continue;
+        if (found == 0) {
+            if (i % 256 == 0) heed.Turn();
+            continue;
+        }
         ++d.ClusterSizeAssigned[found];
-        Assign(d, i, found);
-        --remaining;
-        progress.Step();
+        join(i, found);
     }
     int highest = 0;
     for (int i = 1; i <= n; ++i)
@@ -776,7 +1000,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile) {
     d.ClusterCount = std::max(c, highest);
     d.ClusterPointCount = n;
     DrawClusterCircles(form, r);
-    ChartsFitAndFile(form, s, n, hist, true);
+    ChartsFitAndFile(form, s, n, hist, true, heed, dataFile);
 }
 
 void SaveParentsFile(TForm1& form) {

@@ -39,9 +39,14 @@ int CountNeighboursWithinRadius(State& st, int n, int r);
 int CountNeighboursWithinRadiusLiteral(State& st, int n, int r);
 
 // The whole runs, started by "Calculate". They end with a message (and no
-// output) on settings they cannot use.
-void DetectClusters(TForm1& form, const std::string& dataFile);
-void DetectClustersWithKnownParents(TForm1& form, const std::string& dataFile);
+// output) on settings they cannot use. The message loop gets a turn every
+// 40 ms, and Stop pressed there ends the run with a message before its file.
+// With known parents the points near each parent are counted with a cell
+// index as without them.
+// The data file is taken by value: choosing another file during the run's
+// turns changes neither the file read nor the cluster file's name.
+void DetectClusters(TForm1& form, std::string dataFile);
+void DetectClustersWithKnownParents(TForm1& form, std::string dataFile);
 
 // The parents file: ClusterBaseName + ".par" from the last detection.
 void SaveParentsFile(TForm1& form);
@@ -51,5 +56,6 @@ void DrawClusterCircles(TForm1& form, double radius);
 void DrawCircleOnMap(TForm1& form, double radius, double x, double y);
 void DrawClusterPoints(TForm1& form);
 
-// Test seam: count neighbours with the literal loop instead of the cell index.
+// Test seam: count neighbours, and with known parents find seeds, candidates
+// and nearest parents, with the literal loops instead of the cell index.
 void UseLiteralNeighbourCountForTests(bool literal);

@@ -7,6 +7,7 @@
 #include "cluster/cluster_models.h"
 #include "cluster/grid_search.h"
 #include "platform/pascal.h"
+#include "platform/turn_pacer.h"
 #include "state/state.h"
 #include "model/app.h"
 #include "model/number_entry.h"
@@ -308,12 +309,18 @@ bool FitClusterProcess(TForm1& f) {
     in.smax = rg.smax;
     in.rohmin = rg.rohmin;
     in.rohmax = rg.rohmax;
-    const FitScanResult res = ScanClusterGrid(in, st.ErrorSurface, fit.FitSigmaValues, fit.FitRohValues,
-                                              [&](int, int, double sigma, double roh) {
-                                                  DrawFittedCurves(f, model, sigma, roh);
-                                                  Turn(f);
-                                                  WriteOutputs(f, sigma, roh);
-                                              });
+    // A scan of a large rmax also gives the message loop a turn every 40 ms.
+    TurnPacer pacer;
+    const FitScanResult res = ScanClusterGrid(
+        in, st.ErrorSurface, fit.FitSigmaValues, fit.FitRohValues,
+        [&](int, int, double sigma, double roh) {
+            DrawFittedCurves(f, model, sigma, roh);
+            Turn(f);
+            WriteOutputs(f, sigma, roh);
+        },
+        [&] {
+            if (pacer.Due()) Turn(f);
+        });
     if (!res.found) {
         Warn(f, "No pair of sigma and roh in the search ranges gives a defined fit: change the ranges.");
         return false;

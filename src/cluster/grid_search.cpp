@@ -15,7 +15,8 @@ double ObservedSumOfSquares(const std::vector<double>& data, int r0, int rmax, d
 }
 
 FitScanResult ScanClusterGrid(const FitScanInput& in, float (&surface)[101][101], long double (&sigmas)[101],
-                              long double (&rohs)[101], const std::function<void(int, int, double, double)>& onNewBest) {
+                              long double (&rohs)[101], const std::function<void(int, int, double, double)>& onNewBest,
+                              const std::function<void()>& afterCell) {
     const std::vector<double>& G = *in.dataG;
     const std::vector<double>& L = *in.dataL;
     const int r0 = in.r0, R = in.rmax;
@@ -74,6 +75,7 @@ FitScanResult ScanClusterGrid(const FitScanInput& in, float (&surface)[101][101]
                 res.bestScore = score;
                 if (onNewBest) onNewBest(i, j, sigma, roh);
             }
+            if (afterCell) afterCell();
         }
     }
     return res;

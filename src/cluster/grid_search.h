@@ -34,7 +34,9 @@ struct FitScanResult {
 double ObservedSumOfSquares(const std::vector<double>& data, int r0, int rmax, double power);
 
 // Fills surface[1..100][1..100], sigmas[1..100] and rohs[1..100]; calls
-// onNewBest(i, j, sigma, roh) at every new best.
+// onNewBest(i, j, sigma, roh) at every new best and afterCell() after every
+// cell (where a long scan gives the message loop its turns).
 FitScanResult ScanClusterGrid(const FitScanInput& in, float (&surface)[101][101], long double (&sigmas)[101],
                               long double (&rohs)[101],
-                              const std::function<void(int, int, double, double)>& onNewBest = {});
+                              const std::function<void(int, int, double, double)>& onNewBest = {},
+                              const std::function<void()>& afterCell = {});

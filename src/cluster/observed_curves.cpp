@@ -140,9 +140,12 @@ void ComputeObservedClusterCurves(TForm1& f, const ClusterHooks& hooks) {
                      (!p12 && !c22 && (f.RadioButtonCluster1.Checked() || f.RadioButtonCluster2.Checked()));
     const bool exchanged22 = bivariate22 && ExchangePatterns(f);
     const bool first = uni || bivariate22;
+    // A turn before and between the two runs, which take long at a large rmax.
+    f.ProcessMessages();
     Evaluate(f, "V-B");
     for (int r = 1; r <= R; ++r)
         st.FitDataG[r] = first ? Ratio(st.ResultArrayA[r], st.Lambda1) : Ratio(st.ResultArrayB[r], st.Lambda2);
+    f.ProcessMessages();
     Evaluate(f, "Ripley");
     for (int r = 1; r <= R; ++r) st.FitDataL[r] = first ? st.ResultArrayA[r] : st.ResultArrayB[r];
     if (exchanged22) ExchangePatterns(f);

@@ -31,8 +31,9 @@ bool RingClassRange(const RingClassRule& rule, int dx, int dy, int& kFirst, int&
             kLast = static_cast<int>(std::min<long long>(kHigh, radMax));
         } else {
             long long k = std::max<long long>(0, Trunc(dLow));
-            for (; k <= radMax; ++k) {
-                if (k - half < d && d < k + half) {
+            // No class beyond the first with k - w/2 >= d holds the offset.
+            for (; k <= radMax && k - half < d; ++k) {
+                if (d < k + half) {
                     if (kFirst > kLast) kFirst = static_cast<int>(k);
                     kLast = static_cast<int>(k);
                 }
@@ -44,11 +45,12 @@ bool RingClassRange(const RingClassRule& rule, int dx, int dy, int& kFirst, int&
             kFirst = static_cast<int>(std::min<long long>(kD, radMax + 1LL));
             kLast = radMax;
         } else {
-            for (long long k = kD; k <= radMax; ++k)
-                if (k >= d) {
-                    if (kFirst > kLast) kFirst = static_cast<int>(k);
-                    kLast = static_cast<int>(k);
-                }
+            // Every class from the first whole number k >= d on.
+            const long long k0 = static_cast<double>(kD) >= d ? kD : kD + 1;
+            if (k0 <= radMax) {
+                kFirst = static_cast<int>(k0);
+                kLast = radMax;
+            }
         }
     }
     return kFirst <= kLast;
@@ -67,14 +69,18 @@ std::shared_ptr<RingOffsetTable> BuildTable(const RingClassRule& rule) {
     const int R = t->R, side = t->side, K = t->classes;
     t->range.assign(static_cast<std::size_t>(side) * side, {0, -1});
     t->band.assign(side, -1);
-    for (int dx = -R; dx <= R; ++dx) {
-        for (int dy = -R; dy <= R; ++dy) {
+    // The range depends on the distance alone: one quadrant, mirrored.
+    for (int dx = 0; dx <= R; ++dx) {
+        RingOffsetTable::Range* row = t->range.data() + static_cast<std::size_t>(dx + R) * side + R;
+        for (int dy = 0; dy <= R; ++dy) {
             int f, l;
             RingClassRange(rule, dx, dy, f, l);
-            t->range[static_cast<std::size_t>(dx + R) * side + (dy + R)] = {f, l};
+            row[dy] = row[-dy] = {f, l};
             const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-            if (!(rule.radMax < d - rule.ringWidth / 2.0)) t->band[dx + R] = std::max(t->band[dx + R], std::abs(dy));
+            if (!(rule.radMax < d - rule.ringWidth / 2.0)) t->band[dx + R] = dy;
         }
+        std::copy(row - R, row + R + 1, t->range.data() + static_cast<std::size_t>(R - dx) * side);
+        t->band[R - dx] = t->band[dx + R];
     }
     const std::size_t n1 = static_cast<std::size_t>(side) + 1;
     if (K > 0 && n1 * n1 * K <= kMaxBoxEntries) {

@@ -16,13 +16,22 @@
 void CountCellsPerRing(State& st) {
     const int R = st.RadMax;
     SetLength(st.CellsPerRing, static_cast<std::size_t>(std::max(0, R + 3)));
-    for (int k = 0; k <= R; ++k) st.CellsPerRing[k] = 0;
-    for (int dx = -R; dx <= R; ++dx)
-        for (int dy = -R; dy <= R; ++dy) {
+    if (R < 0) return;
+    // Every offset within R counts in its class Trunc(d) and in every class
+    // above it: the offsets per class over one quadrant, each with its mirror
+    // images, then the running sum.
+    std::vector<long long> inClass(static_cast<std::size_t>(R) + 1, 0);
+    for (long long dx = 0; dx <= R; ++dx)
+        for (long long dy = 0; dy <= R; ++dy) {
             const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-            if (d > R) continue;
-            for (long long k = Trunc(d); k <= R; ++k) ++st.CellsPerRing[k];
+            if (d > R) break;  // d grows with dy
+            inClass[static_cast<std::size_t>(Trunc(d))] += (dx == 0 ? 1 : 2) * (dy == 0 ? 1 : 2);
         }
+    long long within = 0;
+    for (int k = 0; k <= R; ++k) {
+        within += inClass[k];
+        st.CellsPerRing[k] = static_cast<int>(within);
+    }
 }
 
 void ComputeRingCircleStatistics(TForm1& form, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,

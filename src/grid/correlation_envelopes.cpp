@@ -74,8 +74,8 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
         if (draw) draw(form, st.ColourScheme);
         if (hooks.Evaluate)
             hooks.Evaluate(form, scale, ringWidth);
-        else
-            ComputeSpatialCorrelation(form, scale, ringWidth);
+        else if (!ComputeSpatialCorrelation(form, scale, ringWidth))
+            break;  // stopped within the evaluation: the permutation does not count
         // Stat11[0] is 1.0 for every permutation, as on the chart.
         st.Stat11[0] = 1.0;
         for (std::size_t r = 0; r < classes; ++r) {

@@ -5,7 +5,8 @@
 // smallest and largest simulated Stat11 (EnvelopeArray1/2) and Stat12
 // (EnvelopeArray3/4). The permutations run in order on one generator; the
 // message loop gets its turn inside the map drawing, where Stop ends the loop
-// after the permutation in progress has been evaluated.
+// after the permutation in progress has been evaluated, and inside a long
+// evaluation, where Stop ends the loop without the permutation in progress.
 #include <functional>
 #include <string>
 

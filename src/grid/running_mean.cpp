@@ -8,12 +8,14 @@
 
 #include "data/readers.h"
 #include "engine/worker_pool.h"
+#include "grid/column_pieces.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "platform/errors.h"
 #include "platform/hooks.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
+#include "platform/turn_pacer.h"
 
 namespace {
 
@@ -82,8 +84,9 @@ Padded PadGrid(const Grid3<double>& cd, int nx, int ny, int pad) {
     return p;
 }
 
-void MeanOfColumn(const Grid3<double>& cd, int ny, const RunningMeanRule& rule, const Padded& p,
-                  const std::vector<Run>& runs, int x, Grid2<double>& out) {
+// The cells y0..y1 of column x.
+void MeanOfRows(const Grid3<double>& cd, const RunningMeanRule& rule, const Padded& p, const std::vector<Run>& runs,
+                int x, int y0, int y1, Grid2<double>& out) {
     const auto& weight = cd[0];
     const double* v = p.value.data();
     const std::uint8_t* c = p.counts.data();
@@ -93,10 +96,10 @@ void MeanOfColumn(const Grid3<double>& cd, int ny, const RunningMeanRule& rule, 
         else if (wxy == 0) out[x][y] = kNoData;
         else out[x][y] = EnoughCells(rule, counted) ? sum / static_cast<double>(counted) : kNoData;
     };
-    int y = 1;
+    int y = y0;
     // Four cells of the column at once, each with its own sum in the
     // window's order.
-    for (; y + 3 <= ny; y += 4) {
+    for (; y + 3 <= y1; y += 4) {
         double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
         long long n0 = 0, n1 = 0, n2 = 0, n3 = 0;
         const std::size_t base = p.At(x, y);
@@ -118,7 +121,7 @@ void MeanOfColumn(const Grid3<double>& cd, int ny, const RunningMeanRule& rule, 
         finish(y + 2, s2, n2);
         finish(y + 3, s3, n3);
     }
-    for (; y <= ny; ++y) {
+    for (; y <= y1; ++y) {
         double sum = 0;
         long long counted = 0;
         const std::size_t base = p.At(x, y);
@@ -133,41 +136,67 @@ void MeanOfColumn(const Grid3<double>& cd, int ny, const RunningMeanRule& rule, 
     }
 }
 
-void StopWith(TForm1& form, const std::string& text) {
+[[noreturn]] void StopWith(TForm1& form, const std::string& text) {
     form.st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
     form.ProgressBar.Hide();
     form.Progress.Hide();
     throw ActionStopped();
 }
 
-void StepProgress(void* context, int columns) {
-    auto& form = *static_cast<TForm1*>(context);
-    for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
-}
+// About this many additions make one piece of work at first.
+constexpr long long kPieceAdditions = 1 << 20;
 
 }  // namespace
 
-void RunningMeanGrid(const Grid3<double>& cellData, int nx, int ny, const RunningMeanRule& rule, Grid2<double>& out,
-                     int threads, void (*columnDone)(void*, int), void* context) {
-    if (nx <= 0 || ny <= 0) return;
+int LargestRunningMeanRadius(int nx, int ny, bool ring, int width) {
+    const double far = std::sqrt(static_cast<double>(std::max(nx - 1, 0)) * std::max(nx - 1, 0) +
+                                 static_cast<double>(std::max(ny - 1, 0)) * std::max(ny - 1, 0));
+    // The circle of radius ceil(far) holds every pair of cells; the ring of
+    // radius r holds one while r - w/2 < far.
+    if (!ring) return static_cast<int>(std::ceil(far));
+    return std::max(0, static_cast<int>(std::ceil(far + std::max(width, 0) / 2.0)) - 1);
+}
+
+std::string RunningMeanRadiiProblem(int nx, int ny, long long rmin, long long rmax, bool ring, int width) {
+    if (rmin < 0 || rmax < 0) return "The radii of the running mean must not be negative.";
+    if (rmin > rmax) return "The minimal radius must not be larger than the maximal radius.";
+    const long long radii = rmax - rmin + 1;
+    if (static_cast<long long>(nx + 1) * (ny + 1) * radii > kMaxJoinedTableEntries)
+        return "The joined table of " + std::to_string(radii) + " radii for " + std::to_string(nx) + " x " +
+               std::to_string(ny) + " cells would need more than 256 MB of memory. Choose fewer radii or a smaller grid.";
+    const int largest = LargestRunningMeanRadius(nx, ny, ring, width);
+    if (rmax > largest)
+        return "The maximal radius " + std::to_string(rmax) + " reaches beyond the grid of " + std::to_string(nx) +
+               " x " + std::to_string(ny) + " cells: " +
+               (ring ? "a ring of a larger radius than " + std::to_string(largest) + " holds no cell"
+                     : "a circle of radius " + std::to_string(largest) + " holds the whole grid") +
+               ". Choose radii of at most " + std::to_string(largest) + ".";
+    return "";
+}
+
+bool RunningMeanGrid(const Grid3<double>& cellData, int nx, int ny, const RunningMeanRule& rule, Grid2<double>& out,
+                     int threads, const std::function<bool(int)>& step) {
+    if (nx <= 0 || ny <= 0) return true;
     const std::vector<Run> runs = WindowRuns(rule, nx, ny);
     int pad = 0;
-    for (const Run& run : runs) pad = std::max({pad, std::abs(run.di), std::abs(run.dj0), std::abs(run.dj0 + run.len - 1)});
+    long long additions = 0;  // per cell
+    for (const Run& run : runs) {
+        pad = std::max({pad, std::abs(run.di), std::abs(run.dj0), std::abs(run.dj0 + run.len - 1)});
+        additions += run.len;
+    }
     pad += 4;  // the four cells at once read up to three rows further
     const Padded p = PadGrid(cellData, nx, ny, pad);
-    const int n = std::max(1, threads);
-    const int block = std::max(1, n * 4);
-    for (int x0 = 1; x0 <= nx; x0 += block) {
-        const int x1 = std::min(nx, x0 + block - 1);
-        if (n == 1) {
-            for (int x = x0; x <= x1; ++x) MeanOfColumn(cellData, ny, rule, p, runs, x, out);
-        } else {
-            RunInParallel(n, [&](int t) {
-                for (int x = x0 + t; x <= x1; x += n) MeanOfColumn(cellData, ny, rule, p, runs, x, out);
-            });
-        }
-        if (columnDone) columnDone(context, x1 - x0 + 1);
-    }
+    // Pieces of columns; each cell's sum is the same whatever piece holds it.
+    const int rows = static_cast<int>(std::clamp<long long>(kPieceAdditions / std::max(additions, 1LL), 1, std::max(ny, 1)));
+    int reported = 0;
+    return RunColumnPieces(
+        1, nx, ny, rows, threads,
+        [&](int, int x, int y0, int y1) { MeanOfRows(cellData, rule, p, runs, x, y0, y1, out); },
+        [&](int columns) {
+            const int fresh = columns - reported;
+            reported = columns;
+            return !step || step(fresh);
+        });
 }
 
 void RunningMeanGridLiteral(const Grid3<double>& cd, int nx, int ny, const RunningMeanRule& rule, Grid2<double>& out) {
@@ -195,7 +224,7 @@ void RunningMeanGridLiteral(const Grid3<double>& cd, int nx, int ny, const Runni
         }
 }
 
-void ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
+bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
     State& st = form.st;
     // The minimum is an unsigned byte: the number modulo 256.
     int m = static_cast<std::uint8_t>(static_cast<unsigned>(TextToInt(form.EditMinNoCells.Text())) & 0xFFu);
@@ -231,7 +260,18 @@ void ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
     if (st.DataMin == st.DataMax) st.DataMax = st.DataMin + 1;
 
     const RunningMeanRule rule{method == "V-B", w, r, m};
-    RunningMeanGrid(st.CellData, nx, ny, rule, st.CellValue, HardwareThreads(), StepProgress, &form);
+    TurnPacer pacer;
+    const bool whole = RunningMeanGrid(st.CellData, nx, ny, rule, st.CellValue, HardwareThreads(), [&](int columns) {
+        for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
+        if (!pacer.Due()) return true;
+        form.ProcessMessages();
+        return !RunStopped(st);
+    });
+    if (!whole) {
+        form.ProgressBar.Hide();
+        form.Progress.Hide();
+        return false;
+    }
 
     for (int x = 1; x <= nx; ++x)
         for (int y = 1; y <= ny; ++y) {
@@ -242,6 +282,7 @@ void ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
         }
     form.ProgressBar.Hide();
     form.Progress.Hide();
+    return true;
 }
 
 void WriteRunningMeanMaps(TForm1& form) {
@@ -253,9 +294,10 @@ void WriteRunningMeanMaps(TForm1& form) {
     }
     const std::string base = DataFileBase(st.DataFileName);
     const int rmin = TextToInt(form.EditRmin.Text()), rmax = TextToInt(form.EditRmax.Text());
-    if (rmin < 0 || rmax < 0) StopWith(form, "The radii of the running mean must not be negative.");
-    if (rmin > rmax) StopWith(form, "The minimal radius must not be larger than the maximal radius.");
     const int nx = st.GridNX, ny = st.GridNY;
+    const bool ring = form.RadioButtonRing.Checked();
+    const std::string problem = RunningMeanRadiiProblem(nx, ny, rmin, rmax, ring, st.RingWidth);
+    if (!problem.empty()) StopWith(form, problem);
     int dataCells = 0;
     for (int x = 1; x <= nx; ++x)
         for (int y = 1; y <= ny; ++y)
@@ -264,12 +306,7 @@ void WriteRunningMeanMaps(TForm1& form) {
         StopWith(form, "The data file has no cell with data (weight above 0): there is no running mean to map.");
     const long long radii = static_cast<long long>(rmax) - rmin + 1;
     const long long entries = static_cast<long long>(nx + 1) * (ny + 1) * radii;
-    if (entries > kMaxJoinedTableEntries)
-        StopWith(form, "The joined table of " + std::to_string(radii) + " radii for " + std::to_string(nx) + " x " +
-                           std::to_string(ny) +
-                           " cells would need more than 256 MB of memory. Choose fewer radii or a smaller grid.");
 
-    const bool ring = form.RadioButtonRing.Checked();
     const bool oneMap = form.RadioButtonNormal.Checked();
     const std::string tag = ring ? "_R" : "_C";
     const std::size_t perCell = static_cast<std::size_t>(radii);
@@ -278,8 +315,17 @@ void WriteRunningMeanMaps(TForm1& form) {
         return table[(static_cast<std::size_t>(x) * (ny + 1) + y) * perCell + k];
     };
 
+    TurnPacer pacer;
+    auto stopped = [&](long long r) {
+        if (st.CloseRequested) throw ActionStopped();
+        if (!oneMap) throw RunningMeanStopped();  // the caller names the variable
+        StopWith(form, "Stopped: the running mean of radius " + std::to_string(r) + " is not complete. " +
+                           (r > rmin ? "The files of the radii " + std::to_string(rmin) + " to " + std::to_string(r - 1) +
+                                           " are written, the joined table \"" + base + "_all.txt\" is not."
+                                     : "No file was written."));
+    };
     for (long long r = rmin; r <= rmax; ++r) {
-        ComputeRunningMean(form, st.MethodName, st.RingWidth, r);
+        if (!ComputeRunningMean(form, st.MethodName, st.RingWidth, static_cast<int>(r))) stopped(r);
         SavedTextFile out(base + tag + std::to_string(r) + ".txt", st.DataFileName);
         out.Str("x-coordinate, y-coordinate, value").Ln();
         for (int x = 1; x <= nx; ++x)
@@ -299,6 +345,10 @@ void WriteRunningMeanMaps(TForm1& form) {
                 }
             }
         out.Close();
+        if (r < rmax && pacer.Due()) {
+            form.ProcessMessages();
+            if (RunStopped(st)) stopped(r + 1);
+        }
     }
 
     SavedTextFile all(base + "_all.txt", st.DataFileName);
@@ -313,3 +363,5 @@ void WriteRunningMeanMaps(TForm1& form) {
         }
     all.Close();
 }
+
+bool RunStopped(const State& st) { return st.SimulationIndex > st.SimulationCount || st.CloseRequested; }

@@ -1,5 +1,6 @@
 #include "grid/several_variables.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -7,6 +8,8 @@
 #include <sstream>
 #include <utility>
 
+#include "data/readers.h"
+#include "grid/running_mean.h"
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "platform/errors.h"
@@ -21,6 +24,11 @@ namespace {
     throw ActionStopped();
 }
 
+// A refusal at a line of the data file (0: the whole file), as the readers word it.
+[[noreturn]] void StopAt(TForm1& form, const std::string& file, int line, const std::string& what) {
+    StopWith(form, FileError(file, line, what).what());
+}
+
 std::string Cut20(const std::string& s) { return s.substr(0, 20); }
 
 std::string DropTrailingCr(std::string s) {
@@ -32,6 +40,61 @@ int VariableCount(TForm1& form) { return TextToInt(TrimBlanks(form.EditNoVariabl
 
 std::string RadiusFile(int v, bool ring, int r) {
     return "V" + std::to_string(v) + (ring ? "_R" : "_C") + std::to_string(r) + ".txt";
+}
+
+// A text right-aligned in at least `width` characters.
+std::string Aligned(const std::string& t, std::size_t width) {
+    return t.size() < width ? std::string(width - t.size(), ' ') + t : t;
+}
+
+bool IsInteger(const std::string& t) {
+    std::size_t i = t.size() > 1 && t[0] == '-' ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return false;
+    return true;
+}
+
+// A real with 5 decimals as the split writes it.
+bool IsFiveDecimals(const std::string& t) {
+    const std::size_t dot = t.find('.');
+    return dot != std::string::npos && dot + 6 == t.size() && IsInteger(t.substr(0, dot)) &&
+           t.substr(0, dot) != "-" && IsInteger(t.substr(dot + 1)) && t[dot + 1] != '-';
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    for (std::string t; in >> t;) w.push_back(t);
+    return w;
+}
+
+// A file in the exact layout of a column file of the split: the header of
+// five integers, then as many rows "x  y  1  value" with the split's widths
+// and blanks, and nothing else. Only such a file may be replaced by the
+// copy named after a column.
+bool IsColumnFileOfTheSplit(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line)) return false;
+    std::vector<std::string> w = Words(line);
+    if (w.size() != 5) return false;
+    std::string want;
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (!IsInteger(w[i])) return false;
+        want += (i > 0 ? "  " : "") + Aligned(w[i], 10);
+    }
+    if (line != want || w[4].size() > 9) return false;
+    const long long rows = std::stoll(w[4]);
+    if (rows < 0) return false;
+    for (long long n = 0; n < rows; ++n) {
+        if (!std::getline(in, line)) return false;
+        w = Words(line);
+        if (w.size() != 4 || !IsInteger(w[0]) || !IsInteger(w[1]) || w[2] != "1" || !IsFiveDecimals(w[3]))
+            return false;
+        if (line != Aligned(w[0], 10) + "  " + Aligned(w[1], 10) + "  1  " + Aligned(w[3], 20)) return false;
+    }
+    return in.peek() == std::char_traits<char>::eof();
 }
 
 // Every file the run writes from the names, the table and the data file.
@@ -62,6 +125,16 @@ void CheckNames(TForm1& form, int k) {
         if (file == StripFolder(st.DataFileName) || SameExistingFile(file, st.DataFileName))
             StopWith(form, "The data file \"" + st.DataFileName + "\" has the name of a file that this run writes (\"" +
                                file + "\"): rename the data file or the columns.");
+    // A name from the file's content replaces no file of the user's own.
+    for (int v = 1; v <= k + 1; ++v) {
+        const std::string& name = st.VariableNames[v + 2];
+        const std::string file = name + ".dat";
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec) && !IsColumnFileOfTheSplit(file))
+            StopWith(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
+                               " would replace the file \"" + file +
+                               "\", which is not a column file of this program: rename the column or move the file.");
+    }
 }
 
 }  // namespace
@@ -112,24 +185,53 @@ void ReadVariableNames(TForm1& form) {
 void SplitVariablesFile(TForm1& form) {
     State& st = form.st;
     if (st.DataFileName.empty()) StopWith(form, "No data file selected!");
+    const std::string& file = st.DataFileName;
     const int k = VariableCount(form);
     if (k < 0) StopWith(form, "The number of variables must not be negative.");
+    {
+        // The value columns of the first row bound the variables, before
+        // anything is held for them.
+        TextReader in(file);
+        const long long rows = in.ReadInt("the number of data rows");
+        in.ReadLn();
+        in.ReadLn();
+        if (rows < 1) StopWith(form, "The data file \"" + file + "\" has no data rows.");
+        const int line = in.Line();
+        in.ReadInt("the x of a row");
+        in.ReadInt("the y of a row");
+        long long columns = 0;
+        for (; !in.Eoln(); ++columns) in.ReadWord();
+        if (k > columns - 1)
+            StopWith(form, "\"Number variables\" is " + std::to_string(k) + ", but the rows of the data file \"" + file +
+                               "\" hold " + std::to_string(columns) + " value columns (line " + std::to_string(line) +
+                               "): the first column is carried along, so at most " +
+                               std::to_string(std::max(columns - 1, 0LL)) + " variables can be smoothed.");
+    }
     ReadVariableNames(form);
     CheckNames(form, k);
 
     // The rows, in cell order (x outer, y inner); a cell listed twice would
     // make the files of the columns disagree with the rows.
-    TextReader in(st.DataFileName);
+    TextReader in(file);
     const long long rows = in.ReadInt("the number of data rows");
     in.ReadLn();
     in.ReadLn();
-    if (rows < 1) StopWith(form, "The data file \"" + st.DataFileName + "\" has no data rows.");
+    constexpr long long kFar = 1000000000;  // the start values of the extents
     std::map<std::pair<long long, long long>, std::pair<int, std::vector<double>>> cells;
     for (long long n = 0; n < rows; ++n) {
         const int line = in.Line();
         const long long x = in.ReadInt("the x of a row"), y = in.ReadInt("the y of a row");
+        if (x < -kFar || x > kFar || y < -kFar || y > kFar)
+            StopAt(form, file, line,
+                   "the cell (" + std::to_string(x) + ", " + std::to_string(y) + ") lies outside -1000000000..1000000000");
         std::vector<double> values(static_cast<std::size_t>(k + 1));
-        for (double& v : values) v = in.ReadReal("a value of a column");
+        for (std::size_t c = 0; c < values.size(); ++c) {
+            if (in.Eoln())
+                StopAt(form, file, line,
+                       "the row holds " + std::to_string(c) + " value columns, " + std::to_string(k + 1) +
+                           " are needed for " + std::to_string(k) + " variables");
+            values[c] = in.ReadReal("a value of a column");
+        }
         in.ReadLn();
         const auto [it, fresh] = cells.emplace(std::make_pair(x, y), std::make_pair(line, std::move(values)));
         if (!fresh)
@@ -137,12 +239,33 @@ void SplitVariablesFile(TForm1& form) {
                                ") twice, in lines " + std::to_string(it->second.first) + " and " +
                                std::to_string(line) + ": each cell needs one row.");
     }
-    long long xmin = 1000000000, xmax = -1000000000, ymin = 1000000000, ymax = -1000000000;
+    long long xmin = kFar, xmax = -kFar, ymin = kFar, ymax = -kFar;
     for (const auto& c : cells) {
         xmin = std::min(xmin, c.first.first);
         xmax = std::max(xmax, c.first.first);
         ymin = std::min(ymin, c.first.second);
         ymax = std::max(ymax, c.first.second);
+    }
+
+    // The grid of the column files, checked here so that every refusal
+    // names this file and comes before any file is written.
+    const long long nx = xmax - xmin + 1, ny = ymax - ymin + 1;
+    const std::string span = "the " + std::to_string(rows) + " rows span " + std::to_string(nx) + " x " +
+                             std::to_string(ny) + " cells (x " + std::to_string(xmin) + " to " + std::to_string(xmax) +
+                             ", y " + std::to_string(ymin) + " to " + std::to_string(ymax) + ")";
+    if (nx * ny > kMaxGridCells || (nx + 7) * (ny + 7) > 2 * kMaxGridCells)
+        StopAt(form, file, 0, span + ", more than the limit of " + std::to_string(kMaxGridCells) + " cells of a grid");
+    const long long sparse = std::max(kSparseGridCells, kCellsPerRow * rows);
+    if (nx * ny > sparse)
+        StopAt(form, file, 0,
+               span + ", more than the " + std::to_string(sparse) + " cells that " + std::to_string(rows) +
+                   " rows may span (" + std::to_string(kCellsPerRow) + " cells per row, at least " +
+                   std::to_string(kSparseGridCells) + "): nearly every cell of the grid would be empty");
+    if (k >= 1) {
+        const std::string problem =
+            RunningMeanRadiiProblem(static_cast<int>(nx), static_cast<int>(ny), TextToInt(form.EditRmin.Text()),
+                                    TextToInt(form.EditRmax.Text()), form.RadioButtonRing.Checked(), st.RingWidth);
+        if (!problem.empty()) StopWith(form, problem);
     }
     st.MapFileCount = k + 1;
     st.NumDataLines = static_cast<int>(rows);
@@ -221,6 +344,10 @@ void CombineVariableResults(TForm1& form) {
 
     if (form.CheckBoxDeleteTemp.Checked()) {
         for (const std::string& name : files) SaveWholeFile(name, "");
-        for (int v = 1; v <= st.MapFileCount; ++v) SaveWholeFile("V" + std::to_string(v) + ".dat", "");
+        for (int v = 1; v <= st.MapFileCount; ++v) {
+            SaveWholeFile("V" + std::to_string(v) + ".dat", "");
+            // The joined table of a column's running means holds -9999 alone.
+            SaveWholeFile("V" + std::to_string(v) + "_all.txt", "");
+        }
     }
 }

@@ -6,6 +6,12 @@
 
 class TForm1;
 
+// The rows of a multi-variable file may span at most kCellsPerRow cells each
+// (kSparseGridCells at least, and never more than a grid holds): the cells
+// without a row are held and written all the same.
+inline constexpr long long kCellsPerRow = 100'000;
+inline constexpr long long kSparseGridCells = 1'000'000;
+
 // The column names of line 2 of a multi-variable file for k smoothed
 // variables: entry 0 empty, 1 the x column, 2 the y column, 3.. k + 3 the
 // value columns; each cut to 20 characters.
@@ -14,6 +20,9 @@ std::vector<std::string> SplitVariableNames(const std::string& line, int k);
 // Fills VariableNames from line 2 of DataFileName.
 void ReadVariableNames(TForm1& form);
 // Sets MapFileCount and writes "V<v>.dat" and "<name>.dat" per value column.
+// Refuses, before any file is written: more variables than the rows hold
+// columns, a row with too few values, names that would replace a file of
+// the user's own, a grid beyond the limits above and radii beyond its reach.
 void SplitVariablesFile(TForm1& form);
 // Writes the table named by EditNameRM from the per-radius files, read
 // side by side in one pass; empties the work files when asked.

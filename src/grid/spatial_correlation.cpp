@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 #include "data/readers.h"
 #include "engine/worker_pool.h"
+#include "grid/column_pieces.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/turn_pacer.h"
 #include "state/state.h"
 #include "model/form1.h"
 
@@ -18,6 +21,11 @@ namespace {
 
 constexpr double kNoData = -9999;
 constexpr int kTile = 128;  // centres of one column summed at once
+// A piece of work (centres of one column) holds about this many additions at
+// first.
+constexpr long long kPieceAdditions = 4LL << 20;
+// Rows of the work file formatted at once: their text stays below this size.
+constexpr std::size_t kTextBatchBytes = 8u << 20;
 
 template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
     if (a.size() < n) a.resize(n);
@@ -145,6 +153,21 @@ private:
     std::vector<int> counts_;
 };
 
+// Room for class means, not filled: every entry is written before it is read.
+class ClassMeans {
+public:
+    void Reserve(std::size_t n) {
+        if (n > size_) data_.reset(new double[n]), size_ = n;
+    }
+    double& operator[](std::size_t i) { return data_[i]; }
+    double operator[](std::size_t i) const { return data_[i]; }
+    const double* data() const { return data_.get(); }
+
+private:
+    std::unique_ptr<double[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Class means of the cells with data of columns [x1, x2], class-major:
 // means[k * count + i] for the i-th cell with data of these columns.
 class MeansOfColumns {
@@ -154,25 +177,41 @@ public:
         : st_(st), R_(reach.classes), grid_(st, reach), runs_(ClassRuns(reach)) {}
 
     // `index` numbers the cells with data of the columns from 0, -1 elsewhere.
-    void Compute(int x1, int x2, const std::vector<std::vector<int>>& index, int count, std::vector<double>& means) {
-        means.assign(static_cast<std::size_t>(count) * (R_ + 1), 0.0);
-        std::atomic<int> next{x1};
-        const int columns = x2 - x1 + 1;
-        RunInParallel(std::min(HardwareThreads(), columns), [&](int) {
-            std::vector<double> sum(static_cast<std::size_t>(R_ + 1) * kTile);
-            std::vector<int> area(static_cast<std::size_t>(R_ + 1) * kTile);
-            for (int x = next++; x <= x2; x = next++) Column(x, index[x - x1], count, means, sum, area);
-        });
+    // The columns go in pieces of rows, in batches between which `heed`
+    // runs on this thread with the number of columns done; false from it
+    // ends the work (and Compute returns false).
+    bool Compute(int x1, int x2, const std::vector<std::vector<int>>& index, int count, ClassMeans& means,
+                 const std::function<bool(int)>& heed) {
+        means.Reserve(static_cast<std::size_t>(count) * (R_ + 1));
+        long long offsets = 0;
+        for (const Run& r : runs_) offsets += r.hi - r.lo + 1;
+        const int rows = static_cast<int>(std::clamp<long long>(kPieceAdditions / std::max(offsets, 1LL), 1, kTile));
+        const int threads = HardwareThreads();
+        // The class sums of a tile, one pair of buffers per worker.
+        std::vector<std::vector<double>> sums(threads);
+        std::vector<std::vector<int>> areas(threads);
+        return RunColumnPieces(
+            x1, x2, st_.GridNY, rows, threads,
+            [&](int worker, int x, int ya, int yb) {
+                std::vector<double>& sum = sums[worker];
+                std::vector<int>& area = areas[worker];
+                if (sum.empty()) {
+                    sum.resize(static_cast<std::size_t>(R_ + 1) * kTile);
+                    area.resize(sum.size());
+                }
+                Rows(x, ya, yb, rows, index[x - x1], count, means, sum, area);
+            },
+            [&](int columns) { return !heed || heed(x1 - 1 + columns); });
     }
 
 private:
-    // The centres of column x in tiles of kTile rows; for every run of offsets,
-    // every centre of the tile adds its neighbours of the run to its class sum.
-    void Column(int x, const std::vector<int>& index, int count, std::vector<double>& means, std::vector<double>& sum,
-                std::vector<int>& area) const {
-        const int ny = st_.GridNY;
-        for (int y0 = 1; y0 <= ny; y0 += kTile) {
-            const int T = std::min(kTile, ny - y0 + 1);
+    // The centres ya..yb of column x in tiles of `tile` rows; for every run of
+    // offsets, every centre of the tile adds its neighbours of the run to its
+    // class sum, so its sum is the same whatever tile holds it.
+    void Rows(int x, int ya, int yb, int tile, const std::vector<int>& index, int count, ClassMeans& means,
+              std::vector<double>& sum, std::vector<int>& area) const {
+        for (int y0 = ya; y0 <= yb; y0 += tile) {
+            const int T = std::min(tile, yb - y0 + 1);
             bool any = false;
             for (int t = 0; t < T; ++t) any = any || index[y0 + t] >= 0;
             if (!any) continue;
@@ -214,37 +253,48 @@ private:
     std::vector<Run> runs_;
 };
 
-// Rows first..first+count-1 of the work file, formatted on all cores: the
-// means of classes 0..K, then 0 for the classes K+1..R that no cell reaches.
-void WriteRows(TextWriter& w, const DataCells& d, int first, int count, const std::vector<double>& means, int K,
-               int R) {
+// Rows first..first+count-1 of the work file, formatted on all cores in
+// batches whose text stays below kTextBatchBytes: the means of classes 0..K,
+// then 0 for the classes K+1..R that no cell reaches. `heed` runs after each
+// batch; false from it ends the writing (and WriteRows returns false).
+bool WriteRows(TextWriter& w, const DataCells& d, int first, int count, const ClassMeans& means, int K, int R,
+               const std::function<bool()>& heed) {
     const std::string empty = FormatExponent(0.0) + " ";
-    constexpr int kChunk = 256;
-    const int chunks = (count + kChunk - 1) / kChunk;
-    std::vector<std::string> text(chunks);
-    std::atomic<int> next{0};
-    RunInParallel(std::min(HardwareThreads(), std::max(chunks, 1)), [&](int) {
-        for (int c = next++; c < chunks; c = next++) {
-            std::string& out = text[c];
-            const int end = std::min(count, (c + 1) * kChunk);
-            out.reserve(static_cast<std::size_t>(end - c * kChunk) * (40 + 24 * (K + 1)));
-            for (int i = c * kChunk; i < end; ++i) {
-                AppendInt(out, d.x[first + i], 4);
-                out += ' ';
-                AppendInt(out, d.y[first + i], 4);
-                out += ' ';
-                AppendExponent(out, d.v0[first + i]);
-                out += "    ";
-                for (int k = 0; k <= K; ++k) {
-                    AppendExponent(out, means[static_cast<std::size_t>(k) * count + i]);
+    const std::size_t rowBytes = 40 + 24 * static_cast<std::size_t>(R + 1);
+    const int threads = HardwareThreads();
+    const int chunkRows = static_cast<int>(
+        std::clamp<std::size_t>(kTextBatchBytes / (rowBytes * static_cast<std::size_t>(threads)), 1, 256));
+    const int chunks = (count + chunkRows - 1) / chunkRows;
+    std::vector<std::string> text(static_cast<std::size_t>(std::min(chunks, threads)));
+    for (int c0 = 0; c0 < chunks; c0 += threads) {
+        const int c1 = std::min(chunks, c0 + threads);
+        std::atomic<int> next{c0};
+        RunInParallel(c1 - c0, [&](int) {
+            for (int c = next++; c < c1; c = next++) {
+                std::string& out = text[c - c0];
+                out.clear();
+                const int end = std::min(count, (c + 1) * chunkRows);
+                out.reserve(static_cast<std::size_t>(end - c * chunkRows) * rowBytes);
+                for (int i = c * chunkRows; i < end; ++i) {
+                    AppendInt(out, d.x[first + i], 4);
                     out += ' ';
+                    AppendInt(out, d.y[first + i], 4);
+                    out += ' ';
+                    AppendExponent(out, d.v0[first + i]);
+                    out += "    ";
+                    for (int k = 0; k <= K; ++k) {
+                        AppendExponent(out, means[static_cast<std::size_t>(k) * count + i]);
+                        out += ' ';
+                    }
+                    for (int k = K + 1; k <= R; ++k) out += empty;
+                    out += '\n';
                 }
-                for (int k = K + 1; k <= R; ++k) out += empty;
-                out += '\n';
             }
-        }
-    });
-    for (const std::string& s : text) w.Str(s);
+        });
+        for (int c = c0; c < c1; ++c) w.Str(text[c - c0]);
+        if (heed && !heed()) return false;
+    }
+    return true;
 }
 
 void EmptyWorkFile() {
@@ -254,29 +304,51 @@ void EmptyWorkFile() {
 
 // Stat11[1..R] and Stat12[0..R] from the first variable, the class-0 means and
 // the class means of classes k1..k2 (classMeans[(k - k1) * n + i]).
-void CorrelateClasses(State& st, const std::vector<double>& V, const double* M0, const double* classMeans, int k1,
-                      int k2, int n, bool constant0, bool constant1) {
-    if (k1 == 1) st.Stat12[0] = constant0 || constant1 ? 0.0 : PearsonCorrelation(V.data(), M0, n);
-    std::atomic<int> next{k1};
-    RunInParallel(std::min(HardwareThreads(), std::max(k2 - k1 + 1, 1)), [&](int) {
-        for (int k = next++; k <= k2; k = next++) {
-            const double* Mk = classMeans + static_cast<std::size_t>(k - k1) * n;
-            st.Stat11[k] = constant1 ? 0.0 : PearsonCorrelation(M0, Mk, n);
-            st.Stat12[k] = constant0 || constant1 ? 0.0 : PearsonCorrelation(V.data(), Mk, n);
-        }
-    });
+// A few classes per core at a time, with `heed` between; false from it ends
+// the work (and the result is false).
+bool CorrelateClasses(std::vector<double>& s11, std::vector<double>& s12, const std::vector<double>& V,
+                      const double* M0, const double* classMeans, int k1, int k2, int n, bool constant0,
+                      bool constant1, const std::function<bool()>& heed) {
+    if (k1 == 1) s12[0] = constant0 || constant1 ? 0.0 : PearsonCorrelation(V.data(), M0, n);
+    const int threads = HardwareThreads();
+    for (int c1 = k1; c1 <= k2; c1 += 4 * threads) {
+        const int c2 = std::min(k2, c1 + 4 * threads - 1);
+        std::atomic<int> next{c1};
+        RunInParallel(std::min(threads, c2 - c1 + 1), [&](int) {
+            for (int k = next++; k <= c2; k = next++) {
+                const double* Mk = classMeans + static_cast<std::size_t>(k - k1) * n;
+                s11[k] = constant1 ? 0.0 : PearsonCorrelation(M0, Mk, n);
+                s12[k] = constant0 || constant1 ? 0.0 : PearsonCorrelation(V.data(), Mk, n);
+            }
+        });
+        if (heed && !heed()) return false;
+    }
+    return true;
 }
 
 // Classes without any cell: every class mean is 0, and so are the correlations.
-void EmptyClasses(State& st, int k1, int k2) {
-    for (int k = k1; k <= k2; ++k) st.Stat11[k] = st.Stat12[k] = 0.0;
+// Stat11 and Stat12 while they are computed: they replace the shared ones
+// only when the analysis is complete.
+struct Correlograms {
+    std::vector<double> s11, s12;
+};
+
+void EmptyClasses(Correlograms& c, int k1, int k2) {
+    for (int k = k1; k <= k2; ++k) c.s11[k] = c.s12[k] = 0.0;
 }
 
-void StartCorrelations(State& st) {
-    AtLeast(st.Stat11, static_cast<std::size_t>(st.RadMax) + 1);
-    AtLeast(st.Stat12, static_cast<std::size_t>(st.RadMax) + 1);
-    st.Stat11[0] = 1.0;
-    st.Stat12[0] = 1.0;
+Correlograms StartCorrelations(const State& st) {
+    Correlograms c{st.Stat11, st.Stat12};
+    AtLeast(c.s11, static_cast<std::size_t>(std::max(st.RadMax, 0)) + 1);
+    AtLeast(c.s12, static_cast<std::size_t>(std::max(st.RadMax, 0)) + 1);
+    c.s11[0] = 1.0;
+    c.s12[0] = 1.0;
+    return c;
+}
+
+void Keep(State& st, Correlograms& c) {
+    st.Stat11 = std::move(c.s11);
+    st.Stat12 = std::move(c.s12);
 }
 
 // Reads the rows of the work file line by line.
@@ -369,7 +441,7 @@ std::string FormatExponent(double v) {
     return s;
 }
 
-void ComputeSpatialCorrelation(State& st, long long meansLimit) {
+bool ComputeSpatialCorrelation(State& st, long long meansLimit, const CorrelationHeed& heed) {
     const int nx = st.GridNX, ny = st.GridNY, R = std::max(st.RadMax, 0);
     st.DataMax = 0;
     st.DataMin = 1e19;
@@ -392,8 +464,13 @@ void ComputeSpatialCorrelation(State& st, long long meansLimit) {
     const bool inMemory = static_cast<long long>(n) * (K + 1) <= meansLimit;
     // Column groups whose class means fit the limit (all columns in memory).
     MeansOfColumns engine(st, reach);
-    std::vector<double> means;
+    ClassMeans means;
     int first = 0;
+    auto stop = [&] {
+        w.Close();
+        EmptyWorkFile();
+        return false;
+    };
     for (int x1 = 1; x1 <= nx;) {
         int x2 = x1, count = 0;
         if (inMemory) {
@@ -410,30 +487,35 @@ void ComputeSpatialCorrelation(State& st, long long meansLimit) {
             for (int y = 1; y <= ny; ++y)
                 if (HasData(st, x, y)) index[x - x1][y] = c++;
         count = c;
-        engine.Compute(x1, x2, index, count, means);
-        WriteRows(w, d, first, count, means, K, R);
+        if (!engine.Compute(x1, x2, index, count, means, heed)) return stop();
+        if (!WriteRows(w, d, first, count, means, K, R, [&] { return !heed || heed(x2); })) return stop();
         first += count;
         x1 = x2 + 1;
     }
     w.Close();
 
     if (!inMemory) {
-        CorrelationByDistance(st, meansLimit);
-        return;
+        means = ClassMeans();  // the passes over the file hold their own classes
+        return CorrelationByDistance(st, meansLimit, heed);
     }
-    StartCorrelations(st);
+    Correlograms out = StartCorrelations(st);
     if (R >= 1) {
         const double* M0 = means.data();
-        CorrelateClasses(st, d.v0, M0, means.data() + n, 1, K, n, AllEqual(d.v0.data(), n),
-                         AllEqual(d.v1.data(), n));
-        EmptyClasses(st, K + 1, R);
+        if (!CorrelateClasses(out.s11, out.s12, d.v0, M0, means.data() + n, 1, K, n, AllEqual(d.v0.data(), n),
+                              AllEqual(d.v1.data(), n), [&] { return !heed || heed(nx); })) {
+            EmptyWorkFile();
+            return false;
+        }
+        EmptyClasses(out, K + 1, R);
     }
+    Keep(st, out);
     EmptyWorkFile();
+    return true;
 }
 
-void CorrelationByDistance(State& st, long long meansLimit) {
+bool CorrelationByDistance(State& st, long long meansLimit, const CorrelationHeed& heed) {
     const int R = std::max(st.RadMax, 0);
-    StartCorrelations(st);
+    Correlograms out = StartCorrelations(st);
     long long header[5] = {};
     {
         RowReader in;
@@ -449,15 +531,20 @@ void CorrelationByDistance(State& st, long long meansLimit) {
     const int n = static_cast<int>(rows);
     // Classes beyond the grid's reach hold 0 in every row.
     const int K = ReachOf(static_cast<int>(nx), static_cast<int>(ny), R).classes;
-    std::vector<double> V(n), M0(n), batch;
+    std::vector<double> V(n), M0(n);
     const int per = ClassesPerPass(meansLimit, n, K);
+    // Every entry of a pass is read from the file: no need to fill it first.
+    std::unique_ptr<double[]> batch(new double[static_cast<std::size_t>(std::min(per, std::max(K, 1))) * n]);
     // One pass at least when R >= 1: Stat12[0] needs the first two columns.
     for (int k1 = 1; k1 <= std::max(K, 1) && R >= 1; k1 += per) {
         const int k2 = std::min(K, k1 + per - 1);
-        batch.assign(static_cast<std::size_t>(k2 - k1 + 1) * n, 0.0);
         RowReader in;
         in.RequireLine("the header line");
         for (int i = 0; i < n; ++i) {
+            if (i % 256 == 0 && heed && !heed(static_cast<int>(nx))) {
+                EmptyWorkFile();
+                return false;
+            }
             in.RequireLine("a row of class means");
             in.Int();
             in.Int();
@@ -470,10 +557,16 @@ void CorrelationByDistance(State& st, long long meansLimit) {
                     batch[static_cast<std::size_t>(k - k1) * n + i] = in.Real();
             }
         }
-        CorrelateClasses(st, V, M0.data(), batch.data(), k1, k2, n, AllEqual(V.data(), n), AllEqual(M0.data(), n));
+        if (!CorrelateClasses(out.s11, out.s12, V, M0.data(), batch.get(), k1, k2, n, AllEqual(V.data(), n),
+                              AllEqual(M0.data(), n), [&] { return !heed || heed(static_cast<int>(nx)); })) {
+            EmptyWorkFile();
+            return false;
+        }
     }
-    if (R >= 1) EmptyClasses(st, K + 1, R);
+    if (R >= 1) EmptyClasses(out, K + 1, R);
+    Keep(st, out);
     EmptyWorkFile();
+    return true;
 }
 
 namespace {
@@ -499,10 +592,33 @@ template <class Work> void WithProgressBar(TForm1& form, const int& steps, Work 
 
 }  // namespace
 
-void ComputeSpatialCorrelation(TForm1& form, int /*scale*/, int /*ringWidth*/) {
-    WithProgressBar(form, form.st.GridNX, [](State& st) { ComputeSpatialCorrelation(st); });
+// Progress on the bar, and a turn of the message loop every 40 ms. Stop
+// pressed during the analysis ends it; Stop pressed before it (in the map
+// drawing of the permutations) lets it end, as the permutation loop wants.
+CorrelationHeed HeedOf(TForm1& form, TurnPacer& pacer) {
+    const bool stoppedBefore = form.st.SimulationIndex > form.st.SimulationCount;
+    return [&form, &pacer, stoppedBefore](int done) {
+        form.ProgressBar.SetPosition(done);
+        if (!pacer.Due()) return true;
+        form.ProcessMessages();
+        const State& st = form.st;
+        return !(st.CloseRequested || (!stoppedBefore && st.SimulationIndex > st.SimulationCount));
+    };
 }
 
-void CorrelationByDistance(TForm1& form) {
-    WithProgressBar(form, form.st.RadMax, [](State& st) { CorrelationByDistance(st); });
+bool ComputeSpatialCorrelation(TForm1& form, int /*scale*/, int /*ringWidth*/) {
+    TurnPacer pacer;
+    const CorrelationHeed heed = HeedOf(form, pacer);
+    bool whole = false;
+    WithProgressBar(form, form.st.GridNX,
+                    [&](State& st) { whole = ComputeSpatialCorrelation(st, kClassMeansInMemory, heed); });
+    return whole;
+}
+
+bool CorrelationByDistance(TForm1& form) {
+    TurnPacer pacer;
+    const CorrelationHeed heed = HeedOf(form, pacer);
+    bool whole = false;
+    WithProgressBar(form, form.st.RadMax, [&](State& st) { whole = CorrelationByDistance(st, kClassMeansInMemory, heed); });
+    return whole;
 }

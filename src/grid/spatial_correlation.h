@@ -27,10 +27,14 @@
 // neighbours of a run at once (one vector loop over the centres, four
 // neighbours per pass added one after the other), so every centre sums its
 // classes in the literal order of the offsets (dx outer, dy inner); columns
-// and classes run on all cores. The class means of all cells stay in memory
-// up to kClassMeansInMemory values; above that they are written in column
-// groups and read back from the work file in batches of classes.
+// and classes run on all cores, in batches of pieces of columns short
+// enough for the message loop to get its turns between them. The class means
+// of all cells stay in memory up to kClassMeansInMemory values; above that
+// they are written in column groups and read back from the work file in
+// batches of classes. The text of the work file is formatted a few rows per
+// core at a time.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,18 +52,28 @@ inline constexpr const char* kCorrelationWorkFile = "ctemp.dat";
 double PearsonCorrelation(const double* X, const double* Y, int N);
 double PearsonCorrelation(const std::vector<double>& X, const std::vector<double>& Y, int N);
 
+// Progress and Stop of an analysis: called between pieces of the work with
+// the number of grid columns whose class means are done (GridNX while the
+// work file is read back); false ends the analysis.
+using CorrelationHeed = std::function<bool(int columnsDone)>;
+
 // The correlograms of the data in CellData, with the progress bars in the
-// panel Progress. Scale and ring width do not enter the computation.
-void ComputeSpatialCorrelation(TForm1& form, int scale, int ringWidth);
+// panel Progress. Scale and ring width do not enter the computation. The
+// message loop gets a turn every 40 ms; Stop or Close pressed there ends the
+// analysis with false (Stop pressed before the call does not).
+bool ComputeSpatialCorrelation(TForm1& form, int scale, int ringWidth);
 // Stat11 and Stat12 from the rows of "ctemp.dat" (one pass per batch of
 // classes); empties the file.
-void CorrelationByDistance(TForm1& form);
+bool CorrelationByDistance(TForm1& form);
 
 // The same without the window: Stat11, Stat12, StudyArea, DataMin, DataMax,
 // CellValueMin/Max and the work file. `meansLimit` bounds the class means held
-// in memory (tests lower it to exercise the streamed road).
-void ComputeSpatialCorrelation(State& st, long long meansLimit = kClassMeansInMemory);
-void CorrelationByDistance(State& st, long long meansLimit = kClassMeansInMemory);
+// in memory (tests lower it to exercise the streamed road). When `heed` ends
+// the analysis the work file is emptied, Stat11 and Stat12 keep their values
+// and the result is false.
+bool ComputeSpatialCorrelation(State& st, long long meansLimit = kClassMeansInMemory,
+                               const CorrelationHeed& heed = {});
+bool CorrelationByDistance(State& st, long long meansLimit = kClassMeansInMemory, const CorrelationHeed& heed = {});
 
 // A real in the work file's exponent form: 17 significant digits, at least
 // 15 characters wide.

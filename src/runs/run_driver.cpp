@@ -293,7 +293,14 @@ void RunCorrelationBlock(TForm1& f) {
     // have read the buttons again).
     st.NullModel = "permutation";
     f.ButtonSaveResultsPP.Show();
-    ComputeSpatialCorrelation(f, st.Scale, st.RingWidth);
+    st.SimulationIndex = 0;  // Stop ends the analysis as it ends a Monte-Carlo run
+    if (!ComputeSpatialCorrelation(f, st.Scale, st.RingWidth)) {
+        if (!st.CloseRequested)
+            st.MessageResult = f.MessageBox("Stopped: the spatial correlation is not complete; no correlogram and no "
+                                            "result file were written.",
+                                            kErrorCaption, MB_OK);
+        throw ActionStopped();
+    }
     f.app.engine.ReadMapOptions(f);
     f.app.engine.DrawGridMap(f, st.ColourScheme);
     f.app.engine.DrawColourLegend(f, st.ColourScheme);
@@ -334,6 +341,7 @@ void RunMapBlock(TForm1& f) {
     f.PlotCorrelation.Hide();
     f.PlotCrossCorr.Hide();
     f.PanelNullModel.Hide();
+    st.SimulationIndex = 0;  // Stop ends the running means as it ends a Monte-Carlo run
     if (f.RadioButtonNormal.Checked()) {
         WriteRunningMeanMaps(f);
         if (st.MessageResult != 1) DrawMapSet(f);
@@ -363,9 +371,26 @@ void RunMapBlock(TForm1& f) {
                 f.EditRmin.SetText(rmin);
                 f.EditRmax.SetText(rmax);
             }
-            WriteRunningMeanMaps(f);
+            // Stop names the user's data and column, not the work files.
+            auto stopped = [&] {
+                if (st.CloseRequested) throw ActionStopped();
+                st.MessageResult = f.MessageBox("Stopped at the column \"" + st.VariableNames[i + 2] + "\" (" +
+                                                    std::to_string(i) + " of " + std::to_string(st.MapFileCount) +
+                                                    ") of \"" + dataFile + "\": the table \"" +
+                                                    f.EditNameRM.Text() + ".dat\" is not written.",
+                                                kErrorCaption, MB_OK);
+                throw ActionStopped();
+            };
+            try {
+                WriteRunningMeanMaps(f);
+            } catch (const RunningMeanStopped&) {
+                stopped();
+            }
+            // The first refusal ends the block: its message has been shown.
+            if (st.MessageResult == 1) throw ActionStopped();
             DrawMapSet(f);
             f.ProcessMessages();
+            if (RunStopped(st) && i < st.MapFileCount) stopped();
         }
     } catch (...) {
         restore();

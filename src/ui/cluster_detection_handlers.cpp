@@ -24,6 +24,7 @@ void TForm1::ButtonClusterDetectionClick() {
 }
 
 void TForm1::ButtonSaveParentsClick() {
+    if (st.RunInProgress) return;  // the centres of a detection in progress are not whole
     if (!ConfirmReplace(*this, {st.Detection.ClusterBaseName + ".par"}, st.DataFileName, &st.MessageResult)) return;
     SaveParentsFile(*this);
 }

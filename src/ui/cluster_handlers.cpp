@@ -75,11 +75,13 @@ void OpenClusterPanel(TForm1& f, bool ownButtonChecked) {
     f.Button39.Hide();
 }
 
-// A whole number of an edit for the fit's rmax: at least 1.
+// A whole number of an edit for the fit's rmax: 1 to kMaxRadMax, as the
+// largest distance of the analysis.
 bool ReadFitRmax(TForm1& f, int& rmax) {
     rmax = TextToInt(f.EditClusterRmax.Text());
-    if (rmax >= 1) return true;
-    f.st.MessageResult = f.MessageBox("rmax of the fit must be at least 1.", kErrorCaption);
+    if (rmax >= 1 && rmax <= kMaxRadMax) return true;
+    f.st.MessageResult = f.MessageBox(
+        "rmax of the fit must be a largest distance of 1 to " + std::to_string(kMaxRadMax) + " cells.", kErrorCaption);
     return false;
 }
 
