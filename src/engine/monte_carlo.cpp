@@ -193,44 +193,24 @@ void CopyPatterns(State& st) {
         }
 }
 
-// A simulation on its way: drawn in order, counted by a worker, folded in order.
 // The copy made again for each simulation of a run: where the cells of the
-// realisations hold and no handler ran since the last copy, the copy and the
-// patterns can differ only at the cells that held points then or hold them
-// now, and only those are copied; else every cell.
-class PatternCopies {
-public:
-    void Copy(State& st) {
-        const std::vector<OccupiedCell>* now = OccupiedCellsNow(st);
-        const OccupiedCellsMoment moment = OccupiedCellsNowMoment(st);
-        const int nx = st.GridNX, ny = st.GridNY;
-        const bool sized = st.PatternGrid.size() >= 2 && st.PatternGridCopy.size() == 2 &&
-                           st.PatternGridCopy[0].size() == static_cast<std::size_t>(nx + 1) &&
-                           st.PatternGridCopy[1].size() == static_cast<std::size_t>(nx + 1);
-        if (now && valid_ && moment_ == moment && sized && nx == nx_ && ny == ny_) {
-            // The cells that held points are empty unless they hold some now,
-            // and those are copied after them with what they hold.
-            for (const OccupiedCell& c : last_) st.PatternGridCopy[0][c.x][c.y] = st.PatternGridCopy[1][c.x][c.y] = 0;
-            for (const OccupiedCell& c : *now) {
-                st.PatternGridCopy[0][c.x][c.y] = c.count[0];
-                st.PatternGridCopy[1][c.x][c.y] = c.count[1];
-            }
-        } else {
-            CopyPatterns(st);
+// realisation and those the copy holds are known (no handler ran since), the
+// copy and the patterns can differ only at those cells, and only those are
+// copied; else every cell.
+void CopyPatternsOfRealisation(State& st) {
+    const std::vector<OccupiedCell>* now = OccupiedCellsNow(st);
+    const std::vector<OccupiedCell>* copied = now ? CopyCellsNow(st) : nullptr;
+    if (copied) {
+        for (const OccupiedCell& c : *copied) st.PatternGridCopy[0][c.x][c.y] = st.PatternGridCopy[1][c.x][c.y] = 0;
+        for (const OccupiedCell& c : *now) {
+            st.PatternGridCopy[0][c.x][c.y] = c.count[0];
+            st.PatternGridCopy[1][c.x][c.y] = c.count[1];
         }
-        valid_ = now != nullptr;
-        if (now) last_ = *now;
-        moment_ = moment;
-        nx_ = nx;
-        ny_ = ny;
+    } else {
+        CopyPatterns(st);
     }
-
-private:
-    bool valid_ = false;
-    OccupiedCellsMoment moment_;
-    int nx_ = 0, ny_ = 0;
-    std::vector<OccupiedCell> last_;  // the cells that held points at the last copy
-};
+    NoteCopyOfPatterns(st);
+}
 
 // The grids a saved realisation is written from, as the evaluation found them.
 struct SavedRealisation {
@@ -315,7 +295,6 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     // The cell map draws the copy of the patterns that each evaluation makes;
     // the point map draws the patterns themselves.
     const bool cellMap = st.NullModel == "quorbel" || f.RadioButtonStandard.Checked();
-    PatternCopies copies;
 
     std::optional<RandomLabelingHeaders> headers;
     auto fold = [&](SimulationJob& job) {
@@ -379,9 +358,11 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         }
         submitted = s;
 
-        if (all && maskReread) setAllMask();
+        // Random labelling from its kept points restored the mask only where
+        // it is not 1.
+        if (all && maskReread && !(labelling && FillStudyMaskOfKeptLabels(st))) setAllMask();
         // The cell map of the next simulation shows the copy of this one.
-        if (cellMap) copies.Copy(st);
+        if (cellMap) CopyPatternsOfRealisation(st);
         // The bivariate double cluster is evaluated with the patterns exchanged.
         const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
         if (exchange) ExchangePatterns(f);

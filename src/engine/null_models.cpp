@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/occupied_cells.h"
 #include "engine/thomas_process.h"
 #include "model/not_available.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/hooks.h"
 #include "platform/pascal.h"
@@ -161,20 +163,119 @@ void PlaceRandomPatterns(Heed& heed, State& st, int count1, int count2, const st
     if (record) EndOccupiedCells(st);
 }
 
+// The generator's seeds of `n` rounds of two draws ahead of the draws
+// themselves: seed k + 8 follows from seed k in one step, so eight lanes
+// run side by side; the sequence is that of drawing one after another.
+struct SeedStep {
+    std::uint32_t a = 1, c = 0;  // seed -> a * seed + c
+};
+constexpr SeedStep StepsOf(int n) {
+    SeedStep s;
+    for (int i = 0; i < n; ++i) s = {s.a * 134775813u, s.c * 134775813u + 1u};
+    return s;
+}
+constexpr int kLanes = 8;
+constexpr SeedStep kLaneStep = StepsOf(kLanes);
+constexpr long long kRoundsPerBlock = 2048;
+
 // Exchanges entries of two lists `rounds` times; no exchange (the draws are
 // still made) when either list is empty.
-void ExchangeEntries(Heed& heed, State& st, std::vector<Cell>& a, std::vector<Cell>& b) {
+template <class Entry>
+void ExchangeEntries(Heed& heed, State& st, std::vector<Entry>& a, std::vector<Entry>& b) {
     const long long rounds = (static_cast<long long>(a.size()) + static_cast<long long>(b.size())) * 50;
     const auto na = static_cast<std::uint32_t>(a.size()), nb = static_cast<std::uint32_t>(b.size());
-    for (long long k = 0; k < rounds && !heed.Stopped(); ++k) {
-        const std::uint32_t i = st.Rand.Draw(na);
-        const std::uint32_t j = st.Rand.Draw(nb);
-        if (na > 0 && nb > 0) std::swap(a[i], b[j]);
+    const bool swap = na > 0 && nb > 0;
+    std::uint32_t seeds[2 * kRoundsPerBlock];
+    long long k = 0;
+    while (k < rounds) {
+        // The rounds before the one whose step takes a turn run as a block.
+        const long long free = kTurnEvery - 1 - heed.steps % kTurnEvery;
+        if (free == 0) {
+            if (heed.Stopped()) return;
+            const std::uint32_t i = st.Rand.Draw(na);
+            const std::uint32_t j = st.Rand.Draw(nb);
+            if (swap) std::swap(a[i], b[j]);
+            ++k;
+            continue;
+        }
+        const long long n = std::min({rounds - k, free, kRoundsPerBlock});
+        heed.steps += n;
+        const int draws = static_cast<int>(2 * n);
+        std::uint32_t seed = st.Rand.seed;
+        const int first = std::min(draws, kLanes);
+        for (int d = 0; d < first; ++d) seeds[d] = seed = seed * 134775813u + 1u;
+        for (int d = kLanes; d < draws; ++d) seeds[d] = seeds[d - kLanes] * kLaneStep.a + kLaneStep.c;
+        st.Rand.seed = seeds[draws - 1];
+        if (swap)
+            for (int r = 0; r < n; ++r) {
+                const auto i = static_cast<std::uint32_t>((static_cast<std::uint64_t>(na) * seeds[2 * r]) >> 32);
+                const auto j = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nb) * seeds[2 * r + 1]) >> 32);
+                std::swap(a[i], b[j]);
+            }
+        k += n;
     }
 }
 
+using LabelCell = OccupiedCells::LabelCell;
+
+// What the temporary grid files are now: size and time of change of each.
+std::vector<long long> TempFilesNow() {
+    std::vector<long long> v;
+    for (const char* name : {"tempp1.dat", "tempp2.dat", "temphab.dat"}) {
+        std::error_code e1, e2;
+        const auto size = std::filesystem::file_size(name, e1);
+        const auto time = std::filesystem::last_write_time(name, e2);
+        if (e1 || e2) return {};
+        v.push_back(static_cast<long long>(size));
+        v.push_back(static_cast<long long>(time.time_since_epoch().count()));
+    }
+    return v;
+}
+
+// The kept observed points of random labelling hold: made in this run with
+// no handler since, on this grid, from the files as they are now; and the
+// pattern grids hold only the cells of the latest realisation, set from 0.
+bool KeptLabelsHold(const State& st) {
+    const OccupiedCells& o = st.Occupied;
+    const OccupiedCells::Labels& l = o.labels;
+    if (!l.valid || o.run == 0 || l.madeInRun != o.run || l.madeAtHandler != HandlerCallCount() ||
+        l.nx != st.GridNX || l.ny != st.GridNY || !OccupiedCellsHold(st) || !o.zero[0] || !o.zero[1])
+        return false;
+    const std::vector<long long> files = TempFilesNow();
+    return !files.empty() && files == l.files;
+}
+
+// Keeps what the temporary files just gave (PatternGrid, StudyMask and the
+// counts as ReadPatternTempFiles left them) for the next simulations of the run.
+void KeepLabels(State& st, const std::vector<long long>& files) {
+    OccupiedCells::Labels& l = st.Occupied.labels;
+    l = OccupiedCells::Labels{};
+    if (files.empty()) return;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            for (int layer = 0; layer < 2; ++layer)
+                for (int k = 0; k < st.PatternGrid[layer][x][y]; ++k) l.points[layer].push_back({x, y});
+            if (st.StudyMask[x][y] != 1) {
+                l.maskCells.push_back({x, y});
+                l.maskValues.push_back(st.StudyMask[x][y]);
+            }
+        }
+    l.points1 = st.NumPoints1;
+    l.points2 = st.NumPoints2;
+    l.habitatCells = st.NumHabitatCells;
+    l.files = files;
+    l.nx = st.GridNX;
+    l.ny = st.GridNY;
+    l.madeInRun = st.Occupied.run;
+    l.madeAtHandler = HandlerCallCount();
+    l.valid = true;
+}
+
 // "subsample": the observed points keep their positions, the labels are
-// exchanged between them.
+// exchanged between them. Within a run that keeps its cells, the observed
+// points are read from the files once: later simulations clear the cells of
+// the one before, put the mask back where it differs from the files, and
+// relabel the kept points (the same draws and grids as reading them again).
 void Subsample(Heed& heed, State& st) {
     st.NullModelShare[0] += 1.0;
     st.NullModelShare[1] += 1.0;
@@ -182,26 +283,43 @@ void Subsample(Heed& heed, State& st) {
         ForgetOccupiedCells(st);
         return;
     }
-    ReadPatternTempFiles(st);
-    std::vector<Cell> l1, l2;
-    for (int x = 1; x <= st.GridNX; ++x)
-        for (int y = 1; y <= st.GridNY; ++y) {
-            for (int k = 0; k < st.PatternGrid[0][x][y]; ++k) l1.push_back({x, y});
-            for (int k = 0; k < st.PatternGrid[1][x][y]; ++k) l2.push_back({x, y});
-            st.PatternGrid[0][x][y] = 0;
-            st.PatternGrid[1][x][y] = 0;
+    const bool record = KeepingOccupiedCells(st);
+    std::vector<LabelCell> l1, l2;
+    if (record && KeptLabelsHold(st)) {
+        const OccupiedCells::Labels& kept = st.Occupied.labels;
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) {
+            const int x = static_cast<int>(p.key >> 32), y = static_cast<int>((p.key & 0xffffffffu) >> 1);
+            st.PatternGrid[0][x][y] = st.PatternGrid[1][x][y] = 0;
         }
+        for (std::size_t i = 0; i < kept.maskCells.size(); ++i)
+            st.StudyMask[kept.maskCells[i].x][kept.maskCells[i].y] = kept.maskValues[i];
+        st.NumPoints1 = kept.points1;
+        st.NumPoints2 = kept.points2;
+        st.NumHabitatCells = kept.habitatCells;
+        l1 = kept.points[0];
+        l2 = kept.points[1];
+    } else {
+        const std::vector<long long> files = record ? TempFilesNow() : std::vector<long long>{};
+        ReadPatternTempFiles(st);
+        if (record) KeepLabels(st, files == TempFilesNow() ? files : std::vector<long long>{});
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y) {
+                for (int k = 0; k < st.PatternGrid[0][x][y]; ++k) l1.push_back({x, y});
+                for (int k = 0; k < st.PatternGrid[1][x][y]; ++k) l2.push_back({x, y});
+                st.PatternGrid[0][x][y] = 0;
+                st.PatternGrid[1][x][y] = 0;
+            }
+    }
     // Both layers are set from 0: the cells are kept for the evaluations and
     // the map (from before the exchange, which may give the message loop a
     // turn).
-    const bool record = KeepingOccupiedCells(st);
     if (record) BeginOccupiedCells(st, true, true);
     ExchangeEntries(heed, st, l1, l2);
-    for (const Cell& c : l1) {
+    for (const LabelCell& c : l1) {
         ++st.PatternGrid[0][c.x][c.y];
         if (record) AddOccupiedCell(st, 0, c.x, c.y);
     }
-    for (const Cell& c : l2) {
+    for (const LabelCell& c : l2) {
         ++st.PatternGrid[1][c.x][c.y];
         if (record) AddOccupiedCell(st, 1, c.x, c.y);
     }
@@ -399,6 +517,12 @@ void PermuteCellData(State& st) {
 }
 
 }  // namespace
+
+bool FillStudyMaskOfKeptLabels(State& st) {
+    if (!KeptLabelsHold(st)) return false;
+    for (const LabelCell& c : st.Occupied.labels.maskCells) st.StudyMask[c.x][c.y] = 1;
+    return true;
+}
 
 void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& keyword) {
     State& st = form.st;

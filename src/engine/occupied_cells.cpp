@@ -164,4 +164,25 @@ const std::vector<OccupiedCell>* OccupiedCellsNow(State& st) {
     return &o.sorted;
 }
 
+const std::vector<OccupiedCell>* CopyCellsNow(State& st) {
+    const OccupiedCells::CopyCells& c = st.Occupied.copy;
+    if (!c.valid || !MadeNow(st, c.madeInRun, c.madeAtHandler) || c.nx != st.GridNX || c.ny != st.GridNY ||
+        !CoversCells(st.PatternGridCopy, 2, c.nx, c.ny))
+        return nullptr;
+    return &c.cells;
+}
+
+void NoteCopyOfPatterns(State& st) {
+    OccupiedCells::CopyCells& c = st.Occupied.copy;
+    c.valid = false;
+    const std::vector<OccupiedCell>* now = OccupiedCellsNow(st);
+    if (!now) return;
+    c.cells = *now;
+    c.madeInRun = st.Occupied.run;
+    c.madeAtHandler = HandlerCallCount();
+    c.nx = st.GridNX;
+    c.ny = st.GridNY;
+    c.valid = true;
+}
+
 OccupiedCellsMoment OccupiedCellsNowMoment(const State& st) { return {st.Occupied.run, HandlerCallCount()}; }

@@ -50,6 +50,14 @@ void ClearOccupiedCells(State& st, int layer);
 // hold.
 const std::vector<OccupiedCell>* OccupiedCellsNow(State& st);
 
+// The cells outside of which PatternGridCopy holds 0 in both layers (see
+// OccupiedCells::copy), nullptr when that is not known now.
+const std::vector<OccupiedCell>* CopyCellsNow(State& st);
+// PatternGridCopy was just made equal to PatternGrid over cells 1..GridNX x
+// 1..GridNY: the copy holds 0 outside the cells of the realisation (when
+// they hold).
+void NoteCopyOfPatterns(State& st);
+
 // The run and the handler count of this moment, for what a run keeps of its
 // own beside the cells.
 struct OccupiedCellsMoment {

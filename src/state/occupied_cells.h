@@ -45,4 +45,35 @@ struct OccupiedCells {
     // value other than 0 in either layer. Made when first asked for.
     bool sortedValid = false;
     std::vector<OccupiedCell> sorted;
+
+    // PatternGridCopy holds 0 in both layers at every cell 1..nx x 1..ny
+    // that is not one of `cells` (made by the code that last wrote it).
+    struct CopyCells {
+        bool valid = false;
+        std::uint64_t madeInRun = 0, madeAtHandler = 0;
+        int nx = 0, ny = 0;
+        std::vector<OccupiedCell> cells;
+    };
+    CopyCells copy;
+    // A cell whose StudyMask was above 0 when last looked at.
+    int maskWitnessX = 0, maskWitnessY = 0;
+
+    // Random labelling: the observed points as the temporary grid files gave
+    // them (one entry per point, in the order of the grid), the counts they
+    // gave, the cells 1..nx x 1..ny whose mask is not 1 with the value the
+    // files give there, and what the files were (size and time of change).
+    struct LabelCell {
+        int x = 0, y = 0;
+    };
+    struct Labels {
+        bool valid = false;
+        std::uint64_t madeInRun = 0, madeAtHandler = 0;
+        int nx = 0, ny = 0;
+        std::vector<long long> files;
+        std::vector<LabelCell> points[2];
+        int points1 = 0, points2 = 0, habitatCells = 0;
+        std::vector<LabelCell> maskCells;
+        std::vector<std::uint8_t> maskValues;
+    };
+    Labels labels;
 };
