@@ -134,6 +134,8 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence, do
     SetThreads(road.oneCore);
     SetMonteCarloRoad(road.road);
     HeadlessScript script;
+    // The maps of the realisations as the screen shows them: one per frame.
+    script.pictureShown = ScreenRatePictures(std::chrono::milliseconds(40));
     App app(MakeHeadlessHooks(script));
     TForm1& f = *app.Form1;
     f.FileListBox1.Refresh();

@@ -127,30 +127,48 @@ void FoldCurves(State& st, WorkFile& uni, WorkFile& bi) {
     WriteCurve(bi, st.ResultArrayB, radMax);
 }
 
-// The map of a realisation, as the loop draws it.
-void DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks) {
+// The map of a realisation, as the loop draws it. Between the first and the
+// last simulation a map that the screen would not show (it shows a picture
+// per frame interval) is not drawn, though its turn of the message loop is
+// given; the next map drawn is the one of its own realisation. Returns
+// whether the map was drawn.
+bool DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks, bool always) {
     State& st = f.st;
+    if (!always && !f.PictureWanted(f.MapIndex)) {
+        f.ProcessMessages();
+        return false;
+    }
     if (st.NullModel == "quorbel")
         hooks.DrawIndexMap(f, 5);
     else if (f.RadioButtonStandard.Checked())
         hooks.DrawIndexMap(f, st.ColourScheme);
     else
         hooks.DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
+    return true;
 }
 
 using Shares = std::array<double, 2>;
 
 // The start of every simulation: the counter and the bar, the realisation
-// and its map. Returns the mean shares as they were before it.
-Shares BeginSimulation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& count2, int observed1) {
+// and its map (always that of the first and the last simulation). Returns
+// the mean shares as they were before it; `drawn` tells whether the map was
+// drawn.
+Shares BeginSimulation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& count2, int observed1,
+                       bool& drawn) {
     State& st = f.st;
     ++st.SimulationIndex;
     f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
     f.ProgressBar2.SetPosition(st.SimulationIndex);
     const Shares before{st.NullModelShare[0], st.NullModelShare[1]};
     DrawRealisation(f, hooks, count1, count2, observed1);
-    DrawRealisationMap(f, hooks);
+    drawn = DrawRealisationMap(f, hooks, st.SimulationIndex == 1 || st.SimulationIndex >= st.SimulationCount);
     return before;
+}
+
+// After Stop: the map of the realisation in the grids, when the screen was
+// not given it.
+void DrawStoppedRealisationMap(TForm1& f, const MonteCarloHooks& hooks, bool drawn) {
+    if (!drawn && !f.st.CloseRequested) DrawRealisationMap(f, hooks, true);
 }
 
 // Null models whose realisation depends only on the generator, on the
@@ -278,6 +296,12 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     std::optional<OccupiedCellsRun> keepCells;
     if (!shape) keepCells.emplace(st);
     RingMaskCells maskCells;
+    std::shared_ptr<const RingMaskCells> maskShare;  // read by the workers
+    // The snapshot on a worker where the cells of the realisation hold, else here.
+    auto prepare = [&](RingEvaluation& ev) {
+        if (workers == 0 || !PrepareRingEvaluationForWorker(f, settings, ev, maskShare))
+            PrepareRingEvaluation(f, settings, ev, &maskCells);
+    };
 
     // The study mask of "all" as every evaluation sets it: once, or before
     // each evaluation where the realisation reads the mask back from the
@@ -345,7 +369,8 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     int submitted = 0;
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         const int s = submitted + 1;
-        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1);
+        bool drawn = false;
+        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, drawn);
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
         job->mapLeft = f.MapIndex.Left();
@@ -354,6 +379,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         if (st.SimulationIndex > st.SimulationCount) {
             st.NullModelShare[0] = shareBefore[0];
             st.NullModelShare[1] = shareBefore[1];
+            DrawStoppedRealisationMap(f, hooks, drawn);
             break;
         }
         submitted = s;
@@ -366,14 +392,14 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         // The bivariate double cluster is evaluated with the patterns exchanged.
         const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
         if (exchange) ExchangePatterns(f);
-        PrepareRingEvaluation(f, settings, job->ev[0], &maskCells);
+        prepare(job->ev[0]);
         if (exchange) ExchangePatterns(f);
         if (saving) job->saved = SavedRealisation{st.SimulationIndex, st.PatternGrid, st.StudyMask, st.MarkGrid};
         if (labelling) {
             job->evaluations = 2;
             ExchangePatterns(f);
             Turn(f);
-            PrepareRingEvaluation(f, settings, job->ev[1], &maskCells);
+            prepare(job->ev[1]);
         }
         SimulationJob* evaluate = job.get();
         job->work = [evaluate] {
@@ -464,13 +490,15 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
     while (!pipelined && st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         const int s = run + 1;
-        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1);
+        bool drawn = false;
+        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, drawn);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
         if (st.SimulationIndex > st.SimulationCount) {
             // The mean share is over evaluated realisations.
             st.NullModelShare[0] = shareBefore[0];
             st.NullModelShare[1] = shareBefore[1];
+            DrawStoppedRealisationMap(f, hooks, drawn);
             break;
         }
         run = s;

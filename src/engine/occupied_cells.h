@@ -49,6 +49,15 @@ void ClearOccupiedCells(State& st, int layer);
 // is not 0, with what both layers hold there; nullptr when the cells do not
 // hold.
 const std::vector<OccupiedCell>* OccupiedCellsNow(State& st);
+// The cells other than 0 of a layer that the latest realisation left as it
+// was (made when first asked for); nullptr when the cells do not hold or
+// the layer was set from 0.
+const std::vector<OccupiedCell>* KeptLayerCells(State& st, int layer);
+// What OccupiedCellsNow gives, from what it is made of: the values set
+// (OccupiedCells::placed) and the cells of the layers left as they were
+// (nullptr for a layer set from 0). Reads nothing else: any thread.
+void JoinOccupiedCells(const std::vector<OccupiedCells::Placed>& placed, const std::vector<OccupiedCell>* kept0,
+                       const std::vector<OccupiedCell>* kept1, int nx, int ny, std::vector<OccupiedCell>& out);
 
 // The cells outside of which PatternGridCopy holds 0 in both layers (see
 // OccupiedCells::copy), nullptr when that is not known now.

@@ -9,4 +9,18 @@ struct Generator {
         seed = seed * 134775813u + 1u;
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>(n) * seed) >> 32);
     }
+    // The seed after n more draws, without drawing them (the step applied n
+    // times, by squaring).
+    void Skip(std::uint64_t n) {
+        std::uint32_t a = 134775813u, c = 1u, mul = 1u, add = 0u;
+        for (; n > 0; n >>= 1) {
+            if (n & 1) {
+                mul *= a;
+                add = add * a + c;
+            }
+            c = c * a + c;
+            a *= a;
+        }
+        seed = mul * seed + add;
+    }
 };
