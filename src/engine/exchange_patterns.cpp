@@ -64,11 +64,15 @@ bool ExchangePatterns(TForm1& form) {
     const int nx = st.GridNX, ny = st.GridNY;
 
     // Where the cells of the realisation and those of the copy hold, every
-    // other cell is 0 in both grids: only those cells are visited.
-    const std::vector<OccupiedCell>* cells = OccupiedCellsNow(st);
-    const std::vector<OccupiedCell>* copied = cells ? CopyCellsNow(st) : nullptr;
+    // other cell is 0 in both grids: only those cells are visited, from the
+    // values the realisation set where they tell the grids alone.
+    const std::vector<std::uint64_t>* copied = OccupiedCellsHold(st) ? CopyCellsNow(st) : nullptr;
+    const bool placed = copied && PlacedCellsTellAll(st);
+    const std::vector<OccupiedCell>* cells = copied && !placed ? OccupiedCellsNow(st) : nullptr;
     long long s1 = 0, s2 = 0;
-    if (copied) {
+    if (placed) {
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) (p.key & 1 ? s2 : s1) += p.value;
+    } else if (cells) {
         for (const OccupiedCell& c : *cells) {
             s1 += std::max(0, c.count[0]);
             s2 += std::max(0, c.count[1]);
@@ -83,8 +87,23 @@ bool ExchangePatterns(TForm1& form) {
     if (!area) st.MessageResult = form.MessageBox("No study area!", kErrorCaption, MB_OK);
     if (s1 == 0 || s2 == 0 || !area) return false;
 
-    if (copied) {
-        for (const OccupiedCell& c : *copied) st.PatternGridCopy[0][c.x][c.y] = st.PatternGridCopy[1][c.x][c.y] = 0;
+    if (placed || cells) {
+        for (const std::uint64_t k : *copied)
+            st.PatternGridCopy[0][CellKeyX(k)][CellKeyY(k)] = st.PatternGridCopy[1][CellKeyX(k)][CellKeyY(k)] = 0;
+    }
+    if (placed) {
+        // The values set again, each in the other layer.
+        const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
+        for (const OccupiedCells::Placed& p : set)
+            st.PatternGrid[0][CellKeyX(p.key)][CellKeyY(p.key)] = st.PatternGrid[1][CellKeyX(p.key)][CellKeyY(p.key)] = 0;
+        for (const OccupiedCells::Placed& p : set)
+            st.PatternGrid[(p.key & 1) ^ 1][CellKeyX(p.key)][CellKeyY(p.key)] += p.value;
+        for (const OccupiedCells::Placed& p : set) {
+            const int x = CellKeyX(p.key), y = CellKeyY(p.key);
+            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
+            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
+        }
+    } else if (cells) {
         for (const OccupiedCell& c : *cells) {
             int& a = st.PatternGrid[0][c.x][c.y];
             int& b = st.PatternGrid[1][c.x][c.y];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -217,9 +218,10 @@ void CopyPatterns(State& st) {
 // copied; else every cell.
 void CopyPatternsOfRealisation(State& st) {
     const std::vector<OccupiedCell>* now = OccupiedCellsNow(st);
-    const std::vector<OccupiedCell>* copied = now ? CopyCellsNow(st) : nullptr;
+    const std::vector<std::uint64_t>* copied = now ? CopyCellsNow(st) : nullptr;
     if (copied) {
-        for (const OccupiedCell& c : *copied) st.PatternGridCopy[0][c.x][c.y] = st.PatternGridCopy[1][c.x][c.y] = 0;
+        for (const std::uint64_t k : *copied)
+            st.PatternGridCopy[0][CellKeyX(k)][CellKeyY(k)] = st.PatternGridCopy[1][CellKeyX(k)][CellKeyY(k)] = 0;
         for (const OccupiedCell& c : *now) {
             st.PatternGridCopy[0][c.x][c.y] = c.count[0];
             st.PatternGridCopy[1][c.x][c.y] = c.count[1];
@@ -229,6 +231,80 @@ void CopyPatternsOfRealisation(State& st) {
     }
     NoteCopyOfPatterns(st);
 }
+
+// The exchanges of random labelling of the next simulations, worked out on
+// the workers while this thread goes on: each from the observed points kept
+// for the run and the seed its simulation is foreseen to start from (the
+// draws of a simulation are those of the one before). A simulation takes
+// one only when it starts from that very seed with those very points.
+class LabelsAhead {
+public:
+    LabelsAhead(OrderedPipeline& pipeline, State& st, int depth) : pipeline_(pipeline), st_(st), depth_(depth) {
+        if (depth_ > 0)
+            st_.Occupied.labelsAhead = [this](std::uint32_t seed, std::uint64_t made) { return Take(seed, made); };
+    }
+    ~LabelsAhead() { st_.Occupied.labelsAhead = nullptr; }
+    LabelsAhead(const LabelsAhead&) = delete;
+    LabelsAhead& operator=(const LabelsAhead&) = delete;
+
+    // At the start of a simulation: the exchanges of it and the next ones.
+    void BeforeSimulation() {
+        if (depth_ == 0) return;
+        const Generator now = st_.Rand;
+        if (started_) perSimulation_ = now.drawn - lastDrawn_;
+        started_ = true;
+        lastDrawn_ = now.drawn;
+        const OccupiedCells::Labels& kept = st_.Occupied.labels;
+        if (!kept.valid || perSimulation_ == 0) return;
+        if (!ahead_.empty() && (ahead_.front()->seed != now.seed || ahead_.front()->made != kept.made)) ahead_.clear();
+        Generator next;
+        next.seed = now.seed;
+        if (!ahead_.empty()) {
+            next.seed = ahead_.back()->seed;
+            next.Skip(perSimulation_);
+        }
+        while (static_cast<int>(ahead_.size()) < depth_) {
+            auto job = std::make_shared<Exchange>();
+            job->seed = next.seed;
+            job->made = kept.made;
+            Exchange* e = job.get();
+            job->work = [e, p0 = kept.points[0], p1 = kept.points[1]] {
+                std::vector<OccupiedCells::LabelCell> a = *p0, b = *p1;
+                Generator g;
+                g.seed = e->seed;
+                ExchangeRounds(g, (static_cast<long long>(a.size()) + static_cast<long long>(b.size())) * 50, a, b);
+                e->result.seedAfter = g.seed;
+                e->result.points[0] = std::move(a);
+                e->result.points[1] = std::move(b);
+            };
+            pipeline_.Submit(job, true);
+            ahead_.push_back(std::move(job));
+            next.Skip(perSimulation_);
+        }
+    }
+
+private:
+    struct Exchange : OrderedPipeline::Job {
+        std::uint32_t seed = 0;
+        std::uint64_t made = 0;
+        OccupiedCells::LabelExchange result;
+    };
+    OccupiedCells::LabelExchange* Take(std::uint32_t seed, std::uint64_t made) {
+        if (ahead_.empty() || ahead_.front()->seed != seed || ahead_.front()->made != made) return nullptr;
+        taken_ = std::move(ahead_.front());
+        ahead_.pop_front();
+        pipeline_.Wait(*taken_);
+        return &taken_->result;
+    }
+
+    OrderedPipeline& pipeline_;
+    State& st_;
+    int depth_;
+    bool started_ = false;
+    std::uint64_t lastDrawn_ = 0, perSimulation_ = 0;
+    std::deque<std::shared_ptr<Exchange>> ahead_;
+    std::shared_ptr<Exchange> taken_;
+};
 
 // The grids a saved realisation is written from, as the evaluation found them.
 struct SavedRealisation {
@@ -362,13 +438,16 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     OrderedPipeline pipeline(workers);
     auto foldReady = [&](bool wait) {
         while (auto job = pipeline.TakeOldest(wait)) {
-            fold(static_cast<SimulationJob&>(*job));
+            auto* simulation = dynamic_cast<SimulationJob*>(job.get());
+            if (simulation) fold(*simulation);
             if (wait) break;
         }
     };
+    LabelsAhead labelsAhead(pipeline, st, labelling && workers > 0 ? std::min(4, workers) : 0);
     int submitted = 0;
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         const int s = submitted + 1;
+        labelsAhead.BeforeSimulation();
         bool drawn = false;
         const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, drawn);
         auto job = std::make_shared<SimulationJob>();

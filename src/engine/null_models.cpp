@@ -163,55 +163,24 @@ void PlaceRandomPatterns(Heed& heed, State& st, int count1, int count2, const st
     if (record) EndOccupiedCells(st);
 }
 
-// The generator's seeds of `n` rounds of two draws ahead of the draws
-// themselves: seed k + 8 follows from seed k in one step, so eight lanes
-// run side by side; the sequence is that of drawing one after another.
-struct SeedStep {
-    std::uint32_t a = 1, c = 0;  // seed -> a * seed + c
-};
-constexpr SeedStep StepsOf(int n) {
-    SeedStep s;
-    for (int i = 0; i < n; ++i) s = {s.a * 134775813u, s.c * 134775813u + 1u};
-    return s;
-}
-constexpr int kLanes = 8;
-constexpr SeedStep kLaneStep = StepsOf(kLanes);
-constexpr long long kRoundsPerBlock = 2048;
-
 // Exchanges entries of two lists `rounds` times; no exchange (the draws are
 // still made) when either list is empty.
 template <class Entry>
 void ExchangeEntries(Heed& heed, State& st, std::vector<Entry>& a, std::vector<Entry>& b) {
     const long long rounds = (static_cast<long long>(a.size()) + static_cast<long long>(b.size())) * 50;
-    const auto na = static_cast<std::uint32_t>(a.size()), nb = static_cast<std::uint32_t>(b.size());
-    const bool swap = na > 0 && nb > 0;
-    std::uint32_t seeds[2 * kRoundsPerBlock];
     long long k = 0;
     while (k < rounds) {
         // The rounds before the one whose step takes a turn run as a block.
         const long long free = kTurnEvery - 1 - heed.steps % kTurnEvery;
         if (free == 0) {
             if (heed.Stopped()) return;
-            const std::uint32_t i = st.Rand.Draw(na);
-            const std::uint32_t j = st.Rand.Draw(nb);
-            if (swap) std::swap(a[i], b[j]);
+            ExchangeRounds(st.Rand, 1, a, b);
             ++k;
             continue;
         }
-        const long long n = std::min({rounds - k, free, kRoundsPerBlock});
+        const long long n = std::min(rounds - k, free);
         heed.steps += n;
-        const int draws = static_cast<int>(2 * n);
-        std::uint32_t seed = st.Rand.seed;
-        const int first = std::min(draws, kLanes);
-        for (int d = 0; d < first; ++d) seeds[d] = seed = seed * 134775813u + 1u;
-        for (int d = kLanes; d < draws; ++d) seeds[d] = seeds[d - kLanes] * kLaneStep.a + kLaneStep.c;
-        st.Rand.seed = seeds[draws - 1];
-        if (swap)
-            for (int r = 0; r < n; ++r) {
-                const auto i = static_cast<std::uint32_t>((static_cast<std::uint64_t>(na) * seeds[2 * r]) >> 32);
-                const auto j = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nb) * seeds[2 * r + 1]) >> 32);
-                std::swap(a[i], b[j]);
-            }
+        ExchangeRounds(st.Rand, n, a, b);
         k += n;
     }
 }
@@ -245,21 +214,26 @@ bool KeptLabelsHold(const State& st) {
     return !files.empty() && files == l.files;
 }
 
+std::uint64_t g_labelsKept = 0;
+
 // Keeps what the temporary files just gave (PatternGrid, StudyMask and the
 // counts as ReadPatternTempFiles left them) for the next simulations of the run.
 void KeepLabels(State& st, const std::vector<long long>& files) {
     OccupiedCells::Labels& l = st.Occupied.labels;
     l = OccupiedCells::Labels{};
     if (files.empty()) return;
+    std::vector<LabelCell> points[2];
     for (int x = 1; x <= st.GridNX; ++x)
         for (int y = 1; y <= st.GridNY; ++y) {
             for (int layer = 0; layer < 2; ++layer)
-                for (int k = 0; k < st.PatternGrid[layer][x][y]; ++k) l.points[layer].push_back({x, y});
+                for (int k = 0; k < st.PatternGrid[layer][x][y]; ++k) points[layer].push_back({x, y});
             if (st.StudyMask[x][y] != 1) {
                 l.maskCells.push_back({x, y});
                 l.maskValues.push_back(st.StudyMask[x][y]);
             }
         }
+    for (int layer = 0; layer < 2; ++layer)
+        l.points[layer] = std::make_shared<const std::vector<LabelCell>>(std::move(points[layer]));
     l.points1 = st.NumPoints1;
     l.points2 = st.NumPoints2;
     l.habitatCells = st.NumHabitatCells;
@@ -268,14 +242,39 @@ void KeepLabels(State& st, const std::vector<long long>& files) {
     l.ny = st.GridNY;
     l.madeInRun = st.Occupied.run;
     l.madeAtHandler = HandlerCallCount();
+    l.made = ++g_labelsKept;
     l.valid = true;
+}
+
+// The exchange of a simulation worked out ahead, taken in place of drawing
+// it: the turns the exchange gives are given at the same steps, and a Stop
+// at one of them leaves the lists as the rounds before it left them.
+void TakeExchange(Heed& heed, State& st, OccupiedCells::LabelExchange& ahead, std::vector<LabelCell>& l1,
+                  std::vector<LabelCell>& l2) {
+    const long long rounds = (static_cast<long long>(l1.size()) + static_cast<long long>(l2.size())) * 50;
+    const long long start = heed.steps;
+    const Generator before = st.Rand;
+    // Round r takes a turn when start + r + 1 is a multiple of kTurnEvery.
+    for (long long r = kTurnEvery - 1 - start % kTurnEvery; r < rounds; r += kTurnEvery) {
+        heed.steps = start + r;
+        if (heed.Stopped()) {
+            ExchangeRounds(st.Rand, r, l1, l2);
+            return;
+        }
+    }
+    heed.steps = start + rounds;
+    st.Rand.seed = ahead.seedAfter;
+    st.Rand.drawn = before.drawn + static_cast<std::uint64_t>(2 * rounds);
+    l1 = std::move(ahead.points[0]);
+    l2 = std::move(ahead.points[1]);
 }
 
 // "subsample": the observed points keep their positions, the labels are
 // exchanged between them. Within a run that keeps its cells, the observed
 // points are read from the files once: later simulations clear the cells of
 // the one before, put the mask back where it differs from the files, and
-// relabel the kept points (the same draws and grids as reading them again).
+// relabel the kept points (the same draws and grids as reading them again);
+// their exchange may have been worked out ahead.
 void Subsample(Heed& heed, State& st) {
     st.NullModelShare[0] += 1.0;
     st.NullModelShare[1] += 1.0;
@@ -285,6 +284,7 @@ void Subsample(Heed& heed, State& st) {
     }
     const bool record = KeepingOccupiedCells(st);
     std::vector<LabelCell> l1, l2;
+    OccupiedCells::LabelExchange* ahead = nullptr;
     if (record && KeptLabelsHold(st)) {
         const OccupiedCells::Labels& kept = st.Occupied.labels;
         for (const OccupiedCells::Placed& p : st.Occupied.placed) {
@@ -296,8 +296,9 @@ void Subsample(Heed& heed, State& st) {
         st.NumPoints1 = kept.points1;
         st.NumPoints2 = kept.points2;
         st.NumHabitatCells = kept.habitatCells;
-        l1 = kept.points[0];
-        l2 = kept.points[1];
+        l1 = *kept.points[0];
+        l2 = *kept.points[1];
+        if (st.Occupied.labelsAhead) ahead = st.Occupied.labelsAhead(st.Rand.seed, kept.made);
     } else {
         const std::vector<long long> files = record ? TempFilesNow() : std::vector<long long>{};
         ReadPatternTempFiles(st);
@@ -314,7 +315,10 @@ void Subsample(Heed& heed, State& st) {
     // the map (from before the exchange, which may give the message loop a
     // turn).
     if (record) BeginOccupiedCells(st, true, true);
-    ExchangeEntries(heed, st, l1, l2);
+    if (ahead)
+        TakeExchange(heed, st, *ahead, l1, l2);
+    else
+        ExchangeEntries(heed, st, l1, l2);
     for (const LabelCell& c : l1) {
         ++st.PatternGrid[0][c.x][c.y];
         if (record) AddOccupiedCell(st, 0, c.x, c.y);

@@ -175,7 +175,7 @@ const std::vector<OccupiedCell>* OccupiedCellsNow(State& st) {
     return &o.sorted;
 }
 
-const std::vector<OccupiedCell>* CopyCellsNow(State& st) {
+const std::vector<std::uint64_t>* CopyCellsNow(State& st) {
     const OccupiedCells::CopyCells& c = st.Occupied.copy;
     if (!c.valid || !MadeNow(st, c.madeInRun, c.madeAtHandler) || c.nx != st.GridNX || c.ny != st.GridNY ||
         !CoversCells(st.PatternGridCopy, 2, c.nx, c.ny))
@@ -183,12 +183,26 @@ const std::vector<OccupiedCell>* CopyCellsNow(State& st) {
     return &c.cells;
 }
 
+bool PlacedCellsTellAll(const State& st) {
+    const OccupiedCells& o = st.Occupied;
+    if (!o.zero[0] || !o.zero[1]) return false;
+    for (const OccupiedCells::Placed& p : o.placed)
+        if (p.value <= 0) return false;
+    return true;
+}
+
 void NoteCopyOfPatterns(State& st) {
     OccupiedCells::CopyCells& c = st.Occupied.copy;
     c.valid = false;
-    const std::vector<OccupiedCell>* now = OccupiedCellsNow(st);
-    if (!now) return;
-    c.cells = *now;
+    c.cells.clear();
+    if (!OccupiedCellsHold(st)) return;
+    if (PlacedCellsTellAll(st)) {
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) c.cells.push_back(p.key);
+    } else {
+        for (const OccupiedCell& k : *OccupiedCellsNow(st))
+            c.cells.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.x)) << 32) |
+                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.y)) << 1));
+    }
     c.madeInRun = st.Occupied.run;
     c.madeAtHandler = HandlerCallCount();
     c.nx = st.GridNX;

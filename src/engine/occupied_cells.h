@@ -61,7 +61,12 @@ void JoinOccupiedCells(const std::vector<OccupiedCells::Placed>& placed, const s
 
 // The cells outside of which PatternGridCopy holds 0 in both layers (see
 // OccupiedCells::copy), nullptr when that is not known now.
-const std::vector<OccupiedCell>* CopyCellsNow(State& st);
+const std::vector<std::uint64_t>* CopyCellsNow(State& st);
+inline int CellKeyX(std::uint64_t key) { return static_cast<int>(key >> 32); }
+inline int CellKeyY(std::uint64_t key) { return static_cast<int>((key & 0xffffffffu) >> 1); }
+// Whether the latest realisation set both layers from 0 with values above 0
+// only, so that `placed` alone tells the grids; the cells must hold.
+bool PlacedCellsTellAll(const State& st);
 // PatternGridCopy was just made equal to PatternGrid over cells 1..GridNX x
 // 1..GridNY: the copy holds 0 outside the cells of the realisation (when
 // they hold).
