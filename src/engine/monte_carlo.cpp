@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "data/readers.h"
+#include "data/temp_files.h"
 #include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
@@ -166,10 +167,36 @@ Shares BeginSimulation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int
     return before;
 }
 
-// After Stop: the map of the realisation in the grids, when the screen was
-// not given it.
-void DrawStoppedRealisationMap(TForm1& f, const MonteCarloHooks& hooks, bool drawn) {
-    if (!drawn && !f.st.CloseRequested) DrawRealisationMap(f, hooks, true);
+// The latest realisation since its map was drawn or not.
+struct LatestMap {
+    bool drawn = true;
+    bool exchanged = false;   // random labelling has exchanged the patterns since
+    bool maskFilled = false;  // the mask of "all" has been set since
+};
+
+// After the loop (ended by Stop): the map of the latest realisation when the
+// screen was not given it, drawn as it stood then: with the patterns
+// exchanged back and the mask the temporary files give, for the time of the
+// drawing.
+void DrawLatestRealisationMap(TForm1& f, const MonteCarloHooks& hooks, const LatestMap& latest) {
+    State& st = f.st;
+    if (latest.drawn || st.CloseRequested) return;
+    if (latest.exchanged) ExchangePatterns(f);
+    Grid2<std::uint8_t> filled;
+    if (latest.maskFilled) {
+        State files;
+        files.GridNX = st.GridNX;
+        files.GridNY = st.GridNY;
+        SetLength(files.PatternGrid, 2, st.GridNX + 1, st.GridNY + 1);
+        SetLength(files.StudyMask, st.GridNX + 1, st.GridNY + 1);
+        ReadPatternTempFiles(files);
+        filled = st.StudyMask;
+        for (int x = 0; x <= st.GridNX; ++x)
+            for (int y = 0; y <= st.GridNY; ++y) st.StudyMask[x][y] = files.StudyMask[x][y];
+    }
+    DrawRealisationMap(f, hooks, true);
+    if (latest.maskFilled) st.StudyMask = std::move(filled);
+    if (latest.exchanged) ExchangePatterns(f);
 }
 
 // Null models whose realisation depends only on the generator, on the
@@ -445,11 +472,12 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     };
     LabelsAhead labelsAhead(pipeline, st, labelling && workers > 0 ? std::min(4, workers) : 0);
     int submitted = 0;
+    LatestMap latest;
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         const int s = submitted + 1;
         labelsAhead.BeforeSimulation();
-        bool drawn = false;
-        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, drawn);
+        latest = LatestMap{};
+        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, latest.drawn);
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
         job->mapLeft = f.MapIndex.Left();
@@ -458,7 +486,6 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         if (st.SimulationIndex > st.SimulationCount) {
             st.NullModelShare[0] = shareBefore[0];
             st.NullModelShare[1] = shareBefore[1];
-            DrawStoppedRealisationMap(f, hooks, drawn);
             break;
         }
         submitted = s;
@@ -466,6 +493,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         // Random labelling from its kept points restored the mask only where
         // it is not 1.
         if (all && maskReread && !(labelling && FillStudyMaskOfKeptLabels(st))) setAllMask();
+        latest.maskFilled = all && maskReread;
         // The cell map of the next simulation shows the copy of this one.
         if (cellMap) CopyPatternsOfRealisation(st);
         // The bivariate double cluster is evaluated with the patterns exchanged.
@@ -477,6 +505,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         if (labelling) {
             job->evaluations = 2;
             ExchangePatterns(f);
+            latest.exchanged = true;
             Turn(f);
             prepare(job->ev[1]);
         }
@@ -487,6 +516,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         pipeline.Submit(job);
         if (labelling && st.DataMode == "standard") {
             ExchangePatterns(f);
+            latest.exchanged = false;
             Turn(f);
         }
         // The double cluster draws its next clustered parents first.
@@ -498,6 +528,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         foldReady(false);
         while (pipeline.Pending() >= window) foldReady(true);
     }
+    DrawLatestRealisationMap(f, hooks, latest);
     while (pipeline.Pending() > 0) foldReady(true);
     run = submitted;
     // The copy of the patterns as the last evaluation leaves it. (After Stop
@@ -567,17 +598,17 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // From here on the pattern grids may hold a realisation.
     if (st.SimulationCount > 0) st.SimulationInGrids = true;
     if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
+    LatestMap latest;
     while (!pipelined && st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         const int s = run + 1;
-        bool drawn = false;
-        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, drawn);
+        latest = LatestMap{};
+        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, latest.drawn);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
         if (st.SimulationIndex > st.SimulationCount) {
             // The mean share is over evaluated realisations.
             st.NullModelShare[0] = shareBefore[0];
             st.NullModelShare[1] = shareBefore[1];
-            DrawStoppedRealisationMap(f, hooks, drawn);
             break;
         }
         run = s;
@@ -585,6 +616,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         {
             const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
             if (exchange) ExchangePatterns(f);
+            latest.maskFilled = f.RadioButtonall.Checked();
             Evaluate(f);
             for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2})
                 AtLeast(*a, static_cast<std::size_t>(s) + 1);
@@ -601,6 +633,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
                 WriteReplicateFile(f, s, "1", c);
                 if (c == 1) WriteReplicateFile(f, s, "1", 0);
                 if (!ExchangePatterns(f)) throw ActionStopped();
+                latest.exchanged = true;
                 Turn(f);
                 ComputeExchangedStatistics(f);
                 WriteReplicateFile(f, s, "2", c);
@@ -613,6 +646,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
 
         if (st.DataMode == "standard" && st.NullModel == "subsample") {
             ExchangePatterns(f);
+            latest.exchanged = false;
             Turn(f);
         }
         if (st.DoubleClusterStage == 5) {
@@ -621,6 +655,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
             f.RadioButtonUniDoubleCluster.SetChecked(true);
         }
     }
+
+    if (!pipelined) DrawLatestRealisationMap(f, hooks, latest);
 
     // 5. The map legend as before.
     f.RadioButtonParentsOffspring.Hide();
