@@ -367,6 +367,10 @@ struct SimulationJob : OrderedPipeline::Job {
     int evaluations = 1;  // random labelling: both orders
     RingEvaluation ev[2];
     std::optional<SavedRealisation> saved;
+    // The count-file rows of each evaluation, made by the worker for RadMax
+    // as it was at the start (empty when no count file is written).
+    int rowsRadMax = -1;
+    std::string rows[2];
 };
 
 // Step 4 with the simulations counted in parallel. The producer (this
@@ -424,6 +428,14 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     const bool cellMap = st.NullModel == "quorbel" || f.RadioButtonStandard.Checked();
 
     std::optional<RandomLabelingHeaders> headers;
+    // The rows of an evaluation just finished: as the worker made them when
+    // they are those of the sums now in force.
+    auto writeRows = [&](SimulationJob& job, int e, const char* label, int kind) {
+        if (job.rowsRadMax == st.RadMax && job.ev[e].failure.empty())
+            AppendReplicateRows(f, label, kind, job.rows[e]);
+        else
+            WriteReplicateFile(f, job.s, label, kind);
+    };
     auto fold = [&](SimulationJob& job) {
         const int s = job.s;
         FinishRingEvaluation(f, job.ev[0]);
@@ -440,18 +452,18 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         st.SimPoints2[s] = st.CountPattern2;
         f.MapIndex.SetBounds(job.mapLeft, job.mapTop, f.MapIndex.Width(), f.MapIndex.Height());
         if (!labelling) {
-            if (c == 1) WriteReplicateFile(f, s, "", 1);
+            if (c == 1) writeRows(job, 0, "", 1);
         } else {
-            WriteReplicateFile(f, s, "1", c);
-            if (c == 1) WriteReplicateFile(f, s, "1", 0);
+            writeRows(job, 0, "1", c);
+            if (c == 1) writeRows(job, 0, "1", 0);
             // The sums of order 1 as the rows hold them.
             const std::vector<double> none;
             const std::vector<double> area1 = st.RingArea;
             const std::vector<double> first1 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
             const std::vector<double> second1 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
             FinishRingEvaluation(f, job.ev[1]);
-            WriteReplicateFile(f, s, "2", c);
-            if (c == 1) WriteReplicateFile(f, s, "2", 0);
+            writeRows(job, 1, "2", c);
+            if (c == 1) writeRows(job, 1, "2", 0);
             // The rows just written, from memory: the files are read once.
             if (!headers) headers = ReadRandomLabelingHeaders(f);
             const std::vector<double>& first2 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
@@ -510,8 +522,15 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
             prepare(job->ev[1]);
         }
         SimulationJob* evaluate = job.get();
+        if (labelling || c == 1) job->rowsRadMax = st.RadMax;
         job->work = [evaluate] {
-            for (int e = 0; e < evaluate->evaluations; ++e) CountRingEvaluation(evaluate->ev[e], RingCoreOptions{false, 1});
+            for (int e = 0; e < evaluate->evaluations; ++e) {
+                RingEvaluation& ev = evaluate->ev[e];
+                CountRingEvaluation(ev, RingCoreOptions{false, 1});
+                if (evaluate->rowsRadMax >= 0)
+                    evaluate->rows[e] =
+                        CountFileRows(evaluate->s, evaluate->rowsRadMax, ev.counts.area, ev.counts.count1, ev.counts.count2);
+            }
         };
         pipeline.Submit(job);
         if (labelling && st.DataMode == "standard") {
