@@ -636,8 +636,20 @@ bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& setting
     const OccupiedCells& o = st.Occupied;
     const int nx = st.GridNX, ny = st.GridNY;
     const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
+    if (!HasPatternData(st)) return false;
+    if (!maskCells || !MaskCellsHold(st, margin, *maskCells)) {
+        auto made = std::make_shared<RingMaskCells>();
+        MakeMaskCells(st, margin, *made);
+        maskCells = std::move(made);
+    }
+    // A cell of the rectangle is in the study area unless the mask's share
+    // lists it, as the snapshot reads it.
+    const RingMaskCells& base = *maskCells;
     auto focal = [&](int x, int y) {
-        return x >= lo && x <= hiX && y >= lo && y <= hiY && st.StudyMask[x][y] == 1;
+        if (x < lo || x > hiX || y < lo || y > hiY) return false;
+        const auto begin = base.invalidY.begin() + base.invalidStart[x - lo];
+        const auto end = base.invalidY.begin() + base.invalidStart[x - lo + 1];
+        return !std::binary_search(begin, end, y);
     };
     // The subsample draws, one per point of pattern 1 in a focal cell: from
     // the values set (each above 0, so every cell they reach is a cell of
@@ -658,12 +670,7 @@ bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& setting
     }
     const std::vector<OccupiedCell>* kept1 = KeptLayerCells(st, 1);
     if (!o.zero[1] && !kept1) return false;
-    if (!StartRingEvaluation(st, settings, ev)) return true;
-    if (!maskCells || !MaskCellsHold(st, margin, *maskCells)) {
-        auto made = std::make_shared<RingMaskCells>();
-        MakeMaskCells(st, margin, *made);
-        maskCells = std::move(made);
-    }
+    StartRingEvaluation(st, settings, ev);
     auto source = std::make_shared<RingCellsSource>();
     source->placed = o.placed;
     if (kept0) source->kept[0] = *kept0;
