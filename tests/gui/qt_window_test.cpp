@@ -905,20 +905,25 @@ TEST_F(QtWindow, APictureIsWantedOncePerFrameInterval) {
     fe->Sync();
     auto* widget = dynamic_cast<PictureWidget*>(fe->WidgetFor(map));
     ASSERT_NE(widget, nullptr);
+    using Clock = std::chrono::steady_clock;
     bool afterShown = true, later = false;
+    Clock::duration asked{};
     QColor shown;
     f.ButtonStart.OnClick = [&] {
         EXPECT_TRUE(f.PictureWanted(map)) << "nothing shown yet";
         map.Canvas().SetPixel(0, 0, Color{7, 0, 0});
+        const Clock::time_point turn = Clock::now();
         f.GetHooks().ProcessMessages();
         shown = widget->Picture().pixelColor(0, 0);
         afterShown = f.PictureWanted(map);
+        asked = Clock::now() - turn;
         std::this_thread::sleep_for(std::chrono::milliseconds(45));
         later = f.PictureWanted(map);
     };
     WidgetOf<QPushButton>(f.ButtonStart)->click();
     EXPECT_EQ(shown, QColor(7, 0, 0)) << "the picture drawn when wanted is shown at the next turn";
-    EXPECT_FALSE(afterShown);
+    // (A machine so slow that the turn itself took a frame interval wants the next one at once.)
+    if (asked < std::chrono::milliseconds(40)) EXPECT_FALSE(afterShown);
     EXPECT_TRUE(later);
 }
 
