@@ -202,16 +202,18 @@ std::vector<long long> TempFilesNow() {
 }
 
 // The kept observed points of random labelling hold: made in this run with
-// no handler since, on this grid, from the files as they are now; and the
-// pattern grids hold only the cells of the latest realisation, set from 0.
-bool KeptLabelsHold(const State& st) {
+// no handler since, on this grid, from the files as they are now (when
+// `files`); and the pattern grids hold only the cells of the latest
+// realisation, set from 0.
+bool KeptLabelsHold(const State& st, bool files = true) {
     const OccupiedCells& o = st.Occupied;
     const OccupiedCells::Labels& l = o.labels;
     if (!l.valid || o.run == 0 || l.madeInRun != o.run || l.madeAtHandler != HandlerCallCount() ||
         l.nx != st.GridNX || l.ny != st.GridNY || !OccupiedCellsHold(st) || !o.zero[0] || !o.zero[1])
         return false;
-    const std::vector<long long> files = TempFilesNow();
-    return !files.empty() && files == l.files;
+    if (!files) return true;
+    const std::vector<long long> now = TempFilesNow();
+    return !now.empty() && now == l.files;
 }
 
 std::uint64_t g_labelsKept = 0;
@@ -523,7 +525,9 @@ void PermuteCellData(State& st) {
 }  // namespace
 
 bool FillStudyMaskOfKeptLabels(State& st) {
-    if (!KeptLabelsHold(st)) return false;
+    // The realisation restored the mask from the kept points (whatever the
+    // files say now): its cells other than 1 are those kept.
+    if (!KeptLabelsHold(st, false)) return false;
     for (const LabelCell& c : st.Occupied.labels.maskCells) st.StudyMask[c.x][c.y] = 1;
     return true;
 }
