@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "data/readers.h"
 #include "data/temp_files.h"
@@ -191,12 +192,11 @@ using LabelCell = OccupiedCells::LabelCell;
 std::vector<long long> TempFilesNow() {
     std::vector<long long> v;
     for (const char* name : {"tempp1.dat", "tempp2.dat", "temphab.dat"}) {
-        std::error_code e1, e2;
-        const auto size = std::filesystem::file_size(name, e1);
-        const auto time = std::filesystem::last_write_time(name, e2);
-        if (e1 || e2) return {};
-        v.push_back(static_cast<long long>(size));
-        v.push_back(static_cast<long long>(time.time_since_epoch().count()));
+        struct stat info {};
+        if (::stat(name, &info) != 0) return {};
+        v.push_back(static_cast<long long>(info.st_size));
+        v.push_back(static_cast<long long>(info.st_mtim.tv_sec));
+        v.push_back(static_cast<long long>(info.st_mtim.tv_nsec));
     }
     return v;
 }
