@@ -92,16 +92,13 @@ bool ExchangePatterns(TForm1& form) {
             st.PatternGridCopy[0][CellKeyX(k)][CellKeyY(k)] = st.PatternGridCopy[1][CellKeyX(k)][CellKeyY(k)] = 0;
     }
     if (placed) {
-        // The values set again, each in the other layer.
-        const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
-        for (const OccupiedCells::Placed& p : set)
-            st.PatternGrid[0][CellKeyX(p.key)][CellKeyY(p.key)] = st.PatternGrid[1][CellKeyX(p.key)][CellKeyY(p.key)] = 0;
-        for (const OccupiedCells::Placed& p : set)
-            st.PatternGrid[(p.key & 1) ^ 1][CellKeyX(p.key)][CellKeyY(p.key)] += p.value;
-        for (const OccupiedCells::Placed& p : set) {
-            const int x = CellKeyX(p.key), y = CellKeyY(p.key);
-            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
-            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
+        // Each value set moves to the other layer, in the grids and in the
+        // copy (0 everywhere now).
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) {
+            const int from = static_cast<int>(p.key & 1), x = CellKeyX(p.key), y = CellKeyY(p.key);
+            st.PatternGrid[from][x][y] -= p.value;
+            st.PatternGrid[from ^ 1][x][y] += p.value;
+            st.PatternGridCopy[from ^ 1][x][y] += p.value;
         }
     } else if (cells) {
         for (const OccupiedCell& c : *cells) {
