@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "data/readers.h"
 #include "data/temp_files.h"
@@ -430,11 +431,14 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     std::optional<RandomLabelingHeaders> headers;
     // The rows of an evaluation just finished: as the worker made them when
     // they are those of the sums now in force.
+    std::set<std::string> rowFiles;  // count files whose descriptors are kept
     auto writeRows = [&](SimulationJob& job, int e, const char* label, int kind) {
-        if (job.rowsRadMax == st.RadMax && job.ev[e].failure.empty())
+        if (job.rowsRadMax == st.RadMax && job.ev[e].failure.empty()) {
             AppendReplicateRows(f, label, kind, job.rows[e]);
-        else
+            rowFiles.insert(CountFileName(st, label, kind));
+        } else {
             WriteReplicateFile(f, job.s, label, kind);
+        }
     };
     auto fold = [&](SimulationJob& job) {
         const int s = job.s;
@@ -549,6 +553,7 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     }
     DrawLatestRealisationMap(f, hooks, latest);
     while (pipeline.Pending() > 0) foldReady(true);
+    for (const std::string& name : rowFiles) st.WorkFiles.Complete(name);
     run = submitted;
     // The copy of the patterns as the last evaluation leaves it. (After Stop
     // the point map's run keeps the copy it had: the last evaluated

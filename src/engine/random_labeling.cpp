@@ -234,7 +234,8 @@ void AppendReplicateRows(TForm1& form, const std::string& label, int kind, const
     State& st = form.st;
     const std::string name = CountFileName(st, label, kind);
     st.WorkFiles.Open(name, true).Str(rows);
-    st.WorkFiles.Complete(name);
+    // The next simulation's rows follow soon: the descriptor is kept.
+    st.WorkFiles.Complete(name, true);
 }
 
 int RandomLabelingPairCode(TForm1& form) {
