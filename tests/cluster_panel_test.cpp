@@ -247,6 +247,23 @@ TEST_F(SyntheticFit, AMeaninglessFitSaysSoAndKeepsThePreviousFit) {
              SetQuietly(f().RadioButtonClusterP12, true);
          },
          "No pair of sigma and roh in the search ranges gives a defined fit: change the ranges."},
+        {"a negative sigma range", [&] {
+             f().EditSigmaMin.SetText("-6");
+             f().EditSigmaMax.SetText("-1");
+         },
+         "sigma min is \"-6\": sigma cannot be negative; type a sigma range of 0 or more."},
+        {"a reversed sigma range", [&] { f().EditSigmaMax.SetText("0.5"); },
+         "sigma max \"0.5\" is below sigma min \"1\": type the smaller value of the sigma range first."},
+        {"a negative roh range", [&] {
+             f().EditRohMin.SetText("-3");
+             f().EditRohMax.SetText("-0,5");
+         },
+         "100*roh max is \"-0,5\": the intensity of the parents must be above 0."},
+        {"a reversed roh range", [&] {
+             f().EditRohMin.SetText("2.08");
+             f().EditRohMax.SetText("0.1");
+         },
+         "100*roh max \"0.1\" is below 100*roh min \"2.08\": type the smaller value of the 100*roh range first."},
         {"an empty pattern at the first fit", [&] {
              st().FitCounter = 0;
              st().CountPattern1 = 0;
