@@ -343,6 +343,36 @@ TEST_F(SyntheticFit, HistoryKeepsTheLastTwentyFitsAndTheArrowsRestoreThem) {
     EXPECT_EQ(report.find("\n 4   "), std::string::npos);
 }
 
+// Before the first fit the arrows have no settings to restore: they change
+// no edit, and the fit that follows runs. After a reset by "ok" they still
+// show the fits made before it.
+TEST_F(ClusterPanelTest, ArrowsBeforeAnyFitChangeNothing) {
+    OpenAndTakeModel();
+    std::vector<Edit*> edits = {&f().EditSigmaMin, &f().EditSigmaMax,   &f().EditRohMin, &f().EditRohMax,
+                                &f().EditClusterR0, &f().EditClusterRmax, &f().EditPower_g, &f().EditPower_L};
+    std::vector<std::string> before;
+    for (Edit* e : edits) before.push_back(e->Text());
+    const bool lg = f().RadioButtonClusterLg.Checked();
+    for (Button* arrow : {&f().Button46, &f().Button45}) {
+        SCOPED_TRACE(arrow->Caption());
+        arrow->UserClick();
+        for (std::size_t k = 0; k < edits.size(); ++k) EXPECT_EQ(edits[k]->Text(), before[k]) << edits[k]->Name();
+        EXPECT_EQ(f().RadioButtonClusterLg.Checked(), lg);
+        EXPECT_FALSE(f().EditBack.Visible());
+        EXPECT_EQ(st().Fit.FitHistoryPos, 0);
+    }
+    f().Button25.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(st().Fit.FitHistoryCount, 1);
+
+    f().EditClusterRmax.UserType("30");
+    f().ButtonokCluster.UserClick();
+    ASSERT_EQ(st().Fit.FitHistoryCount, 0);
+    f().Button45.UserClick();
+    EXPECT_EQ(f().EditBack.Text(), "1");
+    EXPECT_EQ(f().EditClusterRmax.Text(), "50") << "the fit before the reset";
+}
+
 TEST_F(SyntheticFit, FitCounterDoesNotWrapAndDiscardTheTypedRanges) {
     Arrange(40, 61);
     st().FitCounter = 255;
