@@ -47,12 +47,16 @@ TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
     EXPECT_EQ(st().AnalysisMode, "pp");
     EXPECT_FALSE(st().RunInProgress);
     EXPECT_TRUE(std::filesystem::exists("temp.fit"));
-    // "Close" leaves the fit and goes back to the point-pattern analysis.
+    ASSERT_EQ(st().ScreenSize, "large");
+    EXPECT_TRUE(f().Panel6.Showing()) << "the ridge chart of the fit";
+    // "Close" leaves the fit and goes back to the point-pattern analysis; the
+    // ridge chart goes with the panel.
     f().ButtonConfCluster.UserClick();
     script.log.clear();
     f().Button36.UserClick();
     EXPECT_TRUE(script.log.empty());
     EXPECT_FALSE(f().PanelCluster.Visible());
+    EXPECT_FALSE(f().Panel6.Visible());
     EXPECT_FALSE(st().FitZoomMode);
     EXPECT_TRUE(f().RadioButtonPointPattern.Checked());
 }

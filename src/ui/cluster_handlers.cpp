@@ -292,6 +292,7 @@ void TForm1::Button36Click() {
     st.FitZoomMode = false;
     ButtonConfCluster.Hide();
     PanelCluster.Hide();
+    Panel6.Hide();  // the ridge chart goes with the panel
     SetCheckedIfNot(RadioButtonPointPattern);
     // The settings of the last result file; the cell size as it was.
     const double cell = st.CellSize;
