@@ -222,6 +222,75 @@ TEST_F(ClusterDetectionTest, KnownParentsNumberClustersByParent) {
     EXPECT_DOUBLE_EQ(rows[2].x, 50);
 }
 
+// When no free parent has a free point within R, the parent of the
+// iteration before serves once more with the ratio 0: each of its rejected
+// candidates draws again and joins on a draw of 0, to the cluster of that
+// parent; then step 1 ends. In the first iteration there is no such parent.
+// The draws are counted by the generator's state after the run.
+TEST_F(ClusterDetectionTest, KnownParentsLetThePreviousParentServeOnceMore) {
+    WritePattern("one.dat", {{20, 20}}, 20);  // 20 points within R = 5 of (20, 20)
+    std::ofstream("near.par") << "0 100 0 100 2\n20 20 1 0\n80 80 1 0\n";
+    std::ofstream("far.par") << "0 100 0 100 1\n80 80 1 0\n";
+    f().CheckBoxParentsFile.UserClick();
+    f().FileListBox3.Refresh();
+
+    // Without a parent near the points: no cluster, no draw.
+    ASSERT_TRUE(f().FileListBox3.UserSelect("far.par"));
+    st().Rand.seed = 1;
+    Run("one.dat", 2, 2, 0);
+    ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+    EXPECT_EQ(st().Rand.seed, 1u);
+    EXPECT_EQ(f().EditClNo.Text(), "1");
+    EXPECT_EQ(f().EditRestPoints.Text(), " 20");
+
+    ASSERT_TRUE(f().FileListBox3.UserSelect("near.par"));
+    // The draws of the two iterations as the rule makes them; with a seed
+    // whose second draws let a point join, and one whose draws do not.
+    const int given = [&] {
+        Run("one.dat", 2, 2, 0);
+        return st().Detection.ClusterSizeGiven[1];
+    }();
+    ASSERT_GT(given, 0);
+    ASSERT_LT(given, 20) << "some candidates are rejected";
+    struct Draws {
+        int first = 0, again = 0;
+        std::uint32_t seed = 0;
+    };
+    auto draws = [&](std::uint32_t seed) {
+        Generator g{seed};
+        Draws d;
+        int rejected = 0;
+        for (int i = 0; i < 20; ++i) {
+            if (g.Draw(1000) <= 1000 * (static_cast<double>(given) / 20)) ++d.first;
+            else ++rejected;
+        }
+        for (int i = 0; i < rejected; ++i) d.again += g.Draw(1000) == 0;
+        d.seed = g.seed;
+        return d;
+    };
+    std::uint32_t joining = 1;
+    while (draws(joining).again == 0) ++joining;
+    for (const std::uint32_t seed : {2u, joining}) {
+        SCOPED_TRACE(seed);
+        const Draws expected = draws(seed);
+        st().Rand.seed = seed;
+        script.log.clear();
+        Run("one.dat", 2, 2, 0);
+        ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+        EXPECT_EQ(st().Rand.seed, expected.seed) << "one draw per candidate in both iterations";
+        // Step 1 formed one cluster of the points of both iterations (line 3);
+        // step 2 adds the rest within 1.4 R.
+        const int k = expected.first + expected.again;
+        std::string line3 = "VerteilungClustergroesse 0-" + FormatInt(k, 5) + " ,";
+        for (int s = 0; s <= k; ++s) line3 += FormatInt(s == k ? 1 : 0, 5) + " , ";
+        EXPECT_NE(ReadAll("one.cls").find(line3 + "\n"), std::string::npos) << ReadAll("one.cls").substr(0, 300);
+        EXPECT_EQ(f().EditClNo.Text(), "2");
+        const auto rows = Held(ClusterTable("one.cls"));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].size, 20);
+    }
+}
+
 // Settings and files a run cannot use: a message each, and no cluster file.
 TEST_F(ClusterDetectionTest, UnusableSettingsAreRefusedWithAMessage) {
     WritePattern("four.dat", kFour, 10);

@@ -904,6 +904,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
     };
 
     // Step 1, seeded at the parents. Clusters take the number of their parent.
+    int previous = 0;  // the parent that seeded the iteration before
     for (;;) {
         ++iterations;
         heed.Turn();
@@ -926,12 +927,23 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
                 }
             }
         }
-        if (best <= 0) break;  // no free parent near a free point
+        // No free parent near a free point: the parent of the iteration
+        // before serves once more, with a count (and a ratio) of 0, so that
+        // its remaining candidates draw once more; then step 1 ends. The
+        // first iteration has no such parent.
+        const bool again = best <= 0;
+        if (again) {
+            if (previous == 0) break;
+            seed = previous;
+            parentCount[seed] = 0;
+        }
         d.BestSeedPoint = seed;
+        previous = seed;
         workX[seed] = kAssigned;
         workY[seed] = kAssigned;
         const int sx = parentCellX(d.ClusterCentreX[seed]), sy = parentCellY(d.ClusterCentreY[seed]);
-        const double ratio = static_cast<double>(d.ClusterSizeGiven[c]) / parentCount[seed];
+        const double ratio =
+            parentCount[seed] > 0 ? static_cast<double>(d.ClusterSizeGiven[c]) / parentCount[seed] : 0.0;
         std::vector<int> candidates;
         if (seeds) {
             candidates = seeds->Candidates(seed, unassigned);
@@ -947,10 +959,14 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
             join(i, seed);
             ++members;
         }
+        // The points join the cluster of their parent: a parent that serves
+        // once more adds them to the cluster it formed before, if any.
+        const int held = d.ClusterSizeAssigned[seed];
         if (members > 0) {
-            ++hist[members];
-            d.ClusterSizeAssigned[seed] = members;
-            ++c;
+            if (held > 0) --hist[held];
+            ++hist[held + members];
+            d.ClusterSizeAssigned[seed] = held + members;
+            if (held == 0) ++c;
         }
         if (ratio == 0) break;
         if (c == m + 1) {
