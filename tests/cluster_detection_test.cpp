@@ -304,6 +304,11 @@ TEST_F(ClusterDetectionTest, UnusableSettingsAreRefusedWithAMessage) {
         const char* message;
     } cases[] = {
         {"no points", "empty.dat", 2, 4, 0, false, "", "n must be at least 1"},
+        {"a matrix map", "map.dat", 2, 4, 0, false, "",
+         "Cluster detection needs a list of point coordinates (\"List with coordinates, no grid\"): a line xmin xmax "
+         "ymin ymax n, then a line x y count1 count2 for each of the n points. Line 1 of \"map.dat\" holds 4 values, "
+         "not the number of points: it is a map, not a list."},
+        {"an ArcView grid, with parents", "map.asc", 2, 4, 0, true, "bad.par", "Line 1 of \"map.asc\" holds 2 values"},
         {"sigma 0", "four.dat", 0, 4, 0, false, "", "Sigma must be a whole number"},
         {"share 120", "four.dat", 2, 4, 120, false, "", "between 0 and 100"},
         {"share -5", "four.dat", 2, 4, -5, false, "", "between 0 and 100"},
@@ -314,17 +319,20 @@ TEST_F(ClusterDetectionTest, UnusableSettingsAreRefusedWithAMessage) {
         {"malformed parents file", "four.dat", 2, 4, 0, true, "bad.par", "bad.par"},
     };
     std::ofstream("bad.par") << "0 100 0 100 2\n20 20 1 0\nxx 20 1 0\n";
+    // The first cell of the map holds 7: read as a list it would be 7 points.
+    std::ofstream("map.dat") << "1 3 1 4\n7 0 0 1\n0 7 0 0\n1 0 0 7\n";
+    std::ofstream("map.asc") << "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n"
+                                "7 0 0 1\n0 7 0 0\n1 0 0 7\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script.log.clear();
-        std::filesystem::remove("four.cls");
-        std::filesystem::remove("empty.cls");
+        for (const char* cls : {"four.cls", "empty.cls", "map.cls"}) std::filesystem::remove(cls);
         st().Detection.KnownParentsFile = c.parents;
         f().CheckBoxParentsFile.SetChecked(c.known);
         Run(c.file, c.sigma, c.clusters, c.share);
         ASSERT_EQ(script.log.size(), 1u);
         EXPECT_NE(script.log[0].text.find(c.message), std::string::npos) << script.log[0].text;
-        EXPECT_FALSE(std::filesystem::exists("four.cls"));
+        for (const char* cls : {"four.cls", "map.cls"}) EXPECT_FALSE(std::filesystem::exists(cls));
         EXPECT_FALSE(f().Progress.Visible());
     }
 }
@@ -350,13 +358,15 @@ TEST_F(ClusterDetectionTest, MoreClustersThanPointsAndFarExtentsRun) {
 }
 
 TEST_F(ClusterDetectionTest, ParentsFileLayout) {
-    // Before any detection: the header alone.
+    // Before any detection there is nothing to save, and no file is written.
     st().XMin = 0;
     st().XMax = 100;
     st().YMin = 0;
     st().YMax = 50;
     f().ButtonSaveParents.UserClick();
-    EXPECT_EQ(ReadAll(".par"), " 0.00   100.00   0.00   50.00       0\n");
+    EXPECT_EQ(MessageTexts(script), std::vector<std::string>{"There are no cluster centres to save: run the cluster detection (\"Calculate\") first."});
+    EXPECT_FALSE(std::filesystem::exists(".par"));
+    script.log.clear();
     WritePattern("four.dat", kFour, 10);
     Run("four.dat", 2, 4, 0, false);
     f().ButtonSaveParents.UserClick();
