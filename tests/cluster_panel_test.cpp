@@ -47,12 +47,16 @@ TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
     EXPECT_EQ(st().AnalysisMode, "pp");
     EXPECT_FALSE(st().RunInProgress);
     EXPECT_TRUE(std::filesystem::exists("temp.fit"));
-    // "Close" leaves the fit and goes back to the point-pattern analysis.
+    ASSERT_EQ(st().ScreenSize, "large");
+    EXPECT_TRUE(f().Panel6.Showing()) << "the ridge chart of the fit";
+    // "Close" leaves the fit and goes back to the point-pattern analysis; the
+    // ridge chart goes with the panel.
     f().ButtonConfCluster.UserClick();
     script.log.clear();
     f().Button36.UserClick();
     EXPECT_TRUE(script.log.empty());
     EXPECT_FALSE(f().PanelCluster.Visible());
+    EXPECT_FALSE(f().Panel6.Visible());
     EXPECT_FALSE(st().FitZoomMode);
     EXPECT_TRUE(f().RadioButtonPointPattern.Checked());
 }
@@ -247,6 +251,23 @@ TEST_F(SyntheticFit, AMeaninglessFitSaysSoAndKeepsThePreviousFit) {
              SetQuietly(f().RadioButtonClusterP12, true);
          },
          "No pair of sigma and roh in the search ranges gives a defined fit: change the ranges."},
+        {"a negative sigma range", [&] {
+             f().EditSigmaMin.SetText("-6");
+             f().EditSigmaMax.SetText("-1");
+         },
+         "sigma min is \"-6\": sigma cannot be negative; type a sigma range of 0 or more."},
+        {"a reversed sigma range", [&] { f().EditSigmaMax.SetText("0.5"); },
+         "sigma max \"0.5\" is below sigma min \"1\": type the smaller value of the sigma range first."},
+        {"a negative roh range", [&] {
+             f().EditRohMin.SetText("-3");
+             f().EditRohMax.SetText("-0,5");
+         },
+         "100*roh max is \"-0,5\": the intensity of the parents must be above 0."},
+        {"a reversed roh range", [&] {
+             f().EditRohMin.SetText("2.08");
+             f().EditRohMax.SetText("0.1");
+         },
+         "100*roh max \"0.1\" is below 100*roh min \"2.08\": type the smaller value of the 100*roh range first."},
         {"an empty pattern at the first fit", [&] {
              st().FitCounter = 0;
              st().CountPattern1 = 0;
@@ -324,6 +345,36 @@ TEST_F(SyntheticFit, HistoryKeepsTheLastTwentyFitsAndTheArrowsRestoreThem) {
     EXPECT_NE(report.find("\n24   "), std::string::npos);
     EXPECT_NE(report.find("\n 5   "), std::string::npos);
     EXPECT_EQ(report.find("\n 4   "), std::string::npos);
+}
+
+// Before the first fit the arrows have no settings to restore: they change
+// no edit, and the fit that follows runs. After a reset by "ok" they still
+// show the fits made before it.
+TEST_F(ClusterPanelTest, ArrowsBeforeAnyFitChangeNothing) {
+    OpenAndTakeModel();
+    std::vector<Edit*> edits = {&f().EditSigmaMin, &f().EditSigmaMax,   &f().EditRohMin, &f().EditRohMax,
+                                &f().EditClusterR0, &f().EditClusterRmax, &f().EditPower_g, &f().EditPower_L};
+    std::vector<std::string> before;
+    for (Edit* e : edits) before.push_back(e->Text());
+    const bool lg = f().RadioButtonClusterLg.Checked();
+    for (Button* arrow : {&f().Button46, &f().Button45}) {
+        SCOPED_TRACE(arrow->Caption());
+        arrow->UserClick();
+        for (std::size_t k = 0; k < edits.size(); ++k) EXPECT_EQ(edits[k]->Text(), before[k]) << edits[k]->Name();
+        EXPECT_EQ(f().RadioButtonClusterLg.Checked(), lg);
+        EXPECT_FALSE(f().EditBack.Visible());
+        EXPECT_EQ(st().Fit.FitHistoryPos, 0);
+    }
+    f().Button25.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(st().Fit.FitHistoryCount, 1);
+
+    f().EditClusterRmax.UserType("30");
+    f().ButtonokCluster.UserClick();
+    ASSERT_EQ(st().Fit.FitHistoryCount, 0);
+    f().Button45.UserClick();
+    EXPECT_EQ(f().EditBack.Text(), "1");
+    EXPECT_EQ(f().EditClusterRmax.Text(), "50") << "the fit before the reset";
 }
 
 TEST_F(SyntheticFit, FitCounterDoesNotWrapAndDiscardTheTypedRanges) {

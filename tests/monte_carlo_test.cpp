@@ -143,7 +143,7 @@ TEST_F(MonteCarloTest, StopKeepsOnlyEvaluatedSimulations) {
         EXPECT_EQ(static_cast<int>(keywords.size()), c.stopDrawn);
         EXPECT_EQ(st().SimulationCount, c.used);
         EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{std::to_string(c.used)});
-        EXPECT_EQ(f().EditAnzRep.Text(), std::to_string(c.used)) << "the window names the simulations used";
+        EXPECT_EQ(f().EditAnzRep.Text(), "99") << "the field keeps the number asked for";
         EXPECT_EQ(st().EnvelopeFifth, 0);
         EXPECT_FALSE(f().CheckBox99sim.Checked());
         EXPECT_FALSE(f().CheckBox999sim.Checked());

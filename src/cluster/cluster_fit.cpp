@@ -282,11 +282,24 @@ bool FitClusterProcess(TForm1& f) {
                     : "The power of a negative L(r) - r is not a number: use a whole number as the power of L.");
         return false;
     }
+    // A typed range that no parent intensity or cluster size can come from.
+    const auto typed = [](const Edit& e) { return "\"" + TrimBlanks(e.Text()) + "\""; };
+    if (rg.smin < 0)
+        return refuse("sigma min is " + typed(f.EditSigmaMin) +
+                      ": sigma cannot be negative; type a sigma range of 0 or more.");
+    if (rg.smax < rg.smin)
+        return refuse("sigma max " + typed(f.EditSigmaMax) + " is below sigma min " + typed(f.EditSigmaMin) +
+                      ": type the smaller value of the sigma range first.");
+    if (!(rg.rohmax > 0))
+        return refuse("100*roh max is " + typed(f.EditRohMax) + ": the intensity of the parents must be above 0.");
     if (rg.rohmin < 1e-8L) {
         Warn(f, "rohmin is too small, Tessavo set 100*rohmin=0.0001!  ");
         rg.rohmin = 1e-6L;
         f.EditRohMin.SetText(FitText(static_cast<double>(100 * rg.rohmin), 7));
     }
+    if (rg.rohmax < rg.rohmin)
+        return refuse("100*roh max " + typed(f.EditRohMax) + " is below 100*roh min " + typed(f.EditRohMin) +
+                      ": type the smaller value of the 100*roh range first.");
 
     f.GroupBoxFittedParameters.Show();
     f.GroupBoxInterpretation.Show();

@@ -556,10 +556,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
 
     // 7. The counter and the count give the simulations used.
     const bool stopped = st.SimulationIndex > st.SimulationCount || st.CloseRequested;
+    // The field keeps the number the user asked for, for the next run.
     f.Memo4.SetLines({std::to_string(run)});
-    // After Stop the window names the simulations the envelopes rest on, as it
-    // unchecks the 99 and 999 boxes below.
-    if (stopped) f.EditAnzRep.SetText(std::to_string(run));
     f.Memo4.Hide();
     st.SimulationCount = run;
 

@@ -89,6 +89,10 @@ void SetCheckedIfNot(RadioButton& b) {
     if (!b.Checked()) b.SetChecked(true);
 }
 
+// Before the first fit of the program the history holds no settings to go
+// back to (its zeros would leave rmax 0); a reset by "ok" keeps the entries.
+bool HistoryHoldsAFit(const ClusterFitState& fit) { return fit.FitHistory[1].Criterion != 0; }
+
 void ShowHistoryEntry(TForm1& f) {
     const ClusterFitState& fit = f.st.Fit;
     const FitHistoryEntry& e = fit.FitHistory[fit.FitHistoryPos];
@@ -247,11 +251,13 @@ void TForm1::ButtonConfClusterClick() {
 }
 
 void TForm1::Button46Click() {
+    if (!HistoryHoldsAFit(st.Fit)) return;
     st.Fit.FitHistoryPos = std::min(st.Fit.FitHistoryPos + 1, 20);
     ShowHistoryEntry(*this);
 }
 
 void TForm1::Button45Click() {
+    if (!HistoryHoldsAFit(st.Fit)) return;
     st.Fit.FitHistoryPos = std::max(st.Fit.FitHistoryPos - 1, 1);
     ShowHistoryEntry(*this);
 }
@@ -286,6 +292,7 @@ void TForm1::Button36Click() {
     st.FitZoomMode = false;
     ButtonConfCluster.Hide();
     PanelCluster.Hide();
+    Panel6.Hide();  // the ridge chart goes with the panel
     SetCheckedIfNot(RadioButtonPointPattern);
     // The settings of the last result file; the cell size as it was.
     const double cell = st.CellSize;
