@@ -561,6 +561,19 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     f.Memo4.Hide();
     st.SimulationCount = run;
 
+    // The counts and intensities that go with the observed curves (result
+    // files, the level lines of the charts) are the observed data's, not the
+    // last realisation's. Random labelling and the double cluster keep the
+    // counts of their exchanged evaluations.
+    if (st.NullModel != "subsample" && st.NullModel != "cluster22" && !st.SimPoints1.empty() &&
+        !st.SimPoints2.empty() && !st.SimAreaCells.empty()) {
+        st.StudyArea = st.SimAreaCells[0];
+        st.CountPattern1 = st.SimPoints1[0];
+        st.CountPattern2 = st.SimPoints2[0];
+        st.Lambda1 = st.CountPattern1 > 1 && st.StudyArea > 0 ? (st.CountPattern1 - 1) / st.StudyArea : 0;
+        st.Lambda2 = st.CountPattern2 > 0 && st.StudyArea > 0 ? st.CountPattern2 / st.StudyArea : 0;
+    }
+
     // 8. The replicate's result file.
     if (f.CheckBoxCombineReplicates.Checked()) {
         const std::string base = DataFileBase(st.DataFileName);
