@@ -140,6 +140,8 @@ void RidgeChart(TForm1& f) {
     ch.BottomAxis.minimum = static_cast<double>(fit.FitSigmaValues[1]);
     ch.BottomAxis.maximum = static_cast<double>(fit.FitSigmaValues[100]);
     ch.BottomAxis.automatic = false;
+    ch.BottomAxis.title = "σ (cells)";
+    ch.LeftAxis.title = "Error";
     ch.AxesChanged();
     f.LineSeries5.Clear();
     f.Series16.Clear();

@@ -21,6 +21,7 @@
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "ui/result_charts.h"
+#include "ui/score_map_notes.h"
 
 namespace {
 
@@ -279,6 +280,8 @@ void TForm1::Button39Click() {
             PanelCluster.Show();
         }
     }
+    // The score map's notes and legend belong to the fit.
+    if (!PanelCluster.Visible()) HideScoreMapNotes(*this);
 }
 
 void TForm1::Button36Click() {
@@ -286,6 +289,7 @@ void TForm1::Button36Click() {
     st.FitZoomMode = false;
     ButtonConfCluster.Hide();
     PanelCluster.Hide();
+    HideScoreMapNotes(*this);
     SetCheckedIfNot(RadioButtonPointPattern);
     // The settings of the last result file; the cell size as it was.
     const double cell = st.CellSize;
