@@ -70,7 +70,7 @@ AxisTicks ComputeAxisTicks(double minimum, double maximum, double increment, int
     if (!(step > 0) || !std::isfinite(step) || step < span * 1e-9)
         step = RoundStepForSpan(span, 5);
     else if (!IsRoundAxisStep(step))
-        step = RoundAxisStep(step);
+        step = step >= 1 && step == std::floor(step) ? WholeAxisStep(step) : RoundAxisStep(step);
     // Far too many labels: the same round step a power of ten larger first.
     if (span / step > 4.0 * maxTicks) step *= std::pow(10.0, std::floor(std::log10(span / step / maxTicks)));
     long long first = 0;

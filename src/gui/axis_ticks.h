@@ -4,7 +4,8 @@
 // Ticks lie at whole multiples of a round step (1, 2, 2.5 or 5 times a power
 // of ten), so labels are round numbers and 0 is one of them whenever it lies
 // in the range. The step is the axis's increment when that is round, else the
-// round step nearest to it; an increment of 0 (or one that is not a number)
+// round step nearest to it (a whole one for a whole increment: 3 gives 2, not
+// 2.5); an increment of 0 (or one that is not a number)
 // gets a step of 1, 2 or 5 times a power of ten giving about five labels.
 // When more than `maxTicks` labels would fit in the range, the step grows to
 // the next round steps (1 -> 2 -> 2.5 -> 5 -> 10 ...; a range of whole

@@ -53,8 +53,12 @@ constexpr int kRangeMargin = 4;
 int ConfigureAxis(QCategoryAxis* axis, const ChartAxis& model, AxisRange range, int pixels, bool horizontal) {
     const QFont labels = SmallFont(9);
     axis->setLabelsFont(labels);
-    axis->setTitleFont(SmallFont(10));
-    axis->setTitleText(ToQString(model.title));
+    // A title longer than its axis is set smaller, so that it reads in full.
+    const QString title = ToQString(model.title);
+    int titlePx = 10;
+    while (titlePx > 7 && QFontMetrics(SmallFont(titlePx)).horizontalAdvance(title) > pixels) --titlePx;
+    axis->setTitleFont(SmallFont(titlePx));
+    axis->setTitleText(title);
     axis->setTruncateLabels(false);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (const QString& label : axis->categoriesLabels()) axis->remove(label);
@@ -160,20 +164,30 @@ void RenderChart(const Chart& model, QChartView* view) {
 
     QCategoryAxis* bottom = ChartAxisAt(chart, Qt::AlignBottom);
     QCategoryAxis* left = ChartAxisAt(chart, Qt::AlignLeft);
-    // Room for the plot: the view less title, axis labels and axis titles.
+    // A button in the chart's lower half (its "Save results") gets a free
+    // strip below the distance labels; the distance axis's title, centred,
+    // shares the strip when it ends before the button.
+    int bottomMargin = 2;
+    const QFontMetrics titleMetrics(SmallFont(10));
+    const int bottomTitle = model.BottomAxis.title.empty() ? 0 : titleMetrics.height();
+    for (const Control* c : model.Children())
+        if (c->Kind() == ControlKind::Button && c->Top() > model.Height() / 2) {
+            int strip = model.Height() - c->Top() + 1;
+            // The plot, and the title centred on it, begin after the value labels.
+            const int titleEnd =
+                (model.Width() + 50 + titleMetrics.horizontalAdvance(ToQString(model.BottomAxis.title))) / 2;
+            if (bottomTitle > 0 && titleEnd + 4 <= c->Left()) strip -= bottomTitle;
+            bottomMargin = std::max(bottomMargin, strip);
+        }
+    // Room for the plot: the view less title, axis labels, axis titles and strip.
     const int titleLines = static_cast<int>(model.TitleLines().size());
-    const int plotHeight = view->height() - 34 - 14 * titleLines - (model.BottomAxis.title.empty() ? 0 : 14);
+    const int plotHeight = view->height() - 34 - 14 * titleLines - bottomTitle - (bottomMargin - 2);
     const int plotWidth = view->width() - 60 - (model.LeftAxis.title.empty() ? 0 : 14);
     const int widestBottom =
         ConfigureAxis(bottom, model.BottomAxis, ResolveAxisRange(model.BottomAxis, model, true), plotWidth, true);
     ConfigureAxis(left, model.LeftAxis, ResolveAxisRange(model.LeftAxis, model, false), plotHeight, false);
     // A label at the right end of the distance axis reaches past the plot by
-    // half its width; a button in the chart's lower half (its "Save results")
-    // gets a free strip below the distance labels.
-    int bottomMargin = 2;
-    for (const Control* c : model.Children())
-        if (c->Kind() == ControlKind::Button && c->Top() > model.Height() / 2)
-            bottomMargin = std::max(bottomMargin, model.Height() - c->Top() + 1);
+    // half its width.
     chart->setMargins(QMargins(2, 2, std::max(2, widestBottom / 2 + 3), bottomMargin));
     // Reference lines first, so that the curves are drawn over them.
     for (bool reference : {true, false})

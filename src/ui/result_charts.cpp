@@ -28,7 +28,11 @@ const Color kSilver = colors::Silver;
 const Color kGrey = colors::Gray;
 const Color kReference = kReferenceLineColor;
 
-const char* const kDistanceTitle = "Distance r (cells)";
+// The charts of the small screen have room for the short title only.
+const char* DistanceTitle(bool large) { return large ? "Distance r (cells)" : "r (cells)"; }
+
+// Value axes step in about five parts on the large screen, four on the small one.
+int AxisParts(bool large) { return large ? 5 : 4; }
 
 // The random-labelling pair buttons in the order in which a later ticked one
 // wins; titles in the ring method's notation.
@@ -137,14 +141,14 @@ ValueRange ComputeValueRange(int radMax, const std::vector<double>& curve, const
     return {dataMin - pad, dataMax + pad};
 }
 
-// Distance classes 0..radMax, labelled at whole distances, in about n steps.
-void SetDistanceAxis(Chart& chart, int radMax, int n) {
+// Distance classes 0..radMax, labelled at whole distances.
+void SetDistanceAxis(Chart& chart, int radMax, bool large) {
     chart.BottomAxis.minimum = 0;
     // A single distance class still gets an axis of some width.
     chart.BottomAxis.maximum = std::max(radMax, 1);
     chart.BottomAxis.automatic = false;
-    chart.BottomAxis.increment = WholeAxisStep(chart.BottomAxis.maximum / n);
-    chart.BottomAxis.title = kDistanceTitle;
+    chart.BottomAxis.increment = WholeAxisStep(chart.BottomAxis.maximum / AxisParts(large));
+    chart.BottomAxis.title = DistanceTitle(large);
 }
 
 // Correlation coefficients from -1 to 1.
@@ -214,7 +218,8 @@ void ShowResultPlots(TForm1& form) {
     const bool subsample = st.NullModel == "subsample";
     const bool cluster22 = st.NullModel == "cluster22";
     const bool confidence = form.CheckBoxConfidence.Checked();
-    const int n = st.ScreenSize == "large" ? 5 : 4;
+    const bool large = st.ScreenSize == "large";
+    const int n = AxisParts(large);
 
     st.ChartsMethodName = st.MethodName;
     st.ChartsNullModel = st.NullModel;
@@ -247,7 +252,7 @@ void ShowResultPlots(TForm1& form) {
     form.ProcessMessages();
 
     Chart& pc = form.PlotCorrelation;
-    SetDistanceAxis(pc, radMax, n);
+    SetDistanceAxis(pc, radMax, large);
     SetValueAxis(pc, uni.minimum, uni.maximum);
     pc.LeftAxis.increment = RoundAxisIncrement(uni.minimum, uni.maximum, n);
     pc.LeftAxis.labelSeparation = 0;
@@ -288,7 +293,7 @@ void ShowResultPlots(TForm1& form) {
     const ValueRange bi = ComputeValueRange(radMax, curve, envelopes ? st.EnvelopeArray3 : none,
                                             envelopes ? st.EnvelopeArray4 : none, confidence, circle, subsample);
     Chart& pcc = form.PlotCrossCorr;
-    SetDistanceAxis(pcc, radMax, n);
+    SetDistanceAxis(pcc, radMax, large);
     SetValueAxis(pcc, bi.minimum, bi.maximum);
     pcc.LeftAxis.increment = RoundAxisIncrement(bi.minimum, bi.maximum, n);
     if (subsample)
@@ -343,9 +348,8 @@ void ShowCorrelationPlots(TForm1& form) {
     HideScoreMapNotes(form);
 
     const bool large = st.ScreenSize == "large";
-    const int n = large ? 5 : 4;
     Chart& pc = form.PlotCorrelation;
-    SetDistanceAxis(pc, radMax, n);
+    SetDistanceAxis(pc, radMax, large);
     SetValueAxis(pc, -1, 1);
     pc.LeftAxis.labelSeparation = 0;
     pc.LeftAxis.minorTickCount = 9;
@@ -364,7 +368,7 @@ void ShowCorrelationPlots(TForm1& form) {
     form.ProcessMessages();
 
     Chart& pcc = form.PlotCrossCorr;
-    SetDistanceAxis(pcc, radMax, n);
+    SetDistanceAxis(pcc, radMax, large);
     SetValueAxis(pcc, -1, 1);
     pcc.LeftAxis.increment = CorrelationIncrement(large);
     pcc.LeftAxis.title = "Crosscorrelation";
@@ -387,9 +391,11 @@ void FitResultChartsToScreen(TForm1& form) {
     Chart& pc = form.PlotCorrelation;
     Chart& pcc = form.PlotCrossCorr;
     PlaceUnivariateChart(form);
-    const int n = large ? 5 : 4;
-    for (Chart* c : {&pc, &pcc})
+    const int n = AxisParts(large);
+    for (Chart* c : {&pc, &pcc}) {
         c->BottomAxis.increment = WholeAxisStep(c->BottomAxis.maximum / n);
+        c->BottomAxis.title = DistanceTitle(large);
+    }
     if (st.AnalysisMode == "corr") {
         pc.LeftAxis.increment = pcc.LeftAxis.increment = CorrelationIncrement(large);
         pc.AxesChanged();

@@ -30,6 +30,7 @@ TEST(AxisTicks, LabelsAreWholeMultiplesOfTheIncrementWithZeroInRange) {
         {-1, 1, 0.3, 50, "-1 -0.75 -0.5 -0.25 0 0.25 0.5 0.75 1"},
         {-2.2, -0.45, 0.4, 50, "-2 -1.5 -1 -0.5"},
         {0, 1.43, 0.3, 50, "0 0.25 0.5 0.75 1 1.25"},
+        {0, 9.5, 3, 50, "0 2 4 6 8"},  // a whole increment stays whole
         // Ends on ticks are kept; a sum of steps would miss 0 by 1e-16.
         {-0.6, 0.6, 0.2, 50, "-0.6 -0.4 -0.2 0 0.2 0.4 0.6"},
         {0.000012, 0.000047, 0.00001, 50, "0.00002 0.00003 0.00004"},
