@@ -114,9 +114,18 @@ TEST_F(ChartCoverageTest, PointPatternResultsAndTheirSaveBox) {
              "O11(r)", "O12(r)"},
             {"circle run", [&] { f().RadioButtonCircle.UserClick(); f().ButtonStart.UserClick(); },
              "L11(r) - r", "L12(r) - r"},
-            // The map turned with "Apply": the curves on screen are still those of the circles.
-            {"ring chosen, map turned", [&] { f().RadioButtonRing.UserClick(); f().RadioButtonRotate90.UserClick(); f().Button2.UserClick(); },
+            // The settings of the ring run restored: the curves on screen are
+            // still those of the circles, also when "Apply" turns the map.
+            {"ring result restored", [&] {
+                 f().ButtonExample.UserClick();
+                 ASSERT_TRUE(f().FileListBoxExample.UserSelect("site1.res"));
+                 f().Button11.UserClick();
+                 ASSERT_TRUE(f().RadioButtonRing.Checked());
+                 if (f().PlotCorrelation.Showing()) EXPECT_EQ(f().PlotCorrelation.LeftAxis.title, "L11(r) - r");
+             }},
+            {"map turned", [&] { f().RadioButtonRotate90.UserClick(); f().Button2.UserClick(); },
              "L11(r) - r", "L12(r) - r"},
+            {"ring run", [&] { f().ButtonStart.UserClick(); }, "O11(r)", "O12(r)"},
             {"random labelling", [&] { f().RadioButtonSSubSample.UserClick(); f().ButtonStart.UserClick(); },
              "g11(r)", "g12(r)"},
             {"real shape", [&] {
