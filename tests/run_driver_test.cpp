@@ -380,7 +380,7 @@ TEST_F(RunDriverTest, RandomLabelingGivesThePairAndItsEnvelopes) {
     const State& st = app->st;
     EXPECT_EQ(st.NullModel, "subsample");
     EXPECT_EQ(st.StatisticPair, "g12");
-    EXPECT_EQ(f().PlotCrossCorr.LeftAxis.title, "g12");
+    EXPECT_EQ(f().PlotCrossCorr.LeftAxis.title, "g12(r)");  // the result file keeps "g12"
     for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray3[r], st.EnvelopeArray4[r]) << r;
     for (const char* file : {"RL_join_1.rlb", "RL_join_2.rlb"}) EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }

@@ -109,6 +109,9 @@ void AskParentCorrection(TForm1& f, const std::string& caption, double n) {
 const char* kMoreThan1 = "Attention: the fitted no parents > points of pattern 1, there may be many parents without offspring";
 const char* kMoreThan2 = "Attention: the fitted no parents > points of pattern 2, there may be many parents without offspring";
 
+// The acceptance error: a reference line, light red beneath the ridge.
+constexpr Color kAcceptanceLineColor{255, 150, 150};
+
 void RidgeChart(TForm1& f) {
     State& st = f.st;
     ClusterFitState& fit = st.Fit;
@@ -140,6 +143,8 @@ void RidgeChart(TForm1& f) {
     ch.BottomAxis.minimum = static_cast<double>(fit.FitSigmaValues[1]);
     ch.BottomAxis.maximum = static_cast<double>(fit.FitSigmaValues[100]);
     ch.BottomAxis.automatic = false;
+    ch.BottomAxis.title = "σ (cells)";
+    ch.LeftAxis.title = "Error";
     ch.AxesChanged();
     f.LineSeries5.Clear();
     f.Series16.Clear();
@@ -147,7 +152,7 @@ void RidgeChart(TForm1& f) {
         if (!(e[i] > 0) || !std::isfinite(e[i])) continue;  // NaN scores are left out
         const double si = static_cast<double>(fit.FitSigmaValues[i]);
         f.LineSeries5.AddXY(si, e[i], colors::Black);
-        f.Series16.AddXY(si, accept, colors::Red);
+        f.Series16.AddXY(si, accept, kAcceptanceLineColor);
     }
 }
 

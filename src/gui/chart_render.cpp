@@ -43,19 +43,28 @@ AxisTicks TicksThatFit(const ChartAxis& model, AxisRange range, int pixels, bool
     return ticks;
 }
 
-// The axis shows the range and labels only at the ticks computed here: the
-// number of ticks is bounded whatever range and increment the model holds.
-// Returns the width of the widest label.
+// Pixels the plot shows beyond each end of an axis's range: a point marker
+// (5 pixels) at the end lies whole inside the frame.
+constexpr int kRangeMargin = 4;
+
+// The axis shows the range, with a margin, and labels only at the ticks
+// computed here: the number of ticks is bounded whatever range and increment
+// the model holds. Returns the width of the widest label.
 int ConfigureAxis(QCategoryAxis* axis, const ChartAxis& model, AxisRange range, int pixels, bool horizontal) {
     const QFont labels = SmallFont(9);
     axis->setLabelsFont(labels);
-    axis->setTitleFont(SmallFont(10));
-    axis->setTitleText(ToQString(model.title));
+    // A title longer than its axis is set smaller, so that it reads in full.
+    const QString title = ToQString(model.title);
+    int titlePx = 10;
+    while (titlePx > 7 && QFontMetrics(SmallFont(titlePx)).horizontalAdvance(title) > pixels) --titlePx;
+    axis->setTitleFont(SmallFont(titlePx));
+    axis->setTitleText(title);
     axis->setTruncateLabels(false);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (const QString& label : axis->categoriesLabels()) axis->remove(label);
-    axis->setRange(range.min, range.max);
-    axis->setStartValue(range.min);
+    const ShownRange shown = RangeWithMargin(range.min, range.max, pixels, kRangeMargin);
+    axis->setRange(shown.min, shown.max);
+    axis->setStartValue(shown.min);
     int widest = 0;
     const QFontMetrics metrics(labels);
     for (const AxisTick& t : TicksThatFit(model, range, pixels, horizontal, labels).ticks) {
@@ -63,6 +72,8 @@ int ConfigureAxis(QCategoryAxis* axis, const ChartAxis& model, AxisRange range, 
         widest = std::max(widest, metrics.horizontalAdvance(ToQString(t.label)));
     }
     axis->setMinorGridLineVisible(false);
+    // Grid lines lighter than the reference lines drawn over them.
+    axis->setGridLineColor(QColor(228, 228, 228));
     return widest;
 }
 
@@ -153,26 +164,38 @@ void RenderChart(const Chart& model, QChartView* view) {
 
     QCategoryAxis* bottom = ChartAxisAt(chart, Qt::AlignBottom);
     QCategoryAxis* left = ChartAxisAt(chart, Qt::AlignLeft);
-    // Room for the plot: the view less title, axis labels and axis titles.
+    // A button in the chart's lower half (its "Save results") gets a free
+    // strip below the distance labels; the distance axis's title, centred,
+    // shares the strip when it ends before the button.
+    int bottomMargin = 2;
+    const QFontMetrics titleMetrics(SmallFont(10));
+    const int bottomTitle = model.BottomAxis.title.empty() ? 0 : titleMetrics.height();
+    for (const Control* c : model.Children())
+        if (c->Kind() == ControlKind::Button && c->Top() > model.Height() / 2) {
+            int strip = model.Height() - c->Top() + 1;
+            // The plot, and the title centred on it, begin after the value labels.
+            const int titleEnd =
+                (model.Width() + 50 + titleMetrics.horizontalAdvance(ToQString(model.BottomAxis.title))) / 2;
+            if (bottomTitle > 0 && titleEnd + 4 <= c->Left()) strip -= bottomTitle;
+            bottomMargin = std::max(bottomMargin, strip);
+        }
+    // Room for the plot: the view less title, axis labels, axis titles and strip.
     const int titleLines = static_cast<int>(model.TitleLines().size());
-    const int plotHeight = view->height() - 34 - 14 * titleLines;
-    const int plotWidth = view->width() - 60;
+    const int plotHeight = view->height() - 34 - 14 * titleLines - bottomTitle - (bottomMargin - 2);
+    const int plotWidth = view->width() - 60 - (model.LeftAxis.title.empty() ? 0 : 14);
     const int widestBottom =
         ConfigureAxis(bottom, model.BottomAxis, ResolveAxisRange(model.BottomAxis, model, true), plotWidth, true);
     ConfigureAxis(left, model.LeftAxis, ResolveAxisRange(model.LeftAxis, model, false), plotHeight, false);
     // A label at the right end of the distance axis reaches past the plot by
-    // half its width; a button in the chart's lower half (its "Save results")
-    // gets a free strip below the distance labels.
-    int bottomMargin = 2;
-    for (const Control* c : model.Children())
-        if (c->Kind() == ControlKind::Button && c->Top() > model.Height() / 2)
-            bottomMargin = std::max(bottomMargin, model.Height() - c->Top() + 1);
+    // half its width.
     chart->setMargins(QMargins(2, 2, std::max(2, widestBottom / 2 + 3), bottomMargin));
-    for (const Series* s : model.SeriesList()) {
-        if (!s->Active()) continue;
-        QAbstractSeries* series = MakeSeries(*s);
-        chart->addSeries(series);
-        series->attachAxis(bottom);
-        series->attachAxis(left);
-    }
+    // Reference lines first, so that the curves are drawn over them.
+    for (bool reference : {true, false})
+        for (const Series* s : model.SeriesList()) {
+            if (!s->Active() || s->Reference() != reference) continue;
+            QAbstractSeries* series = MakeSeries(*s);
+            chart->addSeries(series);
+            series->attachAxis(bottom);
+            series->attachAxis(left);
+        }
 }

@@ -354,6 +354,11 @@ void Series::SetTitle(const std::string& t) {
     chart_->SeriesChanged();
 }
 
+void Series::SetReference(bool r) {
+    reference_ = r;
+    chart_->SeriesChanged();
+}
+
 void Series::Clear() {
     points_.clear();
     chart_->SeriesChanged();

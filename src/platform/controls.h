@@ -306,6 +306,9 @@ struct ChartPoint {
     Color color;
 };
 
+// The colour of reference lines: light, and visible on the white plot area.
+constexpr Color kReferenceLineColor = colors::Silver;
+
 class Series {
 public:
     Series(Chart& chart, std::string name, SeriesKind kind);
@@ -317,6 +320,9 @@ public:
     void SetActive(bool a);
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& t);
+    // A reference line (a level such as 0 or 1) is drawn beneath the data.
+    bool Reference() const { return reference_; }
+    void SetReference(bool r);
     const std::vector<ChartPoint>& Points() const { return points_; }
     int Count() const { return static_cast<int>(points_.size()); }
     void Clear();
@@ -329,6 +335,7 @@ private:
     SeriesKind kind_;
     Color color_ = colors::Red;
     bool active_ = true;
+    bool reference_ = false;
     std::string title_;
     std::vector<ChartPoint> points_;
 };

@@ -102,6 +102,8 @@ struct State {
     std::string ShapeMode;
     std::string ShapeEdgeCorrection;
     std::string StatisticPair;
+    // The method and null model of the curves the result charts show.
+    std::string ChartsMethodName, ChartsNullModel;
     std::string MapArrangement;
     std::string ScreenSize;
 

@@ -10,6 +10,7 @@
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 #include "ui/map_drawing_detail.h"
+#include "ui/score_map_notes.h"
 
 using namespace mapdraw;
 
@@ -369,7 +370,7 @@ void DrawIndexMap(TForm1& form, int palette) {
         if (nx < ny) w = static_cast<int>(Trunc(static_cast<double>(w) * nx / ny));
     }
     const bool fitSurface = form.PanelCluster.Visible() && mode != "hom";
-    if (fitSurface) h -= 84;
+    if (fitSurface) h -= 84 + kScoreMapNotesHeight;
     map.SetWidth(w);
     map.SetHeight(h);
     if (code % 2 == 1)
@@ -448,6 +449,11 @@ void DrawIndexMap(TForm1& form, int palette) {
                 }
         }
     }
+
+    if (fitSurface)
+        ShowScoreMapNotes(form, code);
+    else
+        HideScoreMapNotes(form);
 
     // 7. Save button and panels.
     ShowSaveButton(form.ButtonSaveIndex, map.Top() + map.Height() - 25, map.Left() + map.Width() - 70);

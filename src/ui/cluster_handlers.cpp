@@ -21,6 +21,7 @@
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "ui/result_charts.h"
+#include "ui/score_map_notes.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ void TForm1::Button39Click() {
             PanelCluster.Show();
         }
     }
+    // The score map's notes and legend belong to the fit.
+    if (!PanelCluster.Visible()) HideScoreMapNotes(*this);
 }
 
 void TForm1::Button36Click() {
@@ -293,6 +296,7 @@ void TForm1::Button36Click() {
     ButtonConfCluster.Hide();
     PanelCluster.Hide();
     Panel6.Hide();  // the ridge chart goes with the panel
+    HideScoreMapNotes(*this);
     SetCheckedIfNot(RadioButtonPointPattern);
     // The settings of the last result file; the cell size as it was.
     const double cell = st.CellSize;

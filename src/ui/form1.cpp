@@ -29,6 +29,10 @@ TForm1::TForm1(App& a, Hooks& hooks)
     ChartClusterSize.BottomAxis.title = "Cluster size";
     Chart2.LeftAxis.title = "Cluster size";
     Chart2.BottomAxis.title = "Cluster number";
+    // Levels the curves are read against: 0, the intensity, g = 1, the
+    // acceptance error of the fit.
+    for (Series* s : {&Series3, &Series4, &LineSeries2, &LineSeries3, &Series9, &Series10, &Series16})
+        s->SetReference(true);
     BindHandlers();
     for (Control* c : AllControls())
         if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();

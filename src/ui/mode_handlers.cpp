@@ -10,6 +10,7 @@
 #include "ui/layouts.h"
 #include "ui/result_charts.h"
 #include "model/number_entry.h"
+#include "ui/score_map_notes.h"
 #include "ui/settings_reader.h"
 
 namespace {
@@ -206,6 +207,7 @@ namespace {
 // drawing them again from the window's settings could show something else
 // (a pooled result, or confidence limits unticked since).
 void RedrawChartsForScreen(TForm1& f, const std::string& before) {
+    if (f.NoteScoreAcross.Visible()) PlaceScoreMapNotes(f);
     if (f.st.ScreenSize == before || !f.PlotCorrelation.Visible()) return;
     if (f.st.AnalysisMode == "corr" || f.st.AnalysisMode == "pp") FitResultChartsToScreen(f);
 }

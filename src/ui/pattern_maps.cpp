@@ -11,6 +11,7 @@
 #include "ui/map_drawing.h"
 #include "model/number_entry.h"
 #include "ui/map_drawing_detail.h"
+#include "ui/score_map_notes.h"
 
 using namespace mapdraw;
 
@@ -361,6 +362,7 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     SimulatedMapCache& cache = TheSimulatedMapCache();
 
     // Size and place of the map; the legend of the point maps.
+    HideScoreMapNotes(form);
     map.SetStretch(false);
     form.PanelLegendePP.Show();
     map.SetWidth(form.OriginalMap.Width());

@@ -27,6 +27,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -922,11 +923,16 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     auto* bottom = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
     auto* left = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
     ASSERT_TRUE(bottom && left);
-    EXPECT_DOUBLE_EQ(bottom->min(), 0);  // fitted to the data
-    EXPECT_DOUBLE_EQ(bottom->max(), 2);
+    // Fitted to the data, fixed by the model: with a margin of a few pixels.
+    EXPECT_LT(bottom->min(), 0);
+    EXPECT_GT(bottom->min(), -0.1);
+    EXPECT_GT(bottom->max(), 2);
+    EXPECT_LT(bottom->max(), 2.1);
     EXPECT_EQ(bottom->titleText(), "Number of events in circle");
-    EXPECT_DOUBLE_EQ(left->min(), 0);  // fixed by the model
-    EXPECT_DOUBLE_EQ(left->max(), 11);
+    EXPECT_LT(left->min(), 0);
+    EXPECT_GT(left->min(), -0.5);
+    EXPECT_GT(left->max(), 11);
+    EXPECT_LT(left->max(), 11.5);
     // Labels at whole multiples of the increment, none cut short.
     auto* leftTicks = qobject_cast<QCategoryAxis*>(left);
     ASSERT_NE(leftTicks, nullptr);
@@ -942,6 +948,80 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     fe->Sync();
     EXPECT_EQ(qobject_cast<QLineSeries*>(view->chart()->series()[0])->count(), 0);
 
+}
+
+// An L chart as the user reads it: both axis titles, round labels, the line
+// at 0 beneath the curve, and the points at the ends of the ranges whole.
+TEST_F(QtWindow, ResultChartSaysWhatItShowsAndHidesNothingOfTheCurve) {
+    State& st = app->st;
+    TForm1& f = *app->Form1;
+    st.AnalysisMode = "pp";
+    st.MethodName = "Ripley";
+    st.NullModel = "1random";
+    st.ScreenSize = "large";
+    st.MapArrangement = "neben";
+    st.MapSizePx = 400;
+    st.RadMax = 30;
+    st.ResultUni.assign(31, 0);
+    st.ResultBi.assign(31, 0);
+    for (int r = 0; r <= 30; ++r) {
+        st.ResultUni[r] = 6.4 * std::sin(r / 10.0) - 1.3;  // crosses 0; extremes at the frame
+        st.ResultBi[r] = -0.05 * r;
+    }
+    st.ObservedCountPattern2 = 10;
+    ShowResultPlots(f);
+    fe->Sync();
+    QWidget* window = MainWindow();
+    window->show();
+    QApplication::processEvents();
+
+    auto* view = WidgetOf<QChartView>(f.PlotCorrelation);
+    ASSERT_NE(view, nullptr);
+    QChart* chart = view->chart();
+    auto* bottom = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* left = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(bottom && left);
+    EXPECT_EQ(bottom->titleText(), "Distance r (cells)");
+    EXPECT_EQ(left->titleText(), "L11(r) - r");
+    for (QCategoryAxis* axis : {bottom, left})
+        for (const QString& label : axis->categoriesLabels()) {
+            const double v = label.toDouble();
+            double step = 0;
+            for (double candidate : {0.5, 1.0, 2.0, 2.5, 5.0, 10.0})
+                if (std::fabs(v / candidate - std::round(v / candidate)) < 1e-9) {
+                    step = candidate;
+                    break;
+                }
+            EXPECT_GT(step, 0) << label.toStdString() << " is no multiple of a round step";
+        }
+
+    // The reference lines (0 and the intensity) come first: the curves lie over them.
+    const QList<QAbstractSeries*> series = chart->series();
+    ASSERT_GE(series.size(), 4);
+    for (int i = 0; i < 2; ++i) {
+        auto* line = qobject_cast<QLineSeries*>(series[i]);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->count(), 31);
+        EXPECT_EQ(line->at(0).y(), line->at(30).y()) << "a level";
+        EXPECT_NE(line->pen().color(), QColor(Qt::white)) << "visible on the white plot";
+        EXPECT_NE(line->pen().color(), QColor(Qt::black)) << "not to be taken for the curve";
+    }
+
+    // The point markers at the ends of both ranges lie inside the plot area.
+    auto* points = qobject_cast<QScatterSeries*>(series[3]);
+    ASSERT_NE(points, nullptr);
+    const QRectF plot = chart->plotArea();
+    const double half = points->markerSize() / 2;
+    for (const QPointF& p : points->points()) {
+        const QPointF at = chart->mapToPosition(p, points);
+        EXPECT_GE(at.x() - half, plot.left() - 0.5) << p.x();
+        EXPECT_LE(at.x() + half, plot.right() + 0.5) << p.x();
+        EXPECT_GE(at.y() - half, plot.top() - 0.5) << p.y();
+        EXPECT_LE(at.y() + half, plot.bottom() + 0.5) << p.y();
+    }
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(view->grab().save(dir + "/l_chart.png"));
 }
 
 TEST_F(QtWindow, DrawnMapAndChartAppearAsTheModelHasThem) {

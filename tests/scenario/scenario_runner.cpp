@@ -210,7 +210,7 @@ private:
         if (what == "window") {
             image = fe_.WindowFor(*app_->Form1)->grab().toImage();
         } else {
-            Control* c = app_->Form1->Find(what);
+            Control* c = FindControl(what);
             if (!c) throw Failure{"no control " + what};
             if (c->Kind() == ControlKind::Image) {
                 // The picture itself, pixel for pixel.
