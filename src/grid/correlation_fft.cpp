@@ -68,10 +68,11 @@ private:
     T* p_ = nullptr;
 };
 
-// Scratch of one worker: a spectrum and a grid.
+// Scratch of one worker: a spectrum, a grid and the means of a class.
 struct Scratch {
     FftwArray<fftw_complex> spectrum;
     FftwArray<double> grid;
+    std::vector<double> means;
 };
 
 // Per class: the sums over the cells with an area A > 0 that the bound needs.
@@ -119,7 +120,8 @@ struct FftCorrelograms::Impl {
         w->threads = std::max(threads, 1);
         w->values = FftwArray<double>(N);
         w->valueSpectrum = FftwArray<fftw_complex>(Nc);
-        for (int i = 0; i < w->threads; ++i) w->scratch.push_back({FftwArray<fftw_complex>(Nc), FftwArray<double>(N)});
+        for (int i = 0; i < w->threads; ++i)
+            w->scratch.push_back({FftwArray<fftw_complex>(Nc), FftwArray<double>(N), std::vector<double>(at.size())});
         return w;
     }
     // Classes per batch between two heeds: one transform per worker for large grids.
@@ -298,14 +300,22 @@ bool FftCorrelograms::Estimate(const CorrelationCells& st, CorrelogramEstimate& 
     for (auto* a : {&out.s11, &out.s12, &out.b11, &out.b12}) a->assign(static_cast<std::size_t>(R) + 1, 0.0);
     out.s11[0] = 1.0;
     std::vector<double> V(n), M0(n);
-    double norm = 0, norm1 = 0, largest = 0;
+    double shift = 0, largest = 0;
     for (std::size_t i = 0; i < n; ++i) {
         V[i] = st.CellData[0][m.cellX[i]][m.cellY[i]];
-        const double v = st.CellData[1][m.cellX[i]][m.cellY[i]];
-        M0[i] = 0.0 + v;  // the class-0 mean as the literal road sums it
+        M0[i] = 0.0 + st.CellData[1][m.cellX[i]][m.cellY[i]];  // the class-0 mean as the literal road sums it
+        shift += M0[i];
+        largest = std::max(largest, std::fabs(M0[i]));
+    }
+    // The transforms take the values less their mean: their errors follow
+    // the spread of the values, not their distance from 0.
+    shift /= dn;
+    double norm = 0, norm1 = 0, largestShifted = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double v = M0[i] - shift;
         norm += v * v;
         norm1 += std::fabs(v);
-        largest = std::max(largest, std::fabs(v));
+        largestShifted = std::max(largestShifted, std::fabs(v));
     }
     norm = std::sqrt(norm);
     const bool constant0 = AllEqual(V), constant1 = AllEqual(M0);
@@ -339,7 +349,7 @@ bool FftCorrelograms::Estimate(const CorrelationCells& st, CorrelogramEstimate& 
         ws = m.own.get();
     }
     std::fill(ws->values.get(), ws->values.get() + m.N, 0.0);
-    for (std::size_t i = 0; i < n; ++i) ws->values[m.at[i]] = M0[i];
+    for (std::size_t i = 0; i < n; ++i) ws->values[m.at[i]] = M0[i] - shift;
     fftw_execute_dft_r2c(m.forward, ws->values.get(), ws->valueSpectrum.get());
 
     const double sqrtN = std::sqrt(dn), largestBound = largest * (1 + 1e-10);
@@ -352,29 +362,41 @@ bool FftCorrelograms::Estimate(const CorrelationCells& st, CorrelogramEstimate& 
         if (a.filled == 0) return;
         const double* g = m.Correlate(*ws, worker, k, ws->valueSpectrum.get());
         const double* sc = &m.scale[static_cast<std::size_t>(k) * n];
+        // Where every cell has neighbours of the class, the means less the
+        // shift correlate as the means do; elsewhere a mean of no cell is 0.
+        const bool full = a.filled == static_cast<int>(n);
+        double* y = ws->scratch[static_cast<std::size_t>(worker)].means.data();
         double sum = 0;
-        for (std::size_t i = 0; i < n; ++i) sum += g[m.at[i]] * sc[i];
+        for (std::size_t i = 0; i < n; ++i) {
+            y[i] = g[m.at[i]] * sc[i];
+            if (!full && sc[i] != 0) y[i] += shift;
+            sum += y[i];
+        }
         const double my = sum / dn;
         double c0 = 0, cv = 0, vy = 0, sumAbs = 0, squares = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double y = g[m.at[i]] * sc[i], dy = y - my;
+            const double dy = y[i] - my;
             c0 += cM0.d[i] * dy;
             cv += cV.d[i] * dy;
             vy += dy * dy;
-            sumAbs += std::fabs(y);
-            squares += y * y;
+            sumAbs += std::fabs(y[i]);
+            squares += y[i] * y[i];
         }
         const double normY = std::sqrt(vy);
         // The errors of the means: of the transforms (e / A), of the literal
-        // sums ((A + 2) u max|a|), of the divisions (4 u |mean|).
+        // sums ((A + 2) u max|a|), of the shift (u max|a - shift|), of the
+        // divisions (4 u |mean| here, u |mean| on the literal road).
         const double e = m.SumBound(k, norm, norm1), r = kU * largestBound;
         const double transforms = std::min(e / a.smallest, e * std::sqrt(a.inverseSquares));
-        const double d = transforms + r * std::sqrt(a.squares) + 4 * kU * std::sqrt(squares);
+        const double shifted = full ? std::fabs(shift) : 0.0;
+        const double d = transforms + r * std::sqrt(a.squares) + kU * largestShifted * sqrtN +
+                         5 * kU * (std::sqrt(squares) + shifted * sqrtN);
         double b11 = kInfinite, b12 = kInfinite;
         if (normY > 2 * d) {
             const double moved = 1.5707963267948966 * d / (normY - d) * (1 + 1e-6);
-            b11 = 2 * (moved + 2 * pearsonError(cM0, normY, sumAbs / dn));
-            b12 = 2 * (moved + 2 * pearsonError(cV, normY, sumAbs / dn));
+            const double here = sumAbs / dn, literal = here + shifted;
+            b11 = 2 * (moved + pearsonError(cM0, normY, here) + pearsonError(cM0, normY, literal));
+            b12 = 2 * (moved + pearsonError(cV, normY, here) + pearsonError(cV, normY, literal));
         }
         out.s11[k] = normY > 0 ? c0 / (cM0.norm * normY) : 0.0;
         out.b11[k] = std::isfinite(b11) ? b11 : kInfinite;

@@ -72,7 +72,8 @@ bool MayReach(double v, double b, double lo, double hi) {
 void SetPermutationRoad(PermutationRoad road) { g_road = road; }
 PermutationRoad GetPermutationRoad() { return g_road; }
 
-PermutationCorrelator::PermutationCorrelator(int classes) : classes_(std::max(classes, 1)) {}
+PermutationCorrelator::PermutationCorrelator(int classes, long long keptBytes)
+    : classes_(std::max(classes, 1)), keptLimit_(keptBytes) {}
 PermutationCorrelator::~PermutationCorrelator() = default;
 
 PermutationRoad PermutationCorrelator::Choose(const State& st) {
@@ -260,7 +261,7 @@ void PermutationCorrelator::Consider(State& st, Kept p) {
     }
     kept_.push_back(std::move(p));
     Prune();
-    if (keptBytes_ > kKeptBytes) Finish(st, {});
+    if (keptBytes_ > keptLimit_) Finish(st, {});
 }
 
 void PermutationCorrelator::Finish(State& st, const CorrelationHeed& heed) {

@@ -46,8 +46,9 @@ inline constexpr double kShortEstimate = 0.02;
 
 class PermutationCorrelator {
 public:
-    // Folds classes 0..classes-1 (RadMax + 1 when the envelopes started).
-    explicit PermutationCorrelator(int classes);
+    // Folds classes 0..classes-1 (RadMax + 1 when the envelopes started);
+    // resolves the kept permutations when their data pass `keptBytes`.
+    explicit PermutationCorrelator(int classes, long long keptBytes = kKeptBytes);
     ~PermutationCorrelator();
 
     // Evaluates the permuted data in CellData (StudyArea, DataMin, DataMax
@@ -85,6 +86,7 @@ private:
     void Consider(State& st, Kept p);
 
     int classes_;
+    long long keptLimit_;
     std::unique_ptr<FftCorrelograms> fft_;
     // The road chosen for a grid (its sizes and cells with data).
     struct Choice {
