@@ -128,11 +128,12 @@ struct FftCorrelograms::Impl {
     int PerBatch(int threads) const {
         return threads * static_cast<int>(std::clamp<long long>((1LL << 18) / static_cast<long long>(N), 1, 8));
     }
-    // For classes 1..K in batches on all cores: work(worker, k).
-    template <class Work> bool Classes(const Workspace& ws, const std::function<bool(int)>& heed, Work work) const {
+    // For classes first..K in batches on all cores: work(worker, k).
+    template <class Work>
+    bool Classes(const Workspace& ws, const std::function<bool(int)>& heed, Work work, int first = 1) const {
         const int threads = ws.threads;
         const int per = PerBatch(threads);
-        for (int k1 = 1; k1 <= K; k1 += per) {
+        for (int k1 = first; k1 <= K; k1 += per) {
             const int k2 = std::min(K, k1 + per - 1);
             std::atomic<int> next{k1};
             RunInParallel(std::min(threads, k2 - k1 + 1), [&](int worker) {
@@ -160,15 +161,21 @@ struct FftCorrelograms::Impl {
         return ((2 * eta + 2 * kU) * m * norm2 + eta * std::sqrt(m) * norm1) * (1 + 1e-6);
     }
 
-    void Prepare(const CorrelationCells& st);
+    void Prepare(const CorrelationCells& st, const std::function<bool(int)>& heed);
+    bool stopped = false;
 };
 
-FftCorrelograms::FftCorrelograms(const CorrelationCells& st) : impl_(std::make_unique<Impl>()) { impl_->Prepare(st); }
+FftCorrelograms::FftCorrelograms(const CorrelationCells& st, const std::function<bool(int)>& heed)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->Prepare(st, heed);
+}
+
+bool FftCorrelograms::Stopped() const { return impl_->stopped; }
 FftCorrelograms::~FftCorrelograms() = default;
 
 bool FftCorrelograms::Ready() const { return impl_->ready; }
 
-void FftCorrelograms::Impl::Prepare(const CorrelationCells& st) {
+void FftCorrelograms::Impl::Prepare(const CorrelationCells& st, const std::function<bool(int)>& heed) {
     nx = st.GridNX;
     ny = st.GridNY;
     R = std::max(st.RadMax, 0);
@@ -217,18 +224,20 @@ void FftCorrelograms::Impl::Prepare(const CorrelationCells& st) {
     const int threads = HardwareThreads();
     const WorkspacePtr ws = NewWorkspace(threads);
     kernels.assign(static_cast<std::size_t>(K + 1) * Nc, 0.0);
-    {
-        std::atomic<int> next{0};
-        RunInParallel(std::min(threads, K + 1), [&](int worker) {
+    // Half the bar for the kernels, half for the areas.
+    const auto half = [&](int base) {
+        return [&heed, base](int k) { return !heed || heed(base + k / 2); };
+    };
+    if (!Classes(*ws, half(0), [&](int worker, int k) {
             const Scratch& s = ws->scratch[static_cast<std::size_t>(worker)];
-            for (int k = next++; k <= K; k = next++) {
-                std::fill(s.grid.get(), s.grid.get() + N, 0.0);
-                for (std::size_t o : classOffsets[k]) s.grid[o] = 1.0;
-                fftw_execute_dft_r2c(forward, s.grid.get(), s.spectrum.get());
-                double* w = &kernels[static_cast<std::size_t>(k) * Nc];
-                for (std::size_t j = 0; j < Nc; ++j) w[j] = s.spectrum[j][0];
-            }
-        });
+            std::fill(s.grid.get(), s.grid.get() + N, 0.0);
+            for (std::size_t o : classOffsets[k]) s.grid[o] = 1.0;
+            fftw_execute_dft_r2c(forward, s.grid.get(), s.spectrum.get());
+            double* w = &kernels[static_cast<std::size_t>(k) * Nc];
+            for (std::size_t j = 0; j < Nc; ++j) w[j] = s.spectrum[j][0];
+        }, 0)) {
+        stopped = true;
+        return;
     }
 
     // The areas: the same correlation with the cells with data, rounded.
@@ -242,9 +251,7 @@ void FftCorrelograms::Impl::Prepare(const CorrelationCells& st) {
     for (int k = 0; k <= K; ++k) safe = safe && SumBound(k, maskNorm, maskSum) < 0.25;
     if (!safe) return;
     const double invN = 1.0 / static_cast<double>(N);
-    std::atomic<int> next{0};
-    RunInParallel(std::min(threads, K + 1), [&](int worker) {
-        for (int k = next++; k <= K; k = next++) {
+    if (!Classes(*ws, half(K / 2), [&](int worker, int k) {
             const double* g = Correlate(*ws, worker, k, ws->valueSpectrum.get());
             AreaSums sums;
             double* sc = &scale[static_cast<std::size_t>(k) * n];
@@ -259,8 +266,10 @@ void FftCorrelograms::Impl::Prepare(const CorrelationCells& st) {
                 ++sums.filled;
             }
             areaSums[k] = sums;
-        }
-    });
+        }, 0)) {
+        stopped = true;
+        return;
+    }
     ready = safe;
 }
 

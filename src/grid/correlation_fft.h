@@ -20,23 +20,26 @@
 // spectrum, one inverse transform, the means, and the two Pearson
 // correlations with the class-0 means and with the first variable.
 //
-// The bound (u = 2^-53, N = Lx Ly, m_k = the offsets of class k, a = the
-// values): a forward or inverse transform errs by at most
-// eta = 10 u log2 N times the 2-norm of its input, so every class sum errs by
-// at most e_k = (3 eta + 3 u) m_k |a|_2 (the 2-norm of the error bounds its
-// largest entry); the literal sum of A values errs by at most A u max|a| per
-// value summed. The means, off by d_i, move a Pearson correlation by at most
+// The transforms take the values less their mean c (a mean correlates as
+// the mean less c where every cell has neighbours of the class; elsewhere c
+// is added back). The bound (u = 2^-53, N = Lx Ly, m_k = the offsets of class
+// k, a = the values less c): a forward or inverse transform errs by at most
+// eta = 16 u (log2 N + 2) times the 2-norm of its input, so the class sums err
+// by at most e_k = (2 eta + 2 u) m_k |a|_2 + eta sqrt(m_k) |a|_1 in 2-norm;
+// the literal mean of A values errs by at most (A + 2) u max|values|. Means off by d_i move a Pearson correlation by at most
 // (pi/2) |d|_2 / (|y~|_2 - |d|_2) (y~ the centred means), and each of the two
 // evaluations of the Pearson formula errs by at most
 // 4 (n + 5) u (1 + mean|x| / sd x + mean|y| / sd y). The bound is twice the
 // sum; a value whose means have no variance well above |d| gets an infinite
-// bound. Where the literal road gives 0 whatever the means (a variable that
-// is the same in every cell, a class without any cell), so does this one, with
-// the bound 0. Stat12[0] is computed literally.
+// bound. (On the tests' grids the errors stay below a thousandth of it.)
+// Where the literal road gives 0 whatever the means (a variable that is the
+// same in every cell, a class without any cell), so does this one, with the
+// bound 0. Stat12[0] is computed literally.
 //
 // Classes run on all cores, one inverse transform per class on each worker
-// (FFTW's new-array execution; the planner runs under a lock); the values do
-// not depend on the number of threads.
+// (FFTW's new-array execution with plans made once under a lock, FFTW_ESTIMATE
+// so that the plans are the same on every run); the values do not depend on
+// the number of threads.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,8 +54,11 @@ struct CorrelogramEstimate {
 
 class FftCorrelograms {
 public:
-    // Prepares for the grid, RadMax and cells with data of `st`.
-    explicit FftCorrelograms(const CorrelationCells& st);
+    // Prepares for the grid, RadMax and cells with data of `st`;
+    // `heed(classesDone)` as for Estimate, and false from it leaves the road
+    // not Ready() and Stopped().
+    explicit FftCorrelograms(const CorrelationCells& st, const std::function<bool(int)>& heed = {});
+    bool Stopped() const;
     ~FftCorrelograms();
     FftCorrelograms(const FftCorrelograms&) = delete;
     FftCorrelograms& operator=(const FftCorrelograms&) = delete;

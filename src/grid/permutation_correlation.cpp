@@ -161,7 +161,14 @@ bool PermutationCorrelator::Add(State& st, const CorrelationHeed& heed) {
     if (road == PermutationRoad::Fft) {
         if (!fft_ || !fft_->Serves(cells)) {
             Finish(st, heed);
-            fft_ = std::make_unique<FftCorrelograms>(cells);
+            const int K = std::max(CorrelationReachOf(st.GridNX, st.GridNY, R).classes, 1);
+            fft_ = std::make_unique<FftCorrelograms>(cells, [&](int done) {
+                return !heed || heed(static_cast<int>(static_cast<long long>(st.GridNX) * done / K));
+            });
+            if (fft_->Stopped()) {
+                fft_.reset();
+                return false;
+            }
         }
         if (!fft_->Ready()) road = PermutationRoad::Direct;
     }
@@ -212,7 +219,7 @@ bool PermutationCorrelator::Add(State& st, const CorrelationHeed& heed) {
     };
     if (!fft_->Estimate(cells, p.est, classHeed)) return false;
     p.cells = st.CellData;
-    Consider(st, std::move(p));
+    Consider(st, std::move(p), heed);
     return true;
 }
 
@@ -235,12 +242,12 @@ void PermutationCorrelator::EstimateQueue(State& st, const CorrelationHeed& heed
     });
     std::vector<Kept> queue = std::move(queue_);
     queue_.clear();
-    for (Kept& p : queue) Consider(st, std::move(p));
+    for (Kept& p : queue) Consider(st, std::move(p), heed);
 }
 
 // The estimates of a permutation: the last ones in Stat11 and Stat12, kept
 // while they may set an envelope.
-void PermutationCorrelator::Consider(State& st, Kept p) {
+void PermutationCorrelator::Consider(State& st, Kept p, const CorrelationHeed& heed) {
     ++fftEvaluations_;
     AtLeast(st.Stat11, static_cast<std::size_t>(classes_));
     AtLeast(st.Stat12, static_cast<std::size_t>(classes_));
@@ -261,7 +268,7 @@ void PermutationCorrelator::Consider(State& st, Kept p) {
     }
     kept_.push_back(std::move(p));
     Prune();
-    if (keptBytes_ > keptLimit_) Finish(st, {});
+    if (keptBytes_ > keptLimit_) Finish(st, heed);
 }
 
 void PermutationCorrelator::Finish(State& st, const CorrelationHeed& heed) {

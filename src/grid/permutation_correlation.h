@@ -83,7 +83,7 @@ private:
     bool Candidate(const Kept& p, int r) const;
     void Prune();
     void EstimateQueue(State& st, const CorrelationHeed& heed);
-    void Consider(State& st, Kept p);
+    void Consider(State& st, Kept p, const CorrelationHeed& heed);
 
     int classes_;
     long long keptLimit_;

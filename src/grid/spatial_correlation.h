@@ -22,13 +22,13 @@
 // no neighbour needs a bounds test and a cell without data adds +0.0, an exact
 // no-op, to a class sum; offsets and classes beyond the grid's reach are left
 // out (their means are 0); the offsets of one dx fall into runs of one class
-// along dy, tabulated once, and the area of a run is a difference of column
-// prefix counts; a tile of up to 128 centres of one column adds the
-// neighbours of a run at once (one vector loop over the centres, four
-// neighbours per pass added one after the other), so every centre sums its
-// classes in the literal order of the offsets (dx outer, dy inner); columns
-// and classes run on all cores, in batches of pieces of columns short
-// enough for the message loop to get its turns between them. The class means
+// along dy, tabulated once per class, and the area of a run is a difference
+// of column prefix counts; a block of 16 centres of one column adds, class
+// by class, the neighbours of the class one after the other with its 16
+// sums in registers (two lanes per vector), so every centre sums its classes
+// in the literal order of the offsets (dx outer, dy inner); columns and
+// classes run on all cores, in batches of pieces of columns short enough for
+// the message loop to get its turns between them. The class means
 // of all cells stay in memory up to kClassMeansInMemory values; above that
 // they are written in column groups and read back from the work file in
 // batches of classes. The text of the work file is formatted a few rows per
