@@ -1,8 +1,9 @@
 #pragma once
 // Permutation envelopes of the correlation analysis: SimulationCount
 // permutations of the cell values ("permutation"), each drawn as the index map
-// and evaluated as ComputeSpatialCorrelation would (permutation_correlation.h
-// says how, without recomputing what cannot change an envelope); per distance class the
+// and evaluated as ComputeSpatialCorrelation would evaluate it
+// (permutation_correlation.h: without summing literally what cannot change
+// an envelope); per distance class the
 // smallest and largest simulated Stat11 (EnvelopeArray1/2) and Stat12
 // (EnvelopeArray3/4). The permutations run in order on one generator; the
 // message loop gets its turn inside the map drawing, where Stop ends the loop

@@ -9,13 +9,16 @@
 // least at the largest value - bound (at most at the smallest value + bound)
 // seen so far, so a kept permutation whose values are all farther inside
 // than that can never set an envelope, and is dropped. At the end (or when
-// the kept data fill kKeptBytes) the classes in which a kept permutation
-// may still set an envelope are summed literally (ComputeSpatialCorrelation's
-// sums, bit for bit; the permutations on all cores), and the literal values
-// are folded in the order of the permutations. The first permutation of
-// every extreme is among the kept ones, so the envelopes are the literal
-// ones. Summed literally: about 4 classes per class of the correlogram,
-// instead of all classes of every permutation.
+// the kept data pass kKeptBytes) the classes in which a kept permutation may
+// still set an envelope are summed literally (ComputeSpatialCorrelation's
+// sums, bit for bit; several permutations at once on all cores), and the
+// literal values are folded in the order of the permutations. The first
+// permutation of every extreme is among the kept ones, so the envelopes are
+// the literal ones. For 99 permutations of 100 x 100 cells at rmax 50 that is
+// about 2 literal classes per class of the correlogram instead of 99.
+// Estimates shorter than kShortEstimate run a permutation per worker, as many
+// at once as there are workers (drawn first, in order); longer ones one
+// after another, their classes on all cores.
 //
 // Roads: the reference evaluates every permutation as the observed data (the
 // work file written, read and emptied); the direct road sums every class
