@@ -165,8 +165,10 @@ TEST_F(CorrelationRunTest, MendedFaultsOfTheRoad) {
          [&] {
              fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "soil_cover.dat", "soil_cover.dat",
                            fs::copy_options::overwrite_existing);
+             // At the first turn after the analysis of the data (a slow
+             // build may give turns within it).
              script.onTurn = [&](int) {
-                 if (!st().CloseRequested) f().ButtonClose.UserClick();
+                 if (!st().CloseRequested && !f().Progress.Visible()) f().ButtonClose.UserClick();
              };
          },
          "   0 replicates for confidence limits  ", 0, {}},

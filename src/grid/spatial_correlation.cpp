@@ -24,12 +24,12 @@ constexpr int kTile = 128;  // the most rows of a piece of a column
 constexpr int kBlock = 16;  // centres of one column summed at once
 // Two doubles added lane by lane, each lane as a scalar addition would.
 using Pair = double __attribute__((vector_size(16)));
-constexpr int kPairs = kBlock / 2;
-inline Pair LoadPair(const double* p) {
+// The same, read from any double (no alignment beyond a double's).
+struct __attribute__((packed, may_alias)) PairAt {
     Pair v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+};
+constexpr int kPairs = kBlock / 2;
+inline Pair LoadPair(const double* p) { return reinterpret_cast<const PairAt*>(p)->v; }
 // A piece of work (centres of one column) holds about this many additions at
 // first.
 constexpr long long kPieceAdditions = 4LL << 20;
