@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/work_turns.h"
 #include "state/state.h"
 #include "model/form1.h"
 
@@ -316,7 +317,7 @@ void StoreGridFile(State& st, const GridFile& g) {
     SetLength(st.Intensity, 2, nx + 6, ny + 6);
     SetLength(st.CellValue, nx + 6, ny + 6);
 
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {
             if (pointMode) {
                 st.StudyMask[x][y] = habitat ? 0 : 1;
@@ -349,7 +350,7 @@ void StoreGridFile(State& st, const GridFile& g) {
         }
     } else {
         std::size_t k = 0;
-        for (int x = 1; x <= nx; ++x)
+        for (int x = 1; x <= nx; ++x, WorkTurn())
             for (int y = 1; y <= ny; ++y, ++k) {
                 if (pointMode) {
                     const int v = g.codes[k];
@@ -380,7 +381,7 @@ void StoreGridFile(State& st, const GridFile& g) {
 
     // A coded matrix map: category codes become points and the mask.
     if (st.DataMode == "standard" && pointMode) {
-        for (int x = 1; x <= nx; ++x)
+        for (int x = 1; x <= nx; ++x, WorkTurn())
             for (int y = 1; y <= ny; ++y) {
                 const int c = st.PatternGrid[1][x][y];
                 st.PatternGrid[0][x][y] = 0;

@@ -478,6 +478,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // Simulations whose realisations do not depend on the evaluations before
     // them are counted in parallel; the others one after another.
     const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(f);
+    // The loop turns after each realisation, at the same points on every road.
+    const WorkTurnsPaused ownTurns;
     // From here on the pattern grids may hold a realisation.
     if (st.SimulationCount > 0) st.SimulationInGrids = true;
     if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);

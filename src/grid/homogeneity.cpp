@@ -408,6 +408,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     const bool whole = HomogeneityWindowValues(copy, st.StudyMask, nx, ny, rule, st.CellValue, HardwareThreads(),
                                                [&](int columns) {
                                                    for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
+                                                   if (RunStopped(st)) return false;
                                                    if (!pacer.Due()) return true;
                                                    Turn(form);
                                                    return !RunStopped(st);

@@ -263,6 +263,8 @@ bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
     TurnPacer pacer;
     const bool whole = RunningMeanGrid(st.CellData, nx, ny, rule, st.CellValue, HardwareThreads(), [&](int columns) {
         for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
+        // Also a Stop heard at a turn of the reading before.
+        if (RunStopped(st)) return false;
         if (!pacer.Due()) return true;
         form.ProcessMessages();
         return !RunStopped(st);

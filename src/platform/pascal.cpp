@@ -13,6 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_guards.h"
+#include "platform/work_turns.h"
 
 namespace {
 std::string PadLeft(std::string s, int width) {
@@ -168,6 +169,7 @@ TextWriter& TextWriter::Str(const std::string& s) {
 TextWriter& TextWriter::Ln() {
     out_ << "\n";
     Check();
+    WorkTurn();
     return *this;
 }
 
@@ -256,7 +258,10 @@ std::string TextReader::ReadLine() {
     return s;
 }
 
-void TextReader::ReadLn() { ReadLine(); }
+void TextReader::ReadLn() {
+    ReadLine();
+    WorkTurn();
+}
 
 bool TextReader::Eof() {
     // Reading on through blanks seen by the last scan needs no new scan, so a
