@@ -297,25 +297,43 @@ GridFile ParseGridFile(const State& st, const std::string& fileName, const std::
 
 bool IsOneOf(int c, int a, int b, int d, int e) { return c == a || c == b || c == d || c == e; }
 
+// SetLength with a turn of the window after each column: a large grid takes
+// its time to be allocated.
+template <class T> void SizeWithTurns(Grid2<T>& a, std::size_t n1, std::size_t n2) {
+    a.resize(n1);
+    for (auto& column : a) {
+        column.resize(n2);
+        WorkTurn();
+    }
+}
+template <class T> void SizeWithTurns(Grid3<T>& a, std::size_t n1, std::size_t n2, std::size_t n3) {
+    a.resize(n1);
+    for (auto& layer : a) SizeWithTurns(layer, n2, n3);
+}
+
 void StoreGridFile(State& st, const GridFile& g) {
     const bool pointMode = IsPointMode(st);
     const bool habitat = st.AreaMode == "habitat";
     const int nx = g.nx, ny = g.ny;
-    st.GridNX = nx;
-    st.GridNY = ny;
+    // A handler that runs at a turn while the grids are resized finds no grid
+    // rather than a grid half resized.
+    st.GridNX = 0;
+    st.GridNY = 0;
     st.RadMax = RadMaxFor(st, nx, ny);
 
     SizeDistanceArrays(st, 6, true);
     if (pointMode) {
-        SetLength(st.StudyMask, nx + 6, ny + 6);
-        SetLength(st.PatternGrid, 2, nx + 6, ny + 6);
-        SetLength(st.CellCategory, nx + 7, ny + 7);
-        SetLength(st.MarkGrid, nx + 7, ny + 7);
+        SizeWithTurns(st.StudyMask, nx + 6, ny + 6);
+        SizeWithTurns(st.PatternGrid, 2, nx + 6, ny + 6);
+        SizeWithTurns(st.CellCategory, nx + 7, ny + 7);
+        SizeWithTurns(st.MarkGrid, nx + 7, ny + 7);
     } else {
-        SetLength(st.CellData, 2, nx + 6, ny + 6);
+        SizeWithTurns(st.CellData, 2, nx + 6, ny + 6);
     }
-    SetLength(st.Intensity, 2, nx + 6, ny + 6);
-    SetLength(st.CellValue, nx + 6, ny + 6);
+    SizeWithTurns(st.Intensity, 2, nx + 6, ny + 6);
+    SizeWithTurns(st.CellValue, nx + 6, ny + 6);
+    st.GridNX = nx;
+    st.GridNY = ny;
 
     for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {

@@ -456,6 +456,10 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     f.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
     f.ProgressBar2.SetPosition(0);
     st.SimulationIndex = 0;
+    // Stop pressed while the run started (reading, the observed statistic,
+    // its files) ends it before the first simulation.
+    if (st.StopRequested) st.SimulationIndex = st.SimulationCount + 1;
+    st.StopRequested = false;  // from here on the index tells (also after the loop)
     int run = 0;
 
     // 2. Objects of the observed data. Objects the run reduced to their centre
@@ -535,6 +539,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
             f.RadioButtonUniDoubleCluster.SetChecked(true);
         }
     }
+
+    st.StopRequested = false;
 
     // 5. The map legend as before.
     f.RadioButtonParentsOffspring.Hide();

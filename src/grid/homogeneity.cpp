@@ -409,7 +409,10 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
                                                [&](int columns) {
                                                    for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
                                                    if (RunStopped(st)) return false;
-                                                   if (!pacer.Due()) return true;
+                                                   if (!pacer.Due()) {
+                                                       WorkTurn();
+                                                       return true;
+                                                   }
                                                    Turn(form);
                                                    return !RunStopped(st);
                                                });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -265,7 +266,10 @@ bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
         for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
         // Also a Stop heard at a turn of the reading before.
         if (RunStopped(st)) return false;
-        if (!pacer.Due()) return true;
+        if (!pacer.Due()) {
+            WorkTurn();  // due when the steps before it gave their last turn long ago
+            return true;
+        }
         form.ProcessMessages();
         return !RunStopped(st);
     });
@@ -312,7 +316,12 @@ void WriteRunningMeanMaps(TForm1& form) {
     const bool oneMap = form.RadioButtonNormal.Checked();
     const std::string tag = ring ? "_R" : "_C";
     const std::size_t perCell = static_cast<std::size_t>(radii);
-    std::vector<float> table(static_cast<std::size_t>(entries), static_cast<float>(kNoData));
+    // Filled column by column: a table of many radii takes its time to be made.
+    const std::unique_ptr<float[]> table(new float[static_cast<std::size_t>(entries)]);
+    for (int x = 0; x <= nx; ++x, WorkTurn()) {
+        float* column = table.get() + static_cast<std::size_t>(x) * (ny + 1) * perCell;
+        std::fill(column, column + static_cast<std::size_t>(ny + 1) * perCell, static_cast<float>(kNoData));
+    }
     auto at = [&](int x, int y, int k) -> float& {
         return table[(static_cast<std::size_t>(x) * (ny + 1) + y) * perCell + k];
     };
@@ -347,8 +356,8 @@ void WriteRunningMeanMaps(TForm1& form) {
                 }
             }
         out.Close();
-        if (r < rmax && pacer.Due()) {
-            form.ProcessMessages();
+        if (r < rmax) {
+            if (pacer.Due()) form.ProcessMessages();
             if (RunStopped(st)) stopped(r + 1);
         }
     }
@@ -357,13 +366,23 @@ void WriteRunningMeanMaps(TForm1& form) {
     all.Str("x-coordinate, y-coordinate, ");
     for (long long r = rmin; r <= rmax; ++r) all.Str(tag + std::to_string(r) + ",");
     all.Ln();
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x) {
+        // Stop, heard at the turns of the writing, leaves the table unwritten.
+        if (RunStopped(st)) {
+            if (st.CloseRequested) throw ActionStopped();
+            if (!oneMap) throw RunningMeanStopped();
+            StopWith(form, "Stopped: the joined table \"" + base + "_all.txt\" is not written. The files of the radii " +
+                               std::to_string(rmin) + " to " + std::to_string(rmax) + " are.");
+        }
         for (int y = 1; y <= ny; ++y) {
             all.Int(x, 7).Str(",").Int(y, 7).Str(",");
             for (int k = 0; k < radii; ++k) all.Real(at(x, y, k), 8, 5).Str(",");
             all.Ln();
         }
+    }
     all.Close();
 }
 
-bool RunStopped(const State& st) { return st.SimulationIndex > st.SimulationCount || st.CloseRequested; }
+bool RunStopped(const State& st) {
+    return st.SimulationIndex > st.SimulationCount || st.CloseRequested || st.StopRequested;
+}

@@ -252,4 +252,10 @@ void SavedTextFile::Close() {
     pieces.push_back(&text_);
     if (append_) AppendPieces(name_, pieces, dataFile_);
     else SavePieces(name_, pieces, dataFile_);
+    // Giving back a large text to the system takes its time too.
+    if (!full_.empty())
+        WhileTurning([this] {
+            std::vector<std::string>().swap(full_);
+            std::string().swap(text_);
+        });
 }

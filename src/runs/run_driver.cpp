@@ -429,6 +429,7 @@ void CalculateIndex(TForm1& f) {
     RunGuard guard(f.st);
     // The readers, writers and drawers of the run give the window its turns.
     const WorkTurns turns([&f] { f.ProcessMessages(); });
+    f.st.StopRequested = false;
     // The work files of the run replace the earlier ones when it ends, also
     // after Stop and Close; a run that fails leaves them whole.
     RunFilesScope workFiles(f.st.WorkFiles);
