@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "data/temp_files.h"
 #include "engine/worker_pool.h"
@@ -129,15 +130,30 @@ void HomogeneityWindowValuesLiteral(const Grid3<int>& counts, const Grid2<std::u
         }
 }
 
+namespace {
+
+// Adds to acc[y - y0], y = y0..y1, the sum of rows y - h .. y + h (cut to
+// 1..ny) of a column whose prefix sums are p (p[j]: rows 1..j); the rows
+// whose span the grid does not cut take the plain difference.
+void AddSpans(const long long* p, int h, int y0, int y1, int ny, long long* acc) {
+    int y = y0;
+    for (; y <= y1 && y - h < 1; ++y) acc[y - y0] += p[std::min(ny, y + h)] - p[0];
+    for (; y <= y1 && y + h <= ny; ++y) acc[y - y0] += p[y + h] - p[y - h - 1];
+    for (; y <= y1; ++y) acc[y - y0] += p[ny] - p[y - h - 1];
+}
+
+}  // namespace
+
 // The circle is a span of rows per column offset dx: rows y - h(dx) ..
 // y + h(dx), with h found by the rule's own distance test. Down each column
 // the points of the cells that count, and the number of such cells, are kept
 // as prefix sums (exact integers): a window costs one difference per column
-// it spans. The kernel's sums are real and keep the rule's order: the
-// weighted sum adds only the cells with points (the others add +0), from a
-// list per column; the sum of weights of a window whose every cell counts is
-// that of the full circle, summed once in the rule's order; any other window
-// is summed cell by cell.
+// it spans. The kernel's sums are real and keep the rule's order (columns
+// outer, rows inner), with each offset's weight from a table: the weighted
+// sum adds only the cells with points (the others add +0), from a list per
+// column; the sum of weights of a window whose every cell counts is that of
+// the full circle, summed once; any other window sums the weights of its
+// cells that count.
 bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>& mask, int nx, int ny,
                              const HomogeneityWindowRule& rule, Grid2<double>& out, int threads,
                              const std::function<bool(int)>& step) {
@@ -145,22 +161,23 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
     const WindowCell cell{rule};
     const int R = std::max(0, rule.radius);
     const int ncirc = CircleCellCount(R);
-    const int rx = std::min(R, nx - 1);
+    const int rx = std::min(R, nx - 1), ry = std::min(R, ny - 1);
     std::vector<int> half(static_cast<std::size_t>(rx) + 1);
-    for (int dx = 0, h = std::min(R, ny - 1); dx <= rx; ++dx) {
+    for (int dx = 0, h = ry; dx <= rx; ++dx) {
         while (h > 0 && std::sqrt(static_cast<double>(dx * dx + h * h)) > R) --h;
         half[dx] = h;  // dy = 0 is always in: sqrt(dx^2) = dx <= R
     }
     const std::size_t stride = static_cast<std::size_t>(ny) + 1;
     const std::size_t cells = static_cast<std::size_t>(nx + 1) * stride;
     std::vector<long long> points(cells, 0);  // [i * stride + j]: rows 1..j of column i
-    std::vector<int> counted(cells, 0);
+    std::vector<long long> counted(cells, 0);
     std::vector<int> listed(rule.kernel ? cells : 0, 0);  // of them with points
+    std::vector<std::uint8_t> counting(rule.kernel ? cells : 0, 0);  // the cell counts
     const int n = std::max(1, threads);
     RunInParallel(std::min(n, nx), [&](int t) {
         for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
-            long long p = 0;
-            int c = 0, l = 0;
+            long long p = 0, c = 0;
+            int l = 0;
             for (int j = 1; j <= ny; ++j) {
                 const std::size_t at = static_cast<std::size_t>(i) * stride + j;
                 const int c1 = counts[0][i][j], c2 = counts[1][i][j];
@@ -169,6 +186,7 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
                     p += k;
                     ++c;
                     l += k != 0;
+                    if (rule.kernel) counting[at] = 1;
                 }
                 points[at] = p;
                 counted[at] = c;
@@ -176,7 +194,19 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
             }
         }
     });
-    // The kernel's cells with points, column by column.
+    // The kernel's weights per offset, its cells with points column by column.
+    std::vector<double> weightTable;
+    const bool tabled = static_cast<long long>(rx + 1) * (ry + 1) <= (1 << 22);
+    if (rule.kernel && tabled) {
+        weightTable.resize(static_cast<std::size_t>(rx + 1) * (ry + 1));
+        for (int dx = 0; dx <= rx; ++dx)
+            for (int dy = 0; dy <= ry; ++dy) weightTable[static_cast<std::size_t>(dx) * (ry + 1) + dy] = KernelAt(R, dx, dy);
+    }
+    auto weight = [&](int dx, int dy) {
+        dx = std::abs(dx);
+        dy = std::abs(dy);
+        return tabled ? weightTable[static_cast<std::size_t>(dx) * (ry + 1) + dy] : KernelAt(R, dx, dy);
+    };
     std::vector<int> listStart, listRow, listPoints;
     double fullWeights = 0;
     if (rule.kernel) {
@@ -199,6 +229,26 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
             }
     }
 
+    // The sum of weights and the number of cells of a circle that the grid's
+    // border cuts (the distances to the four borders, each up to R): where
+    // every one of those cells counts, the window's sum of weights is this.
+    struct Cut {
+        double weights = 0;
+        long long cells = 0;
+    };
+    auto cutCircle = [&](int left, int right, int below, int above) {
+        Cut c;
+        for (int dx = -left; dx <= right; ++dx) {
+            const int h = half[std::abs(dx)];
+            for (int dy = -std::min(h, below); dy <= std::min(h, above); ++dy) {
+                c.weights += weight(dx, dy);
+                ++c.cells;
+            }
+        }
+        return c;
+    };
+    std::vector<std::unordered_map<long long, Cut>> cuts(n);
+
     const int rows = static_cast<int>(std::clamp<long long>(kPieceSpans / (2 * rx + 1), 1, ny));
     std::vector<std::vector<long long>> pointSums(n), cellSums(n);
     int reported = 0;
@@ -211,13 +261,8 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
             visited.assign(count.size(), 0);
             for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
                 const int h = half[std::abs(i - x)];
-                const long long* p = points.data() + static_cast<std::size_t>(i) * stride;
-                const int* c = counted.data() + static_cast<std::size_t>(i) * stride;
-                for (int y = y0; y <= y1; ++y) {
-                    const int lo = std::max(1, y - h) - 1, hi = std::min(ny, y + h);
-                    count[y - y0] += p[hi] - p[lo];
-                    visited[y - y0] += c[hi] - c[lo];
-                }
+                AddSpans(points.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, count.data());
+                AddSpans(counted.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, visited.data());
             }
             for (int y = y0; y <= y1; ++y) {
                 double& value = out[x][y];
@@ -226,17 +271,34 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
                 CellSums s;
                 s.count = count[y - y0];
                 s.visited = visited[y - y0];
-                if (rule.kernel && s.visited == ncirc) {
-                    // Every cell of the circle counts, so the circle lies in the grid.
-                    s.weights = fullWeights;
-                    for (int i = x - rx; i <= x + rx; ++i) {
-                        const int h = half[std::abs(i - x)];
-                        const int* l = listed.data() + static_cast<std::size_t>(i) * stride;
-                        for (int k = listStart[i] + l[y - h - 1], k1 = listStart[i] + l[y + h]; k < k1; ++k)
-                            s.weighted += KernelAt(R, x - i, y - listRow[k]) * listPoints[k];
+                if (rule.kernel) {
+                    // Every cell of a full circle counts, and the circle lies in the grid.
+                    bool full = s.visited == ncirc;
+                    if (full) {
+                        s.weights = fullWeights;
+                    } else {
+                        const int left = std::min(R, x - 1), right = std::min(R, nx - x);
+                        const int below = std::min(R, y - 1), above = std::min(R, ny - y);
+                        const long long key = ((static_cast<long long>(left) * (R + 1) + right) * (R + 1) + below) * (R + 1) + above;
+                        auto found = cuts[worker].find(key);
+                        if (found == cuts[worker].end())
+                            found = cuts[worker].emplace(key, cutCircle(left, right, below, above)).first;
+                        if (s.visited == found->second.cells) {
+                            s.weights = found->second.weights;
+                            full = true;
+                        }
                     }
-                } else if (rule.kernel) {
-                    s = LiteralSums(counts, mask, nx, ny, rule, x, y);
+                    for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
+                        const int h = half[std::abs(i - x)];
+                        const int lo = std::max(1, y - h), hi = std::min(ny, y + h);
+                        const std::size_t column = static_cast<std::size_t>(i) * stride;
+                        if (!full)
+                            for (int j = lo; j <= hi; ++j)
+                                if (counting[column + j]) s.weights += weight(x - i, y - j);
+                        const int* l = listed.data() + column;
+                        for (int k = listStart[i] + l[lo - 1], k1 = listStart[i] + l[hi]; k < k1; ++k)
+                            s.weighted += weight(x - i, y - listRow[k]) * listPoints[k];
+                    }
                 }
                 value = CellValueOf(rule, ncirc, s);
                 if (cell.Blanked(counts[0][x][y], counts[1][x][y])) value = 0;
