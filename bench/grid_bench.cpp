@@ -21,6 +21,7 @@
 #include "grid/distance_analysis.h"
 #include "grid/homogeneity.h"
 #include "grid/running_mean.h"
+#include "model/app.h"
 
 namespace {
 
@@ -145,6 +146,21 @@ void HomogeneityWindow(benchmark::State& state, HomRoad road, bool kernel) {
     });
 }
 
+// The whole test as the intensity road of a run calls it, through the
+// headless window: the copy of the patterns, the windows, the histogram and
+// the range of the values.
+void HomogeneityTestWhole(benchmark::State& state) {
+    const int R = static_cast<int>(state.range(0));
+    HeadlessScript script;
+    App app(MakeHeadlessHooks(script));
+    State& st = app.st;
+    st.GridNX = st.GridNY = kHomGrid;
+    st.PatternGrid = HomPattern().counts;
+    SetLength(st.StudyMask, kHomGrid + 6, kHomGrid + 6);
+    SetLength(st.CellValue, kHomGrid + 6, kHomGrid + 6);
+    Timed(state, "whole/all_cores/" + std::to_string(R), [&] { HomogeneityTest(*app.Form1, R, 0.0); });
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -161,7 +177,7 @@ void PrintHomogeneityRatios() {
         const double yard = Median(g_seconds["count/summed_area/" + std::to_string(R)]);
         if (yard <= 0) continue;
         std::printf("R = %2d: summed-area count %.1f ms\n", R, 1000 * yard);
-        for (const char* kind : {"count", "kernel"})
+        for (const char* kind : {"whole", "count", "kernel"})
             for (const char* road : {"all_cores", "one_core", "literal"}) {
                 const auto it = g_seconds.find(std::string(kind) + "/" + road + "/" + std::to_string(R));
                 if (it == g_seconds.end()) continue;
@@ -225,6 +241,7 @@ BENCHMARK_CAPTURE(HomogeneityWindow, kernel_all_cores, HomRoad::Fast, true)
     ->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(HomogeneityWindow, kernel_one_core, HomRoad::OneCore, true)
     ->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HomogeneityTestWhole)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The cell-by-cell road as the test ran it: seconds at R = 20.
 BENCHMARK_CAPTURE(HomogeneityWindow, count_literal, HomRoad::Literal, false)
     ->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -121,8 +121,9 @@ TEST(HomogeneityWindowValuesTest, EqualTheCellByCellRuleBitForBit) {
         {60, 50, 5, 1.0, false, false, 2}, {60, 50, 7, 0.5, true, true, 1},   {60, 50, 7, 0.2, true, true, 2},
         {25, 70, 12, 0.1, false, false, 1}, {25, 70, 12, 0.5, true, true, 1}, {9, 11, 30, 0.4, false, false, 12},
         {9, 11, 30, 0.4, true, false, 12}, {1, 17, 4, 0.5, false, false, 1},  {80, 80, 20, 0.02, false, false, 1},
-        {80, 80, 20, 0.6, true, false, 12},
+        {80, 80, 20, 0.6, true, false, 12},  {30, 30, 6, 0.5, true, false, 1},
     };
+    bool huge = false;  // the last case: counts beyond what 31 bits hold together
     std::mt19937 gen(41);
     for (const Case& c : cases) {
         Grid3<int> counts;
@@ -135,6 +136,8 @@ TEST(HomogeneityWindowValuesTest, EqualTheCellByCellRuleBitForBit) {
                 for (int layer = 0; layer < 2; ++layer)
                     if (gen() % 1000 < c.share * 1000) counts[layer][x][y] = 1 + static_cast<int>(gen() % 4);
             }
+        huge = &c == &cases[std::size(cases) - 1];
+        if (huge) counts[0][3][4] = counts[0][20][20] = 2'000'000'000;
         for (bool kernel : {false, true}) {
             const HomogeneityWindowRule rule{c.radius, c.tested, c.one, kernel};
             Grid2<double> literal, fast;
@@ -149,6 +152,7 @@ TEST(HomogeneityWindowValuesTest, EqualTheCellByCellRuleBitForBit) {
                     for (int y = 1; y <= c.ny; ++y)
                         differ += std::memcmp(&fast[x][y], &literal[x][y], sizeof(double)) != 0;
                 EXPECT_EQ(differ, 0) << c.nx << " x " << c.ny << ", R = " << c.radius << (kernel ? ", kernel" : "")
+                                     << (huge ? ", huge counts" : "")
                                      << (c.one ? ", one point per cell" : "") << ", tested " << c.tested << ", "
                                      << threads << " threads";
             }

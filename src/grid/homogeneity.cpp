@@ -174,9 +174,10 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
     std::vector<int> listed(rule.kernel ? cells : 0, 0);  // of them with points
     std::vector<std::uint8_t> counting(rule.kernel ? cells : 0, 0);  // the cell counts
     const int n = std::max(1, threads);
+    std::vector<long long> magnitude(static_cast<std::size_t>(nx) + 1, 0);  // of the points of each column
     RunInParallel(std::min(n, nx), [&](int t) {
         for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
-            long long p = 0, c = 0;
+            long long p = 0, c = 0, m = 0;
             int l = 0;
             for (int j = 1; j <= ny; ++j) {
                 const std::size_t at = static_cast<std::size_t>(i) * stride + j;
@@ -184,6 +185,7 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
                 if (mask[i][j] == 1 && !cell.Blanked(c1, c2)) {
                     const int k = cell.Points(c1, c2);
                     p += k;
+                    m += std::abs(static_cast<long long>(k));
                     ++c;
                     l += k != 0;
                     if (rule.kernel) counting[at] = 1;
@@ -192,8 +194,22 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
                 counted[at] = c;
                 if (rule.kernel) listed[at] = l;
             }
+            magnitude[i] = m;
         }
     });
+    // Where the points of the grid and the cells of a circle fit in 31 and 32
+    // bits, both prefix sums go in one integer, points * 2^32 + cells: one
+    // difference per column gives both, and no part borrows from the other.
+    long long total = 0;
+    for (long long m : magnitude) total += m;
+    const bool packed = total < (1LL << 31) && ncirc < (1LL << 32);
+    if (packed) {
+        RunInParallel(std::min(n, nx), [&](int t) {
+            for (std::size_t at = (1 + t) * stride; at < cells; at += std::min(n, nx) * stride)
+                for (std::size_t j = at; j < at + stride; ++j) points[j] = points[j] * (1LL << 32) + counted[j];
+        });
+        std::vector<long long>().swap(counted);
+    }
     // The kernel's weights per offset, its cells with points column by column.
     std::vector<double> weightTable;
     const bool tabled = static_cast<long long>(rx + 1) * (ry + 1) <= (1 << 22);
@@ -262,8 +278,14 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
             for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
                 const int h = half[std::abs(i - x)];
                 AddSpans(points.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, count.data());
-                AddSpans(counted.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, visited.data());
+                if (!packed)
+                    AddSpans(counted.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, visited.data());
             }
+            if (packed)
+                for (std::size_t k = 0; k < count.size(); ++k) {
+                    visited[k] = count[k] & 0xFFFFFFFFLL;
+                    count[k] = (count[k] - visited[k]) >> 32;
+                }
             for (int y = y0; y <= y1; ++y) {
                 double& value = out[x][y];
                 value = 0;
