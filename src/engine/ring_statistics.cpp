@@ -379,7 +379,8 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     if (indO) {
         if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
         std::vector<PointLine> lines;
-        WhileTurning([&] { lines = FormatPointLines(counts.local, radMax, circle, st.CellsPerRing); });
+        const std::vector<int> cellsPerRing = st.CellsPerRing;  // a handler at a turn may size it again
+        WhileTurning([&] { lines = FormatPointLines(counts.local, radMax, circle, cellsPerRing); });
         st.SimulationIndex = index;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int copies = counts.local[i].copies;
