@@ -24,9 +24,10 @@ using Clock = std::chrono::steady_clock;
 struct AnalysisTurnsTest : AppTest {
     std::vector<Clock::time_point> turns;
 
-    // Presses "Calculate Index" and records every turn of the message loop
-    // (the press itself too); `atTurn` may press Stop.
-    void Press(const std::function<void()>& atTurn = {}) {
+    // Presses the button ("Calculate Index" unless said) and records every
+    // turn of the message loop, the press and the end too; `atTurn` may press
+    // Stop.
+    void Press(const std::function<void()>& atTurn = {}, Button* button = nullptr) {
         turns = {Clock::now()};
         script.workTurns = true;
         script.onTurn = [&](int) {
@@ -34,7 +35,7 @@ struct AnalysisTurnsTest : AppTest {
             if (atTurn) atTurn();
         };
         script.log.clear();
-        f().ButtonStart.UserClick();
+        (button ? *button : f().ButtonStart).UserClick();
         turns.push_back(Clock::now());
         script.onTurn = nullptr;
     }
@@ -102,6 +103,20 @@ TEST_F(AnalysisTurnsTest, HomogeneityTestTurnsAndHearsStop) {
         for (int y = 1; y <= 1000; ++y) left += st().StudyMask[x][y] == 1;
     EXPECT_EQ(left, 1000 * 1000);
     EXPECT_FALSE(f().Progress.Visible());
+    EXPECT_FALSE(st().RunInProgress);
+
+    // Option A: the test, then the range panel's ok with its files and maps.
+    f().RadioButtonRange.UserClick();
+    Press();
+    ExpectTurnsEvery100ms(turns);
+    ASSERT_TRUE(f().PanelHomGiveRange.Visible());
+    f().EditKmin.SetText("3");
+    f().EditKmax.SetText("30");
+    Press({}, &f().Button24);
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    ExpectTurnsEvery100ms(turns);
+    EXPECT_FALSE(f().PanelHomGiveRange.Visible());
+    EXPECT_TRUE(std::filesystem::exists("temphab.dat"));
     EXPECT_FALSE(st().RunInProgress);
 }
 
