@@ -173,7 +173,7 @@ TEST_F(AnalysisTurnsTest, RunningMeansTurnUpToTheJoinedTableAndStopLeavesItUnwri
     EXPECT_FALSE(st().RunInProgress);
 }
 
-TEST_F(AnalysisTurnsTest, DistanceMapTurns) {
+TEST_F(AnalysisTurnsTest, DistanceMapTurnsAndHearsStop) {
     std::mt19937 gen(5);
     WriteMatrix("shape.dat", 2000, [&](int, int) { return gen() % 10 == 0 ? 1 : 0; });
     Choose("shape.dat");
@@ -182,6 +182,15 @@ TEST_F(AnalysisTurnsTest, DistanceMapTurns) {
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     ExpectTurnsEvery100ms(turns);
     EXPECT_TRUE(f().MapIndex.Visible());
+
+    // Stop at the first turn, while the file is read: no map.
+    f().MapIndex.Hide();
+    bool pressed = false;
+    Press([&] {
+        if (!pressed) pressed = true, f().ButtonStop.UserClick();
+    });
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Stopped: the distance map is not complete and is not drawn."});
+    EXPECT_FALSE(f().MapIndex.Visible());
 }
 
 }  // namespace
