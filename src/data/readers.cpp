@@ -531,18 +531,21 @@ ScaledFile ParseScaledFile(const State& st, const std::string& fileName, const s
 
 void StoreScaledFile(State& st, const ScaledFile& g) {
     const int nx = g.nx, ny = g.ny;
-    st.GridNX = nx;
-    st.GridNY = ny;
+    // No grid for a handler at a turn while the grids are resized.
+    st.GridNX = 0;
+    st.GridNY = 0;
     st.RadMax = RadMaxFor(st, nx, ny);
     SizeDistanceArrays(st, 7, false);
-    SetLength(st.PatternGrid, 2, nx + 7, ny + 7);
-    SetLength(st.StudyMask, nx + 7, ny + 7);
-    SetLength(st.CellCategory, nx + 7, ny + 7);
-    SetLength(st.MarkGrid, nx + 7, ny + 7);
-    SetLength(st.CellValue, nx + 7, ny + 7);
-    SetLength(st.Intensity, 2, nx + 7, ny + 7);
+    SizeWithTurns(st.PatternGrid, 2, nx + 7, ny + 7);
+    SizeWithTurns(st.StudyMask, nx + 7, ny + 7);
+    SizeWithTurns(st.CellCategory, nx + 7, ny + 7);
+    SizeWithTurns(st.MarkGrid, nx + 7, ny + 7);
+    SizeWithTurns(st.CellValue, nx + 7, ny + 7);
+    SizeWithTurns(st.Intensity, 2, nx + 7, ny + 7);
+    st.GridNX = nx;
+    st.GridNY = ny;
     const bool habitat = st.AreaMode == "habitat";
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {
             st.StudyMask[x][y] = habitat ? 0 : 1;
             st.PatternGrid[0][x][y] = 0;
@@ -629,8 +632,9 @@ void StorePointFile(TForm1& form, const PointFile& p, bool allocateGrids) {
     st.XMax = p.xmax;
     st.YMin = p.ymin;
     st.YMax = p.ymax;
-    st.GridNX = nx;
-    st.GridNY = ny;
+    // No grid for a handler at a turn while the grids are resized.
+    st.GridNX = 0;
+    st.GridNY = 0;
     st.RadMax = RadMaxFor(st, nx, ny);
 
     if (!st.JoinedStatisticMode) {
@@ -644,19 +648,21 @@ void StorePointFile(TForm1& form, const PointFile& p, bool allocateGrids) {
         }
     }
     if (allocateGrids) {
-        SetLength(st.PatternGrid, 2, nx + 1, ny + 1);
-        SetLength(st.CellCategory, nx + 7, ny + 7);
-        SetLength(st.MarkGrid, nx + 7, ny + 7);
-        SetLength(st.StudyMask, nx + 1, ny + 1);
+        SizeWithTurns(st.PatternGrid, 2, nx + 1, ny + 1);
+        SizeWithTurns(st.CellCategory, nx + 7, ny + 7);
+        SizeWithTurns(st.MarkGrid, nx + 7, ny + 7);
+        SizeWithTurns(st.StudyMask, nx + 1, ny + 1);
     } else {
         // The kept grids must reach cell (GridNX, GridNY).
         if (st.PatternGrid.size() < 2) st.PatternGrid.resize(2);
         for (auto& layer : st.PatternGrid) Cover(layer, nx + 1, ny + 1);
         Cover(st.StudyMask, nx + 1, ny + 1);
     }
-    SetLength(st.CellValue, nx + 1, ny + 1);
-    SetLength(st.Intensity, 2, nx + 1, ny + 1);
-    for (int x = 0; x <= nx; ++x)
+    SizeWithTurns(st.CellValue, nx + 1, ny + 1);
+    SizeWithTurns(st.Intensity, 2, nx + 1, ny + 1);
+    st.GridNX = nx;
+    st.GridNY = ny;
+    for (int x = 0; x <= nx; ++x, WorkTurn())
         for (int y = 0; y <= ny; ++y) {
             st.PatternGrid[0][x][y] = 0;
             st.PatternGrid[1][x][y] = 0;
