@@ -1,6 +1,7 @@
 #include "grid/running_mean.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -142,6 +143,31 @@ void MeanOfRows(const Grid3<double>& cd, const RunningMeanRule& rule, const Padd
     form.ProgressBar.Hide();
     form.Progress.Hide();
     throw ActionStopped();
+}
+
+// Writes the text of columns 1..nx to `file` in order, each column's text
+// made by column(x, text) on all cores in blocks of columns; before each
+// block `before` runs on the calling thread, and the window has a turn when
+// one is due after it.
+void WriteColumns(SavedTextFile& file, int nx, const std::function<void(int x, std::string& text)>& column,
+                  const std::function<void()>& before = {}) {
+    const int threads = HardwareThreads();
+    const int block = 8 * threads;
+    std::vector<std::string> texts(static_cast<std::size_t>(block));
+    for (int x0 = 1; x0 <= nx; x0 += block) {
+        const int x1 = std::min(nx, x0 + block - 1);
+        if (before) before();
+        std::atomic<int> next{x0};
+        RunInParallel(std::min(threads, x1 - x0 + 1), [&](int) {
+            for (int x = next++; x <= x1; x = next++) {
+                std::string& text = texts[static_cast<std::size_t>(x - x0)];
+                text.clear();
+                column(x, text);
+            }
+        });
+        for (int x = x0; x <= x1; ++x) file.Str(texts[static_cast<std::size_t>(x - x0)]);
+        WorkTurn();
+    }
 }
 
 // About this many additions make one piece of work at first.
@@ -339,22 +365,31 @@ void WriteRunningMeanMaps(TForm1& form) {
         if (!ComputeRunningMean(form, st.MethodName, st.RingWidth, static_cast<int>(r))) stopped(r);
         SavedTextFile out(base + tag + std::to_string(r) + ".txt", st.DataFileName);
         out.Str("x-coordinate, y-coordinate, value").Ln();
-        for (int x = 1; x <= nx; ++x)
+        WriteColumns(out, nx, [&](int x, std::string& text) {
             for (int y = 1; y <= ny; ++y) {
                 const bool inside = st.CellData[0][x][y] >= 0;
                 if (oneMap) {
-                    out.Int(x, 7).Str(",").Int(y, 7);
+                    text += FormatInt(x, 7);
+                    text += ',';
+                    text += FormatInt(y, 7);
                     if (inside) {
-                        out.Str(",").Real(st.CellValue[x][y], 7, 4);
+                        text += ',';
+                        text += FormatReal(st.CellValue[x][y], 7, 4);
                         at(x, y, r - rmin) = static_cast<float>(st.CellValue[x][y]);
                     } else {
-                        out.Str(", no data");
+                        text += ", no data";
                     }
-                    out.Ln();
+                    text += '\n';
                 } else if (inside) {
-                    out.Int(x, 7).Str("  ").Int(y, 7).Str("  ").Real(st.CellValue[x][y], 7, 4).Ln();
+                    text += FormatInt(x, 7);
+                    text += "  ";
+                    text += FormatInt(y, 7);
+                    text += "  ";
+                    text += FormatReal(st.CellValue[x][y], 7, 4);
+                    text += '\n';
                 }
             }
+        });
         out.Close();
         if (r < rmax) {
             if (pacer.Due()) form.ProcessMessages();
@@ -366,20 +401,29 @@ void WriteRunningMeanMaps(TForm1& form) {
     all.Str("x-coordinate, y-coordinate, ");
     for (long long r = rmin; r <= rmax; ++r) all.Str(tag + std::to_string(r) + ",");
     all.Ln();
-    for (int x = 1; x <= nx; ++x) {
-        // Stop, heard at the turns of the writing, leaves the table unwritten.
-        if (RunStopped(st)) {
+    WriteColumns(
+        all, nx,
+        [&](int x, std::string& text) {
+            for (int y = 1; y <= ny; ++y) {
+                text += FormatInt(x, 7);
+                text += ',';
+                text += FormatInt(y, 7);
+                text += ',';
+                for (int k = 0; k < radii; ++k) {
+                    text += FormatReal(at(x, y, k), 8, 5);
+                    text += ',';
+                }
+                text += '\n';
+            }
+        },
+        [&] {
+            // Stop, heard at the turns of the writing, leaves the table unwritten.
+            if (!RunStopped(st)) return;
             if (st.CloseRequested) throw ActionStopped();
             if (!oneMap) throw RunningMeanStopped();
             StopWith(form, "Stopped: the joined table \"" + base + "_all.txt\" is not written. The files of the radii " +
                                std::to_string(rmin) + " to " + std::to_string(rmax) + " are.");
-        }
-        for (int y = 1; y <= ny; ++y) {
-            all.Int(x, 7).Str(",").Int(y, 7).Str(",");
-            for (int k = 0; k < radii; ++k) all.Real(at(x, y, k), 8, 5).Str(",");
-            all.Ln();
-        }
-    }
+        });
     all.Close();
 }
 

@@ -229,17 +229,20 @@ SavedTextFile& SavedTextFile::Real(double v, int width, int decimals) {
 
 SavedTextFile& SavedTextFile::Str(const std::string& s) {
     text_ += s;
+    if (text_.size() >= kPieceBytes) NewPiece();
     return *this;
+}
+
+// Pieces of a few megabytes: a long text grows without copying itself.
+void SavedTextFile::NewPiece() {
+    full_.push_back(std::move(text_));
+    text_.clear();
+    text_.reserve(kPieceBytes + kPieceBytes / 4);
 }
 
 SavedTextFile& SavedTextFile::Ln() {
     text_ += "\n";
-    // Pieces of a few megabytes: a long text grows without copying itself.
-    if (text_.size() >= kPieceBytes) {
-        full_.push_back(std::move(text_));
-        text_.clear();
-        text_.reserve(kPieceBytes + kPieceBytes / 4);
-    }
+    if (text_.size() >= kPieceBytes) NewPiece();
     WorkTurn();
     return *this;
 }

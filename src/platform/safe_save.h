@@ -33,6 +33,7 @@ public:
     void Close();
 
 private:
+    void NewPiece();
     static constexpr std::size_t kPieceBytes = 4 << 20;
     std::string name_, dataFile_, text_;
     std::vector<std::string> full_;  // the pieces before text_
