@@ -456,6 +456,10 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     f.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
     f.ProgressBar2.SetPosition(0);
     st.SimulationIndex = 0;
+    // Stop pressed while the run started (reading, the observed statistic,
+    // its files) ends it before the first simulation.
+    if (st.StopRequested) st.SimulationIndex = st.SimulationCount + 1;
+    st.StopRequested = false;  // from here on the index tells (also after the loop)
     int run = 0;
 
     // 2. Objects of the observed data. Objects the run reduced to their centre
@@ -478,6 +482,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // Simulations whose realisations do not depend on the evaluations before
     // them are counted in parallel; the others one after another.
     const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(f);
+    // The loop turns after each realisation, at the same points on every road.
+    const WorkTurnsPaused ownTurns;
     // From here on the pattern grids may hold a realisation.
     if (st.SimulationCount > 0) st.SimulationInGrids = true;
     if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
@@ -533,6 +539,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
             f.RadioButtonUniDoubleCluster.SetChecked(true);
         }
     }
+
+    st.StopRequested = false;
 
     // 5. The map legend as before.
     f.RadioButtonParentsOffspring.Hide();

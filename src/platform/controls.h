@@ -11,6 +11,7 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/hooks.h"
+#include "platform/work_turns.h"
 
 enum class ControlKind {
     Form, Panel, GroupBox, Chart, Label, Button, CheckBox, RadioButton, Edit, Memo,
@@ -394,6 +395,7 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, int buttons = MB_OK);
     // One turn of the message loop, when the surroundings give one.
     void ProcessMessages() {
+        NoteTurn();
         if (hooks_->ProcessMessages) hooks_->ProcessMessages();
     }
     // The message of a text that is not a number, naming the field that

@@ -1,4 +1,5 @@
 #include "platform/hooks.h"
+#include "platform/work_turns.h"
 
 #include <filesystem>
 #include <system_error>
@@ -42,6 +43,7 @@ Hooks MakeHeadlessHooks(HeadlessScript& script) {
         return answer;
     };
     h.ProcessMessages = [&script] {
+        if (InWorkTurn() && !script.workTurns) return;
         ++script.turns;
         if (script.onTurn) script.onTurn(script.turns);
     };

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/hooks.h"
 #include "platform/pascal.h"
+#include "platform/work_turns.h"
 #include "runs/file_series.h"
 #include "runs/grid_export.h"
 #include "grid/several_variables.h"
@@ -240,6 +241,7 @@ void RunPointPatternBlock(TForm1& f) {
 
 void RunHomogeneityBlock(TForm1& f) {
     State& st = f.st;
+    st.SimulationIndex = 0;  // Stop ends the test as it ends a Monte-Carlo run
     f.EditHomConf.Show();
     f.Label45.Show();
     f.CheckBoxConfidence.SetChecked(false);
@@ -425,6 +427,9 @@ void RunDistanceBlock(TForm1& f) {
 void CalculateIndex(TForm1& f) {
     if (f.st.RunInProgress) return;  // the button does nothing while a run goes on
     RunGuard guard(f.st);
+    // The readers, writers and drawers of the run give the window its turns.
+    const WorkTurns turns([&f] { f.ProcessMessages(); });
+    f.st.StopRequested = false;
     // The work files of the run replace the earlier ones when it ends, also
     // after Stop and Close; a run that fails leaves them whole.
     RunFilesScope workFiles(f.st.WorkFiles);

@@ -262,6 +262,9 @@ struct State {
     // Close was pressed during a run: the run ends at its next turn, then the
     // program ends.
     bool CloseRequested = false;
+    // Stop was pressed during the run in progress (also where SimulationIndex
+    // has been set again since).
+    bool StopRequested = false;
     // The confidence files, the count files and "temp_indO.dat" of the run in
     // progress, renamed over their names when it ends.
     RunFiles WorkFiles;

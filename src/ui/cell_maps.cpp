@@ -79,7 +79,7 @@ std::vector<Color> CellColours(const State& st, const Colouring& how, const std:
     const int nx = st.GridNX, ny = st.GridNY;
     std::vector<Color> out(static_cast<std::size_t>(nx) * ny);
     Color colour = colors::Black;
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {
             const CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
             if (cp.state == kInside)
@@ -113,7 +113,7 @@ Bitmap OrientedBitmap(int code, int nx, int ny, int m, const std::vector<Color>&
     Bitmap bmp(even ? py + 2 : px + 2, even ? px + 2 : py + 2);
     std::vector<std::uint8_t*> rows(bmp.Height());
     for (int r = 0; r < bmp.Height(); ++r) rows[r] = bmp.ScanLine(r);
-    for (int i = 0; i < px; ++i)
+    for (int i = 0; i < px; ++i, WorkTurn())
         for (int j = 0; j < py; ++j) {
             const Color c = colours[static_cast<std::size_t>(i / m) * ny + j / m];
             const MapPixel p = OrientedCell(code, px, py, i + 1, j + 1);
@@ -302,7 +302,7 @@ void DrawGridMap(TForm1& form, int palette) {
     const bool patternMode = st.AnalysisMode == "pp" || st.AnalysisMode == "hom";
     const bool mapMode = st.AnalysisMode == "map";
     std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {
             CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
             if (patternMode) {
@@ -395,7 +395,7 @@ void DrawIndexMap(TForm1& form, int palette) {
     } else {
         // 4. Value and state of each cell.
         std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
-        for (int x = 1; x <= nx; ++x)
+        for (int x = 1; x <= nx; ++x, WorkTurn())
             for (int y = 1; y <= ny; ++y) {
                 CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
                 const double cell = At(st.CellValue, x, y);

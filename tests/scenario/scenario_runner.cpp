@@ -14,6 +14,7 @@
 
 #include "gui/qt_front_end.h"
 #include "platform/pascal.h"
+#include "platform/work_turns.h"
 #include "model/app.h"
 
 namespace {
@@ -66,6 +67,13 @@ public:
         Hooks& h = app_->hooks;
         auto turn = h.ProcessMessages;
         h.ProcessMessages = [this, turn] {
+            // The turns that come by the clock while a step of a run takes
+            // long are not counted: a script's k-th turn is the same on any
+            // machine.
+            if (InWorkTurn()) {
+                if (turn) turn();
+                return;
+            }
             ++turns_;
             if (stopAtTurn_ > 0 && turns_ == stopAtTurn_) app_->Form1->ButtonStop.UserClick();
             if (closeAtTurn_ > 0 && turns_ == closeAtTurn_) app_->Form1->ButtonClose.UserClick();
