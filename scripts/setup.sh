@@ -3,7 +3,7 @@
 set -euo pipefail
 need=()
 for pkg in g++ cmake ninja-build qt6-base-dev libqt6charts6-dev libgtest-dev libgmock-dev libbenchmark-dev \
-           libgl-dev fonts-dejavu-core clang libclang-rt-14-dev; do
+           libgl-dev fonts-dejavu-core clang libclang-rt-14-dev libfftw3-dev; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

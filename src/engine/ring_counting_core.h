@@ -126,8 +126,13 @@ struct RingLocalSums {
 struct RingCounts {
     std::vector<double> area, count1, count2;  // per class 0..RadMax
     int evaluatedPoints = 0;
+    bool byFft = false;  // the pair counts per offset came from the FFT road
     std::vector<RingLocalSums> local;  // in evaluation order, when asked for
 };
+
+// The pair counts per offset by FFT: when that costs less than counting the
+// pairs, wherever the rounding bound allows it, or never.
+enum class RingFftRoad { Choose, Always, Never };
 
 struct RingCoreOptions {
     bool localSums = false;
@@ -136,6 +141,13 @@ struct RingCoreOptions {
     // Without local sums: pair counts per offset, the classes applied once
     // per offset. false: sum focal cell by focal cell.
     bool offsetHistogram = true;
+    RingFftRoad fft = RingFftRoad::Choose;  // with offsetHistogram
 };
 
 RingCounts CountRingsAndCircles(const RingSnapshot& snap, const RingClassRule& rule, const RingCoreOptions& opt = {});
+
+// The road that RingFftRoad::Choose stands for in this process: Choose, or
+// Never / Always for the benchmarks' and tests' comparisons of the roads.
+void SetRingFftRoad(RingFftRoad road);
+// Evaluations counted by the FFT road since the program started.
+long long RingFftEvaluations();
