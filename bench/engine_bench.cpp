@@ -301,7 +301,8 @@ int main(int argc, char** argv) {
                 }
                 s.SetLabel(byFft ? "FFT road" : "pair road");
             })->Unit(benchmark::kMillisecond)->UseRealTime();
-        // As the Monte-Carlo loop counts: one realisation per thread at a time.
+        // As the Monte-Carlo loop counts: 60 realisations, one per thread at a
+        // time, each on one thread.
         for (RingFftRoad fft : {RingFftRoad::Choose, RingFftRoad::Never})
             benchmark::RegisterBenchmark(
                 (base + (fft == RingFftRoad::Choose ? "/simulations_all_cores" : "/simulations_pairs_all_cores")).c_str(),
@@ -316,9 +317,6 @@ int main(int argc, char** argv) {
                                 benchmark::DoNotOptimize(CountRingsAndCircles(snaps[i], rule, Options(1, fft)));
                         });
                     }
-                    s.counters["ms_per_simulation"] = benchmark::Counter(
-                        static_cast<double>(snaps.size()) * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                                                        benchmark::Counter::kInvert);
                 })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

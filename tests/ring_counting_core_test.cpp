@@ -234,6 +234,7 @@ TEST(RingCountingCore, FftRoundingErrorStaysWithinItsBound) {
             }
         const std::vector<__int128> exact = DirectCorrelation(a, b, c.W, c.H, c.Rx, c.Ry);
         OffsetCorrelation corr(c.W, c.H, c.Rx, c.Ry);
+        ASSERT_TRUE(corr.Ready());
         const double bound = OffsetCorrelation::ErrorBound(corr.Nx(), corr.Ny(), sumA, squaresA, sumB, squaresB);
         auto fill = [&](const std::vector<long long>& g) {
             for (int u = 0; u < c.W; ++u)

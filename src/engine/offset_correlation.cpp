@@ -31,6 +31,7 @@ constexpr std::size_t kKeptBufferBytes = std::size_t(16) << 20;
 // the scratch, then c2r of the rows 0..Rx and Nx - Rx..Nx - 1 only.
 struct OffsetCorrelation::Plans {
     int nx = 0, ny = 0, w = 0, rx = 0;
+    bool failed = false;  // no memory or no plan: the caller takes another road
     fftw_plan rows = nullptr, columns = nullptr, backColumns = nullptr, backLow = nullptr, backHigh = nullptr;
     ~Plans() {
         std::lock_guard<std::mutex> lock(PlannerMutex());
@@ -60,6 +61,7 @@ struct OffsetCorrelation::Buffers {
         scratch = focal = partner = nullptr;
         gridSize = spectrumSize = outSize = 0;
     }
+    bool Allocated() const { return grid && scratch && focal && partner && out; }
     std::size_t Bytes() const {
         return sizeof(double) * (gridSize + outSize) + 3 * sizeof(fftw_complex) * spectrumSize;
     }
@@ -98,6 +100,10 @@ std::shared_ptr<OffsetCorrelation::Plans> MakePlans(int nx, int ny, int w, int r
     OffsetCorrelation::Buffers b;
     b.Reserve(static_cast<std::size_t>(w) * ny, static_cast<std::size_t>(nx) * half,
               static_cast<std::size_t>(2 * rx + 1) * ny);
+    if (!b.Allocated()) {
+        p->failed = true;
+        return p;
+    }
     const unsigned destroy = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
     std::lock_guard<std::mutex> lock(PlannerMutex());
     p->rows = fftw_plan_many_dft_r2c(1, &ny, w, b.grid, nullptr, 1, ny, b.scratch, nullptr, 1, half, FFTW_ESTIMATE);
@@ -110,6 +116,7 @@ std::shared_ptr<OffsetCorrelation::Plans> MakePlans(int nx, int ny, int w, int r
         p->backHigh = fftw_plan_many_dft_c2r(1, &ny, rx, b.scratch + static_cast<std::size_t>(nx - rx) * half, nullptr,
                                              1, half, b.out + static_cast<std::size_t>(rx + 1) * ny, nullptr, 1, ny,
                                              destroy);
+    if (!p->rows || !p->columns || !p->backColumns || !p->backLow || (rx > 0 && !p->backHigh)) p->failed = true;
     return p;
 }
 
@@ -126,7 +133,9 @@ std::shared_ptr<const OffsetCorrelation::Plans> GetPlans(int nx, int ny, int w, 
             cache.push_front(found);
             return found;
         }
-    cache.push_front(MakePlans(nx, ny, w, rx));
+    auto made = MakePlans(nx, ny, w, rx);
+    if (made->failed) return made;
+    cache.push_front(std::move(made));
     if (cache.size() > 8) {
         evicted = std::move(cache.back());
         cache.pop_back();
@@ -161,7 +170,7 @@ double OffsetCorrelation::ErrorBound(int Nx, int Ny, double sumA, double squares
     return (1 + delta) * T + delta * M + u * (M + 1);
 }
 
-OffsetCorrelation::OffsetCorrelation(int W, int H, int Rx, int Ry) : W_(W), Rx_(Rx), Ry_(Ry) {
+OffsetCorrelation::OffsetCorrelation(int W, int H, int Rx, int Ry) : Rx_(Rx), Ry_(Ry) {
     const int nx = PaddedSize(W + Rx, false), ny = PaddedSize(H + Ry, true);
     plans_ = GetPlans(nx, ny, W, Rx);
     thread_local Buffers own;
@@ -169,6 +178,11 @@ OffsetCorrelation::OffsetCorrelation(int W, int H, int Rx, int Ry) : W_(W), Rx_(
     const std::size_t half = static_cast<std::size_t>(ny / 2 + 1);
     buffers_->Reserve(static_cast<std::size_t>(W) * ny, static_cast<std::size_t>(nx) * half,
                       static_cast<std::size_t>(2 * Rx + 1) * ny);
+    ready_ = !plans_->failed && buffers_->Allocated();
+    if (!ready_) {
+        buffers_->Free();
+        return;
+    }
     std::memset(buffers_->grid, 0, sizeof(double) * static_cast<std::size_t>(W) * ny);
     ClearScratchTail();
 }

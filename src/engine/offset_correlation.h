@@ -37,6 +37,8 @@ public:
     OffsetCorrelation(const OffsetCorrelation&) = delete;
     OffsetCorrelation& operator=(const OffsetCorrelation&) = delete;
 
+    // False when memory or plans could not be had; nothing else may be called.
+    bool Ready() const { return ready_; }
     // The input grid, all zero when handed out and after every transform.
     double* Grid();
     int Stride() const;
@@ -67,7 +69,8 @@ private:
     void Forward(double (*to)[2]);
     template <class Out>
     void Backward(bool same, Out* h, int sideX, int Dx);
-    int W_, Rx_, Ry_;
+    int Rx_, Ry_;
+    bool ready_ = false;
     std::shared_ptr<const Plans> plans_;
     Buffers* buffers_;  // the calling thread's
 };

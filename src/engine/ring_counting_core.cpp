@@ -698,6 +698,7 @@ bool CountByFft(const RingSnapshot& s, const RingOffsetTable& t, const Evaluated
     if (!exact(c1) || !exact(c2) || !exact({invalid, invalid})) return false;
 
     OffsetCorrelation corr(W, H, Rx, Ry);
+    if (!corr.Ready()) return false;
     double* grid = corr.Grid();
     const std::size_t stride = static_cast<std::size_t>(corr.Stride());
     for (int u = 0; u < W; ++u)

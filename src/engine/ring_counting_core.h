@@ -31,6 +31,12 @@
 // The partners of a block of focal columns, sorted by row, give every focal
 // cell of the block its partners as one run; when every focal point is
 // evaluated, the pattern-1 histogram is symmetric and half of it is counted.
+// Dense patterns: the same histograms are cross-correlations of grids over
+// the rectangle (evaluated points per focal cell against the partners' points
+// of either pattern and against the cells that are no partner), taken by FFT
+// (offset_correlation.h) and exact after rounding within the bound stated
+// there; the road that costs less by estimate (pairs visited against the
+// transforms' size) is taken, the pairs wherever the bound could fail.
 // Real weights (inhomogeneous statistics) are summed in one sequential
 // pass in the loop's own order (focal point, partner x, partner y, class).
 #include <cstdint>
