@@ -204,13 +204,12 @@ void OffsetCorrelation::ClearScratchTail() {
                 sizeof(fftw_complex) * static_cast<std::size_t>(p.nx - p.w) * half);
 }
 
-// The spectrum of the grid into `to`; the grid is zero again after.
+// The spectrum of the grid into `to`; the grid is kept.
 void OffsetCorrelation::Forward(fftw_complex* to) {
     const Plans& p = *plans_;
     Buffers& b = *buffers_;
     fftw_execute_dft_r2c(p.rows, b.grid, b.scratch);
     fftw_execute_dft(p.columns, b.scratch, to);
-    std::memset(b.grid, 0, sizeof(double) * static_cast<std::size_t>(p.w) * p.ny);
 }
 
 void OffsetCorrelation::TakeFocal() { Forward(buffers_->focal); }

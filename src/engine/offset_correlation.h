@@ -39,7 +39,8 @@ public:
 
     // False when memory or plans could not be had; nothing else may be called.
     bool Ready() const { return ready_; }
-    // The input grid, all zero when handed out and after every transform.
+    // The input grid, all zero when handed out; the transforms keep what it
+    // holds, so the next grid is written over it.
     double* Grid();
     int Stride() const;
     int Nx() const;

@@ -658,25 +658,29 @@ struct GridSums {
     double sum = 0, squares = 0;
 };
 
-GridSums FocalSums(const EvaluatedFocal& ef) {
-    GridSums g;
+[[gnu::noinline]] GridSums FocalSums(const EvaluatedFocal& ef) {
+    double sum = 0, squares = 0;
     for (const SlabFocal& f : ef.cells) {
         const double e = f.evaluated;
-        g.sum += e;
-        g.squares += e * e;
+        sum += e;
+        squares += e * e;
     }
-    return g;
+    return {sum, squares};
 }
 
-// Without branches: the counts are random.
-GridSums PointSums(const RingSnapshot& s, bool second) {
-    GridSums g;
+// Both patterns in one pass, without branches (the counts are random). Out of
+// line: inlined, the sums were kept in memory.
+[[gnu::noinline]] void PointSums(const RingSnapshot& s, GridSums& first, GridSums& second) {
+    double sum1 = 0, squares1 = 0, sum2 = 0, squares2 = 0;
     for (const RingPointCell& p : s.points) {
-        const double c = std::max(0, second ? p.count2 : p.count1);
-        g.sum += c;
-        g.squares += c * c;
+        const double c1 = std::max(0, p.count1), c2 = std::max(0, p.count2);
+        sum1 += c1;
+        squares1 += c1 * c1;
+        sum2 += c2;
+        squares2 += c2 * c2;
     }
-    return g;
+    first = {sum1, squares1};
+    second = {sum2, squares2};
 }
 
 // The histograms of CountByOffsets as cross-correlations of grids over the
@@ -689,7 +693,9 @@ bool CountByFft(const RingSnapshot& s, const RingOffsetTable& t, const Evaluated
     const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
     const int Rx = std::min(t.R, W - 1), Ry = std::min(t.R, H - 1);
     if (ef.points == 0) return false;
-    const GridSums e = FocalSums(ef), c1 = PointSums(s, false), c2 = PointSums(s, true);
+    const GridSums e = FocalSums(ef);
+    GridSums c1, c2;
+    PointSums(s, c1, c2);
     const double invalid = static_cast<double>(s.invalidY.size());
     const int Nx = OffsetCorrelation::PaddedSize(W + Rx, false), Ny = OffsetCorrelation::PaddedSize(H + Ry, true);
     auto exact = [&](const GridSums& b) {
@@ -711,20 +717,23 @@ bool CountByFft(const RingSnapshot& s, const RingOffsetTable& t, const Evaluated
     h1.assign(offsets, 0);
     h2.assign(offsets, 0);
     hv.assign(invalid > 0 ? offsets : 0, 0);
-    auto points = [&](bool second) {
+    // Each grid is written over the one before: every cell with points is
+    // written for either pattern, and the focal cells are among them.
+    auto points = [&](int which) {
         for (int u = 0; u < W; ++u)
             for (int i = s.pointStart[u]; i < s.pointStart[u + 1]; ++i) {
-                const int c = second ? s.points[i].count2 : s.points[i].count1;
-                grid[u * stride + (s.points[i].y - s.yLo)] = std::max(0, c);
+                const RingPointCell& p = s.points[i];
+                grid[u * stride + (p.y - s.yLo)] = which == 1 ? p.count1 : which == 2 ? std::max(0, p.count2) : 0;
             }
     };
-    if (!same) points(false);
+    if (!same) points(1);
     corr.Correlate(same, h1.data(), sideX, Rx);
     if (c2.sum > 0) {
-        points(true);
+        points(2);
         corr.Correlate(false, h2.data(), sideX, Rx);
     }
     if (invalid > 0) {
+        points(0);
         for (int u = 0; u < W; ++u)
             for (int i = s.invalidStart[u]; i < s.invalidStart[u + 1]; ++i)
                 grid[u * stride + (s.invalidY[i] - s.yLo)] = 1;
