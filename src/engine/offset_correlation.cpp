@@ -13,10 +13,8 @@
 namespace {
 
 // FFTW's planner (plans made and destroyed) runs under this lock only.
-std::mutex& PlannerMutex() {
-    static std::mutex m;
-    return m;
-}
+// Constant-initialised, so it outlives the cache of plans at exit.
+std::mutex g_planner;
 
 // Buffers kept by a thread for its next correlation up to this size; larger
 // ones are freed after use.
@@ -34,7 +32,7 @@ struct OffsetCorrelation::Plans {
     bool failed = false;  // no memory or no plan: the caller takes another road
     fftw_plan rows = nullptr, columns = nullptr, backColumns = nullptr, backLow = nullptr, backHigh = nullptr;
     ~Plans() {
-        std::lock_guard<std::mutex> lock(PlannerMutex());
+        std::lock_guard<std::mutex> lock(g_planner);
         for (fftw_plan p : {rows, columns, backColumns, backLow, backHigh})
             if (p) fftw_destroy_plan(p);
     }
@@ -105,7 +103,7 @@ std::shared_ptr<OffsetCorrelation::Plans> MakePlans(int nx, int ny, int w, int r
         return p;
     }
     const unsigned destroy = FFTW_ESTIMATE | FFTW_DESTROY_INPUT;
-    std::lock_guard<std::mutex> lock(PlannerMutex());
+    std::lock_guard<std::mutex> lock(g_planner);
     p->rows = fftw_plan_many_dft_r2c(1, &ny, w, b.grid, nullptr, 1, ny, b.scratch, nullptr, 1, half, FFTW_ESTIMATE);
     p->columns = fftw_plan_many_dft(1, &nx, half, b.scratch, nullptr, half, 1, b.focal, nullptr, 1, nx, FFTW_FORWARD,
                                     FFTW_ESTIMATE);

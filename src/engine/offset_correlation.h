@@ -8,10 +8,10 @@
 // cells beyond the grid counting 0.
 //
 // Road: real 2-D transforms (FFTW, double) of size Nx x Ny >= (W + Rx) x
-// (H + Ry), so that no wanted offset wraps round; the spectrum of a is kept
-// and multiplied with conj(A) * B for each b. The rows of a that are all zero
-// (u >= W) are not transformed, and the backward transform makes only the
-// 2 Rx + 1 rows that are read.
+// (H + Ry), so that no wanted offset wraps round; the spectrum A of a is
+// kept, and conj(A) B is transformed back for each b. The padding rows
+// (u >= W) are not transformed forward, and backward only the 2 Rx + 1 rows
+// that are read are made.
 //
 // Exactness: every h is an integer, so the result is rounded to the nearest
 // one, which is exact when the rounding error of the transforms is below 1/2.
@@ -22,11 +22,12 @@
 // the error of every entry is at most
 //   err <= M (3 delta + 4 u) (1 + O(delta sqrt N)),  M = max(|a|_1 |b|_2, |a|_2 |b|_1),
 // from |F a|_inf <= |a|_1 and |F a|_2 = sqrt(N) |a|_2 (ErrorBound has the
-// terms in full). A correlation is rounded only when the bound is at most
-// 1/4; the caller counts the pairs otherwise.
+// terms in full). Correlate rounds; the ring core calls it only where the
+// bound is at most 1/4 and counts the pairs otherwise.
 //
 // FFTW's planner is not thread-safe: the plans of a size are made once under
-// a lock and kept; transforms run on any thread, each in buffers of its own.
+// a lock and kept; transforms run on any thread, in buffers of that thread
+// (one object per thread at a time).
 #include <cstdint>
 #include <memory>
 
