@@ -1,5 +1,6 @@
 // The integer sums of the ring and circle counting core on small random
-// snapshots, every road of the core against one plain loop over the grids.
+// snapshots, every road of the core against one plain loop over the grids;
+// the FFT road's rounding bound, and the choice between it and the pairs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
