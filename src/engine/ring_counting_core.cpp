@@ -620,12 +620,13 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
 
 // Measured costs on one core, in nanoseconds: a pair of the pair road; per
 // cell and binary digit of the transform size, one transform; per cell, the
-// product of two spectra. The pair road gains about a third of a thread per
-// thread added.
+// product of two spectra. The pair road gains up to half a thread per thread
+// added (on a quiet machine; less on a busy one, where the FFT road, on one
+// thread, gains by comparison).
 constexpr double kPairNs = 0.8;
 constexpr double kTransformNs = 0.4;
 constexpr double kProductNs = 1.0;
-constexpr double kPairThreadGain = 0.35;
+constexpr double kPairThreadGain = 0.5;
 // The FFT road's buffers take about 32 bytes per cell of the transform.
 constexpr double kMaxTransformCells = 1 << 21;
 
