@@ -3,16 +3,18 @@
 // Prints the literal/fast time ratio per case, with all cores and with one.
 // Dense patterns: the counting core (the cheaper of its roads) against the
 // pair road alone and against a plain cross-correlation of the two grids by
-// FFT, with the ratios.
+// FFT, timed in turn, with the ratios.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -219,6 +221,35 @@ void CheckDense(const BenchCase& c) {
     std::printf("%s: FFT road = pair road = literal, plain cross-correlation = pair road\n", c.name);
 }
 
+// The medians of the two roads of a paired benchmark, per repetition.
+struct PairTimes {
+    double core = 0, other = 0;
+};
+std::map<std::string, std::vector<PairTimes>> g_pairs;
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void RecordPair(const std::string& name, const std::string& pair, const std::vector<double>& core,
+                const std::vector<double>& other) {
+    g_pairs[name + "/" + pair].push_back({Median(core), Median(other)});
+}
+
+// The median over the repetitions.
+PairTimes MedianPair(const std::string& name, const std::string& pair) {
+    auto it = g_pairs.find(name + "/" + pair);
+    if (it == g_pairs.end()) return {};
+    std::vector<double> core, other;
+    for (const PairTimes& t : it->second) {
+        core.push_back(t.core);
+        other.push_back(t.other);
+    }
+    return {Median(core), Median(other)};
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -277,54 +308,74 @@ int main(int argc, char** argv) {
             }
         })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
     }
-    struct DenseRoad {
-        const char* name;
-        int threads;
-        RingFftRoad fft;
-    };
-    const DenseRoad denseRoads[] = {{"core_one_core", 1, RingFftRoad::Choose},
-                                    {"core_all_cores", 0, RingFftRoad::Choose},
-                                    {"pairs_one_core", 1, RingFftRoad::Never},
-                                    {"pairs_all_cores", 0, RingFftRoad::Never}};
+    // Dense patterns: each benchmark times two roads in turn, so that both see
+    // the same load; its medians go to the table (a fixed number of
+    // iterations: one call per repetition).
     for (const BenchCase& c : kDenseCases) {
         const std::string base = c.name;
-        for (const DenseRoad& road : denseRoads)
-            benchmark::RegisterBenchmark((base + "/" + road.name).c_str(), [c, road](benchmark::State& s) {
+        struct Pair {
+            const char* name;
+            int threads;  // of the core, and of the other road when it is the pair road
+            bool yardstick;  // the other road: the plain FFT cross-correlation, else the pair road
+        };
+        for (const Pair& pair : {Pair{"one_core_against_fft_cross_correlation", 1, true},
+                                 Pair{"one_core_against_pairs", 1, false},
+                                 Pair{"all_cores_against_pairs", 0, false}})
+            benchmark::RegisterBenchmark((base + "/" + pair.name).c_str(), [c, pair](benchmark::State& s) {
                 const RingSnapshot snap = MakeSnapshot(c);
                 const RingClassRule rule = Rule(c);
-                const RingCoreOptions opt = Options(road.threads, road.fft);
+                std::optional<FftCrossCorrelation> yardstick;
+                if (pair.yardstick) yardstick.emplace(c, snap);
+                std::vector<double> core, other;
                 bool byFft = false;
+                // Blocks of evaluations, so that neither road finds its
+                // buffers evicted by the other every time.
+                constexpr int kBlock = 8;
                 for (auto _ : s) {
-                    const RingCounts r = CountRingsAndCircles(snap, rule, opt);
-                    byFft = r.byFft;
-                    benchmark::DoNotOptimize(r.area.data());
-                }
-                s.SetLabel(byFft ? "FFT road" : "pair road");
-            })->Unit(benchmark::kMillisecond)->UseRealTime();
-        // As the Monte-Carlo loop counts: 60 realisations, one per thread at a
-        // time, each on one thread.
-        for (RingFftRoad fft : {RingFftRoad::Choose, RingFftRoad::Never})
-            benchmark::RegisterBenchmark(
-                (base + (fft == RingFftRoad::Choose ? "/simulations_all_cores" : "/simulations_pairs_all_cores")).c_str(),
-                [c, fft](benchmark::State& s) {
-                    std::vector<RingSnapshot> snaps;
-                    for (unsigned seed = 0; seed < 60; ++seed) snaps.push_back(MakeSnapshot(c, 100 + seed));
-                    const RingClassRule rule = Rule(c);
-                    for (auto _ : s) {
-                        std::atomic<std::size_t> next{0};
-                        RunInParallel(HardwareThreads(), [&](int) {
-                            for (std::size_t i; (i = next.fetch_add(1)) < snaps.size();)
-                                benchmark::DoNotOptimize(CountRingsAndCircles(snaps[i], rule, Options(1, fft)));
-                        });
+                    const auto t0 = std::chrono::steady_clock::now();
+                    for (int i = 0; i < kBlock; ++i) {
+                        const RingCounts r =
+                            CountRingsAndCircles(snap, rule, Options(pair.threads, RingFftRoad::Choose));
+                        byFft = r.byFft;
+                        benchmark::DoNotOptimize(r.area.data());
                     }
-                })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        benchmark::RegisterBenchmark((base + "/fft_cross_correlation").c_str(), [c](benchmark::State& s) {
-            const RingSnapshot snap = MakeSnapshot(c);
-            FftCrossCorrelation yardstick(c, snap);
-            for (auto _ : s) benchmark::DoNotOptimize(yardstick.Run());
-        })->Unit(benchmark::kMillisecond)->UseRealTime();
+                    const auto t1 = std::chrono::steady_clock::now();
+                    for (int i = 0; i < kBlock; ++i)
+                        if (pair.yardstick)
+                            benchmark::DoNotOptimize(yardstick->Run());
+                        else
+                            benchmark::DoNotOptimize(
+                                CountRingsAndCircles(snap, rule, Options(pair.threads, RingFftRoad::Never)));
+                    const auto t2 = std::chrono::steady_clock::now();
+                    core.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / kBlock);
+                    other.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count() / kBlock);
+                }
+                RecordPair(c.name, pair.name, core, other);
+                s.SetLabel(byFft ? "core: FFT road" : "core: pair road");
+            })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(pair.threads == 1 && !pair.yardstick ? 5 : 40);
+        // As the Monte-Carlo loop counts: 60 realisations, one per thread at a
+        // time, each on one thread; the core's choice against the pair road.
+        benchmark::RegisterBenchmark((base + "/simulations_against_pairs").c_str(), [c](benchmark::State& s) {
+            std::vector<RingSnapshot> snaps;
+            for (unsigned seed = 0; seed < 60; ++seed) snaps.push_back(MakeSnapshot(c, 100 + seed));
+            const RingClassRule rule = Rule(c);
+            auto series = [&](RingFftRoad fft) {
+                const auto t0 = std::chrono::steady_clock::now();
+                std::atomic<std::size_t> next{0};
+                RunInParallel(HardwareThreads(), [&](int) {
+                    for (std::size_t i; (i = next.fetch_add(1)) < snaps.size();)
+                        benchmark::DoNotOptimize(CountRingsAndCircles(snaps[i], rule, Options(1, fft)));
+                });
+                return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                       static_cast<double>(snaps.size());
+            };
+            std::vector<double> core, other;
+            for (auto _ : s) {
+                core.push_back(series(RingFftRoad::Choose));
+                other.push_back(series(RingFftRoad::Never));
+            }
+            RecordPair(c.name, "simulations_against_pairs", core, other);
+        })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -338,23 +389,20 @@ int main(int argc, char** argv) {
         std::printf("  %-28s all cores %7.1fx   one core %6.1fx\n", c.name, it->second / all->second,
                     it->second / one->second);
     }
-    std::printf("\ndense patterns, ms per evaluation: the core on one core against the plain FFT cross-correlation,\n"
-                "and on all cores against the pair road on all cores\n");
-    std::printf("  %-22s %9s %9s %9s %10s %9s %9s %10s %9s %9s %10s\n", "case", "FFT xcorr", "one core", "ratio",
-                "pairs one", "all", "pairs all", "all/pairs", "sims all", "pairs", "ratio");
+    std::printf("\ndense patterns, ms per evaluation (medians; every pair timed in turn): the core on one core\n"
+                "against the plain FFT cross-correlation and against the pair road, on all cores against the pair\n"
+                "road, and per simulation of 60 counted in parallel against the pair road\n");
+    std::printf("  %-20s %8s %9s %7s | %8s %9s | %8s %9s %7s | %8s %9s %7s\n", "case", "one core", "FFT xcorr",
+                "ratio", "one core", "pairs", "all", "pairs all", "ratio", "sims", "pairs", "ratio");
     for (const BenchCase& c : kDenseCases) {
-        const std::string base = c.name;
-        auto at = [&](const char* road) {
-            auto it = reporter.seconds.find(base + "/" + road);
-            return it == reporter.seconds.end() ? 0.0 : it->second;
-        };
-        const double xcorr = at("fft_cross_correlation"), one = at("core_one_core"), all = at("core_all_cores"),
-                     pairsOne = at("pairs_one_core"), pairsAll = at("pairs_all_cores");
-        // Per simulation in a series of 60.
-        const double sims = at("simulations_all_cores") / 60, simsPairs = at("simulations_pairs_all_cores") / 60;
-        if (xcorr == 0 || one == 0 || all == 0 || pairsAll == 0 || simsPairs == 0) continue;
-        std::printf("  %-22s %9.3f %9.3f %8.2fx %10.3f %9.3f %9.3f %9.2fx %9.3f %9.3f %9.2fx\n", c.name, xcorr, one,
-                    one / xcorr, pairsOne, all, pairsAll, all / pairsAll, sims, simsPairs, sims / simsPairs);
+        const PairTimes x = MedianPair(c.name, "one_core_against_fft_cross_correlation"),
+                        p = MedianPair(c.name, "one_core_against_pairs"),
+                        a = MedianPair(c.name, "all_cores_against_pairs"),
+                        m = MedianPair(c.name, "simulations_against_pairs");
+        if (x.other == 0 || p.other == 0 || a.other == 0 || m.other == 0) continue;
+        std::printf("  %-20s %8.3f %9.3f %6.2fx | %8.3f %9.3f | %8.3f %9.3f %6.2fx | %8.3f %9.3f %6.2fx\n", c.name,
+                    x.core, x.other, x.core / x.other, p.core, p.other, a.core, a.other, a.core / a.other, m.core,
+                    m.other, m.core / m.other);
     }
     benchmark::Shutdown();
     return 0;
