@@ -329,30 +329,40 @@ int main(int argc, char** argv) {
                 std::vector<double> core, other;
                 bool byFft = false;
                 // Blocks of evaluations, so that neither road finds its
-                // buffers evicted by the other every time.
+                // buffers evicted by the other every time, in turns of
+                // either order.
                 constexpr int kBlock = 8;
-                for (auto _ : s) {
+                auto block = [&](bool ofCore) {
                     const auto t0 = std::chrono::steady_clock::now();
-                    for (int i = 0; i < kBlock; ++i) {
-                        const RingCounts r =
-                            CountRingsAndCircles(snap, rule, Options(pair.threads, RingFftRoad::Choose));
-                        byFft = r.byFft;
-                        benchmark::DoNotOptimize(r.area.data());
-                    }
-                    const auto t1 = std::chrono::steady_clock::now();
                     for (int i = 0; i < kBlock; ++i)
-                        if (pair.yardstick)
+                        if (ofCore) {
+                            const RingCounts r =
+                                CountRingsAndCircles(snap, rule, Options(pair.threads, RingFftRoad::Choose));
+                            byFft = r.byFft;
+                            benchmark::DoNotOptimize(r.area.data());
+                        } else if (pair.yardstick) {
                             benchmark::DoNotOptimize(yardstick->Run());
-                        else
+                        } else {
                             benchmark::DoNotOptimize(
                                 CountRingsAndCircles(snap, rule, Options(pair.threads, RingFftRoad::Never)));
-                    const auto t2 = std::chrono::steady_clock::now();
-                    core.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / kBlock);
-                    other.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count() / kBlock);
+                        }
+                    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                           kBlock;
+                };
+                bool coreFirst = true;
+                for (auto _ : s) {
+                    if (coreFirst) {
+                        core.push_back(block(true));
+                        other.push_back(block(false));
+                    } else {
+                        other.push_back(block(false));
+                        core.push_back(block(true));
+                    }
+                    coreFirst = !coreFirst;
                 }
                 RecordPair(c.name, pair.name, core, other);
                 s.SetLabel(byFft ? "core: FFT road" : "core: pair road");
-            })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(pair.threads == 1 && !pair.yardstick ? 5 : 40);
+            })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(pair.threads == 1 && !pair.yardstick ? 6 : 40);
         // As the Monte-Carlo loop counts: 60 realisations, one per thread at a
         // time, each on one thread; the core's choice against the pair road.
         benchmark::RegisterBenchmark((base + "/simulations_against_pairs").c_str(), [c](benchmark::State& s) {
@@ -370,9 +380,12 @@ int main(int argc, char** argv) {
                        static_cast<double>(snaps.size());
             };
             std::vector<double> core, other;
+            bool coreFirst = true;
             for (auto _ : s) {
-                core.push_back(series(RingFftRoad::Choose));
+                if (coreFirst) core.push_back(series(RingFftRoad::Choose));
                 other.push_back(series(RingFftRoad::Never));
+                if (!coreFirst) core.push_back(series(RingFftRoad::Choose));
+                coreFirst = !coreFirst;
             }
             RecordPair(c.name, "simulations_against_pairs", core, other);
         })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

@@ -363,14 +363,15 @@ bool EveryPointEvaluated(const RingSnapshot& s, int W) {
     return next == s.focal.size();
 }
 
-// The pair road's block width and the pairs it visits (including those of the
-// block's widening beyond R).
+// The pair road's block width, the pairs it visits (including those of the
+// block's widening beyond R) and the threads worth waking for it.
 struct PairRoadShape {
     int block = 64;
     double pairs = 0;
+    int threads = 1;
 };
 
-PairRoadShape GetPairRoadShape(const RingSnapshot& s, int R, std::size_t focalCells) {
+PairRoadShape GetPairRoadShape(const RingSnapshot& s, int R, std::size_t focalCells, const RingCoreOptions& opt) {
     const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
     PairRoadShape shape;
     // Block width: a block's partner list costs about ten pairs per entry to
@@ -381,17 +382,13 @@ PairRoadShape GetPairRoadShape(const RingSnapshot& s, int R, std::size_t focalCe
     shape.block = std::clamp(shape.block, 4, 64);
     shape.pairs = static_cast<double>(focalCells) * static_cast<double>(s.points.size() + s.invalidY.size()) *
                   (2 * R + shape.block) * (2 * R + 1) / (static_cast<double>(W) * H);
-    return shape;
-}
-
-// Threads worth waking for the pair road.
-int PairRoadThreads(const RingCoreOptions& opt, const PairRoadShape& shape, std::size_t focalCells, int W) {
     int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
     threads = std::max(1, std::min(threads, static_cast<int>(focalCells) / 16));
     const int blocks = (W + shape.block - 1) / shape.block;
     // Waking a thread and summing its histograms costs about as much as some
     // 10^5 pairs: a thread gets two blocks and 2 * 10^5 pairs at the least.
-    return std::max(1, std::min({threads, blocks / 2, static_cast<int>(shape.pairs / 2e5)}));
+    shape.threads = std::max(1, std::min({threads, blocks / 2, static_cast<int>(shape.pairs / 2e5)}));
+    return shape;
 }
 
 // The sums of the classes from the histograms by offset, read at
@@ -491,16 +488,15 @@ void FinishByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const Eval
     out.evaluatedPoints = static_cast<int>(E);
 }
 
-bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingCoreOptions& opt,
+bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const PairRoadShape& shape,
                     const EvaluatedFocal& ef, RingCounts& out) {
     const int R = t.R, side = t.side;
     const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
     const std::vector<int>& fStart = ef.start;
     const std::vector<SlabFocal>& focal = ef.cells;
-    const PairRoadShape shape = GetPairRoadShape(s, R, focal.size());
     const int block = shape.block;
     const int blocks = (W + block - 1) / block;
-    int threads = PairRoadThreads(opt, shape, focal.size(), W);
+    int threads = shape.threads;
     const int Rx = std::min(R, W - 1), Ry = std::min(R, H - 1);
     const int Dx = std::min(R + block - 1, W - 1);
     const int sideX = 2 * Dx + 1, sideY = 2 * Ry + 1;
@@ -631,7 +627,7 @@ constexpr double kPairThreadGain = 0.5;
 constexpr double kMaxTransformCells = 1 << 21;
 
 // Whether the FFT road costs less than the pair road with its threads.
-bool FftCheaper(const RingSnapshot& s, const RingOffsetTable& t, const RingCoreOptions& opt,
+bool FftCheaper(const RingSnapshot& s, const RingOffsetTable& t, const PairRoadShape& shape,
                 const EvaluatedFocal& ef, bool same) {
     const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
     const int Rx = std::min(t.R, W - 1), Ry = std::min(t.R, H - 1);
@@ -639,9 +635,7 @@ bool FftCheaper(const RingSnapshot& s, const RingOffsetTable& t, const RingCoreO
     const double Nx = OffsetCorrelation::PaddedSize(W + Rx, false), Ny = OffsetCorrelation::PaddedSize(H + Ry, true);
     const double N = Nx * Ny;
     if (N > kMaxTransformCells) return false;
-    const PairRoadShape shape = GetPairRoadShape(s, t.R, ef.cells.size());
-    const double pairCost =
-        kPairNs * shape.pairs / (1 + kPairThreadGain * (PairRoadThreads(opt, shape, ef.cells.size(), W) - 1));
+    const double pairCost = kPairNs * shape.pairs / (1 + kPairThreadGain * (shape.threads - 1));
     bool any2 = false;
     for (const RingPointCell& p : s.points) any2 = any2 || p.count2 > 0;
     const int backward = 1 + (any2 ? 1 : 0) + (s.invalidY.empty() ? 0 : 1);
@@ -756,13 +750,15 @@ RingCounts CountInteger(const RingSnapshot& s, const RingOffsetTable& t, const R
         const RingFftRoad road = opt.fft == RingFftRoad::Choose ? g_fftRoad.load() : opt.fft;
         // Every point evaluated: the focal grid is the grid of pattern 1.
         const bool same = road != RingFftRoad::Never && EveryPointEvaluated(s, W);
-        const bool fft = road == RingFftRoad::Always || (road == RingFftRoad::Choose && FftCheaper(s, t, opt, ef, same));
+        const PairRoadShape shape = GetPairRoadShape(s, t.R, ef.cells.size(), opt);
+        const bool fft =
+            road == RingFftRoad::Always || (road == RingFftRoad::Choose && FftCheaper(s, t, shape, ef, same));
         if (fft && CountByFft(s, t, ef, same, out)) {
             out.byFft = true;
             ++g_fftEvaluations;
             return out;
         }
-        if (CountByOffsets(s, t, opt, ef, out)) return out;
+        if (CountByOffsets(s, t, shape, ef, out)) return out;
     }
     std::vector<int> work;  // focal cells with evaluated points
     for (int i = 0; i < static_cast<int>(s.focal.size()); ++i)
