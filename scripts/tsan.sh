@@ -16,7 +16,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # The threads of the parallel roads, also on a machine with few cores.
 export TESSAVO_THREADS="${TESSAVO_THREADS:-4}"
 cd "$top/build-tsan"
-suites="WorkerPool|OrderedPipeline|RingCountingCore|EngineTest|MonteCarloTest|ParallelSimulationsTest"
+suites="WorkerPool|OrderedPipeline|RingCountingCore|EngineTest|MonteCarloTest|ParallelSimulationsTest|DenseSimulationsTest"
 suites+="|ShapePipelineTest|CorrelationTest|PermutationTest|CorrelationRunTest|CorrelationFftTest|CorrelationFftWindowTest"
 suites+="|DistanceMapGridTest|RunningMeanGridTest|HomogeneityWindowValuesTest"
 ctest --output-on-failure -j "$jobs" --timeout 900 -R "^($suites)\."

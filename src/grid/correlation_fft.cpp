@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 
+#include "engine/offset_correlation.h"
 #include "engine/worker_pool.h"
 #include "grid/spatial_correlation.h"
 #include "platform/pascal.h"
@@ -26,10 +27,7 @@ constexpr long long kMaxTransform = 1LL << 21;
 constexpr long long kMaxStored = 32LL << 20;
 
 // FFTW's planner is not thread-safe; execution with new arrays is.
-std::mutex& PlannerLock() {
-    static std::mutex lock;
-    return lock;
-}
+std::mutex& PlannerLock() { return FftwPlannerLock(); }
 
 // The smallest size >= n whose prime factors are 2, 3, 5 and 7.
 int SmoothSize(int n) {
