@@ -196,12 +196,15 @@ public:
     // The chosen file: its name, prefixed by the directory unless that is ".".
     std::string FileName() const;
     void Refresh();
+    // Files of the folder that match the mask but are not listed (refreshes).
+    void SetLeftOut(std::function<bool(const std::string&)> leftOut);
     // A user's choice of an entry: selects it, then fires the change handler.
     void UserSelect(int index);
     bool UserSelect(const std::string& name);
 
 private:
     std::string mask_;
+    std::function<bool(const std::string&)> leftOut_;
     std::string directory_ = ".";
     std::vector<std::string> items_;
     int itemIndex_ = -1;

@@ -2,6 +2,7 @@
 
 #include "model/app.h"
 #include "model/form1_geometry.h"
+#include "runs/work_files.h"
 
 TForm1::TForm1(App& a, Hooks& hooks)
     : Form("Form1", "Tessavo - spatial point pattern analysis", hooks), app(a), st(a.st) {
@@ -30,6 +31,8 @@ TForm1::TForm1(App& a, Hooks& hooks)
     Chart2.LeftAxis.title = "Cluster size";
     Chart2.BottomAxis.title = "Cluster number";
     BindHandlers();
+    // The data-file list offers the user's files, not the program's own.
+    FileListBox1.SetLeftOut(IsProgramWorkFile);
     for (Control* c : AllControls())
         if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();
 }
