@@ -414,6 +414,8 @@ TEST_F(LayoutTest, EveryModeAUserReachesIsLaidOutCleanly) {
         {"rectangle", [&] { f.RadioButtonall.UserClick(); }},
         {"homogeneity test", [&] { f.RadioButtonHom.UserClick(); }},
         {"running mean", [&] { f.RadioButtonRunningMean.UserClick(); }},
+        {"several variables", [&] { f.RadioButtonSpecial.UserClick(); }},
+        {"one map", [&] { f.RadioButtonNormal.UserClick(); }},
         {"autocorrelation", [&] { f.RadioButtonAutocorrelation.UserClick(); }},
         {"back to point pattern", [&] { f.RadioButtonPointPattern.UserClick(); }},
     };

@@ -56,9 +56,11 @@ void ArrangePanelMethod(TForm1& f) {
     if (!f.RadioButtonAutocorrelation.Checked()) f.Label2.Show();
 }
 
-// The running mean's radius panel, below the method rows and their headline.
+// The running mean's radius panel, below the method rows and their headline,
+// high enough for the panel of several variables at its foot.
 void PlaceRMeanRange(TForm1& f, bool small) {
-    f.PanelRMeanRange.SetBounds(1, small ? 379 : 409, f.PanelRMeanRange.Width(), 117);
+    f.PanelRMeanRange.SetBounds(1, small ? 379 : 409, f.PanelRMeanRange.Width(),
+                                std::max(117, f.PanelSpecial.Top() + f.PanelSpecial.Height() + 1));
 }
 
 // The ending that both layouts share.
