@@ -21,8 +21,10 @@ constexpr Color kCellBoth{255, 150, 0};
 constexpr Color kCellEmpty{235, 235, 235};
 constexpr Color kNoData{20, 20, 20};
 constexpr Color kRidge{150, 150, 150};
+constexpr Color kShapeCell{255, 255, 255};
 
-enum CellState { kInside = 0, kOutside = 1, kNoValue = 2 };
+// kShape: a cell of the shape of the distance map, in a colour of its own.
+enum CellState { kInside = 0, kOutside = 1, kNoValue = 2, kShape = 3 };
 
 struct CellPaint {
     double value = 0;
@@ -52,6 +54,30 @@ CountRange QuorbelRanges(State& st) {
 
 double Scaled(double v, double lo, double hi) { return hi - lo > 0 ? (v - lo) / (hi - lo) : v - lo; }
 
+// The colour scale over the cells that it paints (state kInside), whose
+// values the paint holds unscaled; the values become 0..1. No such cell:
+// the range 0..0.
+struct ValueRange {
+    double lo = 0, hi = 0;
+};
+ValueRange ScaleOverPaintedCells(std::vector<CellPaint>& paint) {
+    ValueRange r{1e300, -1e300};
+    for (const CellPaint& cp : paint)
+        if (cp.state == kInside) {
+            r.lo = std::min(r.lo, cp.value);
+            r.hi = std::max(r.hi, cp.value);
+        }
+    if (r.lo > r.hi) r = {0, 0};
+    for (CellPaint& cp : paint) cp.value = Scaled(cp.value, r.lo, r.hi);
+    return r;
+}
+
+// The colour strip reads in the values of its ends.
+void LabelColourStrip(TForm1& form, double lo, double hi) {
+    form.Label9.SetCaption(ColourScaleLabel(hi));
+    form.Label10.SetCaption(ColourScaleLabel(lo));
+}
+
 // Value of a pattern cell: 1 for pattern 1, 0.5 for pattern 2, else 0.
 double PatternValue(const Grid3<int>& g, int x, int y) {
     if (At(g, 0, x, y) >= 1) return 1;
@@ -68,7 +94,7 @@ int PatternState(const State& st, int x, int y) {
 // variable, a value that a palette does not cover keeps the previous colour.
 struct Colouring {
     int palette;
-    bool mapMode;                    // state 2 is the no-data grey
+    bool mapMode;                    // state 2 is the no-data grey (else black)
     const Grid3<int>* patterns;      // pattern colours from this grid, or none
     bool quorbel;
     CountRange ranges;
@@ -85,6 +111,8 @@ std::vector<Color> CellColours(const State& st, const Colouring& how, const std:
                 ValueToColor(how.palette, colour, cp.value);
             else if (cp.state == kNoValue && how.mapMode)
                 colour = kNoData;
+            else if (cp.state == kShape)
+                colour = kShapeCell;
             else
                 colour = colors::Black;
             if (how.patterns && cp.state == kInside) {
@@ -324,6 +352,7 @@ void DrawGridMap(TForm1& form, int palette) {
     if (st.AnalysisMode != "pp") {
         form.PanelMirrow.Show();
         form.PanelColor.Show();
+        if (!patternMode && st.DataMin <= st.DataMax) LabelColourStrip(form, st.DataMin, st.DataMax);
     } else if (form.RadioButtonStandard.Checked()) {
         form.PanelMirrow.Show();
     }
@@ -407,16 +436,39 @@ void DrawIndexMap(TForm1& form, int palette) {
                 } else if (mode == "pp") {
                     cp.value = PatternValue(st.PatternGridCopy, x, y);
                     cp.state = PatternState(st, x, y);
-                } else {  // "map", "dist", "clust"
+                } else if (mode == "dist") {
+                    // The shape in its own colour; no data and the cells
+                    // outside in the colour of no data.
+                    const double v = At(st.CellData, 1, x, y);
+                    cp.value = cell;
+                    if (v > 0)
+                        cp.state = kShape;
+                    else if (v == -9999)
+                        cp.state = kNoValue;
+                    else if (At(st.CellData, 0, x, y) < 0 || cell < 0)
+                        cp.state = kOutside;
+                } else if (mode == "map" && !fitSurface) {
+                    cp.value = cell;
+                    if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+                    if (cell == -9999) cp.state = kNoValue;
+                } else {  // "clust", the error surface of the fit
                     cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
                     if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
                     if (mode == "map" && cell == -9999) cp.state = kNoValue;
-                    if (mode == "dist") cp.state = At(st.CellData, 1, x, y) != 0 ? kOutside : kInside;
                 }
             }
+        // The running mean and the distances: the scale spans the cells with
+        // data (not the 0 of the cells outside or the -1 of the distances).
+        if ((mode == "map" && !fitSurface) || mode == "dist") {
+            const ValueRange r = ScaleOverPaintedCells(paint);
+            LabelColourStrip(form, r.lo, r.hi);
+        } else if (mode == "corr" && st.DataMin <= st.DataMax) {
+            LabelColourStrip(form, st.DataMin, st.DataMax);
+        }
 
         // 5. Colours, then the error surface of the cluster fit.
-        const Colouring how{palette, mode == "map", mode == "pp" ? &st.PatternGrid : nullptr, quorbel, ranges};
+        const Colouring how{palette, mode == "map" || mode == "dist", mode == "pp" ? &st.PatternGrid : nullptr, quorbel,
+                            ranges};
         std::vector<Color> colours = CellColours(st, how, paint);
         if (fitSurface) {
             auto cellColour = [&](int x, int y) -> Color* {
