@@ -81,4 +81,33 @@ TEST_F(ValueMapsTest, RunningMeanScaleSpansTheCellsWithDataAndTheLegendNamesItsE
     EXPECT_EQ(Cell(f().OriginalMap, 3, 2), kMagenta);
 }
 
+// The intensity view of a list in a grid draws the points in the colours of
+// the legend beside it: pattern 1 as its swatch, pattern 2 and both as theirs.
+TEST_F(ValueMapsTest, IntensityViewDrawsThePointsAsTheLegendSays) {
+    WriteFile("pts.dat", "1 10 1 10 3\n2 2 1 0\n5 5 0 1\n8 8 1 1\n");
+    std::string intensity = "1 10 1 10 100 1.0000\n";
+    for (int x = 1; x <= 10; ++x)
+        for (int y = 1; y <= 10; ++y) intensity += std::to_string(x) + " " + std::to_string(y) + " 1 0.5\n";
+    WriteFile("pts.int", intensity);
+    Choose("pts.dat");
+    f().RadioButtonList.UserClick();
+    f().RadioButtonMultiple.UserClick();
+    f().ButtonStart.UserClick();
+    f().CheckBoxConfidence.UserClick();
+    f().CheckBoxMHeterogeneity.UserClick();
+    f().CheckBoxIntFile.UserClick();
+    f().FileListBox4.Refresh();
+    ASSERT_TRUE(f().FileListBox4.UserSelect("pts.int"));
+    script.log.clear();
+    f().ButtonOKfromfile.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_NE(script.log[0].text.find("first-order intensity"), std::string::npos) << script.log[0].text;
+    ASSERT_TRUE(f().PanelLegendePP.Showing());
+    // Five pixels a cell: the centre of cell (x, y) is pixel 5x - 3.
+    const Bitmap& view = f().MapIndex.Picture();
+    EXPECT_EQ(view.Pixel(7, 7), f().Shape3.BrushColor()) << f().Label33.Caption();
+    EXPECT_EQ(view.Pixel(22, 22), f().Shape2.BrushColor()) << f().Label34.Caption();
+    EXPECT_EQ(view.Pixel(37, 37), f().Shape4.BrushColor()) << f().Label35.Caption();
+}
+
 }  // namespace

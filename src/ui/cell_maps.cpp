@@ -490,14 +490,21 @@ void DrawIndexMap(TForm1& form, int palette) {
         if (homInhom && !form.RadioButtonMatrix.Checked()) {
             Canvas& cv = map.Canvas();
             const double r = std::max(7 * st.PointSizeScale, 2.0);
-            for (int x = 1; x <= nx; ++x)
-                for (int y = 1; y <= ny; ++y) {
-                    const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
-                    if (q1 < 1 && q2 < 1) continue;
-                    const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
-                    CountCircles(cv, (x - 0.5) * m, (y - 0.5) * m, q1, q2, r1, r2, colors::Black, colors::Green,
-                                 colors::Black);
-                }
+            // The colours of the point maps and their legend, the circles on
+            // white rings (all rings first) so that they show on every colour
+            // of the scale.
+            for (const bool rings : {true, false})
+                for (int x = 1; x <= nx; ++x)
+                    for (int y = 1; y <= ny; ++y) {
+                        const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+                        if (q1 < 1 && q2 < 1) continue;
+                        const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
+                        const double cx = (x - 0.5) * m, cy = (y - 0.5) * m;
+                        if (rings)
+                            FilledCircle(cv, cx, cy, r + 1, colors::White);
+                        else
+                            CountCircles(cv, cx, cy, q1, q2, r1, r2, colors::Red, colors::Green, colors::Black);
+                    }
         }
     }
 
