@@ -377,22 +377,23 @@ TEST_F(CheckLayoutTest, ZeroSize) {
 TEST_F(CheckLayoutTest, OverlapOfSiblings) {
     b.SetLeft(40);
     ASSERT_EQ(CheckLayout(form).size(), 1u);
-    EXPECT_NE(CheckLayout(form)[0].find("overlap"), std::string::npos);
+    EXPECT_EQ(CheckLayout(form)[0], "A (0,0 50x20) covered by B (40,0 50x20)") << "in their parent's coordinates";
     b.SetLeft(48);  // borders touching by 2 pixels
     EXPECT_TRUE(CheckLayout(form).empty());
 }
 
-TEST_F(CheckLayoutTest, FloatingOverlayOnTopMayOverlap) {
+// A panel that opens later lies on what it overlaps: the controls of a
+// container, not its free room.
+TEST_F(CheckLayoutTest, ALaterPanelMayLieOnlyOnTheFreeRoomOfAContainer) {
     Panel over{form, &form, "PanelCluster", "", 0};  // later in the order: drawn on top
-    over.SetBounds(0, 0, 100, 100);
+    over.SetBounds(150, 50, 100, 100);                // on the panel's free room
     EXPECT_TRUE(CheckLayout(form).empty());
-}
-
-TEST_F(CheckLayoutTest, FloatingOverlayCoveredByALaterControlIsReported) {
-    Panel over{form, &form, "PanelCluster", "", 0};
-    over.SetBounds(220, 10, 60, 60);
+    over.SetBounds(100, 15, 100, 100);  // now on B
+    ASSERT_EQ(CheckLayout(form).size(), 1u);
+    EXPECT_EQ(CheckLayout(form)[0], "B (70,10 50x20) covered by PanelCluster (100,15 100x100)");
     Button later{form, &form, "Later", "x", 0};
     later.SetBounds(230, 20, 20, 20);
+    over.SetBounds(220, 10, 60, 60);  // an opened panel covered by a control after it
     EXPECT_EQ(CheckLayout(form).size(), 1u);
 }
 
@@ -441,8 +442,8 @@ TEST_F(ScreenChangeWithResultsTest, MapsAndChartsTakeTheNewScreen) {
     const Bitmap large = f().OriginalMap.Picture();
     for (bool small : {true, false}) {
         (small ? f().RadioButtonSmallScreen : f().RadioButtonLargeScreen).UserClick();
-        const int side = small ? 290 : 400;
-        EXPECT_EQ(st().MapSizePx, side);
+        const int mapSize = small ? 290 : 400, side = mapSize - 20;  // the row below holds the map buttons
+        EXPECT_EQ(st().MapSizePx, mapSize);
         const Image& map = f().OriginalMap;
         EXPECT_EQ(map.Width(), side);
         EXPECT_EQ(map.Height(), side);
@@ -453,7 +454,7 @@ TEST_F(ScreenChangeWithResultsTest, MapsAndChartsTakeTheNewScreen) {
             EXPECT_LE(chart->Left() + chart->Width(), f().PanelMaps.Width()) << chart->Name();
             EXPECT_LE(chart->Top() + chart->Height(), f().PanelMaps.Height()) << chart->Name();
         }
-        EXPECT_EQ(f().PlotCorrelation.Width(), side) << "2 x map side - map width";
+        EXPECT_EQ(f().PlotCorrelation.Width(), mapSize + 20) << "2 x map size - map width";
     }
     EXPECT_EQ(f().OriginalMap.Picture(), large) << "a stretched map keeps its picture";
 }

@@ -189,8 +189,6 @@ void ScoreMap(TForm1& f) {
     st.GridNX = st.GridNY = 100;
     f.PlotCorrelation.Hide();
     f.PlotCrossCorr.Hide();
-    f.OriginalMap.SetWidth(f.PanelCluster.Width());
-    f.OriginalMap.SetHeight(f.PanelCluster.Height());
     f.PanelMethodHomTest.Hide();
     f.MapIndex.SetShowHint(true);
     const std::string t = FormatReal(accept, 4, 3);

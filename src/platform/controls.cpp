@@ -459,5 +459,13 @@ void Form::UserAction(const std::function<void()>& action) {
         --actionDepth_;
         throw;
     }
+    if (AfterUserAction) {
+        try {
+            AfterUserAction();
+        } catch (...) {
+            --actionDepth_;
+            throw;
+        }
+    }
     --actionDepth_;
 }

@@ -386,6 +386,8 @@ public:
 
     // Runs a user action: a failure ends the action with a message box.
     void UserAction(const std::function<void()>& action);
+    // Runs after every outermost user action, also one that ended in a message.
+    std::function<void()> AfterUserAction;
     // Shows a message box through the hooks.
     int MessageBox(const std::string& text, const std::string& caption, int buttons = MB_OK);
     // One turn of the message loop, when the surroundings give one.

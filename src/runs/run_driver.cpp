@@ -336,6 +336,15 @@ void RunCorrelationBlock(TForm1& f) {
     f.FileListBoxExample.Refresh();
 }
 
+// The maps, curves and their buttons and legends of the data read before.
+void HideResultsOfEarlierData(TForm1& f) {
+    for (Control* c : std::initializer_list<Control*>{
+             &f.OriginalMap, &f.MapIndex, &f.PlotCorrelation, &f.PlotCrossCorr, &f.ButtonSaveMap, &f.ButtonSaveIndex,
+             &f.ButtonChangeGrid, &f.ButtonSaveResultsPP, &f.PanelZoom, &f.PanelLegendePP, &f.PanelColor,
+             &f.PanelMirrow, &f.Progress})
+        c->Hide();
+}
+
 void RunMapBlock(TForm1& f) {
     State& st = f.st;
     f.PlotCorrelation.Hide();
@@ -490,9 +499,20 @@ void CalculateIndex(TForm1& f) {
         }
     } catch (const ActionStopped&) {
         // The block ended after its message; the end of the run follows.
+    } catch (const FileError& e) {
+        // A data file that cannot be read: the results on screen are those of
+        // the file before. The button of the examples stays offered.
+        if (e.file == f.st.DataFileName) HideResultsOfEarlierData(f);
+        f.ButtonExample.Show();
+        throw;
+    } catch (...) {
+        f.ButtonExample.Show();
+        throw;
     }
 
     f.st.PreviousDataMode = f.st.DataMode;
     f.ButtonExample.Show();
+    // The bar of a finished run shows nothing more.
+    if (f.st.AnalysisMode == "pp") f.Progress.Hide();
     workFiles.Finish();
 }

@@ -258,12 +258,6 @@ void SetPatternCellPicture(Image& map, State& st, int code) {
 
 int OrientationCode(const State& st) { return st.MapOrientation >= 1 && st.MapOrientation <= 8 ? st.MapOrientation : 1; }
 
-void ShowSaveButton(Button& b, int top, int left) {
-    b.SetTop(top);
-    b.SetLeft(left);
-    b.Show();
-}
-
 }  // namespace
 
 void DrawGridMap(TForm1& form, int palette) {
@@ -272,11 +266,12 @@ void DrawGridMap(TForm1& form, int palette) {
     if (nx <= 0 || ny <= 0) return;
     Image& map = form.OriginalMap;
 
-    // 1. No zoom on cell maps.
+    // 1. No zoom on cell maps, nor the grid and the legend of point maps.
     for (Control* c : std::initializer_list<Control*>{&form.PanelZoom, &form.TrackBarZoom, &form.TrackBarPosx,
                                                       &form.TrackBarPosy, &form.Label132, &form.Label135,
-                                                      &form.Label136})
+                                                      &form.Label136, &form.ButtonChangeGrid, &form.PanelLegendePP})
         c->Hide();
+    map.Show();
     const bool quorbel = QuorbelMap(st);
     CountRange ranges;
     if (quorbel) {
@@ -284,9 +279,11 @@ void DrawGridMap(TForm1& form, int palette) {
         ranges = QuorbelRanges(st);
     }
 
-    // 2./3. The picture is replaced by the cell bitmap below; here the size.
+    // 2./3. The picture is replaced by the cell bitmap below; here the size,
+    // in the square of the point maps (MapSizePx - 20) that leaves the row
+    // below the maps to their buttons.
     map.SetStretch(true);
-    const int ms = st.MapSizePx;
+    const int ms = st.MapSizePx - 20;
     const int code = OrientationCode(st);
     int w, h;
     st.MapArrangement = "neben";
@@ -356,7 +353,8 @@ void DrawGridMap(TForm1& form, int palette) {
     } else if (form.RadioButtonStandard.Checked()) {
         form.PanelMirrow.Show();
     }
-    ShowSaveButton(form.ButtonSaveMap, ButtonTop(h, 20, 37), w - 70);
+    form.ButtonSaveMap.Show();
+    PlaceMapButtons(form);
 }
 
 std::string ColourScaleLabel(double v) {
@@ -398,13 +396,22 @@ void DrawIndexMap(TForm1& form, int palette) {
         if (nx < ny) w = static_cast<int>(Trunc(static_cast<double>(w) * nx / ny));
     }
     const bool fitSurface = form.PanelCluster.Visible() && mode != "hom";
-    if (fitSurface) h -= 84;
-    map.SetWidth(w);
-    map.SetHeight(h);
-    if (code % 2 == 1)
-        PlaceSecondMap(form, nx, ny);
-    else
-        PlaceSecondMap(form, ny, nx);
+    if (fitSurface) {
+        // The score map beside the fit panel, 84 pixels lower than the panel,
+        // inside the maps panel and above its row of buttons.
+        const Control& panel = form.PanelCluster;
+        const int left = panel.Left() + panel.Width() - form.PanelMaps.Left() + (st.ScreenSize == "small" ? 4 : 10);
+        const int top = form.OriginalMap.Top();
+        map.SetBounds(left, top, std::max(1, std::min(panel.Width(), form.PanelMaps.Width() - 2 - left)),
+                      std::max(1, std::min(panel.Height() - 84, MapRowTop(form) - 1 - top)));
+    } else {
+        map.SetWidth(w);
+        map.SetHeight(h);
+        if (code % 2 == 1)
+            PlaceSecondMap(form, nx, ny);
+        else
+            PlaceSecondMap(form, ny, nx);
+    }
 
     // 3. Hint.
     if (homInhom) {
@@ -509,7 +516,8 @@ void DrawIndexMap(TForm1& form, int palette) {
     }
 
     // 7. Save button and panels.
-    ShowSaveButton(form.ButtonSaveIndex, map.Top() + map.Height() - 25, map.Left() + map.Width() - 70);
+    form.ButtonSaveIndex.Show();
+    PlaceMapButtons(form);
     if (mode == "pp") {
         if (form.RadioButtonStandard.Checked()) form.PanelMirrow.Show();
     } else {

@@ -14,6 +14,7 @@
 
 #include "model/app.h"
 #include "model/form1_geometry.h"
+#include "ui/map_drawing.h"
 #include "ui/map_drawing_detail.h"
 
 namespace {
@@ -70,8 +71,9 @@ void FinishLayout(TForm1& f, bool small) {
         f.PanelMethod.Hide();
         f.PanelHom.Show();
         f.CheckBoxIntFile.Show();
-    } else {
-        f.PanelHom.Hide();
+    } else if (f.PanelHom.Visible()) {
+        f.PanelHom.Hide();  // the heterogeneous Poisson settings give the method panel its place back
+        if (!f.RadioButtonDist.Checked()) f.PanelMethod.Show();
     }
     if (f.RadioButtonRunningMean.Checked()) {
         PlaceRMeanRange(f, small);
@@ -86,6 +88,7 @@ void FinishLayout(TForm1& f, bool small) {
     f.PanelHom.SetLeft(f.PanelMethod.Left());
     f.PanelHom.SetTop(f.PanelMethod.Top());
     ArrangePanelMethod(f);
+    PlaceMapButtons(f);
 }
 
 // On a change of screen size the maps and charts take the layout's size and
@@ -122,16 +125,17 @@ struct DrawnMaps {
 };
 DrawnMaps MapsAsDrawn(const TForm1& f) { return {f.OriginalMap.GetBounds(), f.MapIndex.GetBounds(), f.st.MapSizePx}; }
 
-void PlaceMapsForScreen(TForm1& f, int side, int gap, const DrawnMaps& before) {
+void PlaceMapsForScreen(TForm1& f, int mapSizePx, int gap, const DrawnMaps& before) {
     const Bounds drawn[2] = {before.original, before.index};
-    const int oldSide = before.side;
+    const int oldSide = before.side - 20;
+    const int side = mapSizePx - 20;  // the maps' square, above the row of their buttons
     f.OriginalMap.SetWidth(side);
     f.OriginalMap.SetHeight(side);
     f.MapIndex.SetBounds(f.OriginalMap.Left() + side + gap, f.OriginalMap.Top(), side, side);
     // Maps on screen keep their shape and their whole picture: their sides scale
     // with the map size of the screen, and the second map goes beside or below
     // the first as the drawers put it, until the next drawing.
-    if (!f.OriginalMap.Picture().Empty() && oldSide > 20 && f.st.GridNX > 0 && f.st.GridNY > 0) {
+    if (!f.OriginalMap.Picture().Empty() && oldSide > 0 && f.st.GridNX > 0 && f.st.GridNY > 0) {
         const double k = static_cast<double>(side) / oldSide;
         const int left = f.OriginalMap.Left(), top = f.OriginalMap.Top();  // the layout's place
         Image* maps[2] = {&f.OriginalMap, &f.MapIndex};
@@ -153,14 +157,6 @@ void PlaceMapsForScreen(TForm1& f, int side, int gap, const DrawnMaps& before) {
     f.PlotCorrelation.SetTop(f.OriginalMap.Top());
     f.PlotCrossCorr.SetBounds(chartLeft, f.PlotCorrelation.Top() + f.PlotCorrelation.Height() + 5,
                               f.PlotCorrelation.Width(), f.PlotCorrelation.Height());
-    // The buttons drawn over the maps, as for a square pattern map (side - 20).
-    const int map = side - 20;
-    f.ButtonSaveMap.SetLeft(map - 70);
-    f.ButtonSaveMap.SetTop(map - 20);
-    f.ButtonChangeGrid.SetLeft(map - 70);
-    f.ButtonChangeGrid.SetTop(map - 37);
-    f.ButtonSaveIndex.SetLeft(f.MapIndex.Left() + side - 70);
-    f.ButtonSaveIndex.SetTop(f.MapIndex.Top() + side - 25);
 }
 
 // The groups of PanelCluster that the fixed list does not place take the place of
@@ -198,8 +194,8 @@ void SetSmallScreenLayout(TForm1& f) {
     // Small screen (800 x 600): the table, then the places taken from other controls.
     ApplyLayoutTable(f, true, newScreen);
     if (newScreen) {
-        f.OriginalMap.SetWidth(290);  // own: the map side of the small screen, before MapIndex takes it
-        f.OriginalMap.SetHeight(290);
+        f.OriginalMap.SetWidth(270);  // own: the maps' square of the small screen, before MapIndex takes it
+        f.OriginalMap.SetHeight(270);
     }
     f.MapIndex.SetBounds(f.OriginalMap.Left() + f.OriginalMap.Width() + 4, 2, f.OriginalMap.Width(),
                          f.OriginalMap.Height());  // own: its left, beside the map as the drawers put it
@@ -262,8 +258,8 @@ void SetLargeScreenLayout(TForm1& f) {
     // Large screen (1024 x 768): the table, then the places taken from other controls.
     ApplyLayoutTable(f, false, newScreen);
     if (newScreen) {
-        f.OriginalMap.SetWidth(400);  // own: the map side of the large screen, before MapIndex takes it
-        f.OriginalMap.SetHeight(400);
+        f.OriginalMap.SetWidth(380);  // own: the maps' square of the large screen, before MapIndex takes it
+        f.OriginalMap.SetHeight(380);
     }
     f.MapIndex.SetWidth(f.OriginalMap.Width());
     f.MapIndex.SetLeft(f.OriginalMap.Left() + f.OriginalMap.Width() + 10);
