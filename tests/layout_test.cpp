@@ -120,18 +120,19 @@ TEST_F(LayoutTest, SmallLayoutTable) {
     EXPECT_EQ(f.PanelMirrow.Top(), 315);
     EXPECT_EQ(f.PanelMirrow.Left(), 375);
     EXPECT_EQ(f.PanelMirrow.Width(), 185);
-    EXPECT_EQ(f.PanelPoisson.Left(), 375);
-    EXPECT_EQ(f.PanelPoisson.Top(), 376);
+    // The Poisson quantities below the colour scale (not on the point-map
+    // legend, whose place they shared), the patch sizes and the count range
+    // of the homogeneity test below the maps.
+    EXPECT_EQ(f.PanelPoisson.Left(), f.PanelColor.Left());
+    EXPECT_EQ(f.PanelPoisson.Top(), f.PanelColor.Top() + f.PanelColor.Height() + 2);
     EXPECT_EQ(f.PanelPoisson.Width(), 185);
     EXPECT_EQ(f.PanelLegendePP.Left(), 375);
     EXPECT_EQ(f.PanelLegendePP.Top(), 376);
     EXPECT_EQ(f.PanelLegendePP.Width(), 185);
     EXPECT_EQ(f.PanelRadmax.Top(), 220);
     EXPECT_EQ(f.PanelSaveMap.Top(), 267);
-    EXPECT_EQ(f.PanelDefinePatch.Left(), 272);
-    EXPECT_EQ(f.PanelDefinePatch.Top(), 288);
-    EXPECT_EQ(f.PanelHomGiveRange.Top(), 50);
-    EXPECT_EQ(f.PanelHomGiveRange.Left(), 500);
+    EXPECT_GE(f.PanelDefinePatch.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());
+    EXPECT_GE(f.PanelHomGiveRange.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());
     EXPECT_EQ(f.PanelCluster.GetBounds(), B(f.PanelMaps.Left() + 2, 2, 333, 314));
     EXPECT_EQ(f.ChartCluster_g.GetBounds(), B(4, 17, 160, 100));
     EXPECT_EQ(f.ChartCluster_L.Top(), 117);
@@ -213,10 +214,8 @@ TEST_F(LayoutTest, LargeLayoutTable) {
     EXPECT_EQ(f.PanelLegendePP.Width(), 189);
     EXPECT_EQ(f.PanelRadmax.Top(), 360);
     EXPECT_EQ(f.PanelSaveMap.Top(), 272);
-    EXPECT_EQ(f.PanelDefinePatch.Left(), 272);
-    EXPECT_EQ(f.PanelDefinePatch.Top(), 288);
-    EXPECT_EQ(f.PanelHomGiveRange.Top(), 200);
-    EXPECT_EQ(f.PanelHomGiveRange.Left(), 500);
+    EXPECT_GE(f.PanelDefinePatch.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());  // below the maps
+    EXPECT_GE(f.PanelHomGiveRange.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());
     EXPECT_EQ(f.PanelQuillon.Top(), 56);
     EXPECT_EQ(f.PanelQuillon.Left(), 200);
     EXPECT_EQ(f.PanelCluster.GetBounds(), B(195, 45, 400, 400));

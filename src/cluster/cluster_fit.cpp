@@ -112,9 +112,7 @@ const char* kMoreThan2 = "Attention: the fitted no parents > points of pattern 2
 void RidgeChart(TForm1& f) {
     State& st = f.st;
     ClusterFitState& fit = st.Fit;
-    f.Panel6.SetLeft(600);
-    f.Panel6.SetTop(364);
-    f.Panel6.Show();
+    f.Panel6.Show();  // where the layout puts it, clear of the null-model panel
     const double c = fit.BestSigma * fit.BestSigma * fit.BestRoh;
     double e[101] = {};
     for (int i = 1; i <= 100; ++i) {

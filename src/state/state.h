@@ -265,12 +265,12 @@ struct State {
     RunFiles WorkFiles;
 
     // The results (maps, charts and their buttons) that a panel opened in
-    // their place hid, by control name, and which of the two maps showed then:
-    // given back when the panel closes.
+    // their place hid, by control name, and whether the second map and the
+    // colour scale showed then: given back when the panel closes.
     struct PanelCover {
         std::string panel;
         std::vector<std::string> hidden;
-        bool indexShown = false;
+        bool indexShown = false, colourShown = false;
     };
     std::vector<PanelCover> PanelCovers;
 

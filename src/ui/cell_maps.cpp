@@ -521,7 +521,7 @@ void DrawIndexMap(TForm1& form, int palette) {
     if (mode == "pp") {
         if (form.RadioButtonStandard.Checked()) form.PanelMirrow.Show();
     } else {
-        form.PanelMirrow.Show();
+        if (!fitSurface) form.PanelMirrow.Show();  // a score map has no orientation to choose
         form.PanelColor.Show();
     }
     // The homogeneity test's strip reads in the values its colours stand for.

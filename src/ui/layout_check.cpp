@@ -38,14 +38,17 @@ void CheckCovered(const Control& under, const Bounds& u, const Control& over, co
     if (!Overlap(u, o)) return;
     // An image without a picture shows nothing that could be covered.
     if (under.Kind() == ControlKind::Image && static_cast<const Image&>(under).Picture().Empty()) return;
-    bool holds = false;
-    for (const Control* c : under.Children()) {
-        if (!c->Visible()) continue;
-        holds = true;
-        const Bounds& b = c->GetBounds();
-        CheckCovered(*c, Bounds{u.left + b.left, u.top + b.top, b.width, b.height}, over, o, out);
+    // A panel or group box is the controls it shows; one whose controls all
+    // hide is free room. A chart is its plot, whatever it holds.
+    if (!under.Children().empty() && under.Kind() != ControlKind::Chart) {
+        for (const Control* c : under.Children()) {
+            if (!c->Visible()) continue;
+            const Bounds& b = c->GetBounds();
+            CheckCovered(*c, Bounds{u.left + b.left, u.top + b.top, b.width, b.height}, over, o, out);
+        }
+        return;
     }
-    if (!holds) out.push_back(under.Name() + " " + Rect(u) + " covered by " + over.Name() + " " + Rect(o));
+    out.push_back(under.Name() + " " + Rect(u) + " covered by " + over.Name() + " " + Rect(o));
 }
 
 void CheckChildren(const Control& parent, int width, int height, std::vector<std::string>& out) {

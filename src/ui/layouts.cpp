@@ -64,6 +64,138 @@ void PlaceRMeanRange(TForm1& f, bool small) {
                                 std::max(117, f.PanelSpecial.Top() + f.PanelSpecial.Height() + 1));
 }
 
+}  // namespace
+
+void PlaceResultsNameBox(TForm1& f) {
+    // One row in the upper chart's strip below its distance labels, where
+    // "Save results" is.
+    Chart& chart = f.PlotCorrelation;
+    f.ButtonSaveResultsPP.SetLeft(chart.Width() - f.ButtonSaveResultsPP.Width());
+    f.ButtonSaveResultsPP.SetTop(chart.Height() - f.ButtonSaveResultsPP.Height());
+    const bool combine = f.CheckBoxCombinePlots.Visible();
+    const int h = f.ButtonSaveResultsPP.Height();
+    f.PanelSaveRPP.SetBounds(2, chart.Height() - h, std::max(0, chart.Width() - 4), h);
+    const int w = f.PanelSaveRPP.Width();
+    f.NoteResultsName.SetCaption("Save as:");
+    f.NoteResultsName.SetBounds(2, 4, 44, 14);
+    f.NoteResultsName.SetVisible(!combine);
+    f.ButtonOKResultsPP.SetBounds(w - 38, 0, 36, h);
+    int right = f.ButtonOKResultsPP.Left() - 2;
+    if (combine) {
+        f.CheckBoxCombinePlots.SetBounds(right - 192, 3, 192, 16);
+        right = f.CheckBoxCombinePlots.Left() - 2;
+    }
+    const int left = combine ? 2 : 48;
+    f.EditResultsNamePP.SetBounds(left, 1, std::max(20, right - left), h - 2);
+}
+
+namespace {
+
+// The panels that open for a step find room where they cover nothing still in
+// use: below the maps (the row under the start buttons, the column right of
+// the null-model panel) on the large screen, the column between the settings
+// and the start buttons on the small one; and each keeps what it holds inside.
+void PlacePanelsInFreeRoom(TForm1& f, bool small) {
+    // Below the maps, right of the null-model panel (large) or left of the
+    // start buttons (small).
+    const int below = f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
+    const int column = small ? f.PanelMaps.Left() + 1 : f.PanelNullModel.Left() + f.PanelNullModel.Width() + 2;
+    const int columnWidth = small ? f.ButtonStart.Left() - column - 1 : f.Width() - column - 2;
+
+    // The ridge chart of the fit: the null-model panel stays free.
+    if (small) {
+        f.Panel6.SetBounds(f.PanelMirrow.Left() + 1, f.PanelMirrow.Top() + 1, f.PanelMirrow.Width() - 2,
+                           f.ButtonStart.Top() - f.PanelMirrow.Top() - 3);
+    } else {
+        f.Panel6.SetBounds(column + 2, f.PanelNullModel.Top() + 2, 196, 200);
+    }
+    f.Chart1.SetBounds(2, 2, f.Panel6.Width() - 4, f.Panel6.Height() - 4);
+
+    // The name of the fit report, below the fit's buttons and charts.
+    f.PanelSaveResultsFitNS.SetBounds(4, small ? 246 : 314, small ? 164 : 192, 48);
+    f.EditClusterFitName.SetBounds(4, 21, small ? 90 : 110, 19);
+    f.Button16.SetBounds(f.EditClusterFitName.Left() + f.EditClusterFitName.Width() + 2, 20, 30, 21);
+    f.Button41.SetBounds(f.Button16.Left() + 32, 20, small ? 34 : 38, 21);
+
+    PlaceResultsNameBox(f);
+
+    // The intensity file, the patch sizes and the hard core: below the maps.
+    if (small) {
+        f.PanelInhomogK.SetBounds(column, below, columnWidth, 200);
+        f.PanelDefinePatch.SetLeft(column);
+        f.PanelDefinePatch.SetTop(below);
+    } else {
+        f.PanelInhomogK.SetBounds(f.ButtonStart.Left() + 4, f.ButtonStart.Top() + f.ButtonStart.Height() + 3, 200, 172);
+        f.PanelDefinePatch.SetLeft(f.PanelInhomogK.Left());
+        f.PanelDefinePatch.SetTop(f.PanelInhomogK.Top());
+        f.PanelHardCore.SetBounds(column, f.Height() - 2 - f.PanelHardCore.Height(), columnWidth, f.PanelHardCore.Height());
+    }
+    {
+        const int w = f.PanelInhomogK.Width(), h = f.PanelInhomogK.Height();
+        f.ButtonOKinhomK.SetBounds(4, h - 26, 60, 22);
+        f.ButtonOKfromfile.SetBounds(4, h - 26, 60, 22);
+        f.Button44.SetBounds(w - 64, h - 26, 60, 22);
+        f.Panel7.SetBounds(4, h - 50, w - 8, 20);
+        f.RadioButtonInHomk1.SetBounds(0, 2, 46, 16);
+        f.RadioButtonInhomk2.SetBounds(48, 2, 46, 16);
+        f.RadioButtonInhomk12.SetBounds(96, 2, std::min(84, f.Panel7.Width() - 96), 16);
+        f.NoteInhomPattern.SetBounds(4, h - 66, 130, 14);
+        f.FileListBox4.SetBounds(4, 20, w - 8, h - 90);
+    }
+    {
+        // Hard core: the edits beside the widest caption, inside the panel.
+        const int w = f.PanelHardCore.Width();
+        for (Control* e : {static_cast<Control*>(&f.EditRadiusHardCore1), static_cast<Control*>(&f.EditRadiusHardCore2),
+                           static_cast<Control*>(&f.EditExponentHardCore1),
+                           static_cast<Control*>(&f.EditExponentHardCore2),
+                           static_cast<Control*>(&f.EditExponentHardCore21)}) {
+            e->SetLeft(170);
+            e->SetWidth(std::max(30, w - 172));
+        }
+    }
+
+    // Random labelling: its ten statistics in two columns, below the maps.
+    {
+        RadioButton* const left[] = {&f.RadioButtonRL12, &f.RadioButtonRL21, &f.RadioButtonRL2112, &f.RadioButtonRL1221,
+                                     &f.RadioButtonRL1112};
+        RadioButton* const right[] = {&f.RadioButtonRL1121, &f.RadioButtonRL1122, &f.RadioButtonRL2221,
+                                      &f.RadioButtonRL2212, &f.RadioButtonRL2211};
+        for (int i = 0; i < 5; ++i) {
+            left[i]->SetBounds(4, 20 + 17 * i, 74, 16);
+            right[i]->SetBounds(82, 20 + 17 * i, 74, 16);
+        }
+        f.Button28.SetBounds(4, 108, 60, 22);
+        f.Button33.SetBounds(70, 108, 60, 22);
+        f.PanelRandomLabeling.SetBounds(small ? column : f.PanelRandomLabeling.Left(),
+                                        small ? below : f.PanelRandomLabeling.Top(), 160, 134);
+    }
+
+    // The homogeneity test's method and count range, where the null-model
+    // panel would be (the test has none).
+    if (small) {
+        f.PanelMethodHomTest.SetLeft(column);
+        f.PanelMethodHomTest.SetTop(below);
+        f.PanelHomGiveRange.SetLeft(f.PanelNullModel.Left());
+        f.PanelHomGiveRange.SetTop(below);
+        f.PanelPoisson.SetLeft(column);  // below the colour scale of the test's map
+        f.PanelPoisson.SetTop(f.PanelColor.Top() + f.PanelColor.Height() + 2);
+    } else {
+        f.PanelMethodHomTest.SetLeft(f.PanelNullModel.Left());
+        f.PanelMethodHomTest.SetTop(f.ButtonStart.Top() + 30);
+        f.PanelHomGiveRange.SetLeft(f.PanelMirrow.Left() + f.PanelMirrow.Width());
+        f.PanelHomGiveRange.SetTop(below + 3);
+    }
+
+    // Cluster sizes beside the map that detection draws on.
+    if (small) {
+        const int left = f.OriginalMap.Left() + f.OriginalMap.Width() + 4;
+        f.PanelClusterSize.SetBounds(left, 0, f.PanelMaps.Width() - 2 - left, f.PanelMaps.Height());
+        const int charts = f.PanelClusterSize.Width() - 200;
+        f.ChartClusterSize.SetBounds(198, 0, charts, 148);
+        f.Chart2.SetBounds(198, 150, charts, 148);
+    }
+}
+
 // The ending that both layouts share.
 void FinishLayout(TForm1& f, bool small) {
     // The fixed assignments.
@@ -89,6 +221,7 @@ void FinishLayout(TForm1& f, bool small) {
     f.PanelHom.SetTop(f.PanelMethod.Top());
     ArrangePanelMethod(f);
     PlaceMapButtons(f);
+    PlacePanelsInFreeRoom(f, small);
 }
 
 // On a change of screen size the maps and charts take the layout's size and
@@ -192,7 +325,10 @@ void SetSmallScreenLayout(TForm1& f) {
     const DrawnMaps drawn = MapsAsDrawn(f);
 
     // Small screen (800 x 600): the table, then the places taken from other controls.
+    // Charts with results keep their drawn size on the same screen.
+    const Bounds chart = f.PlotCorrelation.GetBounds();
     ApplyLayoutTable(f, true, newScreen);
+    if (!newScreen && f.PlotCorrelation.Visible()) f.PlotCorrelation.SetBounds(chart.left, chart.top, chart.width, chart.height);
     if (newScreen) {
         f.OriginalMap.SetWidth(270);  // own: the maps' square of the small screen, before MapIndex takes it
         f.OriginalMap.SetHeight(270);
@@ -256,7 +392,10 @@ void SetLargeScreenLayout(TForm1& f) {
     const DrawnMaps drawn = MapsAsDrawn(f);
 
     // Large screen (1024 x 768): the table, then the places taken from other controls.
+    // Charts with results keep their drawn size on the same screen.
+    const Bounds chart = f.PlotCorrelation.GetBounds();
     ApplyLayoutTable(f, false, newScreen);
+    if (!newScreen && f.PlotCorrelation.Visible()) f.PlotCorrelation.SetBounds(chart.left, chart.top, chart.width, chart.height);
     if (newScreen) {
         f.OriginalMap.SetWidth(380);  // own: the maps' square of the large screen, before MapIndex takes it
         f.OriginalMap.SetHeight(380);
@@ -291,12 +430,8 @@ void SetLargeScreenLayout(TForm1& f) {
 void PlaceFloatingPanels(TForm1& f) {
     f.SetWidth(1017);
     f.SetHeight(745);
-    f.Panel6.SetLeft(600);
-    f.Panel6.SetTop(364);
     f.PanelClusterSize.SetLeft(416);
     f.PanelClusterSize.SetTop(0);
-    f.PanelSaveRPP.SetLeft(208);
-    f.PanelSaveRPP.SetTop(80);
     f.PanelEdgeCorRealShape.SetLeft(810);
     f.PanelEdgeCorRealShape.SetTop(456);
     if (f.RadioButtonRunningMean.Checked()) PlaceRMeanRange(f, !f.RadioButtonLargeScreen.Checked());

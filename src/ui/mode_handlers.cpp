@@ -52,14 +52,7 @@ void TForm1::RadioButtonHomClick() {
     Label46.SetCaption("Settings for homogeneity test");
     SetAllVisible({&PanelNullModel, &PanelMethod, &CheckBoxConfidence}, false);
     PanelModus.Show();
-    if (st.ScreenSize == "large") {
-        PanelMethodHomTest.SetLeft(594);
-        PanelMethodHomTest.SetTop(55);
-    } else {
-        PanelMethodHomTest.SetLeft(200);
-        PanelMethodHomTest.SetTop(0);
-    }
-    PanelMethodHomTest.Show();
+    PanelMethodHomTest.Show();  // where the layout puts it, off the maps and charts
 }
 
 void TForm1::RadioButtonDistClick() {

@@ -32,7 +32,7 @@ struct Result {
 
 std::vector<Result> Results(TForm1& f) {
     return {
-        {&f.OriginalMap, {&f.ButtonSaveMap, &f.ButtonChangeGrid, &f.PanelZoom, &f.PanelLegendePP}},
+        {&f.OriginalMap, {&f.ButtonSaveMap, &f.ButtonChangeGrid, &f.PanelZoom, &f.PanelLegendePP, &f.PanelMirrow}},
         {&f.MapIndex, {&f.ButtonSaveIndex}},
         {&f.PlotCorrelation, {}},
         {&f.PlotCrossCorr, {}},
@@ -54,13 +54,18 @@ void Hide(Control& c, State::PanelCover& cover) {
 void KeepResultsClearOfPanels(TForm1& f) {
     State& st = f.st;
     if (f.PanelHom.Visible() && !f.RadioButtonHom.Checked()) f.PanelMethod.Hide();
+    // The help buttons of the radius and level rows go with their rows.
+    f.ButtonHelpHomR.SetVisible(f.Label44.Visible());
+    f.ButtonHelpHomP.SetVisible(f.Label45.Visible());
+    // The bar of a computation that has ended shows nothing more.
+    if (!st.RunInProgress) f.Progress.Hide();
     for (Control* panel : {static_cast<Control*>(&f.PanelCluster), static_cast<Control*>(&f.PanelReplicates),
                            static_cast<Control*>(&f.PanelClusterSize)}) {
         auto it = std::find_if(st.PanelCovers.begin(), st.PanelCovers.end(),
                                [&](const State::PanelCover& c) { return c.panel == panel->Name(); });
         const bool open = panel->Showing();
         if (open && it == st.PanelCovers.end()) {
-            State::PanelCover cover{panel->Name(), {}, f.MapIndex.Visible()};
+            State::PanelCover cover{panel->Name(), {}, f.MapIndex.Visible(), f.PanelColor.Visible()};
             const Bounds place = InWindow(*panel);
             for (const Result& r : Results(f)) {
                 if (!r.control->Showing() || !Meet(InWindow(*r.control), place)) continue;
@@ -71,9 +76,14 @@ void KeepResultsClearOfPanels(TForm1& f) {
         } else if (!open && it != st.PanelCovers.end()) {
             const State::PanelCover cover = *it;
             st.PanelCovers.erase(it);
-            if (panel == &f.PanelCluster && !cover.indexShown) {
-                f.MapIndex.Hide();
-                f.ButtonSaveIndex.Hide();
+            // The fit's score map, its colour scale and its ridge chart go with the fit panel.
+            if (panel == &f.PanelCluster) {
+                if (!cover.indexShown) {
+                    f.MapIndex.Hide();
+                    f.ButtonSaveIndex.Hide();
+                }
+                if (!cover.colourShown) f.PanelColor.Hide();
+                f.Panel6.Hide();
             }
             for (const std::string& name : cover.hidden)
                 if (Control* c = f.Find(name)) c->Show();

@@ -9,7 +9,8 @@ class TForm1;
 // Brings the results in line with the panels that show now; runs after every
 // user action. Also: outside the homogeneity test, the settings of the
 // heterogeneous Poisson model (PanelHom) open in the place of the method
-// panel, which hides meanwhile.
+// panel, which hides meanwhile; the help buttons of its radius and level
+// rows show with their rows; the bar of a finished computation hides.
 void KeepResultsClearOfPanels(TForm1& form);
 // The results that `panel` hid stay hidden when it closes: its step drew new
 // ones in their place.

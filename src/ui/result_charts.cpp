@@ -315,6 +315,9 @@ void ShowCorrelationPlots(TForm1& form) {
     form.PlotCrossCorr.Show();
     PlaceUnivariateChart(form);
     form.MapIndex.Hide();
+    // "Save results" in the chart's bottom right corner, as on the point-pattern charts.
+    form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Width() - 80);
+    form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Height() - 22);
 
     Chart& pc = form.PlotCorrelation;
     SetDistanceAxis(pc, radMax);
