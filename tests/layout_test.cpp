@@ -114,9 +114,12 @@ TEST_F(LayoutTest, SmallLayoutTable) {
     EXPECT_EQ(f.PanelColor.Top(), 315);
     EXPECT_EQ(f.PanelColor.Left(), 191);
     EXPECT_EQ(f.PanelColor.Width(), 185);
-    // The cell-size panel (200 x 210) ends above "Calculate Index" and right of the settings column.
-    EXPECT_EQ(f.PanelCellSize.Top(), f.ButtonStart.Top() - 2 - f.PanelCellSize.Height());
+    // The cell-size panel below the maps, right of the settings column, left of
+    // "Calculate Index" and above its row.
+    EXPECT_EQ(f.PanelCellSize.Top(), f.PanelMaps.Top() + f.PanelMaps.Height() + 1);
     EXPECT_EQ(f.PanelCellSize.Left(), f.PanelMaps.Left() + 1);
+    EXPECT_LE(f.PanelCellSize.Left() + f.PanelCellSize.Width(), f.ButtonStart.Left());
+    EXPECT_LE(f.PanelCellSize.Top() + f.PanelCellSize.Height(), f.ButtonStart.Top());
     EXPECT_EQ(f.PanelMirrow.Top(), 315);
     EXPECT_EQ(f.PanelMirrow.Left(), 375);
     EXPECT_EQ(f.PanelMirrow.Width(), 185);

@@ -66,6 +66,28 @@ void PlaceRMeanRange(TForm1& f, bool small) {
 
 }  // namespace
 
+void PlaceGridSaveBox(TForm1& f) {
+    // Below the maps: in the room of the null-model panel when it hides, else
+    // below the start buttons (large) or between the settings and the start
+    // buttons (small).
+    const bool small = f.st.ScreenSize == "small";
+    const int below = f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
+    Panel& box = f.PanelSaveMap;
+    if (!f.PanelNullModel.Visible())
+        box.SetBounds(f.PanelNullModel.Left() + 2, below + 2, 200, box.Height());
+    else if (small)
+        box.SetBounds(f.PanelMaps.Left() + 1, below, f.ButtonStart.Left() - f.PanelMaps.Left() - 2, box.Height());
+    else
+        box.SetBounds(f.ButtonStart.Left() + 4, f.ButtonStart.Top() + f.ButtonStart.Height() + 3, 200, box.Height());
+    // Its rows keep inside it.
+    const int w = box.Width();
+    f.PanelRealInteger.SetWidth(w - 8);
+    f.Button12.SetLeft(f.PanelRealInteger.Width() - f.Button12.Width() - 2);
+    f.ButtonHelpSaveMap.SetLeft(w - 20);
+    f.Button4.SetLeft(w - 44);
+    f.Edit1.SetWidth(f.Button4.Left() - 2 - f.Edit1.Left());
+}
+
 void PlaceResultsNameBox(TForm1& f) {
     // One row in the upper chart's strip below its distance labels, where
     // "Save results" is.
@@ -142,8 +164,27 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
         f.NoteInhomPattern.SetBounds(4, h - 66, 130, 14);
         f.FileListBox4.SetBounds(4, 20, w - 8, h - 90);
     }
-    {
-        // Hard core: the edits beside the widest caption, inside the panel.
+    if (small) {
+        // Hard core between the settings and the start buttons: each exponent's
+        // caption on a line of its own, its edit below it.
+        Panel& p = f.PanelHardCore;
+        const int w = columnWidth;
+        p.SetBounds(column, below, w, 210);
+        const int edit = w - 48;
+        f.CheckBoxHardCore1.SetBounds(4, 20, edit - 6, 16);
+        f.EditRadiusHardCore1.SetBounds(edit, 18, 44, 19);
+        f.LabelHC1.SetBounds(4, 40, w - 8, 14);
+        f.EditExponentHardCore1.SetBounds(edit, 55, 44, 19);
+        f.CheckBoxHardCore2.SetBounds(4, 80, edit - 6, 16);
+        f.EditRadiusHardCore2.SetBounds(edit, 78, 44, 19);
+        f.LabelHC2.SetBounds(4, 100, w - 8, 14);
+        f.EditExponentHardCore2.SetBounds(edit, 115, 44, 19);
+        f.LabelHC21.SetBounds(4, 137, w - 8, 14);
+        f.EditExponentHardCore21.SetBounds(edit, 152, 44, 19);
+        f.ButtonHardCore.SetBounds(4, 182, 60, 22);
+        f.Button26.SetBounds(70, 182, 60, 22);
+    } else {
+        // The edits beside the widest caption, inside the panel.
         const int w = f.PanelHardCore.Width();
         for (Control* e : {static_cast<Control*>(&f.EditRadiusHardCore1), static_cast<Control*>(&f.EditRadiusHardCore2),
                            static_cast<Control*>(&f.EditExponentHardCore1),
@@ -184,6 +225,42 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
         f.PanelMethodHomTest.SetTop(f.ButtonStart.Top() + 30);
         f.PanelHomGiveRange.SetLeft(f.PanelMirrow.Left() + f.PanelMirrow.Width());
         f.PanelHomGiveRange.SetTop(below + 3);
+    }
+
+    // The examples: below the maps, right of the null-model panel (large),
+    // between the settings and the start buttons (small).
+    if (!small) {
+        f.PanelExample.SetBounds(column + 2, f.Height() - 2 - 176, 184, 176);
+    }
+    f.FileListBoxExample.SetBounds(4, 20, 176, f.PanelExample.Height() - 50);
+    f.Button11.SetTop(f.PanelExample.Height() - 26);
+    f.Button9.SetTop(f.PanelExample.Height() - 26);
+
+    // The cell size: the two notes (one shows at a time) in one place, the
+    // rows of the extent, the cell size and the point size below them.
+    {
+        const int w = f.PanelCellSize.Width();
+        const bool narrow = w < 200;  // the notes' lines wrap
+        const int notes = narrow ? 98 : 73;
+        f.Memo1.SetBounds(0, 2, w, notes);
+        f.Memo2.SetBounds(0, 2, w, narrow ? 72 : 47);
+        const int half = w / 2, row = notes + 6;
+        f.NoteXMin.SetBounds(2, row + 3, 34, 14);
+        f.Edit2.SetBounds(36, row, half - 40, 19);
+        f.NoteXMax.SetBounds(half, row + 3, 34, 14);
+        f.Edit3.SetBounds(half + 34, row, w - half - 36, 19);
+        f.NoteYMin.SetBounds(2, row + 24, 34, 14);
+        f.Edit4.SetBounds(36, row + 21, half - 40, 19);
+        f.NoteYMax.SetBounds(half, row + 24, 34, 14);
+        f.Edit5.SetBounds(half + 34, row + 21, w - half - 36, 19);
+        f.Label25.SetBounds(2, row + 45, 104, 14);
+        f.Edit6.SetBounds(108, row + 42, w - 110, 19);
+        f.NotePointSize.SetBounds(2, row + 66, 55, 14);
+        f.ButtonHelpCellSize.SetBounds(w - 18, row + 65, 16, 16);
+        f.Button10.SetBounds(w - 20 - 40, row + 63, 40, 21);
+        f.ButtonOKChangeGrid.SetBounds(f.Button10.Left() - 36, row + 63, 34, 21);
+        f.Edit7.SetBounds(58, row + 63, f.ButtonOKChangeGrid.Left() - 60, 19);
+        f.PanelCellSize.SetHeight(row + 87);
     }
 
     // Cluster sizes beside the map that detection draws on.
@@ -378,11 +455,11 @@ void SetSmallScreenLayout(TForm1& f) {
     // alone over the fit charts), the memo lines of PanelCellSize 199 pixels (the
     // panel moves left to keep "Calculate Index" free).
     f.GroupBoxNullmodels.SetBounds(8, 17, 317, 122);
-    // The cell-size panel opens over the maps' lower edge, right of the settings
-    // column (whose "?" buttons and "default" stay free) and above "Calculate Index".
-    f.PanelCellSize.SetWidth(200);
+    // The cell-size panel opens below the maps, between the settings column
+    // (whose "?" buttons and "default" stay free) and "Calculate Index".
     f.PanelCellSize.SetLeft(f.PanelMaps.Left() + 1);
-    f.PanelCellSize.SetTop(f.ButtonStart.Top() - 2 - f.PanelCellSize.Height());
+    f.PanelCellSize.SetTop(f.PanelMaps.Top() + f.PanelMaps.Height() + 1);
+    f.PanelCellSize.SetWidth(f.ButtonStart.Left() - f.PanelCellSize.Left() - 1);
 
     FinishLayout(f, true);
 }
@@ -417,8 +494,6 @@ void SetLargeScreenLayout(TForm1& f) {
     if (newScreen) PlaceMapsForScreen(f, 400, 10, drawn);
     f.PanelHardCore.SetLeft(f.PanelNullModel.Left());  // above the null-model panel
     f.PanelHardCore.SetTop(f.PanelNullModel.Top() - 2 - f.PanelHardCore.Height());
-    f.PanelExample.SetLeft(f.ButtonExample.Left() + f.ButtonExample.Width() - f.PanelExample.Width());
-    f.PanelExample.SetTop(f.ButtonExample.Top() + f.ButtonExample.Height() + 3);
     PlaceClusterModelGroups(f);
 
     // Font adaptation (see the small layout).

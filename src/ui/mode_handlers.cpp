@@ -52,6 +52,9 @@ void TForm1::RadioButtonHomClick() {
     Label46.SetCaption("Settings for homogeneity test");
     SetAllVisible({&PanelNullModel, &PanelMethod, &CheckBoxConfidence}, false);
     PanelModus.Show();
+    // The orientation and the legend belong to the maps of the mode before;
+    // the test's maps show them again.
+    SetAllVisible({&PanelMirrow, &PanelLegendePP}, false);
     PanelMethodHomTest.Show();  // where the layout puts it, off the maps and charts
 }
 

@@ -41,15 +41,13 @@ void TForm1::ButtonSaveMapClick() {
         RadioButtonreal.SetChecked(true);
     }
     st.MapKind = "map";
-    PanelSaveMap.SetTop(PanelMaps.Top() + OriginalMap.Height() - 150);
-    PanelSaveMap.SetLeft(PanelMaps.Left() + 10);
+    PlaceGridSaveBox(*this);  // below the maps, not on them
     PanelSaveMap.Show();
 }
 
 void TForm1::ButtonSaveIndexClick() {
     st.MapKind = "index";
-    PanelSaveMap.SetTop(PanelMaps.Top() + MapIndex.Height() - 150);
-    PanelSaveMap.SetLeft(PanelMaps.Left() + MapIndex.Width() + 15);
+    PlaceGridSaveBox(*this);
     PanelSaveMap.Show();
     RadioButtonreal.SetChecked(true);
 }
