@@ -284,12 +284,13 @@ TEST_F(ResultChartsTest, CircleTitlesAndBiasCorrectedCurve) {
 
 TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
     ShowResultPlots(f);  // "neben", map 400 x 400
-    // The upper chart ends where the lower one begins.
-    EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{405, 5, 400, 195}));
-    EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{405, 200, 400, 200}));
+    // The upper chart ends where the lower one begins; both end with the
+    // maps' square, 5 + 400 - 20 (the row below holds the map buttons).
+    EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{405, 5, 400, 187}));
+    EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{405, 192, 400, 193}));
     EXPECT_EQ(f.ButtonSaveResultsPP.Parent(), &f.PlotCorrelation);
     EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 320);  // the chart's bottom right corner
-    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 173);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 165);
 
     for (const char* arrangement : {"unter", ""}) {  // anything but "neben" is below
         st.MapArrangement = arrangement;
@@ -297,10 +298,10 @@ TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
         st.ScreenSize = "small";
         f.OriginalMap.SetBounds(2, 2, 290, 145);
         ShowResultPlots(f);
-        EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{5, 150, 290, 138})) << arrangement;
-        EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{295, 150, 290, 138})) << arrangement;
+        EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{5, 150, 290, 120})) << arrangement;
+        EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{295, 150, 290, 120})) << arrangement;
         EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 210);
-        EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 116);
+        EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 98);
         // Small screens step the value axis in four.
         EXPECT_NEAR(f.PlotCorrelation.LeftAxis.increment, RoundAxisIncrement(0, 2.2, 4), 1e-12);
     }
@@ -448,8 +449,8 @@ TEST_F(ResultChartsTest, Correlograms) {
     EXPECT_EQ(script.turns, 2);
     const Chart& pc = f.PlotCorrelation;
     const Chart& pcc = f.PlotCrossCorr;
-    EXPECT_EQ(pc.GetBounds(), (Bounds{405, 5, 400, 195}));
-    EXPECT_EQ(pcc.GetBounds(), (Bounds{405, 200, 400, 195}));
+    EXPECT_EQ(pc.GetBounds(), (Bounds{405, 5, 400, 187}));
+    EXPECT_EQ(pcc.GetBounds(), (Bounds{405, 192, 400, 187}));
     ExpectAxis(pc.BottomAxis, 0, 2);
     ExpectAxis(pc.LeftAxis, -1, 1);
     EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.25);
@@ -492,8 +493,8 @@ TEST_F(ResultChartsTest, Correlograms) {
     f.CheckBoxConfidence.SetChecked(false);
     ShowCorrelationPlots(f);
     EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.5);
-    EXPECT_EQ(pc.GetBounds(), (Bounds{5, 150, 290, 138}));
-    EXPECT_EQ(pcc.GetBounds(), (Bounds{5, 288, 290, 138}));
+    EXPECT_EQ(pc.GetBounds(), (Bounds{5, 150, 290, 120}));
+    EXPECT_EQ(pcc.GetBounds(), (Bounds{5, 270, 290, 120}));
     for (const Series* s : {&f.Series5, &f.Series6, &f.Series7, &f.Series8}) EXPECT_EQ(s->Count(), 0) << s->Name();
 }
 

@@ -115,9 +115,7 @@ constexpr Color kAcceptanceLineColor{255, 150, 150};
 void RidgeChart(TForm1& f) {
     State& st = f.st;
     ClusterFitState& fit = st.Fit;
-    f.Panel6.SetLeft(600);
-    f.Panel6.SetTop(364);
-    f.Panel6.Show();
+    f.Panel6.Show();  // where the layout puts it, clear of the null-model panel
     const double c = fit.BestSigma * fit.BestSigma * fit.BestRoh;
     double e[101] = {};
     for (int i = 1; i <= 100; ++i) {
@@ -194,8 +192,6 @@ void ScoreMap(TForm1& f) {
     st.GridNX = st.GridNY = 100;
     f.PlotCorrelation.Hide();
     f.PlotCrossCorr.Hide();
-    f.OriginalMap.SetWidth(f.PanelCluster.Width());
-    f.OriginalMap.SetHeight(f.PanelCluster.Height());
     f.PanelMethodHomTest.Hide();
     f.MapIndex.SetShowHint(true);
     const std::string t = FormatReal(accept, 4, 3);

@@ -197,12 +197,15 @@ public:
     // The chosen file: its name, prefixed by the directory unless that is ".".
     std::string FileName() const;
     void Refresh();
+    // Files of the folder that match the mask but are not listed (refreshes).
+    void SetLeftOut(std::function<bool(const std::string&)> leftOut);
     // A user's choice of an entry: selects it, then fires the change handler.
     void UserSelect(int index);
     bool UserSelect(const std::string& name);
 
 private:
     std::string mask_;
+    std::function<bool(const std::string&)> leftOut_;
     std::string directory_ = ".";
     std::vector<std::string> items_;
     int itemIndex_ = -1;
@@ -391,6 +394,8 @@ public:
 
     // Runs a user action: a failure ends the action with a message box.
     void UserAction(const std::function<void()>& action);
+    // Runs after every outermost user action, also one that ended in a message.
+    std::function<void()> AfterUserAction;
     // Shows a message box through the hooks.
     int MessageBox(const std::string& text, const std::string& caption, int buttons = MB_OK);
     // One turn of the message loop, when the surroundings give one.

@@ -122,6 +122,15 @@ void IntensityStep(TForm1& f) {
     f.PanelMethod.Show();
 }
 
+// The maps, curves and their buttons and legends of the data read before.
+void HideResultsOfEarlierData(TForm1& f) {
+    for (Control* c : std::initializer_list<Control*>{
+             &f.OriginalMap, &f.MapIndex, &f.PlotCorrelation, &f.PlotCrossCorr, &f.ButtonSaveMap, &f.ButtonSaveIndex,
+             &f.ButtonChangeGrid, &f.ButtonSaveResultsPP, &f.PanelZoom, &f.PanelLegendePP, &f.PanelColor,
+             &f.PanelMirrow, &f.Progress})
+        c->Hide();
+}
+
 void RunPointPatternBlock(TForm1& f) {
     State& st = f.st;
     if (f.CheckBoxConfidence.Checked()) {
@@ -153,7 +162,10 @@ void RunPointPatternBlock(TForm1& f) {
         ReadPatternTempFiles(st);
         st.ObjectsLabelledAtCentres = false;  // other patterns, to be labelled by the simulations
     }
-    if (st.MessageResult == 1) return;
+    if (st.MessageResult == 1) {
+        HideResultsOfEarlierData(f);  // they are not the data of the file chosen
+        return;
+    }
 
     if (st.NullModel == "cluster22") {
         SetLength(st.PatternGridCopy, 2, st.GridNX + 1, st.GridNY + 1);
@@ -262,7 +274,10 @@ void RunHomogeneityBlock(TForm1& f) {
             ReadShapeTempFile(f.st);
         }
     }
-    if (st.MessageResult == 1) return;
+    if (st.MessageResult == 1) {
+        HideResultsOfEarlierData(f);
+        return;
+    }
     HomogeneityTest(f, st.HomRadius, st.HomConf);
     if (f.RadiuButtonGap.Checked()) {
         WriteGridTempFiles(st);
@@ -287,6 +302,7 @@ void RunCorrelationBlock(TForm1& f) {
     SizeEnvelopes(st);
     f.ButtonSaveIndex.Hide();
     if (st.MessageResult == 1) {
+        HideResultsOfEarlierData(f);
         f.app.engine.ReadFormSettings(f);
         return;
     }
@@ -453,6 +469,11 @@ void CalculateIndex(TForm1& f) {
     f.PanelClusterSize.Hide();
     f.st.CombineReplicates = false;
     f.ButtonExample.Hide();
+    // The examples are offered again when the run ends, however it ends.
+    struct OfferExamplesAtTheEnd {
+        Control& button;
+        ~OfferExamplesAtTheEnd() { button.Show(); }
+    } offerExamples{f.ButtonExample};
     f.st.MessageResult = 0;
     f.app.engine.ReadNullModelSettings(f);
     f.Memo4.Hide();
@@ -495,9 +516,15 @@ void CalculateIndex(TForm1& f) {
         }
     } catch (const ActionStopped&) {
         // The block ended after its message; the end of the run follows.
+    } catch (const FileError& e) {
+        // A data file that cannot be read: the results on screen are those of
+        // the file before.
+        if (e.file == f.st.DataFileName) HideResultsOfEarlierData(f);
+        throw;
     }
 
     f.st.PreviousDataMode = f.st.DataMode;
-    f.ButtonExample.Show();
+    // The bar of a finished run shows nothing more.
+    if (f.st.AnalysisMode == "pp") f.Progress.Hide();
     workFiles.Finish();
 }

@@ -269,9 +269,21 @@ struct State {
     // progress, renamed over their names when it ends.
     RunFiles WorkFiles;
 
-    // Point maps: pixels per cell, and the zoom window's position (0..1000)
-    // with the values before the last track-bar change.
+    // The results (maps, charts and their buttons) that a panel opened in
+    // their place hid, by control name, and whether the second map and the
+    // colour scale showed then: given back when the panel closes.
+    struct PanelCover {
+        std::string panel;
+        std::vector<std::string> hidden;
+        bool indexShown = false, colourShown = false;
+    };
+    std::vector<PanelCover> PanelCovers;
+
+    // Point maps: pixels per cell, the margin (pixels) round the cells that
+    // holds the circles of the edge cells whole, and the zoom window's
+    // position (0..1000) with the values before the last track-bar change.
     double CellPx = 0;
+    int MapMarginPx = 0;
     int ZoomPosX = 0, ZoomPosY = 0;
     double PreviousZoomFactor = 0;
     int PreviousZoomPosX = 0, PreviousZoomPosY = 0;

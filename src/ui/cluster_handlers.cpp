@@ -173,9 +173,7 @@ void TForm1::Button25Click() {
     const WorkFileCheck check(*this, FitWorkFiles(*this, true), FitInputFiles(*this));
     BusyGuard busy(st);
     const ClusterHooks hooks = MakeClusterHooks();
-    // 1-3. Placement, rmax and the observed curves for it.
-    Panel6.SetLeft(600);
-    Panel6.SetTop(364);
+    // 1-3. Rmax and the observed curves for it (the layout places the ridge chart).
     EditBack.Hide();
     ButtonConfCluster.Show();
     ButtonParameterCluster.Hide();

@@ -53,14 +53,10 @@ void TForm1::RadioButtonHomClick() {
     Label46.SetCaption("Settings for homogeneity test");
     SetAllVisible({&PanelNullModel, &PanelMethod, &CheckBoxConfidence}, false);
     PanelModus.Show();
-    if (st.ScreenSize == "large") {
-        PanelMethodHomTest.SetLeft(594);
-        PanelMethodHomTest.SetTop(55);
-    } else {
-        PanelMethodHomTest.SetLeft(200);
-        PanelMethodHomTest.SetTop(0);
-    }
-    PanelMethodHomTest.Show();
+    // The orientation and the legend belong to the maps of the mode before;
+    // the test's maps show them again.
+    SetAllVisible({&PanelMirrow, &PanelLegendePP}, false);
+    PanelMethodHomTest.Show();  // where the layout puts it, off the maps and charts
 }
 
 void TForm1::RadioButtonDistClick() {

@@ -160,28 +160,34 @@ void SetValueAxis(Chart& chart, double minimum, double maximum) {
     chart.LeftAxis.automatic = false;
 }
 
+// The charts end with the maps' square (MapSizePx - 20), above the row of
+// the zoom bars and map buttons.
+int ChartsBottom(const TForm1& form) { return form.OriginalMap.Top() + form.st.MapSizePx - 20; }
+
 void PlaceUnivariateChart(TForm1& form) {
     const State& st = form.st;
     const int map = st.MapSizePx;
+    const int bottom = ChartsBottom(form);
     // Beside the map the upper chart ends where the lower one begins (at half
-    // the map size), so that neither covers the other's labels.
+    // the height), so that neither covers the other's labels.
     if (st.MapArrangement == "neben")
         form.PlotCorrelation.SetBounds(form.OriginalMap.Width() + 5, 5,
-                                       std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, map / 2 - 5));
+                                       std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, bottom / 2 - 5));
     else
         form.PlotCorrelation.SetBounds(5, form.OriginalMap.Height() + 5, std::max(0, map),
-                                       std::max(0, map - form.OriginalMap.Height() - 7));
+                                       std::max(0, bottom - form.OriginalMap.Height() - 7));
 }
 
 void PlaceBivariateChart(TForm1& form) {
     const State& st = form.st;
     const int map = st.MapSizePx;
+    const int bottom = ChartsBottom(form);
     if (st.MapArrangement == "neben")
-        form.PlotCrossCorr.SetBounds(form.OriginalMap.Width() + 5, map / 2,
-                                     std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, map / 2));
+        form.PlotCrossCorr.SetBounds(form.OriginalMap.Width() + 5, bottom / 2,
+                                     std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, bottom - bottom / 2));
     else
         form.PlotCrossCorr.SetBounds(map + 5, form.OriginalMap.Height() + 5, std::max(0, map),
-                                     std::max(0, map - form.OriginalMap.Height() - 7));
+                                     std::max(0, bottom - form.OriginalMap.Height() - 7));
 }
 
 void FillCurve(Series& series, const std::vector<double>& v, int from, int to, Color color) {
@@ -346,6 +352,9 @@ void ShowCorrelationPlots(TForm1& form) {
     PlaceUnivariateChart(form);
     form.MapIndex.Hide();
     HideScoreMapNotes(form);
+    // "Save results" in the chart's bottom right corner, as on the point-pattern charts.
+    form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Width() - 80);
+    form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Height() - 22);
 
     const bool large = st.ScreenSize == "large";
     Chart& pc = form.PlotCorrelation;

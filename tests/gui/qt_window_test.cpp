@@ -44,7 +44,7 @@
 #include "gui/widget_factory.h"
 #include "platform/errors.h"
 #include "model/app.h"
-#include "ui/layout_check.h"
+#include "scenario/window_check.h"
 #include "ui/map_drawing.h"
 #include "ui/result_charts.h"
 
@@ -110,7 +110,6 @@ protected:
     }
     std::filesystem::path runDir, oldDir;
     void ExpectEveryShowingControlVisible(const std::string& state);
-    void ExpectEveryTextReadable(const std::string& state);
 
     std::unique_ptr<QtFrontEnd> fe;
     std::unique_ptr<App> app;
@@ -118,24 +117,6 @@ protected:
     int answer = IDOK;
     int terminatedWith = -1;
 };
-
-bool IsSelfOrDescendant(const QWidget* hit, const QWidget* widget) {
-    for (const QWidget* w = hit; w; w = w->parentWidget())
-        if (w == widget) return true;
-    return false;
-}
-
-// Sample points of a rectangle: the centre, the corners and the edge midpoints, inset.
-std::vector<QPoint> SamplePoints(const QRect& r) {
-    const int dx = std::min(3, std::max(0, (r.width() - 1) / 2));
-    const int dy = std::min(3, std::max(0, (r.height() - 1) / 2));
-    const int xs[] = {r.left() + dx, r.center().x(), r.right() - dx};
-    const int ys[] = {r.top() + dy, r.center().y(), r.bottom() - dy};
-    std::vector<QPoint> points;
-    for (int y : ys)
-        for (int x : xs) points.emplace_back(x, y);
-    return points;
-}
 
 // Closing the main window during a run inside the event loop, with the
 // program's own ending: the run ends at its next turn with the confidence
@@ -187,156 +168,24 @@ TEST_F(QtWindow, ClosingTheWindowDuringARunEndsTheRunThenTheLoop) {
 }  // namespace
 
 // Every showing model control has a visible widget inside the window that no
-// other showing widget covers; the window is saved as a PNG artefact.
+// other control covers, and every text reads in full; the window is saved as
+// a PNG artefact.
 void QtWindow::ExpectEveryShowingControlVisible(const std::string& state) {
     fe->Sync();
     QWidget* window = MainWindow();
     ASSERT_NE(window, nullptr);
     window->show();
     QApplication::processEvents();
-
     const QString dir = TESSAVO_TEST_OUTPUT_DIR;
     QDir().mkpath(dir);
     const QString png = dir + "/main_window_" + QString::fromStdString(state) + ".png";
     ASSERT_TRUE(window->grab().save(png)) << png.toStdString();
-
-    // A panel that opens over the maps by design may cover what lies under it.
-    std::map<const QWidget*, const Control*> controlOf;
-    for (const Control* c : app->Form1->AllControls()) controlOf[fe->WidgetFor(*c)] = c;
-    auto coveredByOverlay = [&](const QWidget* hit, const Control* under) {
-        for (const QWidget* w = hit; w; w = w->parentWidget()) {
-            auto it = controlOf.find(w);
-            if (it == controlOf.end()) continue;
-            bool ancestor = false;
-            for (const Control* a = under; a; a = a->Parent()) ancestor = ancestor || a == it->second;
-            if (!ancestor && IsFloatingOverlay(*it->second)) return true;
-        }
-        return false;
-    };
-
-    const QRect client(QPoint(0, 0), window->size());
-    std::string hidden, outside, covered;
     int showing = 0;
-    for (const Control* c : app->Form1->AllControls()) {
-        if (!c->Showing()) continue;
-        ++showing;
-        QWidget* w = fe->WidgetFor(*c);
-        ASSERT_NE(w, nullptr) << c->Name();
-        if (!w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0) {
-            hidden += " " + c->Name();
-            continue;
-        }
-        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-        if (!client.contains(r)) {
-            outside += " " + c->Name();
-            continue;
-        }
-        for (const QPoint& p : SamplePoints(r)) {
-            QWidget* hit = window->childAt(p);
-            if (!IsSelfOrDescendant(hit, w) && !coveredByOverlay(hit, c)) {
-                std::string by = "nothing";
-                if (hit) {
-                    by = hit->objectName().toStdString();
-                    if (by.empty()) by = std::string(hit->metaObject()->className()) + " in " +
-                                         (hit->parentWidget() ? hit->parentWidget()->objectName().toStdString() : "");
-                }
-                covered += " " + c->Name() + "(by " + by + ")";
-                break;
-            }
-        }
-    }
+    for (const Control* c : app->Form1->AllControls()) showing += c->Showing();
     EXPECT_GT(showing, 40) << state;
-    EXPECT_EQ(hidden, "") << state << ": showing controls without a visible widget";
-    EXPECT_EQ(outside, "") << state << ": controls outside the window";
-    EXPECT_EQ(covered, "") << state << ": controls covered by other widgets";
-    ExpectEveryTextReadable(state);
-}
-
-// Where a widget draws its text, in its own coordinates; empty for widgets
-// without a caption of their own.
-QRect TextRect(const Control& c, QWidget* w) {
-    const QFontMetrics fm(w->font());
-    const QString text = QString::fromStdString(c.Caption());
-    if (text.isEmpty()) return {};
-    switch (c.Kind()) {
-        case ControlKind::Label: {
-            int width = 0, lines = 0;
-            for (const QString& line : text.split('\n')) {
-                width = std::max(width, fm.horizontalAdvance(line));
-                ++lines;
-            }
-            return QRect(0, 0, width, lines * fm.lineSpacing());
-        }
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton: {
-            QStyleOptionButton option;
-            option.initFrom(w);
-            option.text = text;
-            const bool box = c.Kind() == ControlKind::CheckBox;
-            const QRect r = w->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
-                                                       &option, w);
-            return QRect(r.left(), (w->height() - fm.height()) / 2, fm.horizontalAdvance(text) + 2, fm.height());
-        }
-        case ControlKind::Button: {
-            const int width = fm.horizontalAdvance(text) + 4;
-            return QRect((w->width() - width) / 2, (w->height() - fm.height()) / 2, width, fm.height());
-        }
-        case ControlKind::GroupBox:
-            return QRect(8, 0, fm.horizontalAdvance(text) + 4, fm.height());
-        default:
-            return {};
-    }
-}
-
-// Every showing caption fits its widget with the font in use and lies inside
-// every container that holds it; a memo shows all its lines; no "?" button
-// lies on another control's text.
-void QtWindow::ExpectEveryTextReadable(const std::string& state) {
-    fe->Sync();
-    QWidget* window = MainWindow();
-    window->show();
-    QApplication::processEvents();
-    std::string cut, covered;
-    std::vector<std::pair<const Control*, QRect>> texts;  // in window coordinates
-    for (const Control* c : app->Form1->AllControls()) {
-        if (!c->Showing()) continue;
-        QWidget* w = fe->WidgetFor(*c);
-        if (c->Kind() == ControlKind::Memo) {
-            auto* memo = qobject_cast<QPlainTextEdit*>(w);
-            const bool scrolls = memo->verticalScrollBar()->maximum() > 0 || memo->horizontalScrollBar()->maximum() > 0;
-            if (scrolls) cut += " " + c->Name() + "(needs scrolling)";
-            continue;
-        }
-        const QRect text = TextRect(*c, w);
-        if (text.isEmpty()) continue;
-        const QRect inWindow(w->mapTo(window, text.topLeft()), text.size());
-        texts.push_back({c, inWindow});
-        if (!QRect(QPoint(0, 0), w->size()).contains(text)) {
-            cut += " " + c->Name() + "(text " + std::to_string(text.right() + 1) + "x" + std::to_string(text.bottom() + 1) +
-                   " in " + std::to_string(w->width()) + "x" + std::to_string(w->height()) + ")";
-            continue;
-        }
-        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-            if (!QRect(p->mapTo(window, QPoint(0, 0)), p->size()).contains(inWindow)) {
-                cut += " " + c->Name() + "(outside " + p->objectName().toStdString() + ")";
-                break;
-            }
-        if (!QRect(QPoint(0, 0), window->size()).contains(inWindow)) cut += " " + c->Name() + "(outside the window)";
-    }
-    for (const auto& [help, helpRect] : texts) {
-        if (help->Kind() != ControlKind::Button || help->Caption() != "?") continue;
-        QWidget* hw = fe->WidgetFor(*help);
-        const QRect button(hw->mapTo(window, QPoint(0, 0)), hw->size());
-        for (QWidget* p = hw->parentWidget(); p && p != window; p = p->parentWidget())
-            if (!QRect(p->mapTo(window, QPoint(0, 0)), p->size()).contains(button)) {
-                cut += " " + help->Name() + "(button outside " + p->objectName().toStdString() + ")";
-                break;
-            }
-        for (const auto& [other, rect] : texts)
-            if (other != help && button.intersects(rect)) covered += " " + help->Name() + "(on " + other->Name() + ")";
-    }
-    EXPECT_EQ(cut, "") << state << ": texts cut off";
-    EXPECT_EQ(covered, "") << state << ": \"?\" buttons on other texts";
+    std::string problems;
+    for (const std::string& p : CheckWindowAsSeen(*fe, *app)) problems += "\n  " + p;
+    EXPECT_EQ(problems, "") << state;
 }
 
 TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {

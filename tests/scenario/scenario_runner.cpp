@@ -16,6 +16,7 @@
 #include "platform/pascal.h"
 #include "platform/work_turns.h"
 #include "model/app.h"
+#include "scenario/window_check.h"
 
 namespace {
 
@@ -170,6 +171,14 @@ public:
             std::ofstream out(file);
             for (const Control* c : app_->Form1->AllControls())
                 if (c->Showing()) out << ControlState(*c) << "\n";
+        } else if (cmd == "check-window") {
+            // The window as a user sees it; problems are logged with the label
+            // and fail the scenario at its end.
+            const std::string label = Rest(in);
+            for (const std::string& p : CheckWindowAsSeen(fe_, *app_)) {
+                log_ << "window " << label << ": " << p << "\n";
+                ++windowProblems_;
+            }
         } else if (cmd == "dump-geometry") {
             std::string file;
             in >> file;
@@ -190,6 +199,8 @@ public:
         }
         if (!unexpected_.empty()) throw Failure{unexpected_};
     }
+
+    int WindowProblems() const { return windowProblems_; }
 
 private:
     // A control of the main window, or of another one as "Window.Control"
@@ -246,6 +257,7 @@ private:
     std::string pngAtTurnWhat_, pngAtTurnFile_;
     int pauseAtTurn_ = 0;
     std::string pauseMarker_;
+    int windowProblems_ = 0;
 };
 
 }  // namespace
@@ -266,6 +278,10 @@ int RunScenario(const std::string& scriptPath, const std::string& workDir, std::
         for (const std::string& l : lines) {
             ++number;
             runner.Line(l);
+        }
+        if (runner.WindowProblems() > 0) {
+            log << scriptPath << ": " << runner.WindowProblems() << " problems of the window\n";
+            code = 1;
         }
     } catch (const Failure& f) {
         log << scriptPath << ":" << number << ": " << f.what << "\n";
