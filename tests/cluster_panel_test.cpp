@@ -98,6 +98,73 @@ TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     ExpectTurnsEvery100ms(turns);
 }
 
+// The scan gives the message loop a turn at every new best but draws the
+// curves of a best at most once a frame, and always the last: the window and
+// the report end as they do when every best is drawn.
+TEST_F(ClusterPanelTest, TheScanDrawsItsBestAtScreenRateAndEndsAsIfEveryBestWereDrawn) {
+    using Clock = std::chrono::steady_clock;
+    OpenAndTakeModel();
+    struct End {
+        std::string report;
+        std::vector<ChartPoint> g, l;
+        std::vector<std::string> outputs;
+    };
+    End ends[2];
+    for (const bool every : {true, false}) {
+        SCOPED_TRACE(every ? "every best drawn" : "at screen rate");
+        ShowEveryFitBestForTests(every);
+        int turns = 0, draws = 0;
+        std::uint64_t seen = f().ChartCluster_g.Revision();
+        script.onTurn = [&](int) {
+            ++turns;
+            if (f().ChartCluster_g.Revision() != seen) ++draws;
+            seen = f().ChartCluster_g.Revision();
+        };
+        const Clock::time_point start = Clock::now();
+        f().Button25.UserClick();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        script.onTurn = nullptr;
+        ShowEveryFitBestForTests(false);
+        ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+        // The new bests in scan order, from the scores of the grid.
+        int bests = 0;
+        double best = 1e8;  // "L- and  g"
+        for (int i = 1; i <= 100; ++i)
+            for (int j = 1; j <= 100; ++j)
+                if (st().ErrorSurface[i][j] < best) {
+                    best = st().ErrorSurface[i][j];
+                    ++bests;
+                }
+        ASSERT_GT(bests, 20);
+        EXPECT_GE(turns, bests);
+        if (every)
+            EXPECT_EQ(draws, bests);
+        else
+            EXPECT_LE(draws, 2 + ms / 40) << bests << " new bests in " << ms << " ms";
+        End& e = ends[every ? 0 : 1];
+        e.report = ReadFile("temp.fit");
+        e.g = f().Series11.Points();
+        e.l = f().Series12.Points();
+        for (const Edit* edit : {&f().EditSigma, &f().EditRoh, &f().Editssr, &f().EditParents,
+                                 &f().EditParentsRectangle, &f().EditClusterSize, &f().EditPropCluster})
+            e.outputs.push_back(edit->Text());
+        // The curves shown are those of the fit.
+        const ClusterModelSnapshot m;
+        ASSERT_EQ(e.g.size(), 50u);
+        for (int r = 1; r <= 50; ++r)
+            EXPECT_EQ(e.g[r - 1].y, ClusterModelPairCorrelation(m, r, st().Fit.BestSigma, st().Fit.BestRoh)) << r;
+        // The same fit again: the history of the report is the one difference.
+        f().ButtonokCluster.UserClick();
+    }
+    EXPECT_TRUE(ends[0].report == ends[1].report);
+    EXPECT_EQ(ends[0].outputs, ends[1].outputs);
+    ASSERT_EQ(ends[0].l.size(), ends[1].l.size());
+    for (std::size_t k = 0; k < ends[0].l.size(); ++k) {
+        EXPECT_EQ(ends[0].g[k].y, ends[1].g[k].y) << k;
+        EXPECT_EQ(ends[0].l[k].y, ends[1].l[k].y) << k;
+    }
+}
+
 TEST_F(ClusterPanelTest, ClusterProcessOpensThePanelUnlessThePatternsAreExchanged) {
     ChooseExample("trees_clustered.dat");
     f().CheckBoxConfidence.UserClick();
