@@ -267,8 +267,10 @@ TEST(GridSearch, TheScanIsTheCellByCellScanForEveryThreadCount) {
             EXPECT_EQ(res.bestJ, literal.res.bestJ);
             EXPECT_TRUE(SameBits(res.bestScore, literal.res.bestScore));
             EXPECT_EQ(std::memcmp(out.surface, literal.surface, sizeof out.surface), 0);
-            EXPECT_EQ(std::memcmp(out.sigmas, literal.sigmas, sizeof out.sigmas), 0);
-            EXPECT_EQ(std::memcmp(out.rohs, literal.rohs, sizeof out.rohs), 0);
+            for (int k = 1; k <= 100; ++k) {  // values: a long double has padding bytes
+                EXPECT_EQ(out.sigmas[k], literal.sigmas[k]) << k;
+                EXPECT_EQ(out.rohs[k], literal.rohs[k]) << k;
+            }
         }
     }
     if (saved)
