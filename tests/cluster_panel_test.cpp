@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -63,7 +64,7 @@ TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
 
 // The fit's rmax is a largest distance of 1 to 2500 cells, as the rmax of
 // the analysis (100000 once froze the window); a long scan gives the message
-// loop its turns.
+// loop its turns, also on one core, where its blocks of rows take longest.
 TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     OpenAndTakeModel();
     ASSERT_EQ(st().Fit.FitRmaxComputed, 50);
@@ -88,9 +89,16 @@ TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     std::vector<Clock::time_point> turns;
     script.log.clear();
     script.onTurn = [&](int) { turns.push_back(Clock::now()); };
+    const char* threads = std::getenv("TESSAVO_THREADS");
+    const std::string savedThreads = threads ? threads : "";
+    setenv("TESSAVO_THREADS", "1", 1);
     const Clock::time_point start = Clock::now();
     f().Button25.UserClick();
     const Clock::time_point end = Clock::now();
+    if (threads)
+        setenv("TESSAVO_THREADS", savedThreads.c_str(), 1);
+    else
+        unsetenv("TESSAVO_THREADS");
     script.onTurn = nullptr;
     EXPECT_EQ(st().Fit.FitHistoryCount, 1);
     EXPECT_EQ(st().Fit.FitHistory[1].RMax, 600);
