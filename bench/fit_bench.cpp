@@ -175,8 +175,9 @@ public:
 
 }  // namespace
 
-#define FIT_BENCH(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+#define FIT_BENCH(name)                                                                          \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3) \
+        ->ReportAggregatesOnly(true)
 FIT_BENCH(BM_FirstFit);
 FIT_BENCH(BM_TenthFit);
 FIT_BENCH(BM_FirstFitEveryBest);

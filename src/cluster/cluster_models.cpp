@@ -103,7 +103,8 @@ double ClusterModelL(const ClusterModelSnapshot& m, int r, int r0, double sigma,
 
 double ClusterModelK(const ClusterModelSnapshot& m, int x, double sigma, double roh) { return ModelK(m, x, sigma, roh); }
 
-ClusterModelValues ClusterModelCurvesAt(const ClusterModelSnapshot& m, int r, double sigma, double roh, double anchor) {
+ClusterModelValues ClusterModelCurvesAt(const ClusterModelSnapshot& m, int r, double sigma, double roh,
+                                        double anchor) {
     // The expressions of ClusterModelPairCorrelation and ModelK, each exponential once.
     const double xx = static_cast<double>(r) * r;
     double g, k;
