@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -63,7 +64,7 @@ TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
 
 // The fit's rmax is a largest distance of 1 to 2500 cells, as the rmax of
 // the analysis (100000 once froze the window); a long scan gives the message
-// loop its turns.
+// loop its turns, also on one core, where its blocks of rows take longest.
 TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     OpenAndTakeModel();
     ASSERT_EQ(st().Fit.FitRmaxComputed, 50);
@@ -88,14 +89,88 @@ TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     std::vector<Clock::time_point> turns;
     script.log.clear();
     script.onTurn = [&](int) { turns.push_back(Clock::now()); };
+    const char* threads = std::getenv("TESSAVO_THREADS");
+    const std::string savedThreads = threads ? threads : "";
+    setenv("TESSAVO_THREADS", "1", 1);
     const Clock::time_point start = Clock::now();
     f().Button25.UserClick();
     const Clock::time_point end = Clock::now();
+    if (threads)
+        setenv("TESSAVO_THREADS", savedThreads.c_str(), 1);
+    else
+        unsetenv("TESSAVO_THREADS");
     script.onTurn = nullptr;
     EXPECT_EQ(st().Fit.FitHistoryCount, 1);
     EXPECT_EQ(st().Fit.FitHistory[1].RMax, 600);
     ASSERT_GE(turns.size(), 5u) << "the scan takes " << (end - start).count() / 1e6 << " ms";
     ExpectTurnsEvery100ms(turns);
+}
+
+// The scan gives the message loop a turn at every new best but draws the
+// curves of a best at most once a frame, and always the last: the window and
+// the report end as they do when every best is drawn.
+TEST_F(ClusterPanelTest, TheScanDrawsItsBestAtScreenRateAndEndsAsIfEveryBestWereDrawn) {
+    using Clock = std::chrono::steady_clock;
+    OpenAndTakeModel();
+    struct End {
+        std::string report;
+        std::vector<ChartPoint> g, l;
+        std::vector<std::string> outputs;
+    };
+    End ends[2];
+    for (const bool every : {true, false}) {
+        SCOPED_TRACE(every ? "every best drawn" : "at screen rate");
+        ShowEveryFitBestForTests(every);
+        int turns = 0, draws = 0;
+        std::uint64_t seen = f().ChartCluster_g.Revision();
+        script.onTurn = [&](int) {
+            ++turns;
+            if (f().ChartCluster_g.Revision() != seen) ++draws;
+            seen = f().ChartCluster_g.Revision();
+        };
+        const Clock::time_point start = Clock::now();
+        f().Button25.UserClick();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        script.onTurn = nullptr;
+        ShowEveryFitBestForTests(false);
+        ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+        // The new bests in scan order, from the scores of the grid.
+        int bests = 0;
+        double best = 1e8;  // "L- and  g"
+        for (int i = 1; i <= 100; ++i)
+            for (int j = 1; j <= 100; ++j)
+                if (st().ErrorSurface[i][j] < best) {
+                    best = st().ErrorSurface[i][j];
+                    ++bests;
+                }
+        ASSERT_GT(bests, 20);
+        EXPECT_GE(turns, bests);
+        if (every)
+            EXPECT_EQ(draws, bests);
+        else
+            EXPECT_LE(draws, 2 + ms / 40) << bests << " new bests in " << ms << " ms";
+        End& e = ends[every ? 0 : 1];
+        e.report = ReadFile("temp.fit");
+        e.g = f().Series11.Points();
+        e.l = f().Series12.Points();
+        for (const Edit* edit : {&f().EditSigma, &f().EditRoh, &f().Editssr, &f().EditParents,
+                                 &f().EditParentsRectangle, &f().EditClusterSize, &f().EditPropCluster})
+            e.outputs.push_back(edit->Text());
+        // The curves shown are those of the fit.
+        const ClusterModelSnapshot m;
+        ASSERT_EQ(e.g.size(), 50u);
+        for (int r = 1; r <= 50; ++r)
+            EXPECT_EQ(e.g[r - 1].y, ClusterModelPairCorrelation(m, r, st().Fit.BestSigma, st().Fit.BestRoh)) << r;
+        // The same fit again: the history of the report is the one difference.
+        f().ButtonokCluster.UserClick();
+    }
+    EXPECT_TRUE(ends[0].report == ends[1].report);
+    EXPECT_EQ(ends[0].outputs, ends[1].outputs);
+    ASSERT_EQ(ends[0].l.size(), ends[1].l.size());
+    for (std::size_t k = 0; k < ends[0].l.size(); ++k) {
+        EXPECT_EQ(ends[0].g[k].y, ends[1].g[k].y) << k;
+        EXPECT_EQ(ends[0].l[k].y, ends[1].l[k].y) << k;
+    }
 }
 
 TEST_F(ClusterPanelTest, ClusterProcessOpensThePanelUnlessThePatternsAreExchanged) {

@@ -14,6 +14,7 @@
 
 namespace {
 
+bool g_showEveryBest = false;
 
 int Warn(TForm1& f, const std::string& text) {
     f.st.MessageResult = f.MessageBox(text, kErrorCaption, MB_OK);
@@ -49,6 +50,52 @@ void WriteOutputs(TForm1& f, double sigma, double roh) {
     f.EditClusterSize.SetText(FitText(2 * sigma, 2));
     if (s2r + 0.0795775 != 0) f.EditPropCluster.SetText(FitText(100 * s2r / (s2r + 0.0795775), 0));
 }
+
+// The best pair of a running scan as the window shows it: its curves and
+// outputs at most once a frame (the first at once) and the last one always,
+// so that the window ends as if every new best had been shown.
+class BestOnScreen {
+public:
+    BestOnScreen(TForm1& f, const ClusterModelSnapshot& m) : f_(f), model_(m) {}
+
+    void NewBest(double sigma, double roh) {
+        if (first_ || g_showEveryBest || frame_.Due()) {
+            first_ = false;
+            pending_ = ssrPending_ = false;
+            Show(sigma, roh);
+            return;
+        }
+        pending_ = true;
+        sigma_ = sigma;
+        roh_ = roh;
+        // Editssr is written only where roh sigma^2 > 0: it keeps the last such best.
+        if (roh * sigma * sigma > 0) {
+            ssrPending_ = true;
+            ssrSigma_ = sigma;
+            ssrRoh_ = roh;
+        }
+    }
+
+    void Flush() {
+        if (!pending_) return;
+        pending_ = false;
+        if (ssrPending_ && !(roh_ * sigma_ * sigma_ > 0)) WriteOutputs(f_, ssrSigma_, ssrRoh_);
+        ssrPending_ = false;
+        Show(sigma_, roh_);
+    }
+
+private:
+    void Show(double sigma, double roh) {
+        DrawFittedCurves(f_, model_, sigma, roh);
+        WriteOutputs(f_, sigma, roh);
+    }
+
+    TForm1& f_;
+    const ClusterModelSnapshot& model_;
+    TurnPacer frame_;
+    bool first_ = true, pending_ = false, ssrPending_ = false;
+    double sigma_ = 0, roh_ = 0, ssrSigma_ = 0, ssrRoh_ = 0;
+};
 
 // The count that sets the default roh range of a model.
 double ModelCount(const TForm1& f) {
@@ -219,6 +266,8 @@ void ScoreMap(TForm1& f) {
 
 }  // namespace
 
+void ShowEveryFitBestForTests(bool every) { g_showEveryBest = every; }
+
 std::string FitText(double value, int decimals) { return TrimBlanks(FormatReal(value, 0, decimals)); }
 
 void AddFitHistoryEntry(State& st, const FitHistoryEntry& entry) {
@@ -325,16 +374,17 @@ bool FitClusterProcess(TForm1& f) {
     in.rohmax = rg.rohmax;
     // A scan of a large rmax also gives the message loop a turn every 40 ms.
     TurnPacer pacer;
+    BestOnScreen shown(f, model);
     const FitScanResult res = ScanClusterGrid(
         in, st.ErrorSurface, fit.FitSigmaValues, fit.FitRohValues,
         [&](int, int, double sigma, double roh) {
-            DrawFittedCurves(f, model, sigma, roh);
+            shown.NewBest(sigma, roh);
             Turn(f);
-            WriteOutputs(f, sigma, roh);
         },
         [&] {
             if (pacer.Due()) Turn(f);
         });
+    shown.Flush();
     if (!res.found) {
         Warn(f, "No pair of sigma and roh in the search ranges gives a defined fit: change the ranges.");
         return false;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "gui/axis_ticks.h"
 #include "gui/qt_convert.h"
@@ -88,24 +89,25 @@ QCategoryAxis* ChartAxisAt(QChart* chart, Qt::Alignment where) {
     return axis;
 }
 
-QAbstractSeries* MakeSeries(const Series& s) {
+// The model series that a Qt series shows.
+constexpr char kModelSeries[] = "tessavoModelSeries";
+
+quintptr ModelSeriesKey(const Series* s) { return reinterpret_cast<quintptr>(s); }
+
+// Gives a Qt series the points, colours and name of its model series.
+void FillSeries(const Series& s, QXYSeries* xy) {
     QList<QPointF> points;
     points.reserve(s.Count());
     for (const ChartPoint& p : s.Points()) points.append(QPointF(p.x, p.y));
     // A line takes the colour its points were added with.
     const QColor color = ToQColor(s.Kind() == kLineSeries && s.Count() > 0 ? s.Points()[0].color : s.SeriesColor());
-    QXYSeries* xy;
     if (s.Kind() == kPointSeries) {
-        auto* scatter = new QScatterSeries;
-        scatter->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        scatter->setMarkerSize(5);
+        auto* scatter = static_cast<QScatterSeries*>(xy);
         scatter->setColor(color);
         scatter->setBorderColor(color);
-        xy = scatter;
+        scatter->clearPointsConfiguration();
     } else {
-        auto* line = new QLineSeries;
-        line->setPen(QPen(color, 1));
-        xy = line;
+        xy->setPen(QPen(color, 1));
     }
     xy->replace(points);
     if (s.Kind() == kPointSeries) {
@@ -116,6 +118,20 @@ QAbstractSeries* MakeSeries(const Series& s) {
         }
     }
     xy->setName(ToQString(s.Title().empty() ? s.Name() : s.Title()));
+}
+
+QXYSeries* MakeSeries(const Series& s) {
+    QXYSeries* xy;
+    if (s.Kind() == kPointSeries) {
+        auto* scatter = new QScatterSeries;
+        scatter->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        scatter->setMarkerSize(5);
+        xy = scatter;
+    } else {
+        xy = new QLineSeries;
+    }
+    xy->setProperty(kModelSeries, QVariant::fromValue(ModelSeriesKey(&s)));
+    FillSeries(s, xy);
     return xy;
 }
 }  // namespace
@@ -156,7 +172,6 @@ AxisRange ResolveAxisRange(const ChartAxis& axis, const Chart& chart, bool horiz
 
 void RenderChart(const Chart& model, QChartView* view) {
     QChart* chart = view->chart();
-    chart->removeAllSeries();
     QStringList title;
     for (const std::string& line : model.TitleLines()) title << ToQString(line).toHtmlEscaped();
     chart->setTitle(title.join("<br>"));
@@ -190,12 +205,27 @@ void RenderChart(const Chart& model, QChartView* view) {
     // half its width.
     chart->setMargins(QMargins(2, 2, std::max(2, widestBottom / 2 + 3), bottomMargin));
     // Reference lines first, so that the curves are drawn over them.
+    std::vector<const Series*> shown;
     for (bool reference : {true, false})
-        for (const Series* s : model.SeriesList()) {
-            if (!s->Active() || s->Reference() != reference) continue;
-            QAbstractSeries* series = MakeSeries(*s);
-            chart->addSeries(series);
-            series->attachAxis(bottom);
-            series->attachAxis(left);
-        }
+        for (const Series* s : model.SeriesList())
+            if (s->Active() && s->Reference() == reference) shown.push_back(s);
+    // While the chart shows the same series, its Qt series take the new points:
+    // a series removed from a chart leaves its drawing in the scene until the
+    // deferred deletes of the event loop run, which a turn inside a
+    // computation never runs, so every later picture had more to draw.
+    const QList<QAbstractSeries*> have = chart->series();
+    bool same = have.size() == static_cast<qsizetype>(shown.size());
+    for (qsizetype i = 0; same && i < have.size(); ++i)
+        same = have[i]->property(kModelSeries).value<quintptr>() == ModelSeriesKey(shown[i]);
+    if (same) {
+        for (qsizetype i = 0; i < have.size(); ++i) FillSeries(*shown[i], static_cast<QXYSeries*>(have[i]));
+        return;
+    }
+    chart->removeAllSeries();
+    for (const Series* s : shown) {
+        QAbstractSeries* series = MakeSeries(*s);
+        chart->addSeries(series);
+        series->attachAxis(bottom);
+        series->attachAxis(left);
+    }
 }

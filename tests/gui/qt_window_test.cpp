@@ -27,6 +27,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <QGraphicsScene>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -796,7 +797,80 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     d.Series1.Clear();
     fe->Sync();
     EXPECT_EQ(qobject_cast<QLineSeries*>(view->chart()->series()[0])->count(), 0);
+    // A point of a colour of its own keeps it only while it has it.
+    d.Series2.Clear();
+    d.Series2.AddXY(0, 5, colors::Black);
+    fe->Sync();
+    auto* points = qobject_cast<QScatterSeries*>(view->chart()->series()[1]);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->pointsConfiguration().size(), 1);
+    d.Series2.Clear();
+    d.Series2.AddXY(0, 5, d.Series2.SeriesColor());
+    fe->Sync();
+    EXPECT_EQ(view->chart()->series()[1], points);
+    EXPECT_TRUE(points->pointsConfiguration().isEmpty());
+    // A series made active again is drawn again.
+    d.Series3.SetActive(true);
+    fe->Sync();
+    ASSERT_EQ(view->chart()->series().size(), 3);
+    EXPECT_EQ(qobject_cast<QLineSeries*>(view->chart()->series()[2])->count(), 3);
 
+}
+
+// "fit" pressed ten times in the cluster panel: the fit charts keep their Qt
+// series and hold no more drawings after the tenth fit than after the first
+// (series made anew at each drawing left the old ones in the scene, and each
+// fit took longer than the one before).
+TEST_F(QtWindow, TheFitChartsHoldNoMoreAfterTheTenthFitThanAfterTheFirst) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TESSAVO_TEST_OUTPUT_DIR) / "ten_fits";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "trees_clustered.dat", dir / "trees_clustered.dat");
+    oldDir = fs::current_path().string();
+    fs::current_path(dir);
+    TForm1& f = *app->Form1;
+    fe->Dispatch([&] {
+        f.FileListBox1.Refresh();
+        f.FileListBox1.UserSelect("trees_clustered.dat");
+        f.CheckBoxConfidence.UserClick();
+        f.RadioButtonSCluster.UserClick();
+        f.ButtonokCluster.UserClick();
+    });
+    MainWindow()->show();
+    QApplication::processEvents();
+    const Chart* charts[] = {&f.ChartCluster_g, &f.ChartCluster_L, &f.Chart1};
+    struct Drawn {
+        std::vector<qsizetype> items;
+        std::vector<QAbstractSeries*> series;
+    };
+    auto drawn = [&] {
+        Drawn d;
+        for (const Chart* c : charts) {
+            auto* view = WidgetOf<QChartView>(*c);
+            d.items.push_back(view->scene()->items().size());
+            for (QAbstractSeries* s : view->chart()->series()) d.series.push_back(s);
+        }
+        return d;
+    };
+    Drawn first;
+    for (int fit = 1; fit <= 10; ++fit) {
+        WidgetOf<QPushButton>(f.Button25)->click();
+        QApplication::processEvents();
+        if (fit == 1) first = drawn();
+    }
+    EXPECT_EQ(app->st.Fit.FitHistoryCount, 10);
+    const Drawn tenth = drawn();
+    EXPECT_EQ(tenth.items, first.items);
+    EXPECT_EQ(tenth.series, first.series);
+    // The Qt series show the model's last curves.
+    QXYSeries* fitted = nullptr;
+    for (QAbstractSeries* s : WidgetOf<QChartView>(f.ChartCluster_g)->chart()->series())
+        if (s->name() == QString::fromStdString(f.Series11.Title().empty() ? "Series11" : f.Series11.Title()))
+            fitted = qobject_cast<QXYSeries*>(s);
+    ASSERT_NE(fitted, nullptr);
+    ASSERT_EQ(fitted->count(), f.Series11.Count());
+    for (int k = 0; k < fitted->count(); ++k) EXPECT_EQ(fitted->at(k).y(), f.Series11.Points()[k].y) << k;
 }
 
 // An L chart as the user reads it: both axis titles, round labels, the line
