@@ -1,14 +1,18 @@
-// The correlation analysis on a 100 x 100 grid with RadMax 50: one evaluation
-// and a run of 99 permutation envelopes, the fast road (class means in memory,
-// on all cores) against the literal road (the work file read again once per
-// distance class). Checks that both roads give the same Stat11, Stat12 and
-// envelopes bit for bit and prints the time ratio.
+// The correlation analysis on a 100 x 100 grid with RadMax 50: one evaluation,
+// the fast road (class means in memory, on all cores) against the literal road
+// (the work file read again once per distance class); and runs of 99
+// permutation envelopes on the program's road (FFT estimates, literal sums
+// where an envelope may change), on the reference road (every permutation
+// evaluated as the observed data) and on the literal road, on all cores and
+// on one. Checks that every road gives the same envelopes bit for bit and
+// prints the time ratios.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -19,6 +23,7 @@
 #include "../tests/correlation_oracle.h"
 #include "engine/worker_pool.h"
 #include "grid/correlation_envelopes.h"
+#include "grid/permutation_correlation.h"
 #include "grid/spatial_correlation.h"
 #include "model/app.h"
 
@@ -64,10 +69,38 @@ void Evaluate(bool fast, benchmark::State& s, const std::string& name) {
     outcomes[name] = {st.Stat11, st.Stat12, {}, {}, {}, {}};
 }
 
-void Permutations(bool fast, benchmark::State& s, const std::string& name) {
+// Sets TESSAVO_THREADS for one case (nullptr: all cores) and puts back what was there.
+class Threads {
+public:
+    explicit Threads(const char* n) {
+        if (const char* old = std::getenv("TESSAVO_THREADS")) old_ = old, had_ = true;
+        if (n)
+            setenv("TESSAVO_THREADS", n, 1);
+        else
+            unsetenv("TESSAVO_THREADS");
+    }
+    ~Threads() {
+        if (had_)
+            setenv("TESSAVO_THREADS", old_.c_str(), 1);
+        else
+            unsetenv("TESSAVO_THREADS");
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+enum class Road { Program, Reference, Literal };
+std::map<std::string, long long> literalClasses;
+
+void Permutations(Road road, const char* threads, benchmark::State& s, const std::string& name) {
     HeadlessScript script;
     App app(MakeHeadlessHooks(script));
     State& st = app.st;
+    Threads use(threads);
+    SetPermutationRoad(road == Road::Reference ? PermutationRoad::Reference : PermutationRoad::Auto);
+    long long literal = 0;
     for (auto _ : s) {
         s.PauseTiming();
         FillData(st);
@@ -77,14 +110,12 @@ void Permutations(bool fast, benchmark::State& s, const std::string& name) {
         st.Rand.seed = 0;
         s.ResumeTiming();
         CorrelationEnvelopeHooks hooks;
-        hooks.Evaluate = [fast](TForm1& form, int, int) {
-            if (fast)
-                ComputeSpatialCorrelation(form.st);
-            else
-                oracle::SpatialCorrelation(form.st);
-        };
+        hooks.Done = [&](const PermutationCorrelator& c) { literal = c.LiteralClasses(); };
+        if (road == Road::Literal) hooks.Evaluate = [](TForm1& form, int, int) { oracle::SpatialCorrelation(form.st); };
         SimulateCorrelationEnvelopes(*app.Form1, 0, 1, hooks);
     }
+    SetPermutationRoad(PermutationRoad::Auto);
+    literalClasses[name] = literal;
     outcomes[name] = {st.Stat11, st.Stat12, st.EnvelopeArray1, st.EnvelopeArray2, st.EnvelopeArray3, st.EnvelopeArray4};
 }
 
@@ -116,27 +147,52 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
     benchmark::RegisterBenchmark((eval + "/literal").c_str(), [&](benchmark::State& s) { Evaluate(false, s, eval + "/literal"); })
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    benchmark::RegisterBenchmark((perm + "/fast").c_str(), [&](benchmark::State& s) { Permutations(true, s, perm + "/fast"); })
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    benchmark::RegisterBenchmark((perm + "/literal").c_str(), [&](benchmark::State& s) { Permutations(false, s, perm + "/literal"); })
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    struct PermutationCase {
+        const char* name;
+        Road road;
+        const char* threads;
+    };
+    const PermutationCase cases[] = {
+        {"program_all_cores", Road::Program, nullptr},     {"program_one_core", Road::Program, "1"},
+        {"reference_all_cores", Road::Reference, nullptr}, {"reference_one_core", Road::Reference, "1"},
+        {"literal", Road::Literal, nullptr},
+    };
+    for (const PermutationCase& c : cases) {
+        const std::string name = perm + "/" + c.name;
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { Permutations(c.road, c.threads, s, name); })
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    }
     benchmark::Initialize(&argc, argv);
     Timer timer;
     benchmark::RunSpecifiedBenchmarks(&timer);
     benchmark::Shutdown();
 
-    std::printf("\nliteral / fast (threads: %d)\n", HardwareThreads());
+    std::printf("\n(threads: %d)\n", HardwareThreads());
     int failures = 0;
-    for (const std::string& c : {eval, perm}) {
-        const auto f = outcomes.find(c + "/fast"), l = outcomes.find(c + "/literal");
-        if (f == outcomes.end() || l == outcomes.end()) continue;
+    auto compare = [&](const std::string& slow, const std::string& fast, const char* what) {
+        const auto f = outcomes.find(fast), l = outcomes.find(slow);
+        if (f == outcomes.end() || l == outcomes.end()) return;
         const Outcome &a = f->second, &b = l->second;
-        bool same = Same(a.stat11, b.stat11, 1) && Same(a.stat12, b.stat12, 0);
-        if (!a.e1.empty()) same = same && Same(a.e1, b.e1, 0) && Same(a.e2, b.e2, 0) && Same(a.e3, b.e3, 0) && Same(a.e4, b.e4, 0);
+        bool same = true;
+        if (a.e1.empty())
+            same = Same(a.stat11, b.stat11, 1) && Same(a.stat12, b.stat12, 0);
+        else
+            same = Same(a.e1, b.e1, 0) && Same(a.e2, b.e2, 0) && Same(a.e3, b.e3, 0) && Same(a.e4, b.e4, 0);
         failures += !same;
-        std::printf("  %-32s %7.1fx   %s\n", c.c_str(), seconds[c + "/literal"] / seconds[c + "/fast"],
-                    same ? "bit-identical Stat11, Stat12 and envelopes" : "FAST AND LITERAL DIFFER");
-    }
+        std::printf("  %-58s %7.1fx   %s\n", (slow.substr(slow.rfind('/') + 1) + " / " + fast.substr(fast.rfind('/') + 1)).c_str(),
+                    seconds[slow] / seconds[fast], same ? what : "THE ROADS DIFFER");
+    };
+    compare(eval + "/literal", eval + "/fast", "bit-identical Stat11 and Stat12");
+    const std::string p = perm + "/";
+    compare(p + "reference_one_core", p + "program_one_core", "bit-identical envelopes");
+    compare(p + "reference_all_cores", p + "program_all_cores", "bit-identical envelopes");
+    compare(p + "program_one_core", p + "program_all_cores", "bit-identical envelopes");
+    compare(p + "reference_one_core", p + "reference_all_cores", "bit-identical envelopes");
+    compare(p + "literal", p + "program_all_cores", "bit-identical envelopes");
+    for (const auto& [name, n] : literalClasses)
+        if (name.find("program") != std::string::npos)
+            std::printf("  %-58s %lld of %d classes summed literally\n", name.substr(name.rfind('/') + 1).c_str(), n,
+                        kPermutations * kRadMax);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
     return failures == 0 ? 0 : 1;

@@ -2,8 +2,8 @@
 # Builds the Qt-free tests with clang and ThreadSanitizer in build-tsan/ and
 # runs those of the code that runs on several threads: the worker pool and the
 # ordered pipeline, the ring counting core and engine, the simulations counted
-# in parallel (points and shapes), the correlograms, the distance map and the
-# running mean. Usage: scripts/tsan.sh [jobs]
+# in parallel (points and shapes), the correlograms, the distance map, the
+# running mean and the homogeneity windows. Usage: scripts/tsan.sh [jobs]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${1:-$(nproc)}"
@@ -16,6 +16,7 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # The threads of the parallel roads, also on a machine with few cores.
 export TESSAVO_THREADS="${TESSAVO_THREADS:-4}"
 cd "$top/build-tsan"
-suites="WorkerPool|OrderedPipeline|RingCountingCore|EngineTest|MonteCarloTest|ParallelSimulationsTest"
-suites+="|ShapePipelineTest|CorrelationTest|PermutationTest|CorrelationRunTest|DistanceMapGridTest|RunningMeanGridTest"
+suites="WorkerPool|OrderedPipeline|RingCountingCore|EngineTest|MonteCarloTest|ParallelSimulationsTest|DenseSimulationsTest"
+suites+="|ShapePipelineTest|CorrelationTest|PermutationTest|CorrelationRunTest|CorrelationFftTest|CorrelationFftWindowTest"
+suites+="|DistanceMapGridTest|RunningMeanGridTest|HomogeneityWindowValuesTest"
 ctest --output-on-failure -j "$jobs" --timeout 900 -R "^($suites)\."

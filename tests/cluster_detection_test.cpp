@@ -222,6 +222,75 @@ TEST_F(ClusterDetectionTest, KnownParentsNumberClustersByParent) {
     EXPECT_DOUBLE_EQ(rows[2].x, 50);
 }
 
+// When no free parent has a free point within R, the parent of the
+// iteration before serves once more with the ratio 0: each of its rejected
+// candidates draws again and joins on a draw of 0, to the cluster of that
+// parent; then step 1 ends. In the first iteration there is no such parent.
+// The draws are counted by the generator's state after the run.
+TEST_F(ClusterDetectionTest, KnownParentsLetThePreviousParentServeOnceMore) {
+    WritePattern("one.dat", {{20, 20}}, 20);  // 20 points within R = 5 of (20, 20)
+    std::ofstream("near.par") << "0 100 0 100 2\n20 20 1 0\n80 80 1 0\n";
+    std::ofstream("far.par") << "0 100 0 100 1\n80 80 1 0\n";
+    f().CheckBoxParentsFile.UserClick();
+    f().FileListBox3.Refresh();
+
+    // Without a parent near the points: no cluster, no draw.
+    ASSERT_TRUE(f().FileListBox3.UserSelect("far.par"));
+    st().Rand.seed = 1;
+    Run("one.dat", 2, 2, 0);
+    ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+    EXPECT_EQ(st().Rand.seed, 1u);
+    EXPECT_EQ(f().EditClNo.Text(), "1");
+    EXPECT_EQ(f().EditRestPoints.Text(), " 20");
+
+    ASSERT_TRUE(f().FileListBox3.UserSelect("near.par"));
+    // The draws of the two iterations as the rule makes them; with a seed
+    // whose second draws let a point join, and one whose draws do not.
+    const int given = [&] {
+        Run("one.dat", 2, 2, 0);
+        return st().Detection.ClusterSizeGiven[1];
+    }();
+    ASSERT_GT(given, 0);
+    ASSERT_LT(given, 20) << "some candidates are rejected";
+    struct Draws {
+        int first = 0, again = 0;
+        std::uint32_t seed = 0;
+    };
+    auto draws = [&](std::uint32_t seed) {
+        Generator g{seed};
+        Draws d;
+        int rejected = 0;
+        for (int i = 0; i < 20; ++i) {
+            if (g.Draw(1000) <= 1000 * (static_cast<double>(given) / 20)) ++d.first;
+            else ++rejected;
+        }
+        for (int i = 0; i < rejected; ++i) d.again += g.Draw(1000) == 0;
+        d.seed = g.seed;
+        return d;
+    };
+    std::uint32_t joining = 1;
+    while (draws(joining).again == 0) ++joining;
+    for (const std::uint32_t seed : {2u, joining}) {
+        SCOPED_TRACE(seed);
+        const Draws expected = draws(seed);
+        st().Rand.seed = seed;
+        script.log.clear();
+        Run("one.dat", 2, 2, 0);
+        ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+        EXPECT_EQ(st().Rand.seed, expected.seed) << "one draw per candidate in both iterations";
+        // Step 1 formed one cluster of the points of both iterations (line 3);
+        // step 2 adds the rest within 1.4 R.
+        const int k = expected.first + expected.again;
+        std::string line3 = "VerteilungClustergroesse 0-" + FormatInt(k, 5) + " ,";
+        for (int s = 0; s <= k; ++s) line3 += FormatInt(s == k ? 1 : 0, 5) + " , ";
+        EXPECT_NE(ReadAll("one.cls").find(line3 + "\n"), std::string::npos) << ReadAll("one.cls").substr(0, 300);
+        EXPECT_EQ(f().EditClNo.Text(), "2");
+        const auto rows = Held(ClusterTable("one.cls"));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].size, 20);
+    }
+}
+
 // Settings and files a run cannot use: a message each, and no cluster file.
 TEST_F(ClusterDetectionTest, UnusableSettingsAreRefusedWithAMessage) {
     WritePattern("four.dat", kFour, 10);
@@ -235,6 +304,11 @@ TEST_F(ClusterDetectionTest, UnusableSettingsAreRefusedWithAMessage) {
         const char* message;
     } cases[] = {
         {"no points", "empty.dat", 2, 4, 0, false, "", "n must be at least 1"},
+        {"a matrix map", "map.dat", 2, 4, 0, false, "",
+         "Cluster detection needs a list of point coordinates (\"List with coordinates, no grid\"): a line xmin xmax "
+         "ymin ymax n, then a line x y count1 count2 for each of the n points. Line 1 of \"map.dat\" holds 4 values, "
+         "not the number of points: it is a map, not a list."},
+        {"an ArcView grid, with parents", "map.asc", 2, 4, 0, true, "bad.par", "Line 1 of \"map.asc\" holds 2 values"},
         {"sigma 0", "four.dat", 0, 4, 0, false, "", "Sigma must be a whole number"},
         {"share 120", "four.dat", 2, 4, 120, false, "", "between 0 and 100"},
         {"share -5", "four.dat", 2, 4, -5, false, "", "between 0 and 100"},
@@ -245,17 +319,20 @@ TEST_F(ClusterDetectionTest, UnusableSettingsAreRefusedWithAMessage) {
         {"malformed parents file", "four.dat", 2, 4, 0, true, "bad.par", "bad.par"},
     };
     std::ofstream("bad.par") << "0 100 0 100 2\n20 20 1 0\nxx 20 1 0\n";
+    // The first cell of the map holds 7: read as a list it would be 7 points.
+    std::ofstream("map.dat") << "1 3 1 4\n7 0 0 1\n0 7 0 0\n1 0 0 7\n";
+    std::ofstream("map.asc") << "ncols 4\nnrows 3\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -1\n"
+                                "7 0 0 1\n0 7 0 0\n1 0 0 7\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         script.log.clear();
-        std::filesystem::remove("four.cls");
-        std::filesystem::remove("empty.cls");
+        for (const char* cls : {"four.cls", "empty.cls", "map.cls"}) std::filesystem::remove(cls);
         st().Detection.KnownParentsFile = c.parents;
         f().CheckBoxParentsFile.SetChecked(c.known);
         Run(c.file, c.sigma, c.clusters, c.share);
         ASSERT_EQ(script.log.size(), 1u);
         EXPECT_NE(script.log[0].text.find(c.message), std::string::npos) << script.log[0].text;
-        EXPECT_FALSE(std::filesystem::exists("four.cls"));
+        for (const char* cls : {"four.cls", "map.cls"}) EXPECT_FALSE(std::filesystem::exists(cls));
         EXPECT_FALSE(f().Progress.Visible());
     }
 }
@@ -281,13 +358,15 @@ TEST_F(ClusterDetectionTest, MoreClustersThanPointsAndFarExtentsRun) {
 }
 
 TEST_F(ClusterDetectionTest, ParentsFileLayout) {
-    // Before any detection: the header alone.
+    // Before any detection there is nothing to save, and no file is written.
     st().XMin = 0;
     st().XMax = 100;
     st().YMin = 0;
     st().YMax = 50;
     f().ButtonSaveParents.UserClick();
-    EXPECT_EQ(ReadAll(".par"), " 0.00   100.00   0.00   50.00       0\n");
+    EXPECT_EQ(MessageTexts(script), std::vector<std::string>{"There are no cluster centres to save: run the cluster detection (\"Calculate\") first."});
+    EXPECT_FALSE(std::filesystem::exists(".par"));
+    script.log.clear();
     WritePattern("four.dat", kFour, 10);
     Run("four.dat", 2, 4, 0, false);
     f().ButtonSaveParents.UserClick();

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "cluster/cluster_models.h"
 #include "cluster/grid_search.h"
+#include "platform/pascal.h"
 
 namespace {
 
@@ -84,6 +88,41 @@ TEST(ClusterModels, UndefinedArithmeticIsNotANumber) {
     EXPECT_TRUE(std::isnan(ClusterModelPairCorrelation(flat, 2, 2, 0.01)));
 }
 
+// Bit for bit, NaN equal to NaN.
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); }
+
+TEST(ClusterModels, TheCurvesOfAScanAreThoseOfTheModelFunctionsBitForBit) {
+    std::vector<std::pair<const char*, ClusterModelSnapshot>> models;
+    for (auto kind : {ClusterModelKind::Thomas, ClusterModelKind::SharedDouble, ClusterModelKind::UniDouble,
+                      ClusterModelKind::LinkedDouble})
+        models.push_back({"model", Model(kind)});
+    ClusterModelSnapshot m = Model(ClusterModelKind::UniDouble);
+    m.bivariateDouble = true;
+    models.push_back({"bivariate double", m});
+    m = Model(ClusterModelKind::SharedDouble);
+    m.sharedRoh = 0;
+    models.push_back({"second scale unset", m});
+    m = Model(ClusterModelKind::UniDouble);
+    m.uniSigma1 = 0;
+    models.push_back({"second sigma 0", m});
+    for (const auto& [name, model] : models)
+        for (double sigma : {0.0, 1e-3, 0.7, 2.0, 9.0, -1.5})
+            for (double roh : {0.0, 1e-6, 0.0005, 0.01, 0.2, -0.01})
+                for (int r0 : {1, 3, 10})
+                    for (double kObs : {1.0, 3.1415 * (r0 + 1.7) * (r0 + 1.7)}) {
+                        const double anchor = kObs - ClusterModelK(model, r0, sigma, roh);
+                        for (int r = 1; r <= 30; ++r) {
+                            const ClusterModelValues v = ClusterModelCurvesAt(model, r, sigma, roh, anchor);
+                            EXPECT_TRUE(SameBits(v.g, ClusterModelPairCorrelation(model, r, sigma, roh)))
+                                << name << " " << static_cast<int>(model.kind) << " sigma " << sigma << " roh " << roh
+                                << " r " << r;
+                            EXPECT_TRUE(SameBits(v.l, ClusterModelL(model, r, r0, sigma, roh, kObs)))
+                                << name << " " << static_cast<int>(model.kind) << " sigma " << sigma << " roh " << roh
+                                << " r0 " << r0 << " r " << r << " k " << kObs;
+                        }
+                    }
+}
+
 // Observed curves made from the model at grid cell (i, j).
 struct Recovery {
     ClusterModelSnapshot model = Model(ClusterModelKind::Thomas);
@@ -136,6 +175,108 @@ TEST(GridSearch, RecoversTheCellThatMadeTheCurvesForEachCriterion) {
             EXPECT_GT(newBests, 0);
             EXPECT_DOUBLE_EQ(static_cast<double>(rc.sigmas[c.i]), res.bestSigma);
         }
+}
+
+// The scan as the rules state it: one cell after another, each model value
+// from the model functions.
+struct LiteralScan {
+    float surface[101][101] = {};
+    long double sigmas[101] = {}, rohs[101] = {};
+    std::vector<std::pair<int, int>> bests;
+    FitScanResult res;
+
+    explicit LiteralScan(const FitScanInput& in) {
+        const std::vector<double>&G = *in.dataG, &L = *in.dataL;
+        const double Sg = ObservedSumOfSquares(G, in.r0, in.rmax, in.powerG);
+        const double SL = ObservedSumOfSquares(L, in.r0, in.rmax, in.powerL);
+        double best = in.criterion == 3 ? 1e8 : 1e9;
+        for (int i = 1; i <= 100; ++i)
+            for (int j = 1; j <= 100; ++j) {
+                const long double sx = in.smin + (in.smax - in.smin) / 99 * (i - 1);
+                const long double rx = in.rohmin + (in.rohmax - in.rohmin) / 99 * (j - 1);
+                const double sigma = static_cast<double>(sx), roh = static_cast<double>(rx);
+                sigmas[i] = sx;
+                rohs[j] = rx;
+                double Eg = 0, EL = 0;
+                for (int r = in.r0; r <= in.rmax; ++r) {
+                    const double dg = Power(ClusterModelPairCorrelation(in.model, r, sigma, roh), in.powerG) -
+                                      Power(G[r], in.powerG);
+                    const double dl = Power(ClusterModelL(in.model, r, in.r0, sigma, roh, in.kObsR0), in.powerL) -
+                                      Power(L[r], in.powerL);
+                    Eg += dg * dg;
+                    EL += dl * dl;
+                }
+                double score = in.criterion == 1   ? EL / SL
+                               : in.criterion == 2 ? Eg / Sg
+                                                   : std::sqrt((Eg / Sg) * (EL / SL));
+                if (!(roh > 0) || !std::isfinite(score)) score = std::numeric_limits<double>::quiet_NaN();
+                surface[i][j] = static_cast<float>(score);
+                if (score < best) {
+                    best = score;
+                    res = {true, sigma, roh, i, j, score};
+                    bests.push_back({i, j});
+                }
+            }
+    }
+};
+
+// Scored on all cores in blocks of rows and taken in scan order, the scan
+// gives the cell-by-cell scan's scores, bests and order, whatever the number
+// of threads.
+TEST(GridSearch, TheScanIsTheCellByCellScanForEveryThreadCount) {
+    const char* saved = std::getenv("TESSAVO_THREADS");
+    const std::string savedThreads = saved ? saved : "";
+    const struct {
+        const char* name;
+        ClusterModelKind kind;
+        int criterion, rmax;
+        double powerG, powerL;
+    } cases[] = {
+        {"Thomas, L and g", ClusterModelKind::Thomas, 3, 25, 0.5, 1.0},
+        {"Thomas, g, three rows a block", ClusterModelKind::Thomas, 2, 300, 0.5, 1.0},
+        {"linked double, L", ClusterModelKind::LinkedDouble, 1, 40, 0.5, 2.0},
+        {"univariate double, L and g", ClusterModelKind::UniDouble, 3, 30, 0.25, 1.0},
+    };
+    for (const auto& c : cases) {
+        Recovery rc;
+        rc.model = Model(c.kind);
+        rc.rmax = c.rmax;
+        FitScanInput in = rc.Make(41, 63, c.criterion);
+        in.powerG = c.powerG;
+        in.powerL = c.powerL;
+        in.rohmin = -0.002;  // a column without a defined score
+        // Curves a little off the model: a long run of new bests.
+        for (int r = 1; r <= rc.rmax; ++r) {
+            rc.g[r] *= 1 + 0.03 * std::sin(r);
+            rc.l[r] += 0.05 * std::cos(r);
+        }
+        const LiteralScan literal(in);
+        ASSERT_GT(literal.bests.size(), 5u) << c.name;
+        for (const char* threads : {"1", "3", "16"}) {
+            SCOPED_TRACE(std::string(c.name) + ", threads " + threads);
+            setenv("TESSAVO_THREADS", threads, 1);
+            Recovery out;
+            std::vector<std::pair<int, int>> bests;
+            int cells = 0;
+            const FitScanResult res = ScanClusterGrid(
+                in, out.surface, out.sigmas, out.rohs, [&](int i, int j, double, double) { bests.push_back({i, j}); },
+                [&] { ++cells; });
+            EXPECT_EQ(bests, literal.bests);
+            EXPECT_EQ(cells, 10000);
+            EXPECT_EQ(res.bestI, literal.res.bestI);
+            EXPECT_EQ(res.bestJ, literal.res.bestJ);
+            EXPECT_TRUE(SameBits(res.bestScore, literal.res.bestScore));
+            EXPECT_EQ(std::memcmp(out.surface, literal.surface, sizeof out.surface), 0);
+            for (int k = 1; k <= 100; ++k) {  // values: a long double has padding bytes
+                EXPECT_EQ(out.sigmas[k], literal.sigmas[k]) << k;
+                EXPECT_EQ(out.rohs[k], literal.rohs[k]) << k;
+            }
+        }
+    }
+    if (saved)
+        setenv("TESSAVO_THREADS", savedThreads.c_str(), 1);
+    else
+        unsetenv("TESSAVO_THREADS");
 }
 
 TEST(GridSearch, ATieKeepsTheFirstCellInScanOrder) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -47,19 +48,23 @@ TEST_F(ClusterPanelTest, FitsTheClusteredExample) {
     EXPECT_EQ(st().AnalysisMode, "pp");
     EXPECT_FALSE(st().RunInProgress);
     EXPECT_TRUE(std::filesystem::exists("temp.fit"));
-    // "Close" leaves the fit and goes back to the point-pattern analysis.
+    ASSERT_EQ(st().ScreenSize, "large");
+    EXPECT_TRUE(f().Panel6.Showing()) << "the ridge chart of the fit";
+    // "Close" leaves the fit and goes back to the point-pattern analysis; the
+    // ridge chart goes with the panel.
     f().ButtonConfCluster.UserClick();
     script.log.clear();
     f().Button36.UserClick();
     EXPECT_TRUE(script.log.empty());
     EXPECT_FALSE(f().PanelCluster.Visible());
+    EXPECT_FALSE(f().Panel6.Visible());
     EXPECT_FALSE(st().FitZoomMode);
     EXPECT_TRUE(f().RadioButtonPointPattern.Checked());
 }
 
 // The fit's rmax is a largest distance of 1 to 2500 cells, as the rmax of
 // the analysis (100000 once froze the window); a long scan gives the message
-// loop its turns.
+// loop its turns, also on one core, where its blocks of rows take longest.
 TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     OpenAndTakeModel();
     ASSERT_EQ(st().Fit.FitRmaxComputed, 50);
@@ -84,14 +89,88 @@ TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     std::vector<Clock::time_point> turns;
     script.log.clear();
     script.onTurn = [&](int) { turns.push_back(Clock::now()); };
+    const char* threads = std::getenv("TESSAVO_THREADS");
+    const std::string savedThreads = threads ? threads : "";
+    setenv("TESSAVO_THREADS", "1", 1);
     const Clock::time_point start = Clock::now();
     f().Button25.UserClick();
     const Clock::time_point end = Clock::now();
+    if (threads)
+        setenv("TESSAVO_THREADS", savedThreads.c_str(), 1);
+    else
+        unsetenv("TESSAVO_THREADS");
     script.onTurn = nullptr;
     EXPECT_EQ(st().Fit.FitHistoryCount, 1);
     EXPECT_EQ(st().Fit.FitHistory[1].RMax, 600);
     ASSERT_GE(turns.size(), 5u) << "the scan takes " << (end - start).count() / 1e6 << " ms";
     ExpectTurnsEvery100ms(turns);
+}
+
+// The scan gives the message loop a turn at every new best but draws the
+// curves of a best at most once a frame, and always the last: the window and
+// the report end as they do when every best is drawn.
+TEST_F(ClusterPanelTest, TheScanDrawsItsBestAtScreenRateAndEndsAsIfEveryBestWereDrawn) {
+    using Clock = std::chrono::steady_clock;
+    OpenAndTakeModel();
+    struct End {
+        std::string report;
+        std::vector<ChartPoint> g, l;
+        std::vector<std::string> outputs;
+    };
+    End ends[2];
+    for (const bool every : {true, false}) {
+        SCOPED_TRACE(every ? "every best drawn" : "at screen rate");
+        ShowEveryFitBestForTests(every);
+        int turns = 0, draws = 0;
+        std::uint64_t seen = f().ChartCluster_g.Revision();
+        script.onTurn = [&](int) {
+            ++turns;
+            if (f().ChartCluster_g.Revision() != seen) ++draws;
+            seen = f().ChartCluster_g.Revision();
+        };
+        const Clock::time_point start = Clock::now();
+        f().Button25.UserClick();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        script.onTurn = nullptr;
+        ShowEveryFitBestForTests(false);
+        ASSERT_TRUE(Boxes().empty()) << Boxes().front();
+        // The new bests in scan order, from the scores of the grid.
+        int bests = 0;
+        double best = 1e8;  // "L- and  g"
+        for (int i = 1; i <= 100; ++i)
+            for (int j = 1; j <= 100; ++j)
+                if (st().ErrorSurface[i][j] < best) {
+                    best = st().ErrorSurface[i][j];
+                    ++bests;
+                }
+        ASSERT_GT(bests, 20);
+        EXPECT_GE(turns, bests);
+        if (every)
+            EXPECT_EQ(draws, bests);
+        else
+            EXPECT_LE(draws, 2 + ms / 40) << bests << " new bests in " << ms << " ms";
+        End& e = ends[every ? 0 : 1];
+        e.report = ReadFile("temp.fit");
+        e.g = f().Series11.Points();
+        e.l = f().Series12.Points();
+        for (const Edit* edit : {&f().EditSigma, &f().EditRoh, &f().Editssr, &f().EditParents,
+                                 &f().EditParentsRectangle, &f().EditClusterSize, &f().EditPropCluster})
+            e.outputs.push_back(edit->Text());
+        // The curves shown are those of the fit.
+        const ClusterModelSnapshot m;
+        ASSERT_EQ(e.g.size(), 50u);
+        for (int r = 1; r <= 50; ++r)
+            EXPECT_EQ(e.g[r - 1].y, ClusterModelPairCorrelation(m, r, st().Fit.BestSigma, st().Fit.BestRoh)) << r;
+        // The same fit again: the history of the report is the one difference.
+        f().ButtonokCluster.UserClick();
+    }
+    EXPECT_TRUE(ends[0].report == ends[1].report);
+    EXPECT_EQ(ends[0].outputs, ends[1].outputs);
+    ASSERT_EQ(ends[0].l.size(), ends[1].l.size());
+    for (std::size_t k = 0; k < ends[0].l.size(); ++k) {
+        EXPECT_EQ(ends[0].g[k].y, ends[1].g[k].y) << k;
+        EXPECT_EQ(ends[0].l[k].y, ends[1].l[k].y) << k;
+    }
 }
 
 TEST_F(ClusterPanelTest, ClusterProcessOpensThePanelUnlessThePatternsAreExchanged) {
@@ -247,6 +326,23 @@ TEST_F(SyntheticFit, AMeaninglessFitSaysSoAndKeepsThePreviousFit) {
              SetQuietly(f().RadioButtonClusterP12, true);
          },
          "No pair of sigma and roh in the search ranges gives a defined fit: change the ranges."},
+        {"a negative sigma range", [&] {
+             f().EditSigmaMin.SetText("-6");
+             f().EditSigmaMax.SetText("-1");
+         },
+         "sigma min is \"-6\": sigma cannot be negative; type a sigma range of 0 or more."},
+        {"a reversed sigma range", [&] { f().EditSigmaMax.SetText("0.5"); },
+         "sigma max \"0.5\" is below sigma min \"1\": type the smaller value of the sigma range first."},
+        {"a negative roh range", [&] {
+             f().EditRohMin.SetText("-3");
+             f().EditRohMax.SetText("-0,5");
+         },
+         "100*roh max is \"-0,5\": the intensity of the parents must be above 0."},
+        {"a reversed roh range", [&] {
+             f().EditRohMin.SetText("2.08");
+             f().EditRohMax.SetText("0.1");
+         },
+         "100*roh max \"0.1\" is below 100*roh min \"2.08\": type the smaller value of the 100*roh range first."},
         {"an empty pattern at the first fit", [&] {
              st().FitCounter = 0;
              st().CountPattern1 = 0;
@@ -324,6 +420,36 @@ TEST_F(SyntheticFit, HistoryKeepsTheLastTwentyFitsAndTheArrowsRestoreThem) {
     EXPECT_NE(report.find("\n24   "), std::string::npos);
     EXPECT_NE(report.find("\n 5   "), std::string::npos);
     EXPECT_EQ(report.find("\n 4   "), std::string::npos);
+}
+
+// Before the first fit the arrows have no settings to restore: they change
+// no edit, and the fit that follows runs. After a reset by "ok" they still
+// show the fits made before it.
+TEST_F(ClusterPanelTest, ArrowsBeforeAnyFitChangeNothing) {
+    OpenAndTakeModel();
+    std::vector<Edit*> edits = {&f().EditSigmaMin, &f().EditSigmaMax,   &f().EditRohMin, &f().EditRohMax,
+                                &f().EditClusterR0, &f().EditClusterRmax, &f().EditPower_g, &f().EditPower_L};
+    std::vector<std::string> before;
+    for (Edit* e : edits) before.push_back(e->Text());
+    const bool lg = f().RadioButtonClusterLg.Checked();
+    for (Button* arrow : {&f().Button46, &f().Button45}) {
+        SCOPED_TRACE(arrow->Caption());
+        arrow->UserClick();
+        for (std::size_t k = 0; k < edits.size(); ++k) EXPECT_EQ(edits[k]->Text(), before[k]) << edits[k]->Name();
+        EXPECT_EQ(f().RadioButtonClusterLg.Checked(), lg);
+        EXPECT_FALSE(f().EditBack.Visible());
+        EXPECT_EQ(st().Fit.FitHistoryPos, 0);
+    }
+    f().Button25.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(st().Fit.FitHistoryCount, 1);
+
+    f().EditClusterRmax.UserType("30");
+    f().ButtonokCluster.UserClick();
+    ASSERT_EQ(st().Fit.FitHistoryCount, 0);
+    f().Button45.UserClick();
+    EXPECT_EQ(f().EditBack.Text(), "1");
+    EXPECT_EQ(f().EditClusterRmax.Text(), "50") << "the fit before the reset";
 }
 
 TEST_F(SyntheticFit, FitCounterDoesNotWrapAndDiscardTheTypedRanges) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "correlation_oracle.h"
 #include "data/result_file.h"
+#include "grid/permutation_correlation.h"
 #include "support/app_test.h"
 #include "support/turn_gaps.h"
 
@@ -163,8 +165,10 @@ TEST_F(CorrelationRunTest, MendedFaultsOfTheRoad) {
          [&] {
              fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "soil_cover.dat", "soil_cover.dat",
                            fs::copy_options::overwrite_existing);
+             // At the first turn after the analysis of the data (a slow
+             // build may give turns within it).
              script.onTurn = [&](int) {
-                 if (!st().CloseRequested) f().ButtonClose.UserClick();
+                 if (!st().CloseRequested && !f().Progress.Visible()) f().ButtonClose.UserClick();
              };
          },
          "   0 replicates for confidence limits  ", 0, {}},
@@ -291,7 +295,11 @@ TEST_F(CorrelationRunTest, LongAnalysesGiveTurnsAndHearStop) {
     EXPECT_FALSE(fs::exists("corr_wide.res"));
     EXPECT_FALSE(f().Progress.Visible());
 
-    // Permutations of 120 x 120 cells at rmax 100: Stop within the second.
+    // Permutations of 120 x 120 cells at rmax 100, every class summed
+    // literally on one core: Stop within the second.
+    const std::string threads = std::getenv("TESSAVO_THREADS") ? std::getenv("TESSAVO_THREADS") : "";
+    setenv("TESSAVO_THREADS", "1", 1);
+    SetPermutationRoad(PermutationRoad::Direct);
     grid("mid.dat", 120);
     Prepare("mid.dat", true, true);
     rmax(100);
@@ -303,6 +311,11 @@ TEST_F(CorrelationRunTest, LongAnalysesGiveTurnsAndHearStop) {
     };
     f().ButtonStart.UserClick();
     script.onTurn = nullptr;
+    SetPermutationRoad(PermutationRoad::Auto);
+    if (threads.empty())
+        unsetenv("TESSAVO_THREADS");
+    else
+        setenv("TESSAVO_THREADS", threads.c_str(), 1);
     EXPECT_EQ(inSecond, 2) << "turns within the evaluation of a permutation";
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(st().PermutationsEvaluated, 1);

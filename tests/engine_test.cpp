@@ -407,6 +407,12 @@ std::vector<TableCase> MakeTable() {
     t.push_back({6, 5, 0, 1, true, false, true, false, false, 0, 1.0, 0, 0, {}, ""});
     // ferolt: the pattern-1 cells become the study area.
     t.push_back({30, 30, 6, 1, false, false, true, false, false, 0, 0.4, 0, 0, {}, "ferolt"});
+    // Simulations counted by the FFT road: the subsample, an irregular area,
+    // a margin, ferolt.
+    const RingCoreOptions fft{false, 1, true, true, RingFftRoad::Always};
+    t.push_back({70, 68, 5, 2, true, false, true, true, false, 0, 2.8, 0, 3, fft, ""});
+    t.push_back({36, 30, 7, 3, false, true, true, true, false, 2, 1.2, 0, 5, fft, ""});
+    t.push_back({30, 30, 6, 1, false, false, true, false, true, 0, 0.4, 0, 2, fft, "ferolt"});
     return t;
 }
 
@@ -456,7 +462,9 @@ TEST_F(EngineTest, FastEngineMatchesTheLiteralRules) {
         State ref = s;
         const std::string expected = LiteralRingCircleStatistics(ref, o);
         std::remove("temp_indO.dat");
+        const long long fftBefore = RingFftEvaluations();
         Evaluate(c.circle ? "Ripley" : "V-B", c.core);
+        if (c.core.fft == RingFftRoad::Always) EXPECT_EQ(RingFftEvaluations(), fftBefore + 1);
 
         EXPECT_TRUE(script_.log.empty());
         EXPECT_GT(s.DataCellCounter, 0);

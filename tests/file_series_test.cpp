@@ -208,6 +208,16 @@ TEST_F(FileSeriesTest, StopEndsTheSeries) {
     EXPECT_FALSE(std::filesystem::exists("s_test5.res"));
     EXPECT_EQ(app->st.DataFileName, "test1.dat");
     EXPECT_TRUE(f().ButtonExample.Showing()) << "the run ends as usual";
+
+    // The field keeps the 19 asked for: the next series runs them for every file.
+    EXPECT_EQ(f().EditAnzRep.Text(), "19");
+    RunSeries();
+    for (const auto& b : script.log) ADD_FAILURE() << b.caption << "|" << b.text;
+    for (const char* file : {"s_test1.res", "s_test3.res", "s_test5.res"}) {
+        const auto lines = Lines(ReadFile(file));
+        ASSERT_GT(lines.size(), 2u) << file;
+        EXPECT_NE(lines[1].find("with  19 replicates"), std::string::npos) << file << ": " << lines[1];
+    }
 }
 
 TEST_F(FileSeriesTest, MissingFileStopsTheSeriesAndARefusedFileIsSkipped) {

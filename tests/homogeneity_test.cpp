@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "grid/homogeneity.h"
 #include "platform/errors.h"
@@ -102,6 +104,60 @@ TEST_F(TinyGridTest, HistogramCapsAtSixHundredAndHonoursTheNodeStep) {
     for (int k = 0; k <= 600; ++k) total += st.CountHistogram[k];
     EXPECT_EQ(total, 1);
     st.HomNodes = 1;
+}
+
+// The window sums by column spans against the cell-by-cell rule, bit for bit:
+// sparse and dense patterns, an irregular study area with holes, windows
+// cut by the border, radii from 0 to beyond the grid, the kernel, the tested
+// pattern and one point per cell, on one thread and on several.
+TEST(HomogeneityWindowValuesTest, EqualTheCellByCellRuleBitForBit) {
+    struct Case {
+        int nx, ny, radius;
+        double share;  // of the cells with points, per pattern
+        bool holes, one;
+        int tested;
+    } cases[] = {
+        {40, 30, 0, 0.3, false, false, 1}, {40, 30, 1, 0.3, true, false, 1},  {40, 30, 3, 0.05, true, false, 12},
+        {60, 50, 5, 1.0, false, false, 2}, {60, 50, 7, 0.5, true, true, 1},   {60, 50, 7, 0.2, true, true, 2},
+        {25, 70, 12, 0.1, false, false, 1}, {25, 70, 12, 0.5, true, true, 1}, {9, 11, 30, 0.4, false, false, 12},
+        {9, 11, 30, 0.4, true, false, 12}, {1, 17, 4, 0.5, false, false, 1},  {80, 80, 20, 0.02, false, false, 1},
+        {80, 80, 20, 0.6, true, false, 12},  {30, 30, 6, 0.5, true, false, 1},
+    };
+    bool huge = false;  // the last case: counts beyond what 31 bits hold together
+    std::mt19937 gen(41);
+    for (const Case& c : cases) {
+        Grid3<int> counts;
+        SetLength(counts, 2, c.nx + 6, c.ny + 6);
+        Grid2<std::uint8_t> mask;
+        SetLength(mask, c.nx + 1, c.ny + 1);
+        for (int x = 1; x <= c.nx; ++x)
+            for (int y = 1; y <= c.ny; ++y) {
+                mask[x][y] = !c.holes || (gen() % 7 != 0 && (x - c.nx / 2) * (x - c.nx / 2) + y * y > 20);
+                for (int layer = 0; layer < 2; ++layer)
+                    if (gen() % 1000 < c.share * 1000) counts[layer][x][y] = 1 + static_cast<int>(gen() % 4);
+            }
+        huge = &c == &cases[std::size(cases) - 1];
+        if (huge) counts[0][3][4] = counts[0][20][20] = 2'000'000'000;
+        for (bool kernel : {false, true}) {
+            const HomogeneityWindowRule rule{c.radius, c.tested, c.one, kernel};
+            Grid2<double> literal, fast;
+            SetLength(literal, c.nx + 1, c.ny + 1);
+            HomogeneityWindowValuesLiteral(counts, mask, c.nx, c.ny, rule, literal);
+            for (int threads : {1, 4}) {
+                SetLength(fast, c.nx + 1, c.ny + 1);
+                for (auto& row : fast) std::fill(row.begin(), row.end(), -7.0);
+                ASSERT_TRUE(HomogeneityWindowValues(counts, mask, c.nx, c.ny, rule, fast, threads));
+                int differ = 0;
+                for (int x = 1; x <= c.nx; ++x)
+                    for (int y = 1; y <= c.ny; ++y)
+                        differ += std::memcmp(&fast[x][y], &literal[x][y], sizeof(double)) != 0;
+                EXPECT_EQ(differ, 0) << c.nx << " x " << c.ny << ", R = " << c.radius << (kernel ? ", kernel" : "")
+                                     << (huge ? ", huge counts" : "")
+                                     << (c.one ? ", one point per cell" : "") << ", tested " << c.tested << ", "
+                                     << threads << " threads";
+            }
+        }
+    }
 }
 
 TEST(ComputePoissonKmin, QuantileAndPanel) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,72 @@ TEST_F(IntensityFileTest, TheExportedEstimateDrivesTheNullModel) {
     EXPECT_TRUE(Texts().empty()) << Texts()[0];
     EXPECT_TRUE(st().IntensityFromFile);
     EXPECT_EQ(f().Series5.Count(), st().RadMax) << "the envelopes of the file's null model";
+}
+
+// The null model keeps a cell with the probability its intensity gives: a
+// file of the same gradient times 5 (values 1.07 to 5) is divided by its
+// maximum, says so, and simulates what the gradient itself does. The
+// inhomogeneous K and g take it as it is: their factors absorb any scale.
+TEST_F(IntensityFileTest, AFileAboveOneIsScaledToProbabilitiesForTheNullModel) {
+    ChooseExample("trees_clustered.dat");
+    std::filesystem::copy_file(std::filesystem::path(TESSAVO_EXAMPLES_DIR) / "trees_gradient.int", "gradient.int");
+    {
+        std::ifstream in("gradient.int");
+        std::ofstream out("times5.int");
+        std::string line;
+        std::getline(in, line);
+        out << line << "\n";
+        int x, y, k;
+        double v;
+        while (in >> x >> y >> k >> v) {
+            char row[64];
+            std::snprintf(row, sizeof row, "%4d %4d %d %10.6f\n", x, y, k, 5 * v);
+            out << row;
+        }
+    }
+    f().ButtonStart.UserClick();
+    f().CheckBoxConfidence.UserClick();
+    f().EditAnzRep.UserType("5");
+    f().CheckBoxSHeterogeneity.UserClick();
+    f().CheckBoxIntFile.UserClick();
+    struct Run {
+        Grid3<double> intensity;
+        Grid3<int> realisation;
+        std::string curves;
+    };
+    auto run = [&](const std::string& file, const std::vector<std::string>& messages) {
+        SCOPED_TRACE(file);
+        Load(file, f().ButtonOKfromfile);
+        EXPECT_EQ(Texts(), messages);
+        Run r{st().Intensity, {}, {}};
+        st().Rand.seed = 17;
+        script.log.clear();
+        f().ButtonStart.UserClick();
+        EXPECT_TRUE(Texts().empty()) << Texts()[0];
+        r.realisation = st().PatternGrid;
+        std::ifstream in("Uni_confidence.dat");
+        for (std::string l; std::getline(in, l) && !l.empty();) r.curves += l + "\n";
+        return r;
+    };
+    const std::string used = " This is the first-order intensity that will be used for construction of the "
+                             "heterogeneous Poisson null model. ";
+    const Run gradient = run("gradient.int", {used});
+    const Run scaled = run("times5.int", {"The intensities of \"times5.int\" reach 5, but the null model takes them "
+                                          "as probabilities from 0 to 1 (above 1 it keeps every cell, as a "
+                                          "homogeneous model does). They were divided by their maximum 5 and now "
+                                          "lie between 0 and 1.",
+                                          used});
+    for (int x = 1; x <= st().GridNX; ++x)
+        for (int y = 1; y <= st().GridNY; ++y)
+            ASSERT_NEAR(scaled.intensity[0][x][y], gradient.intensity[0][x][y], 1e-9) << x << "," << y;
+    EXPECT_TRUE(scaled.realisation == gradient.realisation) << "the same draws keep the same cells";
+    EXPECT_EQ(scaled.curves, gradient.curves);
+
+    f().RadioButtonMultiple.UserClick();
+    f().CheckBoxMInhomKfunction.UserClick();
+    Load("times5.int", f().ButtonOKinhomK);
+    EXPECT_EQ(Texts(), std::vector<std::string>{" This is the first-order density that will be used for construction "
+                                                "of the inhomogeneous g- and K-function. "});
 }
 
 TEST_F(IntensityFileTest, PanelBoxesAndNullModelButtons) {

@@ -114,24 +114,28 @@ TEST_F(LayoutTest, SmallLayoutTable) {
     EXPECT_EQ(f.PanelColor.Top(), 315);
     EXPECT_EQ(f.PanelColor.Left(), 191);
     EXPECT_EQ(f.PanelColor.Width(), 185);
-    // The cell-size panel (200 x 210) ends above "Calculate Index" and right of the settings column.
-    EXPECT_EQ(f.PanelCellSize.Top(), f.ButtonStart.Top() - 2 - f.PanelCellSize.Height());
+    // The cell-size panel below the maps, right of the settings column, left of
+    // "Calculate Index" and above its row.
+    EXPECT_EQ(f.PanelCellSize.Top(), f.PanelMaps.Top() + f.PanelMaps.Height() + 1);
     EXPECT_EQ(f.PanelCellSize.Left(), f.PanelMaps.Left() + 1);
+    EXPECT_LE(f.PanelCellSize.Left() + f.PanelCellSize.Width(), f.ButtonStart.Left());
+    EXPECT_LE(f.PanelCellSize.Top() + f.PanelCellSize.Height(), f.ButtonStart.Top());
     EXPECT_EQ(f.PanelMirrow.Top(), 315);
     EXPECT_EQ(f.PanelMirrow.Left(), 375);
     EXPECT_EQ(f.PanelMirrow.Width(), 185);
-    EXPECT_EQ(f.PanelPoisson.Left(), 375);
-    EXPECT_EQ(f.PanelPoisson.Top(), 376);
+    // The Poisson quantities below the colour scale (not on the point-map
+    // legend, whose place they shared), the patch sizes and the count range
+    // of the homogeneity test below the maps.
+    EXPECT_EQ(f.PanelPoisson.Left(), f.PanelColor.Left());
+    EXPECT_EQ(f.PanelPoisson.Top(), f.PanelColor.Top() + f.PanelColor.Height() + 2);
     EXPECT_EQ(f.PanelPoisson.Width(), 185);
     EXPECT_EQ(f.PanelLegendePP.Left(), 375);
     EXPECT_EQ(f.PanelLegendePP.Top(), 376);
     EXPECT_EQ(f.PanelLegendePP.Width(), 185);
     EXPECT_EQ(f.PanelRadmax.Top(), 220);
     EXPECT_EQ(f.PanelSaveMap.Top(), 267);
-    EXPECT_EQ(f.PanelDefinePatch.Left(), 272);
-    EXPECT_EQ(f.PanelDefinePatch.Top(), 288);
-    EXPECT_EQ(f.PanelHomGiveRange.Top(), 50);
-    EXPECT_EQ(f.PanelHomGiveRange.Left(), 500);
+    EXPECT_GE(f.PanelDefinePatch.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());
+    EXPECT_GE(f.PanelHomGiveRange.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());
     EXPECT_EQ(f.PanelCluster.GetBounds(), B(f.PanelMaps.Left() + 2, 2, 333, 314));
     EXPECT_EQ(f.ChartCluster_g.GetBounds(), B(4, 17, 160, 100));
     EXPECT_EQ(f.ChartCluster_L.Top(), 117);
@@ -213,10 +217,8 @@ TEST_F(LayoutTest, LargeLayoutTable) {
     EXPECT_EQ(f.PanelLegendePP.Width(), 189);
     EXPECT_EQ(f.PanelRadmax.Top(), 360);
     EXPECT_EQ(f.PanelSaveMap.Top(), 272);
-    EXPECT_EQ(f.PanelDefinePatch.Left(), 272);
-    EXPECT_EQ(f.PanelDefinePatch.Top(), 288);
-    EXPECT_EQ(f.PanelHomGiveRange.Top(), 200);
-    EXPECT_EQ(f.PanelHomGiveRange.Left(), 500);
+    EXPECT_GE(f.PanelDefinePatch.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());  // below the maps
+    EXPECT_GE(f.PanelHomGiveRange.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());
     EXPECT_EQ(f.PanelQuillon.Top(), 56);
     EXPECT_EQ(f.PanelQuillon.Left(), 200);
     EXPECT_EQ(f.PanelCluster.GetBounds(), B(195, 45, 400, 400));
@@ -377,22 +379,23 @@ TEST_F(CheckLayoutTest, ZeroSize) {
 TEST_F(CheckLayoutTest, OverlapOfSiblings) {
     b.SetLeft(40);
     ASSERT_EQ(CheckLayout(form).size(), 1u);
-    EXPECT_NE(CheckLayout(form)[0].find("overlap"), std::string::npos);
+    EXPECT_EQ(CheckLayout(form)[0], "A (0,0 50x20) covered by B (40,0 50x20)") << "in their parent's coordinates";
     b.SetLeft(48);  // borders touching by 2 pixels
     EXPECT_TRUE(CheckLayout(form).empty());
 }
 
-TEST_F(CheckLayoutTest, FloatingOverlayOnTopMayOverlap) {
+// A panel that opens later lies on what it overlaps: the controls of a
+// container, not its free room.
+TEST_F(CheckLayoutTest, ALaterPanelMayLieOnlyOnTheFreeRoomOfAContainer) {
     Panel over{form, &form, "PanelCluster", "", 0};  // later in the order: drawn on top
-    over.SetBounds(0, 0, 100, 100);
+    over.SetBounds(150, 50, 100, 100);                // on the panel's free room
     EXPECT_TRUE(CheckLayout(form).empty());
-}
-
-TEST_F(CheckLayoutTest, FloatingOverlayCoveredByALaterControlIsReported) {
-    Panel over{form, &form, "PanelCluster", "", 0};
-    over.SetBounds(220, 10, 60, 60);
+    over.SetBounds(100, 15, 100, 100);  // now on B
+    ASSERT_EQ(CheckLayout(form).size(), 1u);
+    EXPECT_EQ(CheckLayout(form)[0], "B (70,10 50x20) covered by PanelCluster (100,15 100x100)");
     Button later{form, &form, "Later", "x", 0};
     later.SetBounds(230, 20, 20, 20);
+    over.SetBounds(220, 10, 60, 60);  // an opened panel covered by a control after it
     EXPECT_EQ(CheckLayout(form).size(), 1u);
 }
 
@@ -414,6 +417,8 @@ TEST_F(LayoutTest, EveryModeAUserReachesIsLaidOutCleanly) {
         {"rectangle", [&] { f.RadioButtonall.UserClick(); }},
         {"homogeneity test", [&] { f.RadioButtonHom.UserClick(); }},
         {"running mean", [&] { f.RadioButtonRunningMean.UserClick(); }},
+        {"several variables", [&] { f.RadioButtonSpecial.UserClick(); }},
+        {"one map", [&] { f.RadioButtonNormal.UserClick(); }},
         {"autocorrelation", [&] { f.RadioButtonAutocorrelation.UserClick(); }},
         {"back to point pattern", [&] { f.RadioButtonPointPattern.UserClick(); }},
     };
@@ -439,8 +444,8 @@ TEST_F(ScreenChangeWithResultsTest, MapsAndChartsTakeTheNewScreen) {
     const Bitmap large = f().OriginalMap.Picture();
     for (bool small : {true, false}) {
         (small ? f().RadioButtonSmallScreen : f().RadioButtonLargeScreen).UserClick();
-        const int side = small ? 290 : 400;
-        EXPECT_EQ(st().MapSizePx, side);
+        const int mapSize = small ? 290 : 400, side = mapSize - 20;  // the row below holds the map buttons
+        EXPECT_EQ(st().MapSizePx, mapSize);
         const Image& map = f().OriginalMap;
         EXPECT_EQ(map.Width(), side);
         EXPECT_EQ(map.Height(), side);
@@ -451,7 +456,7 @@ TEST_F(ScreenChangeWithResultsTest, MapsAndChartsTakeTheNewScreen) {
             EXPECT_LE(chart->Left() + chart->Width(), f().PanelMaps.Width()) << chart->Name();
             EXPECT_LE(chart->Top() + chart->Height(), f().PanelMaps.Height()) << chart->Name();
         }
-        EXPECT_EQ(f().PlotCorrelation.Width(), side) << "2 x map side - map width";
+        EXPECT_EQ(f().PlotCorrelation.Width(), mapSize + 20) << "2 x map size - map width";
     }
     EXPECT_EQ(f().OriginalMap.Picture(), large) << "a stretched map keeps its picture";
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -179,10 +180,12 @@ TEST_F(MapTest, PatternCellsAndQuorbelColours) {
     EXPECT_EQ(st.NumPoints1, 3);
 }
 
+// Cell (x, y) is centred in its cell, ((x - 0.5) c, (y - 0.5) c) from the
+// margin; circles of half a cell need none.
 TEST_F(MapTest, CirclesGrowWithTheCount) {
     Grid(10, 10, "pp");
-    st.PatternGrid[0][2][2] = 4;  // red, radius 19 round (95, 95)
-    st.PatternGrid[0][6][6] = 1;  // red, radius 9.5 round (247, 247)
+    st.PatternGrid[0][2][2] = 4;  // red, radius 19 round (57, 57)
+    st.PatternGrid[0][6][6] = 1;  // red, radius 9.5 round (209, 209)
     st.PatternGrid[0][8][3] = 2;  // equal radii: black
     st.PatternGrid[1][8][3] = 2;
     st.PatternGrid[0][4][8] = 1;  // green 19 with red 9.5 on top
@@ -190,21 +193,69 @@ TEST_F(MapTest, CirclesGrowWithTheCount) {
     const int turns = script.turns;
     DrawPatternMap(f, 5, "");
     EXPECT_DOUBLE_EQ(st.CellPx, 38);
+    EXPECT_EQ(st.MapMarginPx, 0);
     EXPECT_EQ(st.MaxCellCount, 4);
     const Bitmap& b = f.OriginalMap.Picture();
-    EXPECT_EQ(b.Pixel(95, 95), kRed);
-    EXPECT_EQ(b.Pixel(95 + 16, 95), kRed);
-    EXPECT_EQ(b.Pixel(247, 247), kRed);
-    EXPECT_EQ(b.Pixel(247 + 7, 247), kRed);
-    EXPECT_EQ(b.Pixel(247 + 14, 247), colors::White);
-    EXPECT_EQ(b.Pixel(323, 133), colors::Black);
-    EXPECT_EQ(b.Pixel(171, 323), kRed);
-    EXPECT_EQ(b.Pixel(171 + 14, 323), kGreen);
+    EXPECT_EQ(b.Pixel(57, 57), kRed);
+    EXPECT_EQ(b.Pixel(57 + 16, 57), kRed);
+    EXPECT_EQ(b.Pixel(209, 209), kRed);
+    EXPECT_EQ(b.Pixel(209 + 7, 209), kRed);
+    EXPECT_EQ(b.Pixel(209 + 14, 209), colors::White);
+    EXPECT_EQ(b.Pixel(285, 95), colors::Black);
+    EXPECT_EQ(b.Pixel(133, 285), kRed);
+    EXPECT_EQ(b.Pixel(133 + 14, 285), kGreen);
     EXPECT_TRUE(f.PanelZoom.Visible());
     EXPECT_TRUE(f.PanelLegendePP.Visible());
     EXPECT_TRUE(f.ButtonSaveMap.Visible());
-    EXPECT_EQ(f.ButtonSaveMap.Top(), 360);
+    EXPECT_EQ(f.ButtonSaveMap.Top(), 386 + 3) << "in the row below the map";
     EXPECT_EQ(script.turns, turns + 1);
+}
+
+// Every circle of the map lies whole inside the picture and its border: the
+// largest circles of the corner cells, of a list in a grid and of points on
+// the edges of the study rectangle.
+TEST_F(MapTest, CirclesAtTheEdgesAreWhole) {
+    struct Case {
+        const char* what;
+        RadioButton* data;
+        double scale;
+    };
+    const Case cases[] = {
+        {"cells, circles of a cell's width", &f.RadioButtonStandard, 1.0},
+        {"cells, circles of twice that", &f.RadioButtonStandard, 2.0},
+        {"list in grid", &f.RadioButtonMultiple, 1.0},
+        {"points", &f.RadioButtonPunkte, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Grid(8, 8, "pp");
+        st.PointSizeScale = c.scale;
+        auto handler = c.data->OnClick;  // the drawer only looks at the button
+        c.data->OnClick = nullptr;
+        c.data->SetChecked(true);
+        c.data->OnClick = handler;
+        st.DataFormat = c.data == &f.RadioButtonPunkte ? "list" : "matrix";
+        st.PointsData = c.data == &f.RadioButtonPunkte;
+        // The four corners, the largest count.
+        WriteFile("corners.dat", "0 8 0 8 4\n0 0 1 0\n8 0 1 0\n0 8 1 0\n8 8 1 0\n");
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{8, 1}, std::pair{1, 8}, std::pair{8, 8}})
+            st.PatternGrid[0][x][y] = 1;
+        DrawPatternMap(f, 5, "corners.dat");
+        const Bitmap& b = f.OriginalMap.Picture();
+        const int w = f.OriginalMap.Width(), h = f.OriginalMap.Height();
+        int red = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool isRed = b.Pixel(x, y) == kRed;
+                red += isRed;
+                if (x == 0 || y == 0 || x == w - 1 || y == h - 1) ASSERT_FALSE(isRed) << "a circle cut at " << x << "," << y;
+            }
+        // Four circles whole: the red area of four discs of the largest radius.
+        const double r = c.data == &f.RadioButtonPunkte ? std::round(std::max(0.5 * st.CellPx * c.scale, 2.0))
+                         : c.data == &f.RadioButtonMultiple ? 0.75 * st.CellPx
+                                                            : st.CellPx * c.scale;
+        EXPECT_NEAR(red, 4 * 3.1416 * r * r, 4 * 2 * 3.1416 * r * 1.5) << "radius " << r;
+    }
 }
 
 TEST_F(MapTest, MapSizesAndArrangement) {
@@ -214,13 +265,16 @@ TEST_F(MapTest, MapSizesAndArrangement) {
         double cellPx;  // point maps only
         const char* arrangement;
     };
+    // Point maps: the cells leave a margin for the circles of the edge cells
+    // (1 pixel for 3.8 pixels a cell, 2 for 1.52). Cell maps take the square
+    // of the point maps, MapSizePx - 20.
     const Case cases[] = {
-        {true, 100, 100, 1, 380, 380, 3.8, "neben"},  {true, 200, 50, 1, 760, 190, 3.8, "unter"},
-        {true, 50, 100, 1, 190, 380, 3.8, "neben"},   {true, 250, 100, 1, 380, 152, 1.52, "unter"},
-        {false, 100, 100, 1, 400, 400, 0, "neben"},   {false, 200, 50, 1, 788, 197, 0, "unter"},
-        {false, 50, 100, 1, 200, 400, 0, "neben"},    {false, 500, 50, 1, 800, 80, 0, "unter"},
-        {false, 200, 50, 2, 100, 400, 0, "neben"},    {false, 50, 200, 2, 800, 200, 0, "unter"},
-        {false, 50, 80, 2, 400, 250, 0, "neben"},
+        {true, 100, 100, 1, 380, 380, 378.0 / 100, "neben"}, {true, 200, 50, 1, 760, 190, 188.0 / 50, "unter"},
+        {true, 50, 100, 1, 190, 380, 188.0 / 50, "neben"},   {true, 250, 100, 1, 380, 152, 148.0 / 100, "unter"},
+        {false, 100, 100, 1, 380, 380, 0, "neben"},          {false, 200, 50, 1, 748, 187, 0, "unter"},
+        {false, 50, 100, 1, 190, 380, 0, "neben"},           {false, 500, 50, 1, 760, 76, 0, "unter"},
+        {false, 200, 50, 2, 95, 380, 0, "neben"},            {false, 50, 200, 2, 760, 190, 0, "unter"},
+        {false, 50, 80, 2, 380, 237, 0, "neben"},
     };
     for (const Case& c : cases) {
         Grid(c.nx, c.ny, "pp");
@@ -253,13 +307,15 @@ TEST_F(MapTest, HintAndGridLinesOfThePointMap) {
         DrawPatternMap(f, 5, "");
         EXPECT_EQ(f.OriginalMap.Hint(), c.hint);
     }
-    // Zoom 1: lines every 2 cells (7.6 pixels), one cell to the left.
+    // Zoom 1: lines every 2 cells (7.56 pixels) from the first cell, after a
+    // margin of 1 pixel.
     Grid(100, 100, "pp");
     DrawPatternMap(f, 5, "");
     const Bitmap& b = f.OriginalMap.Picture();
-    EXPECT_EQ(b.Pixel(3, 200), colors::Silver);
-    EXPECT_EQ(b.Pixel(11, 200), colors::Silver);
-    EXPECT_EQ(b.Pixel(7, 200), colors::White);
+    EXPECT_EQ(b.Pixel(1, 200), colors::Silver);
+    EXPECT_EQ(b.Pixel(8, 200), colors::Silver);
+    EXPECT_EQ(b.Pixel(16, 200), colors::Silver);
+    EXPECT_EQ(b.Pixel(5, 200), colors::White);
     EXPECT_EQ(b.Pixel(0, 200), colors::Black);    // border
     EXPECT_EQ(b.Pixel(379, 200), colors::Black);  // border
 }
@@ -372,18 +428,18 @@ TEST_F(MapTest, ZoomBarsRedrawTheWindow) {
     f.TrackBarZoom.UserSetPosition(500);
     EXPECT_NEAR(st.ZoomFactor, 10, 1e-9);
     EXPECT_EQ(st.PreviousZoomFactor, 1);
-    EXPECT_NEAR(st.CellPx, 38, 1e-9);
+    EXPECT_NEAR(st.CellPx, 37.8, 1e-9) << "10 x (380 - 2) / 100";
     EXPECT_EQ(f.OriginalMap.Hint(), "The 10 x 10 grid shows 1x 1 cell blocks which are 1.00 units x 1.00 units cells");
-    EXPECT_EQ(f.OriginalMap.Picture().Pixel(57, 57), kRed);  // cell (1, 1)
+    EXPECT_EQ(f.OriginalMap.Picture().Pixel(20, 20), kRed);  // cell (1, 1), centred at 1 + 18.9
     f.TrackBarPosx.UserSetPosition(1000);                    // window x 91..100
     EXPECT_EQ(st.ZoomPosX, 1000);
     EXPECT_EQ(st.PreviousZoomPosX, 0);
-    EXPECT_EQ(f.OriginalMap.Picture().Pixel(57, 57), kRed);  // now cell (91, 1)
+    EXPECT_EQ(f.OriginalMap.Picture().Pixel(20, 20), kRed);  // now cell (91, 1)
     st.PatternGrid[0][91][1] = 0;
     f.TrackBarPosy.UserSetPosition(0);  // no change: no redraw
-    EXPECT_EQ(f.OriginalMap.Picture().Pixel(57, 57), kRed);
+    EXPECT_EQ(f.OriginalMap.Picture().Pixel(20, 20), kRed);
     f.TrackBarPosy.UserSetPosition(1);
-    EXPECT_EQ(f.OriginalMap.Picture().Pixel(57, 57), colors::White);
+    EXPECT_EQ(f.OriginalMap.Picture().Pixel(20, 20), colors::White);
     EXPECT_TRUE(script.log.empty());
 
     f.ButtonClearScreen.UserClick();
@@ -432,9 +488,13 @@ TEST_F(MapTest, PointDataAreDrawnPointByPoint) {
     f.PanelCellSize.Hide();
     WriteFile("pts.dat", "0.0 5.0 0.0 5.0 3\n0.5 0.5 1 0\n1.25 1.5 1 1\n2.0 0.2 0 2\n");
     DrawPatternMap(f, 5, "pts.dat");
-    const double c = st.CellPx;  // 76
+    // Each point where it lies, from the margin that holds the circles at the
+    // edges: half a cell (76 pixels a cell without it).
+    const double c = st.CellPx, m = st.MapMarginPx;
+    EXPECT_EQ(m, 38);
+    EXPECT_DOUBLE_EQ(c, (380 - 2 * 38) / 5.0);
     auto at = [&](double x, double y) {
-        return f.OriginalMap.Picture().Pixel(static_cast<int>((x + 1.5) * c), static_cast<int>((y + 1.5) * c));
+        return f.OriginalMap.Picture().Pixel(static_cast<int>(m + x * c), static_cast<int>(m + y * c));
     };
     EXPECT_EQ(at(0.5, 0.5), kRed);
     EXPECT_EQ(at(1.25, 1.5), colors::Black);

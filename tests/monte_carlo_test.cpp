@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "data/result_file.h"
 #include "engine/envelopes.h"
 #include "engine/monte_carlo.h"
 #include "platform/pascal.h"
@@ -93,6 +94,43 @@ TEST_F(MonteCarloTest, NineteenSimulationsGiveMinimumAndMaximumPerClass) {
     EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{"19"});
 }
 
+// Realisations with other numbers of points (a cluster process, a model
+// that could not place every point): what goes with the observed curves
+// afterwards, the counts, the intensities and the g columns of a saved
+// result, is the observed data's.
+TEST_F(MonteCarloTest, TheObservedCountsGoWithTheObservedCurvesAfterTheRun) {
+    const double n1 = st().CountPattern1, n2 = st().CountPattern2, area = st().StudyArea;
+    const double lambda1 = st().Lambda1, lambda2 = st().Lambda2;
+    ASSERT_GT(n1, 10);
+    f().CheckBoxConfidence.SetChecked(true);
+    f().EditAnzRep.SetText("5");
+    ReadNullModelSettings(f());
+    MonteCarloHooks hooks;
+    hooks.Simulate = [this](TForm1&, int, int, const std::string&) {
+        for (int x = 1; x <= st().GridNX; ++x)
+            for (int y = 1; y <= st().GridNY; ++y) st().PatternGrid[0][x][y] = x <= 20 ? observed[0][x][y] : 0;
+    };
+    f().UserAction([&] { RunNullModelSimulations(f(), hooks); });
+    ASSERT_LT(st().SimPoints1[5], n1) << "the realisations hold fewer points";
+    EXPECT_EQ(st().CountPattern1, n1);
+    EXPECT_EQ(st().CountPattern2, n2);
+    EXPECT_EQ(st().StudyArea, area);
+    EXPECT_EQ(st().Lambda1, lambda1);
+    EXPECT_EQ(st().Lambda2, lambda2);
+
+    // The g columns of a saved result: O11 times the area per observed point.
+    std::istringstream text(ResultFileText(st(), 1));
+    std::string line;
+    EXPECT_NE(text.str().find(" of pattern 1 =" + FormatReal(n1, 5, 0) + "\n"), std::string::npos) << text.str();
+    while (std::getline(text, line) && line.rfind("     1 ", 0) != 0) {}
+    std::istringstream row(line);
+    std::string r, m1, m2;
+    double o11 = 0, e1 = 0, e2 = 0, o12 = 0, e3 = 0, e4 = 0, g11 = 0;
+    row >> r >> m1 >> m2 >> o11 >> e1 >> e2 >> o12 >> e3 >> e4 >> g11;
+    ASSERT_TRUE(row) << line;
+    EXPECT_NEAR(g11, o11 * area / n1, 2e-6) << line;
+}
+
 // The loop reaches ui only through the App's engine hooks: a test that
 // replaces the map drawers sees every realisation's map.
 TEST_F(MonteCarloTest, RealisationMapsGoThroughTheEngineHooks) {
@@ -143,7 +181,7 @@ TEST_F(MonteCarloTest, StopKeepsOnlyEvaluatedSimulations) {
         EXPECT_EQ(static_cast<int>(keywords.size()), c.stopDrawn);
         EXPECT_EQ(st().SimulationCount, c.used);
         EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{std::to_string(c.used)});
-        EXPECT_EQ(f().EditAnzRep.Text(), std::to_string(c.used)) << "the window names the simulations used";
+        EXPECT_EQ(f().EditAnzRep.Text(), "99") << "the field keeps the number asked for";
         EXPECT_EQ(st().EnvelopeFifth, 0);
         EXPECT_FALSE(f().CheckBox99sim.Checked());
         EXPECT_FALSE(f().CheckBox999sim.Checked());

@@ -84,6 +84,31 @@ TEST(PascalOutput, RealsMatchTheExactExpansionRoundedHalfUp) {
     EXPECT_EQ(longest.substr(0, 3), "-15");
 }
 
+// The short road of FormatReal (the kept digits and the next one from the
+// binary value in integers) gives the text of the road through the decimal
+// expansion: values of the files (means, floats of the joined tables,
+// counts), every magnitude the short road takes and some beyond, halves,
+// and next digits of 4 followed by nines.
+TEST(PascalOutput, TheShortRoadWritesWhatTheExpansionWrites) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 2.5, 0.125, 0.375, 1e-300, -1e-30, 8.99e15, 9.01e15, 1e17,
+                                  0.04999999999999999, 0.449999999999999, 1.2344999999999999, 123.45, -9999.0};
+    for (int i = 0; i < 200000; ++i) {
+        const double v = unit(rng) * std::pow(10.0, static_cast<int>(rng() % 24) - 8);
+        values.push_back(i % 3 == 0 ? static_cast<double>(static_cast<float>(v)) : (i % 2 ? -v : v));
+    }
+    for (int k = 0; k < 2000; ++k) values.push_back(std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 60)));
+    int differ = 0;
+    for (double v : values)
+        for (int decimals : {0, 1, 2, 4, 5, 7, 12, 20, 21}) {
+            const int width = static_cast<int>(rng() % 12);
+            const std::string want = FormatRealByExpansion(v, width, decimals), got = FormatReal(v, width, decimals);
+            if (got != want && ++differ <= 5) ADD_FAILURE() << v << " with " << decimals << ": " << got << " not " << want;
+        }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(PascalOutput, RoundTiesToEven) {
     const std::pair<double, long long> cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0},
                                                   {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}};

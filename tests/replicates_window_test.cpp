@@ -319,7 +319,7 @@ TEST_F(ReplicatesWindowTest, ALayoutSwitchRedrawsThePooledCurves) {
         screen->UserClick();
         EXPECT_EQ(Drawn(f()), pooled);
     }
-    EXPECT_EQ(f().PlotCorrelation.Width(), 400);
+    EXPECT_EQ(f().PlotCorrelation.Width(), 420) << "2 x 400 - the map's 380";
 }
 
 // Restoring or pooling during a run would change the data under it: the

@@ -10,44 +10,51 @@
 
 #include "support/temp_dir.h"
 #include "model/app.h"
+#include "platform/axis_step.h"
 #include "ui/result_charts.h"
 
 namespace {
 
 const Color kBlack = colors::Black, kRed = colors::Red, kGreen = colors::Green, kSilver = colors::Silver,
-            kGrey = colors::Gray;
+            kGrey = colors::Gray, kReference = kReferenceLineColor;
 
-TEST(RoundAxisIncrement, RoundsToTheDecadeOfTheStep) {
+// The step nearest to an n-th of the range among 1, 2, 2.5 and 5 times a
+// power of ten (the boundaries lie at the geometric means: 1.41, 2.24, 3.54,
+// 7.07), so that labels never read 1.3, 2.6, 3.9.
+TEST(RoundAxisIncrement, RoundStepsNearAnNthOfTheRange) {
     struct Case {
         double minimum, maximum;
         int n;
         double want;
     };
     const Case cases[] = {
-        {0, 1.3, 4, 0.3},      // 0.325
-        {0, 1.3, 5, 0.3},      // 0.26
-        {0, 0.05, 4, 0.01},    // 0.0125
-        {2, 1, 4, 0.1},        // negative step
-        {1, 1, 4, 0.1},        // zero step
-        {0, 1, 0, 0.1},        // no steps asked for
-        {0, HUGE_VAL, 4, 0.1}, // an unbounded range
-        {NAN, 1, 4, 0.1},
-        {0, 2.2, 5, 0.4},      // 0.44
-        {0, 0.6, 4, 0.2},      // 0.15 rounds up
-        {-2.2, -0.45, 5, 0.4}, // 0.35 rounds up
-        {0, 0.4, 4, 0.1},      // exactly 0.1: taken at the 0.01 step
-        {0, 0.04, 4, 0.01},    // exactly 0.01: taken at the 0.001 step
-        {0, 0.004, 4, 0.001},  // exactly 0.001
-        {0, 0.0123, 5, 0.002}, // 0.00246
-        {0, 0.00123, 5, 0.0002},  // 0.000246
-        {0, 0.0002, 4, 0.00005},  // below 0.0001: unchanged
+        {0, 3.9, 3, 1},         // 1.3
+        {0, 3.3, 3, 1},         // 1.1
+        {0, 1.3, 4, 0.25},      // 0.325
+        {0, 1.3, 5, 0.25},      // 0.26
+        {0, 0.05, 4, 0.01},     // 0.0125
+        {0, 2.2, 5, 0.5},       // 0.44
+        {0, 0.6, 4, 0.2},       // 0.15
+        {-2.2, -0.45, 5, 0.25}, // 0.35
+        {-1, 1, 5, 0.5},        // 0.4
+        {0, 0.4, 4, 0.1},       // exactly 0.1
+        {0, 30, 4, 10},         // 7.5
+        {0, 5947.7, 5, 1000},   // 1189.5
+        {0, 0.0123, 5, 0.0025}, // 0.00246
+        {0, 0.0002, 4, 0.00005},
         {0, 4e-7, 4, 1e-7},       // the smallest step kept
         {0, 2e-7, 4, 0.1},        // below 1e-7
-        {-1, 1, 5, 0.4},
+        {2, 1, 4, 0.1},           // negative step
+        {1, 1, 4, 0.1},           // zero step
+        {0, 1, 0, 0.1},           // no steps asked for
+        {0, HUGE_VAL, 4, 0.1},    // an unbounded range
+        {NAN, 1, 4, 0.1},
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(RoundAxisIncrement(c.minimum, c.maximum, c.n), c.want, 1e-12)
-            << c.minimum << " " << c.maximum << " " << c.n;
+    for (const Case& c : cases) {
+        const double step = RoundAxisIncrement(c.minimum, c.maximum, c.n);
+        EXPECT_NEAR(step, c.want, 1e-12 * c.want) << c.minimum << " " << c.maximum << " " << c.n;
+        EXPECT_TRUE(IsRoundAxisStep(step)) << step;
+    }
 }
 
 struct Pt {
@@ -142,28 +149,31 @@ TEST_F(ResultChartsTest, RingWithEnvelopesFillsBothCharts) {
 
     const Chart& pc = f.PlotCorrelation;
     ExpectAxis(pc.BottomAxis, 0, 3);
+    EXPECT_EQ(pc.BottomAxis.title, "Distance r (cells)");
+    EXPECT_EQ(pc.BottomAxis.increment, 1);  // whole distances
     ExpectAxis(pc.LeftAxis, 0, 2.2);  // ring: from 0; upper envelope 2.0 widened
-    EXPECT_NEAR(pc.LeftAxis.increment, 0.4, 1e-12);
+    EXPECT_NEAR(pc.LeftAxis.increment, 0.5, 1e-12);
     EXPECT_EQ(pc.LeftAxis.labelSeparation, 0);
     EXPECT_EQ(pc.LeftAxis.minorTickCount, 9);
     EXPECT_EQ(pc.LeftAxis.title, "O11(r)");
     EXPECT_EQ(pc.TitleLines(), std::vector<std::string>{"Univariate O-ring statistic (V-B)"});
     ExpectPoints(f.Series1, Curve(st.ResultUni, 1, 3, kBlack));
     ExpectPoints(f.Series2, Curve(st.ResultUni, 1, 3, kRed));
-    ExpectPoints(f.Series3, Level(0, 3, kBlack));
+    ExpectPoints(f.Series3, Level(0, 3, kReference));
     ExpectPoints(f.Series4, Level(0.25, 3, kSilver));
     ExpectPoints(f.Series5, Curve(st.EnvelopeArray1, 1, 3, kGrey));
     ExpectPoints(f.Series6, Curve(st.EnvelopeArray2, 1, 3, kGrey));
 
     const Chart& pcc = f.PlotCrossCorr;
     ExpectAxis(pcc.BottomAxis, 0, 3);
+    EXPECT_EQ(pcc.BottomAxis.title, "Distance r (cells)");
     ExpectAxis(pcc.LeftAxis, 0, 1.4 * 1.1);
-    EXPECT_NEAR(pcc.LeftAxis.increment, 0.3, 1e-12);  // 0.308
+    EXPECT_NEAR(pcc.LeftAxis.increment, 0.25, 1e-12);  // 0.308
     EXPECT_EQ(pcc.LeftAxis.title, "O12(r)");
     EXPECT_EQ(pcc.TitleLines(), std::vector<std::string>{"Bivariate O-ring statistic (V-B)"});
     ExpectPoints(f.LineSeries1, Curve(st.ResultBi, 1, 3, kBlack));
     ExpectPoints(f.PointSeries1, Curve(st.ResultBi, 1, 3, kRed));
-    ExpectPoints(f.LineSeries2, Level(0, 3, kBlack));
+    ExpectPoints(f.LineSeries2, Level(0, 3, kReference));
     ExpectPoints(f.LineSeries3, Level(0.125, 3, kSilver));
     ExpectPoints(f.Series7, Curve(st.EnvelopeArray4, 1, 3, kGrey));
     ExpectPoints(f.Series8, Curve(st.EnvelopeArray3, 1, 3, kGrey));
@@ -257,8 +267,9 @@ TEST_F(ResultChartsTest, CircleTitlesAndBiasCorrectedCurve) {
     st.BiasScale = 2;
     st.Stat11Trans = {0, 0.1, 0.2, 0.3, 0.4};
     ShowResultPlots(f);
-    EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, "L11(r)");
-    EXPECT_EQ(f.PlotCrossCorr.LeftAxis.title, "L12(r)");
+    // The circle method draws L(r) - r.
+    EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, "L11(r) - r");
+    EXPECT_EQ(f.PlotCrossCorr.LeftAxis.title, "L12(r) - r");
     EXPECT_EQ(f.PlotCorrelation.TitleLines(), std::vector<std::string>{"Univariate L-function (Ripley)"});
     EXPECT_EQ(f.PlotCrossCorr.TitleLines(), std::vector<std::string>{"Bivariate L-function (Ripley)"});
     ExpectPoints(f.Series17, Curve(st.Stat11Trans, 2, 3, kBlack));
@@ -273,12 +284,13 @@ TEST_F(ResultChartsTest, CircleTitlesAndBiasCorrectedCurve) {
 
 TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
     ShowResultPlots(f);  // "neben", map 400 x 400
-    // The upper chart ends where the lower one begins.
-    EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{405, 5, 400, 195}));
-    EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{405, 200, 400, 200}));
+    // The upper chart ends where the lower one begins; both end with the
+    // maps' square, 5 + 400 - 20 (the row below holds the map buttons).
+    EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{405, 5, 400, 187}));
+    EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{405, 192, 400, 193}));
     EXPECT_EQ(f.ButtonSaveResultsPP.Parent(), &f.PlotCorrelation);
     EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 320);  // the chart's bottom right corner
-    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 173);
+    EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 165);
 
     for (const char* arrangement : {"unter", ""}) {  // anything but "neben" is below
         st.MapArrangement = arrangement;
@@ -286,10 +298,10 @@ TEST_F(ResultChartsTest, PlacementBesideAndBelowTheMap) {
         st.ScreenSize = "small";
         f.OriginalMap.SetBounds(2, 2, 290, 145);
         ShowResultPlots(f);
-        EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{5, 150, 290, 138})) << arrangement;
-        EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{295, 150, 290, 138})) << arrangement;
+        EXPECT_EQ(f.PlotCorrelation.GetBounds(), (Bounds{5, 150, 290, 120})) << arrangement;
+        EXPECT_EQ(f.PlotCrossCorr.GetBounds(), (Bounds{295, 150, 290, 120})) << arrangement;
         EXPECT_EQ(f.ButtonSaveResultsPP.Left(), 210);
-        EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 116);
+        EXPECT_EQ(f.ButtonSaveResultsPP.Top(), 98);
         // Small screens step the value axis in four.
         EXPECT_NEAR(f.PlotCorrelation.LeftAxis.increment, RoundAxisIncrement(0, 2.2, 4), 1e-12);
     }
@@ -304,17 +316,26 @@ TEST_F(ResultChartsTest, RandomLabelingPairFixesTitlesAndStatisticPair) {
     st.NullModel = "subsample";
     const Block curves = {{0, 1, 1, 1}, {0, 1, 1, 1}, {0, 1, 1, 1}, {0, 1, 1, 1}};
     WriteRingCountFiles(3, {curves, curves});
+    // The pair names the result file's column (StatisticPair); the axes say
+    // what is drawn: g as g(r), L as L(r) - r, whose r cancels in a difference.
     struct Case {
         RadioButton* button;
         const char* uni;
         const char* bi;
+        const char* biAxisRing;
+        const char* biAxisCircle;
     };
     const Case cases[] = {
-        {&f.RadioButtonRL12, "g11", "g12"},           {&f.RadioButtonRL21, "g22", "g21"},
-        {&f.RadioButtonRL1112, "g11", "g12 - g11"},   {&f.RadioButtonRL1121, "g11", "g21 - g11"},
-        {&f.RadioButtonRL1122, "g11", "g22 - g11"},   {&f.RadioButtonRL2221, "g22", "g21 - g22"},
-        {&f.RadioButtonRL2212, "g22", "g12 - g22"},   {&f.RadioButtonRL2211, "g22", "g11 - g22"},
-        {&f.RadioButtonRL2112, "g11", "g12 - g21"},   {&f.RadioButtonRL1221, "g22", "g21 - g12"},
+        {&f.RadioButtonRL12, "g11", "g12", "g12(r)", "L12(r) - r"},
+        {&f.RadioButtonRL21, "g22", "g21", "g21(r)", "L21(r) - r"},
+        {&f.RadioButtonRL1112, "g11", "g12 - g11", "g12(r) - g11(r)", "L12(r) - L11(r)"},
+        {&f.RadioButtonRL1121, "g11", "g21 - g11", "g21(r) - g11(r)", "L21(r) - L11(r)"},
+        {&f.RadioButtonRL1122, "g11", "g22 - g11", "g22(r) - g11(r)", "L22(r) - L11(r)"},
+        {&f.RadioButtonRL2221, "g22", "g21 - g22", "g21(r) - g22(r)", "L21(r) - L22(r)"},
+        {&f.RadioButtonRL2212, "g22", "g12 - g22", "g12(r) - g22(r)", "L12(r) - L22(r)"},
+        {&f.RadioButtonRL2211, "g22", "g11 - g22", "g11(r) - g22(r)", "L11(r) - L22(r)"},
+        {&f.RadioButtonRL2112, "g11", "g12 - g21", "g12(r) - g21(r)", "L12(r) - L21(r)"},
+        {&f.RadioButtonRL1221, "g22", "g21 - g12", "g21(r) - g12(r)", "L21(r) - L12(r)"},
     };
     for (const char* method : {"V-B", "Ripley"}) {
         st.MethodName = method;
@@ -329,8 +350,9 @@ TEST_F(ResultChartsTest, RandomLabelingPairFixesTitlesAndStatisticPair) {
             c.button->SetChecked(true);
             ShowResultPlots(f);
             EXPECT_TRUE(f.PanelRandomLabeling.Visible());
-            EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, notation(c.uni)) << c.button->Name();
-            EXPECT_EQ(f.PlotCrossCorr.LeftAxis.title, notation(c.bi)) << c.button->Name();
+            const std::string uniAxis = notation(c.uni) + (circle ? "(r) - r" : "(r)");
+            EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, uniAxis) << c.button->Name();
+            EXPECT_EQ(f.PlotCrossCorr.LeftAxis.title, circle ? c.biAxisCircle : c.biAxisRing) << c.button->Name();
             EXPECT_EQ(st.StatisticPair, notation(c.bi)) << c.button->Name();
         }
     }
@@ -369,7 +391,7 @@ TEST_F(ResultChartsTest, Cluster22LeavesTheBivariateChartAsItWas) {
     f.PlotCrossCorr.Show();
     ShowResultPlots(f);
     EXPECT_TRUE(f.PlotCrossCorr.Visible());
-    EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, "L22(r)");
+    EXPECT_EQ(f.PlotCorrelation.LeftAxis.title, "L22(r) - r");
 }
 
 TEST_F(ResultChartsTest, NoDistanceClassBeyondZero) {
@@ -395,9 +417,9 @@ TEST_F(ResultChartsTest, NoDistanceClassBeyondZero) {
         ShowResultPlots(f);
         for (const Series* s : {&f.Series1, &f.Series2, &f.LineSeries1, &f.PointSeries1, &f.Series5, &f.Series8})
             EXPECT_EQ(s->Count(), 0) << s->Name();
-        ExpectPoints(f.Series3, Level(0, 0, kBlack));
+        ExpectPoints(f.Series3, Level(0, 0, kReference));
         ExpectPoints(f.Series4, Level(0.25, 0, kSilver));
-        ExpectPoints(f.LineSeries2, Level(0, 0, kBlack));
+        ExpectPoints(f.LineSeries2, Level(0, 0, kReference));
         ExpectPoints(f.LineSeries3, Level(0.125, 0, kSilver));
         for (const Chart* ch : {&f.PlotCorrelation, &f.PlotCrossCorr}) {
             EXPECT_LT(ch->LeftAxis.minimum, ch->LeftAxis.maximum) << c.method << " " << c.model;
@@ -427,27 +449,32 @@ TEST_F(ResultChartsTest, Correlograms) {
     EXPECT_EQ(script.turns, 2);
     const Chart& pc = f.PlotCorrelation;
     const Chart& pcc = f.PlotCrossCorr;
-    EXPECT_EQ(pc.GetBounds(), (Bounds{405, 5, 400, 195}));
-    EXPECT_EQ(pcc.GetBounds(), (Bounds{405, 200, 400, 195}));
+    EXPECT_EQ(pc.GetBounds(), (Bounds{405, 5, 400, 187}));
+    EXPECT_EQ(pcc.GetBounds(), (Bounds{405, 192, 400, 187}));
     ExpectAxis(pc.BottomAxis, 0, 2);
     ExpectAxis(pc.LeftAxis, -1, 1);
-    EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.3);
+    EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.25);
     EXPECT_EQ(pc.LeftAxis.labelSeparation, 0);
     EXPECT_EQ(pc.LeftAxis.minorTickCount, 9);
     ExpectAxis(pcc.BottomAxis, 0, 2);
     ExpectAxis(pcc.LeftAxis, -1, 1);
+    EXPECT_DOUBLE_EQ(pcc.LeftAxis.increment, 0.25);
+    // Not the titles of an earlier point-pattern run.
+    for (const Chart* c : {&pc, &pcc}) EXPECT_EQ(c->BottomAxis.title, "Distance r (cells)");
+    EXPECT_EQ(pc.LeftAxis.title, "Autocorrelation");
+    EXPECT_EQ(pcc.LeftAxis.title, "Crosscorrelation");
     EXPECT_EQ(pc.TitleLines(), std::vector<std::string>{"Spatial autocorrelation coefficient"});
     EXPECT_EQ(pcc.TitleLines(), std::vector<std::string>{"Spatial crosscorrelation coefficient"});
 
     ExpectPoints(f.Series1, Curve(st.ResultUni, 0, 2, kBlack));
     ExpectPoints(f.Series2, Curve(st.ResultUni, 0, 2, kRed));
-    ExpectPoints(f.Series3, Level(0, 2, kBlack));
+    ExpectPoints(f.Series3, Level(0, 2, kReference));
     ExpectPoints(f.Series4, Level(0.7, 2, kSilver));
     ExpectPoints(f.Series5, Curve(st.EnvelopeArray2, 0, 2, kGrey));
     ExpectPoints(f.Series6, Curve(st.EnvelopeArray1, 0, 2, kGrey));
     ExpectPoints(f.LineSeries1, Curve(st.ResultBi, 0, 2, kBlack));
     ExpectPoints(f.PointSeries1, Curve(st.ResultBi, 0, 2, kRed));
-    ExpectPoints(f.LineSeries2, Level(0, 2, kBlack));
+    ExpectPoints(f.LineSeries2, Level(0, 2, kReference));
     ExpectPoints(f.LineSeries3, Level(0.7, 2, kSilver));
     ExpectPoints(f.Series7, Curve(st.EnvelopeArray4, 0, 2, kGrey));
     ExpectPoints(f.Series8, Curve(st.EnvelopeArray3, 0, 2, kGrey));
@@ -465,9 +492,9 @@ TEST_F(ResultChartsTest, Correlograms) {
     f.OriginalMap.SetBounds(2, 2, 290, 145);
     f.CheckBoxConfidence.SetChecked(false);
     ShowCorrelationPlots(f);
-    EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.4);
-    EXPECT_EQ(pc.GetBounds(), (Bounds{5, 150, 290, 138}));
-    EXPECT_EQ(pcc.GetBounds(), (Bounds{5, 288, 290, 138}));
+    EXPECT_DOUBLE_EQ(pc.LeftAxis.increment, 0.5);
+    EXPECT_EQ(pc.GetBounds(), (Bounds{5, 150, 290, 120}));
+    EXPECT_EQ(pcc.GetBounds(), (Bounds{5, 270, 290, 120}));
     for (const Series* s : {&f.Series5, &f.Series6, &f.Series7, &f.Series8}) EXPECT_EQ(s->Count(), 0) << s->Name();
 }
 

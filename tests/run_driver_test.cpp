@@ -155,6 +155,51 @@ TEST_F(RunDriverTest, WithoutAnEvaluatedSimulationNoEnvelopesAreDrawn) {
     }
 }
 
+// Stop after some of the simulations: the counter, the confidence files and
+// the saved result state the number run, the field keeps the number asked
+// for, and the next run runs all of them.
+TEST_F(RunDriverTest, StopKeepsTheNumberAskedForInTheField) {
+    ASSERT_TRUE(f().FileListBox1.UserSelect("trees_clustered.dat"));
+    f().CheckBoxConfidence.UserClick();
+    f().EditAnzRep.UserType("19");
+    script.onTurn = [&](int) {
+        if (app->st.SimulationIndex == 8) f().ButtonStop.UserClick();  // the 8th realisation drawn
+    };
+    f().ButtonStart.UserClick();
+    script.onTurn = nullptr;
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(app->st.SimulationCount, 7);
+    EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{"7"});
+    EXPECT_EQ(f().EditAnzRep.Text(), "19");
+    auto header = [](const std::string& file) {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        return line;
+    };
+    auto settingsOf = [](const std::string& file) {
+        std::ifstream in(file);
+        std::string line, found;
+        while (std::getline(in, line))
+            if (line.find("replicates for confidence limits") != std::string::npos) found = line;
+        return found;
+    };
+    EXPECT_NE(settingsOf("Uni_confidence.dat").find("with   7 replicates"), std::string::npos)
+        << settingsOf("Uni_confidence.dat");
+    f().ButtonSaveResultsPP.UserClick();
+    f().EditResultsNamePP.UserType("stopped");
+    f().ButtonOKResultsPP.UserClick();
+    EXPECT_NE(header("stopped.res").find("with   7 replicates"), std::string::npos) << header("stopped.res");
+
+    f().ButtonStart.UserClick();
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_EQ(app->st.SimulationCount, 19);
+    EXPECT_EQ(f().Memo4.Lines(), std::vector<std::string>{"19"});
+    EXPECT_NE(settingsOf("Bi_confidence.dat").find("with  19 replicates"), std::string::npos)
+        << settingsOf("Bi_confidence.dat");
+}
+
 // Null models that need both patterns, on a list whose pattern 2 is empty:
 // one message, and the run ends without a chart.
 TEST_F(RunDriverTest, ANullModelOfTwoPatternsWithoutPatternTwoStopsAfterOneMessage) {
@@ -335,7 +380,7 @@ TEST_F(RunDriverTest, RandomLabelingGivesThePairAndItsEnvelopes) {
     const State& st = app->st;
     EXPECT_EQ(st.NullModel, "subsample");
     EXPECT_EQ(st.StatisticPair, "g12");
-    EXPECT_EQ(f().PlotCrossCorr.LeftAxis.title, "g12");
+    EXPECT_EQ(f().PlotCrossCorr.LeftAxis.title, "g12(r)");  // the result file keeps "g12"
     for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray3[r], st.EnvelopeArray4[r]) << r;
     for (const char* file : {"RL_join_1.rlb", "RL_join_2.rlb"}) EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }

@@ -55,6 +55,7 @@ struct SeveralVariablesTest : AppTest {
         return s.str();
     }
     void Run(const std::string& file, int k, int rmin, int rmax, bool ring = true) {
+        f().FileListBox1.SetLeftOut(nullptr);  // "V2.dat" as data: the run's own check refuses it
         f().FileListBox1.Refresh();
         ASSERT_TRUE(f().FileListBox1.UserSelect(file));
         f().RadioButtonRunningMean.UserClick();

@@ -199,6 +199,9 @@ TEST_F(ShapeHandlersTest, ObjectFilesLoadThePatternsAndSaveTheShapePattern) {
 
 // An object file whose numbers do not fit the grid is refused in the panel
 // at its line; the run would otherwise place objects from wrapped offsets.
+// So is a file without objects (an empty pattern) and one whose objects
+// share a cell (the observed pattern would hold that cell once, every
+// simulation twice).
 TEST_F(ShapeHandlersTest, ObjectFilesWithValuesBeyondTheGridAreRefusedAtTheirLine) {
     st().GridNX = 3;
     st().GridNY = 2;
@@ -214,6 +217,14 @@ TEST_F(ShapeHandlersTest, ObjectFilesWithValuesBeyondTheGridAreRefusedAtTheirLin
                   "File \"far.pa1\", line 2: expected X0 of object 1, but 95999999999 is too large"},
              Case{"low.pa1", "1\n     1 -2147483648      0      0      1    1    1 \n",
                   "File \"low.pa1\", line 2: Y0 of object 1 is -2147483648; it must lie in 0..2"},
+             Case{"none.pa1", "0\n", "File \"none.pa1\", line 1: the file lists no object"},
+             Case{"overlap.pa1",
+                  "3\n     1      1      0      0      1    1    1 \n     1      1      1      0      2    1    1    2    1 \n"
+                  "     3      2      0      0      1    3    2 \n",
+                  "File \"overlap.pa1\", line 3: cell (1, 1) of object 2 is also a cell of object 1; the objects of a "
+                  "file do not overlap"},
+             Case{"twice.pa1", "1\n     1      1      1      0      3    1    1    2    1    1    1 \n",
+                  "File \"twice.pa1\", line 2: cell (1, 1) of object 1 is listed twice"},
          }) {
         SCOPED_TRACE(c.file);
         WriteFile(c.file, c.text);

@@ -34,7 +34,9 @@ struct WorkFileInputsTest : AppTest {
     // Copies an example under the work file's name and chooses it.
     void ChooseAs(const std::string& example, const std::string& name) {
         fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / example, name);
-        f().FileListBox1.Refresh();
+        // The data-file list leaves work files out; the check behind it holds
+        // for a name that reaches the run another way.
+        f().FileListBox1.SetLeftOut(nullptr);
         ASSERT_TRUE(f().FileListBox1.UserSelect(name));
     }
     // The action is refused with one message that names the file and says

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <unordered_map>
 
 #include "data/readers.h"
@@ -66,6 +68,31 @@ RunSettings ReadRunSettings(TForm1& form) {
     if (s.p < 0 || s.p > 100) Refuse(form, "The relative weight of CSR must be an integer between 0 and 100.");
     s.r = static_cast<int>(Trunc(2.5 * s.sigma));
     return s;
+}
+
+// Detection reads a list of point coordinates, whose first line ends with
+// the number of points. A map (a matrix or an ArcView grid) has no such
+// number there and is refused as what it is, before the window is switched
+// to coordinates. A file that does not open or read is left to the reader.
+void RequirePointList(TForm1& form, const std::string& file) {
+    if (file.empty()) return;
+    std::optional<TextReader> in;
+    try {
+        in.emplace(file);
+    } catch (const TessavoError&) {
+        return;
+    }
+    while (!in->Eof() && in->Eoln()) in->ReadLn();
+    if (in->Eof()) return;
+    const int line = in->Line();
+    std::istringstream words(in->ReadLine());
+    int values = 0;
+    for (std::string w; words >> w;) ++values;
+    if (values >= 5) return;
+    Refuse(form, "Cluster detection needs a list of point coordinates (\"" + form.RadioButtonPunkte.Caption() +
+                     "\"): a line xmin xmax ymin ymax n, then a line x y count1 count2 for each of the n points. "
+                     "Line " + std::to_string(line) + " of \"" + file + "\" holds " + std::to_string(values) +
+                     (values == 1 ? " value" : " values") + ", not the number of points: it is a map, not a list.");
 }
 
 // A turn of the message loop every 40 ms while a run detects clusters; Stop
@@ -663,6 +690,7 @@ int CountNeighboursWithinRadius(State& st, int n, int r) {
 void DetectClusters(TForm1& form, const std::string dataFile) {
     State& st = form.st;
     const RunSettings s = ReadRunSettings(form);
+    RequirePointList(form, dataFile);
     Heed heed(form);
     const int n = ReadPoints(form, dataFile, s, 0, heed);
     Det& d = st.Detection;
@@ -796,6 +824,7 @@ void DetectClusters(TForm1& form, const std::string dataFile) {
 void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
     State& st = form.st;
     const RunSettings s = ReadRunSettings(form);
+    RequirePointList(form, dataFile);
     const std::string parentsFile = st.Detection.KnownParentsFile;
     if (parentsFile.empty()) Refuse(form, "No parents file selected!");
     Heed heed(form);
@@ -904,6 +933,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
     };
 
     // Step 1, seeded at the parents. Clusters take the number of their parent.
+    int previous = 0;  // the parent that seeded the iteration before
     for (;;) {
         ++iterations;
         heed.Turn();
@@ -926,12 +956,23 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
                 }
             }
         }
-        if (best <= 0) break;  // no free parent near a free point
+        // No free parent near a free point: the parent of the iteration
+        // before serves once more, with a count (and a ratio) of 0, so that
+        // its remaining candidates draw once more; then step 1 ends. The
+        // first iteration has no such parent.
+        const bool again = best <= 0;
+        if (again) {
+            if (previous == 0) break;
+            seed = previous;
+            parentCount[seed] = 0;
+        }
         d.BestSeedPoint = seed;
+        previous = seed;
         workX[seed] = kAssigned;
         workY[seed] = kAssigned;
         const int sx = parentCellX(d.ClusterCentreX[seed]), sy = parentCellY(d.ClusterCentreY[seed]);
-        const double ratio = static_cast<double>(d.ClusterSizeGiven[c]) / parentCount[seed];
+        const double ratio =
+            parentCount[seed] > 0 ? static_cast<double>(d.ClusterSizeGiven[c]) / parentCount[seed] : 0.0;
         std::vector<int> candidates;
         if (seeds) {
             candidates = seeds->Candidates(seed, unassigned);
@@ -947,10 +988,14 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
             join(i, seed);
             ++members;
         }
+        // The points join the cluster of their parent: a parent that serves
+        // once more adds them to the cluster it formed before, if any.
+        const int held = d.ClusterSizeAssigned[seed];
         if (members > 0) {
-            ++hist[members];
-            d.ClusterSizeAssigned[seed] = members;
-            ++c;
+            if (held > 0) --hist[held];
+            ++hist[held + members];
+            d.ClusterSizeAssigned[seed] = held + members;
+            if (held == 0) ++c;
         }
         if (ratio == 0) break;
         if (c == m + 1) {
@@ -1006,6 +1051,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
 void SaveParentsFile(TForm1& form) {
     State& st = form.st;
     const Det& d = st.Detection;
+    if (d.ClusterBaseName.empty()) throw TessavoError(kNoParentsToSave);
     SavedTextFile out(d.ClusterBaseName + ".par", st.DataFileName);
     out.Real(st.XMin, 5, 2).Str("   ").Real(st.XMax, 5, 2).Str("  ");
     out.Real(st.YMin, 5, 2).Str("   ").Real(st.YMax, 5, 2).Str("  ").Int(d.ClusterCount, 6).Ln();

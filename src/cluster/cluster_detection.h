@@ -48,8 +48,11 @@ int CountNeighboursWithinRadiusLiteral(State& st, int n, int r);
 void DetectClusters(TForm1& form, std::string dataFile);
 void DetectClustersWithKnownParents(TForm1& form, std::string dataFile);
 
-// The parents file: ClusterBaseName + ".par" from the last detection.
+// The parents file: ClusterBaseName + ".par" from the last detection. Before
+// a detection has completed there is none to write (kNoParentsToSave).
 void SaveParentsFile(TForm1& form);
+inline constexpr const char* kNoParentsToSave =
+    "There are no cluster centres to save: run the cluster detection (\"Calculate\") first.";
 
 // Drawing on OriginalMap (no orientation, no zoom).
 void DrawClusterCircles(TForm1& form, double radius);

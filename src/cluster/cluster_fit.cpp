@@ -14,6 +14,7 @@
 
 namespace {
 
+bool g_showEveryBest = false;
 
 int Warn(TForm1& f, const std::string& text) {
     f.st.MessageResult = f.MessageBox(text, kErrorCaption, MB_OK);
@@ -49,6 +50,52 @@ void WriteOutputs(TForm1& f, double sigma, double roh) {
     f.EditClusterSize.SetText(FitText(2 * sigma, 2));
     if (s2r + 0.0795775 != 0) f.EditPropCluster.SetText(FitText(100 * s2r / (s2r + 0.0795775), 0));
 }
+
+// The best pair of a running scan as the window shows it: its curves and
+// outputs at most once a frame (the first at once) and the last one always,
+// so that the window ends as if every new best had been shown.
+class BestOnScreen {
+public:
+    BestOnScreen(TForm1& f, const ClusterModelSnapshot& m) : f_(f), model_(m) {}
+
+    void NewBest(double sigma, double roh) {
+        if (first_ || g_showEveryBest || frame_.Due()) {
+            first_ = false;
+            pending_ = ssrPending_ = false;
+            Show(sigma, roh);
+            return;
+        }
+        pending_ = true;
+        sigma_ = sigma;
+        roh_ = roh;
+        // Editssr is written only where roh sigma^2 > 0: it keeps the last such best.
+        if (roh * sigma * sigma > 0) {
+            ssrPending_ = true;
+            ssrSigma_ = sigma;
+            ssrRoh_ = roh;
+        }
+    }
+
+    void Flush() {
+        if (!pending_) return;
+        pending_ = false;
+        if (ssrPending_ && !(roh_ * sigma_ * sigma_ > 0)) WriteOutputs(f_, ssrSigma_, ssrRoh_);
+        ssrPending_ = false;
+        Show(sigma_, roh_);
+    }
+
+private:
+    void Show(double sigma, double roh) {
+        DrawFittedCurves(f_, model_, sigma, roh);
+        WriteOutputs(f_, sigma, roh);
+    }
+
+    TForm1& f_;
+    const ClusterModelSnapshot& model_;
+    TurnPacer frame_;
+    bool first_ = true, pending_ = false, ssrPending_ = false;
+    double sigma_ = 0, roh_ = 0, ssrSigma_ = 0, ssrRoh_ = 0;
+};
 
 // The count that sets the default roh range of a model.
 double ModelCount(const TForm1& f) {
@@ -109,12 +156,13 @@ void AskParentCorrection(TForm1& f, const std::string& caption, double n) {
 const char* kMoreThan1 = "Attention: the fitted no parents > points of pattern 1, there may be many parents without offspring";
 const char* kMoreThan2 = "Attention: the fitted no parents > points of pattern 2, there may be many parents without offspring";
 
+// The acceptance error: a reference line, light red beneath the ridge.
+constexpr Color kAcceptanceLineColor{255, 150, 150};
+
 void RidgeChart(TForm1& f) {
     State& st = f.st;
     ClusterFitState& fit = st.Fit;
-    f.Panel6.SetLeft(600);
-    f.Panel6.SetTop(364);
-    f.Panel6.Show();
+    f.Panel6.Show();  // where the layout puts it, clear of the null-model panel
     const double c = fit.BestSigma * fit.BestSigma * fit.BestRoh;
     double e[101] = {};
     for (int i = 1; i <= 100; ++i) {
@@ -140,6 +188,8 @@ void RidgeChart(TForm1& f) {
     ch.BottomAxis.minimum = static_cast<double>(fit.FitSigmaValues[1]);
     ch.BottomAxis.maximum = static_cast<double>(fit.FitSigmaValues[100]);
     ch.BottomAxis.automatic = false;
+    ch.BottomAxis.title = "σ (cells)";
+    ch.LeftAxis.title = "Error";
     ch.AxesChanged();
     f.LineSeries5.Clear();
     f.Series16.Clear();
@@ -147,7 +197,7 @@ void RidgeChart(TForm1& f) {
         if (!(e[i] > 0) || !std::isfinite(e[i])) continue;  // NaN scores are left out
         const double si = static_cast<double>(fit.FitSigmaValues[i]);
         f.LineSeries5.AddXY(si, e[i], colors::Black);
-        f.Series16.AddXY(si, accept, colors::Red);
+        f.Series16.AddXY(si, accept, kAcceptanceLineColor);
     }
 }
 
@@ -189,8 +239,6 @@ void ScoreMap(TForm1& f) {
     st.GridNX = st.GridNY = 100;
     f.PlotCorrelation.Hide();
     f.PlotCrossCorr.Hide();
-    f.OriginalMap.SetWidth(f.PanelCluster.Width());
-    f.OriginalMap.SetHeight(f.PanelCluster.Height());
     f.PanelMethodHomTest.Hide();
     f.MapIndex.SetShowHint(true);
     const std::string t = FormatReal(accept, 4, 3);
@@ -217,6 +265,8 @@ void ScoreMap(TForm1& f) {
 }
 
 }  // namespace
+
+void ShowEveryFitBestForTests(bool every) { g_showEveryBest = every; }
 
 std::string FitText(double value, int decimals) { return TrimBlanks(FormatReal(value, 0, decimals)); }
 
@@ -282,11 +332,24 @@ bool FitClusterProcess(TForm1& f) {
                     : "The power of a negative L(r) - r is not a number: use a whole number as the power of L.");
         return false;
     }
+    // A typed range that no parent intensity or cluster size can come from.
+    const auto typed = [](const Edit& e) { return "\"" + TrimBlanks(e.Text()) + "\""; };
+    if (rg.smin < 0)
+        return refuse("sigma min is " + typed(f.EditSigmaMin) +
+                      ": sigma cannot be negative; type a sigma range of 0 or more.");
+    if (rg.smax < rg.smin)
+        return refuse("sigma max " + typed(f.EditSigmaMax) + " is below sigma min " + typed(f.EditSigmaMin) +
+                      ": type the smaller value of the sigma range first.");
+    if (!(rg.rohmax > 0))
+        return refuse("100*roh max is " + typed(f.EditRohMax) + ": the intensity of the parents must be above 0.");
     if (rg.rohmin < 1e-8L) {
         Warn(f, "rohmin is too small, Tessavo set 100*rohmin=0.0001!  ");
         rg.rohmin = 1e-6L;
         f.EditRohMin.SetText(FitText(static_cast<double>(100 * rg.rohmin), 7));
     }
+    if (rg.rohmax < rg.rohmin)
+        return refuse("100*roh max " + typed(f.EditRohMax) + " is below 100*roh min " + typed(f.EditRohMin) +
+                      ": type the smaller value of the 100*roh range first.");
 
     f.GroupBoxFittedParameters.Show();
     f.GroupBoxInterpretation.Show();
@@ -311,16 +374,17 @@ bool FitClusterProcess(TForm1& f) {
     in.rohmax = rg.rohmax;
     // A scan of a large rmax also gives the message loop a turn every 40 ms.
     TurnPacer pacer;
+    BestOnScreen shown(f, model);
     const FitScanResult res = ScanClusterGrid(
         in, st.ErrorSurface, fit.FitSigmaValues, fit.FitRohValues,
         [&](int, int, double sigma, double roh) {
-            DrawFittedCurves(f, model, sigma, roh);
+            shown.NewBest(sigma, roh);
             Turn(f);
-            WriteOutputs(f, sigma, roh);
         },
         [&] {
             if (pacer.Due()) Turn(f);
         });
+    shown.Flush();
     if (!res.found) {
         Warn(f, "No pair of sigma and roh in the search ranges gives a defined fit: change the ranges.");
         return false;

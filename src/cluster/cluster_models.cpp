@@ -100,3 +100,49 @@ double ClusterModelL(const ClusterModelSnapshot& m, int r, int r0, double sigma,
     if (x < 0) return 0;
     return std::sqrt(x / kPi) - r;
 }
+
+double ClusterModelK(const ClusterModelSnapshot& m, int x, double sigma, double roh) { return ModelK(m, x, sigma, roh); }
+
+ClusterModelValues ClusterModelCurvesAt(const ClusterModelSnapshot& m, int r, double sigma, double roh,
+                                        double anchor) {
+    // The expressions of ClusterModelPairCorrelation and ModelK, each exponential once.
+    const double xx = static_cast<double>(r) * r;
+    double g, k;
+    if (sigma == 0 && roh > 0) {
+        g = 0;
+        k = kPi * xx + (m.kind == ClusterModelKind::Thomas ? 1 : 2) / roh;
+    } else if (roh == 0) {
+        return {kUndefined, kUndefined};
+    } else if (m.kind == ClusterModelKind::Thomas) {
+        const double q = r / (2 * sigma);
+        const double e = std::exp(-q * q);
+        g = 1 + e / (kFourPi * sigma * sigma * roh);
+        k = (1 - e) / roh + kPi * xx;
+    } else {
+        double v2 = 0, p2 = 0;
+        SecondScale(m, sigma, v2, p2);
+        const double v1 = FirstScale(m, sigma);
+        double g1 = kUndefined, k1 = kUndefined, g2 = kUndefined, k2 = kUndefined;
+        if (v1 != 0 && roh != 0) {
+            const double e = std::exp(-xx / v1);
+            g1 = e / (kPi * v1 * roh);
+            k1 = (1 - e) / roh;
+        }
+        if (v2 != 0 && p2 != 0) {
+            const double e = std::exp(-xx / v2);
+            g2 = e / (kPi * v2 * p2);
+            k2 = (1 - e) / p2;
+        }
+        g = 1 + g1 + g2;
+        k = k1 + kPi * xx + k2;
+    }
+    const double x = anchor + k;
+    double l;
+    if (std::isnan(x))
+        l = kUndefined;
+    else if (x < 0)
+        l = 0;
+    else
+        l = std::sqrt(x / kPi) - r;
+    return {g, l};
+}

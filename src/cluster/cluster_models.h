@@ -36,3 +36,15 @@ double ClusterModelPairCorrelation(const ClusterModelSnapshot& m, int r, double 
 // Model L(r) - r anchored at r0 to the observed K value kObsR0; 0 where the
 // anchored K is negative.
 double ClusterModelL(const ClusterModelSnapshot& m, int r, int r0, double sigma, double roh, double kObsR0);
+
+// Model K(x) of a whole distance x, the anchor of ClusterModelL at x = r0.
+double ClusterModelK(const ClusterModelSnapshot& m, int x, double sigma, double roh);
+
+// Both model curves at r for a scan over r at one parameter pair, with the
+// anchor kObsR0 - ClusterModelK(m, r0, sigma, roh) taken once per pair and
+// one exponential per scale shared by g and K: bit for bit the values of
+// ClusterModelPairCorrelation and ClusterModelL.
+struct ClusterModelValues {
+    double g, l;
+};
+ClusterModelValues ClusterModelCurvesAt(const ClusterModelSnapshot& m, int r, double sigma, double roh, double anchor);

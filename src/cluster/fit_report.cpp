@@ -134,12 +134,24 @@ std::string ClusterFitReportText(TForm1& f) {
     line("  Here are the best parameters together with the error: (Note that all errors > " + t +
          " are set to the value " + t + ")");
     line(" sigma  100*roh     error");
-    for (int i = 1; i <= 100; ++i)
+    // Each sigma, each roh and the error E formatted once for the 10,000 rows.
+    std::string rohs[101];
+    for (int j = 1; j <= 100; ++j) rohs[j] = "  " + R(100 * static_cast<double>(fit.FitRohValues[j]), 7, 5) + "  ";
+    const std::string atE = R(E, 8, 6) + "\n";
+    out.reserve(out.size() + 10000 * (rohs[1].size() + atE.size() + 8));
+    for (int i = 1; i <= 100; ++i) {
+        const std::string sigma = R(static_cast<double>(fit.FitSigmaValues[i]), 6, 4);
         for (int j = 1; j <= 100; ++j) {
-            const double e = st.ErrorSurface[i][j] < E ? st.ErrorSurface[i][j] : E;
-            line(R(static_cast<double>(fit.FitSigmaValues[i]), 6, 4) + "  " +
-                 R(100 * static_cast<double>(fit.FitRohValues[j]), 7, 5) + "  " + R(e, 8, 6));
+            out += sigma;
+            out += rohs[j];
+            if (st.ErrorSurface[i][j] < E) {
+                out += R(st.ErrorSurface[i][j], 8, 6);
+                out += '\n';
+            } else {
+                out += atE;
+            }
         }
+    }
     line("");
     line(kDashes);
     return out;

@@ -7,6 +7,12 @@
 //
 // A cell whose score is not a finite number (roh <= 0, a power of a negative
 // value, a model undefined at that cell) is stored as NaN and never wins.
+//
+// The cells of a block of sigma rows are scored on all cores, each on its
+// own as the cell-by-cell rule scores it (the model curves from
+// ClusterModelCurvesAt, bit for bit those of the model functions), then taken
+// in scan order on the calling thread: the scores, the new bests and their
+// order do not depend on the number of threads.
 #include <functional>
 #include <vector>
 

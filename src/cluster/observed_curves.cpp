@@ -7,6 +7,7 @@
 #include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
 #include "engine/ring_statistics.h"
+#include "platform/axis_step.h"
 #include "platform/pascal.h"
 #include "state/state.h"
 #include "model/form1.h"
@@ -83,11 +84,14 @@ void DrawCurves(TForm1& f, const ClusterHooks& hooks) {
     State& st = f.st;
     const int R = st.RadMax;
     const int n = st.ScreenSize == "large" ? 5 : 4;
-    auto axes = [&](Chart& c, double lo, double hi, double axisMin) {
+    auto axes = [&](Chart& c, double lo, double hi, double axisMin, const char* title) {
         c.Show();
         c.BottomAxis.minimum = 0;
         c.BottomAxis.maximum = R;
         c.BottomAxis.automatic = false;
+        c.BottomAxis.increment = WholeAxisStep(static_cast<double>(R) / n);
+        c.BottomAxis.title = "r (cells)";
+        c.LeftAxis.title = title;
         c.LeftAxis.minimum = axisMin;
         c.LeftAxis.maximum = hi;
         c.LeftAxis.automatic = false;
@@ -98,23 +102,23 @@ void DrawCurves(TForm1& f, const ClusterHooks& hooks) {
     };
     double lo = 0, hi = 0;
     CurveRange(st.FitDataG, R, lo, hi);
-    axes(f.ChartCluster_g, lo, hi, 0);
+    axes(f.ChartCluster_g, lo, hi, 0, "g(r)");
     f.LineSeries4.Clear();
     for (int r = 1; r <= R; ++r) f.LineSeries4.AddXY(r, st.FitDataG[r], colors::Black);
     f.Series9.Clear();
-    f.Series9.AddXY(0, 1, colors::White);
-    f.Series9.AddXY(R, 1, colors::White);
+    f.Series9.AddXY(0, 1, kReferenceLineColor);
+    f.Series9.AddXY(R, 1, kReferenceLineColor);
     f.Series11.Clear();
     f.Series12.Clear();
     f.ProcessMessages();
 
     CurveRange(st.FitDataL, R, lo, hi);
-    axes(f.ChartCluster_L, lo, hi, lo);
+    axes(f.ChartCluster_L, lo, hi, lo, "L(r) - r");
     f.LineSeries9.Clear();
     for (int r = 1; r <= R; ++r) f.LineSeries9.AddXY(r, st.FitDataL[r], colors::Black);
     f.Series10.Clear();
-    f.Series10.AddXY(0, 0, colors::White);
-    f.Series10.AddXY(R, 0, colors::White);
+    f.Series10.AddXY(0, 0, kReferenceLineColor);
+    f.Series10.AddXY(R, 0, kReferenceLineColor);
     f.ProcessMessages();
 }
 

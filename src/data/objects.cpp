@@ -1,5 +1,7 @@
 #include "data/objects.h"
 
+#include <unordered_map>
+
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
@@ -29,12 +31,14 @@ int ReadCount(TextReader& in) {
     return static_cast<int>(n);
 }
 
-}  // namespace
-
-std::vector<Individuum> ReadObjectFile(const std::string& fileName, int nx, int ny) {
+std::vector<Individuum> ReadObjects(const std::string& fileName, int nx, int ny, bool chosen) {
     TextReader in(fileName);
     const int n = ReadCount(in);
+    if (chosen && n == 0)
+        throw FileError(fileName, in.Line(), "the file lists no object; an object file holds at least one object");
     std::vector<Individuum> objects;
+    // The object that holds each cell of a chosen file, so that no cell is taken twice.
+    std::unordered_map<long long, int> owner;
     // The corner and the extent of an object lie on the grid like its cells,
     // so that no offset computed from them leaves the integers.
     auto onGrid = [&](int k, const char* what, int most) {
@@ -68,12 +72,32 @@ std::vector<Individuum> ReadObjectFile(const std::string& fileName, int nx, int 
                                 "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") of object " +
                                     std::to_string(k + 1) + " lies outside the grid of " + std::to_string(nx) +
                                     " x " + std::to_string(ny) + " cells");
+            if (chosen) {
+                const auto [at, fresh] = owner.emplace(x * (ny + 1LL) + y, k + 1);
+                if (!fresh)
+                    throw FileError(fileName, in.Line(),
+                                    "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") of object " +
+                                        std::to_string(k + 1) +
+                                        (at->second == k + 1 ? " is listed twice"
+                                                             : " is also a cell of object " + std::to_string(at->second)) +
+                                        "; the objects of a file do not overlap");
+            }
             o.CellX.push_back(static_cast<int>(x));
             o.CellY.push_back(static_cast<int>(y));
         }
         objects.push_back(std::move(o));
     }
     return objects;
+}
+
+}  // namespace
+
+std::vector<Individuum> ReadObjectFile(const std::string& fileName, int nx, int ny) {
+    return ReadObjects(fileName, nx, ny, false);
+}
+
+std::vector<Individuum> ReadChosenObjectFile(const std::string& fileName, int nx, int ny) {
+    return ReadObjects(fileName, nx, ny, true);
 }
 
 void WriteObjectNumberGrid(int pattern, const Grid2<int>& numbers, int nx, int ny) {

@@ -20,6 +20,12 @@ void WriteObjectFile(const std::string& fileName, const std::vector<Individuum>&
 // count, an object without cells, and a cell outside 0..nx x 0..ny.
 std::vector<Individuum> ReadObjectFile(const std::string& fileName, int nx, int ny);
 
+// The user's ".pa1"/".pa2" file, whose objects are the observed pattern: as
+// ReadObjectFile, and refused also without any object or with a cell that
+// two objects (or one object twice) hold. The program's own object files may
+// hold overlapping objects: discs and centroid cells of the approximations.
+std::vector<Individuum> ReadChosenObjectFile(const std::string& fileName, int nx, int ny);
+
 // "temppatchNr<pattern>.dat": the number of the object covering each cell
 // (0 = none), numbers[x][y] for x 1..nx, y 1..ny.
 void WriteObjectNumberGrid(int pattern, const Grid2<int>& numbers, int nx, int ny);

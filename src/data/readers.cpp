@@ -11,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/pascal.h"
+#include "platform/work_turns.h"
 #include "state/state.h"
 #include "model/form1.h"
 
@@ -296,27 +297,45 @@ GridFile ParseGridFile(const State& st, const std::string& fileName, const std::
 
 bool IsOneOf(int c, int a, int b, int d, int e) { return c == a || c == b || c == d || c == e; }
 
+// SetLength with a turn of the window after each column: a large grid takes
+// its time to be allocated.
+template <class T> void SizeWithTurns(Grid2<T>& a, std::size_t n1, std::size_t n2) {
+    a.resize(n1);
+    for (auto& column : a) {
+        column.resize(n2);
+        WorkTurn();
+    }
+}
+template <class T> void SizeWithTurns(Grid3<T>& a, std::size_t n1, std::size_t n2, std::size_t n3) {
+    a.resize(n1);
+    for (auto& layer : a) SizeWithTurns(layer, n2, n3);
+}
+
 void StoreGridFile(State& st, const GridFile& g) {
     const bool pointMode = IsPointMode(st);
     const bool habitat = st.AreaMode == "habitat";
     const int nx = g.nx, ny = g.ny;
-    st.GridNX = nx;
-    st.GridNY = ny;
+    // A handler that runs at a turn while the grids are resized finds no grid
+    // rather than a grid half resized.
+    st.GridNX = 0;
+    st.GridNY = 0;
     st.RadMax = RadMaxFor(st, nx, ny);
 
     SizeDistanceArrays(st, 6, true);
     if (pointMode) {
-        SetLength(st.StudyMask, nx + 6, ny + 6);
-        SetLength(st.PatternGrid, 2, nx + 6, ny + 6);
-        SetLength(st.CellCategory, nx + 7, ny + 7);
-        SetLength(st.MarkGrid, nx + 7, ny + 7);
+        SizeWithTurns(st.StudyMask, nx + 6, ny + 6);
+        SizeWithTurns(st.PatternGrid, 2, nx + 6, ny + 6);
+        SizeWithTurns(st.CellCategory, nx + 7, ny + 7);
+        SizeWithTurns(st.MarkGrid, nx + 7, ny + 7);
     } else {
-        SetLength(st.CellData, 2, nx + 6, ny + 6);
+        SizeWithTurns(st.CellData, 2, nx + 6, ny + 6);
     }
-    SetLength(st.Intensity, 2, nx + 6, ny + 6);
-    SetLength(st.CellValue, nx + 6, ny + 6);
+    SizeWithTurns(st.Intensity, 2, nx + 6, ny + 6);
+    SizeWithTurns(st.CellValue, nx + 6, ny + 6);
+    st.GridNX = nx;
+    st.GridNY = ny;
 
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {
             if (pointMode) {
                 st.StudyMask[x][y] = habitat ? 0 : 1;
@@ -349,7 +368,7 @@ void StoreGridFile(State& st, const GridFile& g) {
         }
     } else {
         std::size_t k = 0;
-        for (int x = 1; x <= nx; ++x)
+        for (int x = 1; x <= nx; ++x, WorkTurn())
             for (int y = 1; y <= ny; ++y, ++k) {
                 if (pointMode) {
                     const int v = g.codes[k];
@@ -380,7 +399,7 @@ void StoreGridFile(State& st, const GridFile& g) {
 
     // A coded matrix map: category codes become points and the mask.
     if (st.DataMode == "standard" && pointMode) {
-        for (int x = 1; x <= nx; ++x)
+        for (int x = 1; x <= nx; ++x, WorkTurn())
             for (int y = 1; y <= ny; ++y) {
                 const int c = st.PatternGrid[1][x][y];
                 st.PatternGrid[0][x][y] = 0;
@@ -512,18 +531,21 @@ ScaledFile ParseScaledFile(const State& st, const std::string& fileName, const s
 
 void StoreScaledFile(State& st, const ScaledFile& g) {
     const int nx = g.nx, ny = g.ny;
-    st.GridNX = nx;
-    st.GridNY = ny;
+    // No grid for a handler at a turn while the grids are resized.
+    st.GridNX = 0;
+    st.GridNY = 0;
     st.RadMax = RadMaxFor(st, nx, ny);
     SizeDistanceArrays(st, 7, false);
-    SetLength(st.PatternGrid, 2, nx + 7, ny + 7);
-    SetLength(st.StudyMask, nx + 7, ny + 7);
-    SetLength(st.CellCategory, nx + 7, ny + 7);
-    SetLength(st.MarkGrid, nx + 7, ny + 7);
-    SetLength(st.CellValue, nx + 7, ny + 7);
-    SetLength(st.Intensity, 2, nx + 7, ny + 7);
+    SizeWithTurns(st.PatternGrid, 2, nx + 7, ny + 7);
+    SizeWithTurns(st.StudyMask, nx + 7, ny + 7);
+    SizeWithTurns(st.CellCategory, nx + 7, ny + 7);
+    SizeWithTurns(st.MarkGrid, nx + 7, ny + 7);
+    SizeWithTurns(st.CellValue, nx + 7, ny + 7);
+    SizeWithTurns(st.Intensity, 2, nx + 7, ny + 7);
+    st.GridNX = nx;
+    st.GridNY = ny;
     const bool habitat = st.AreaMode == "habitat";
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {
             st.StudyMask[x][y] = habitat ? 0 : 1;
             st.PatternGrid[0][x][y] = 0;
@@ -610,8 +632,9 @@ void StorePointFile(TForm1& form, const PointFile& p, bool allocateGrids) {
     st.XMax = p.xmax;
     st.YMin = p.ymin;
     st.YMax = p.ymax;
-    st.GridNX = nx;
-    st.GridNY = ny;
+    // No grid for a handler at a turn while the grids are resized.
+    st.GridNX = 0;
+    st.GridNY = 0;
     st.RadMax = RadMaxFor(st, nx, ny);
 
     if (!st.JoinedStatisticMode) {
@@ -625,19 +648,21 @@ void StorePointFile(TForm1& form, const PointFile& p, bool allocateGrids) {
         }
     }
     if (allocateGrids) {
-        SetLength(st.PatternGrid, 2, nx + 1, ny + 1);
-        SetLength(st.CellCategory, nx + 7, ny + 7);
-        SetLength(st.MarkGrid, nx + 7, ny + 7);
-        SetLength(st.StudyMask, nx + 1, ny + 1);
+        SizeWithTurns(st.PatternGrid, 2, nx + 1, ny + 1);
+        SizeWithTurns(st.CellCategory, nx + 7, ny + 7);
+        SizeWithTurns(st.MarkGrid, nx + 7, ny + 7);
+        SizeWithTurns(st.StudyMask, nx + 1, ny + 1);
     } else {
         // The kept grids must reach cell (GridNX, GridNY).
         if (st.PatternGrid.size() < 2) st.PatternGrid.resize(2);
         for (auto& layer : st.PatternGrid) Cover(layer, nx + 1, ny + 1);
         Cover(st.StudyMask, nx + 1, ny + 1);
     }
-    SetLength(st.CellValue, nx + 1, ny + 1);
-    SetLength(st.Intensity, 2, nx + 1, ny + 1);
-    for (int x = 0; x <= nx; ++x)
+    SizeWithTurns(st.CellValue, nx + 1, ny + 1);
+    SizeWithTurns(st.Intensity, 2, nx + 1, ny + 1);
+    st.GridNX = nx;
+    st.GridNY = ny;
+    for (int x = 0; x <= nx; ++x, WorkTurn())
         for (int y = 0; y <= ny; ++y) {
             st.PatternGrid[0][x][y] = 0;
             st.PatternGrid[1][x][y] = 0;

@@ -597,6 +597,10 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     f.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
     f.ProgressBar2.SetPosition(0);
     st.SimulationIndex = 0;
+    // Stop pressed while the run started (reading, the observed statistic,
+    // its files) ends it before the first simulation.
+    if (st.StopRequested) st.SimulationIndex = st.SimulationCount + 1;
+    st.StopRequested = false;  // from here on the index tells (also after the loop)
     int run = 0;
 
     // 2. Objects of the observed data. Objects the run reduced to their centre
@@ -619,6 +623,8 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // Simulations whose realisations do not depend on the evaluations before
     // them are counted in parallel; the others one after another.
     const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(f);
+    // The loop turns after each realisation, at the same points on every road.
+    const WorkTurnsPaused ownTurns;
     // From here on the pattern grids may hold a realisation.
     if (st.SimulationCount > 0) st.SimulationInGrids = true;
     if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
@@ -681,6 +687,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     }
 
     if (!pipelined) DrawLatestRealisationMap(f, hooks, latest);
+    st.StopRequested = false;
 
     // 5. The map legend as before.
     f.RadioButtonParentsOffspring.Hide();
@@ -704,12 +711,23 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
 
     // 7. The counter and the count give the simulations used.
     const bool stopped = st.SimulationIndex > st.SimulationCount || st.CloseRequested;
+    // The field keeps the number the user asked for, for the next run.
     f.Memo4.SetLines({std::to_string(run)});
-    // After Stop the window names the simulations the envelopes rest on, as it
-    // unchecks the 99 and 999 boxes below.
-    if (stopped) f.EditAnzRep.SetText(std::to_string(run));
     f.Memo4.Hide();
     st.SimulationCount = run;
+
+    // The counts and intensities that go with the observed curves (result
+    // files, the level lines of the charts) are the observed data's, not the
+    // last realisation's. Random labelling and the double cluster keep the
+    // counts of their exchanged evaluations.
+    if (st.NullModel != "subsample" && st.NullModel != "cluster22" && !st.SimPoints1.empty() &&
+        !st.SimPoints2.empty() && !st.SimAreaCells.empty()) {
+        st.StudyArea = st.SimAreaCells[0];
+        st.CountPattern1 = st.SimPoints1[0];
+        st.CountPattern2 = st.SimPoints2[0];
+        st.Lambda1 = st.CountPattern1 > 1 && st.StudyArea > 0 ? (st.CountPattern1 - 1) / st.StudyArea : 0;
+        st.Lambda2 = st.CountPattern2 > 0 && st.StudyArea > 0 ? st.CountPattern2 / st.StudyArea : 0;
+    }
 
     // 8. The replicate's result file.
     if (f.CheckBoxCombineReplicates.Checked()) {

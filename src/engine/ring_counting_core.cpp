@@ -1,5 +1,6 @@
 #include "engine/ring_counting_core.h"
 
+#include "engine/offset_correlation.h"
 #include "engine/worker_pool.h"
 
 #include <algorithm>
@@ -326,38 +327,176 @@ void AddPairs(const std::vector<SlabFocal>& focal, const SlabList& l, int Ry, in
     }
 }
 
-bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingCoreOptions& opt, RingCounts& out) {
-    const int R = t.R, side = t.side, K = t.classes;
-    const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
-    if (W <= 0 || H <= 0) return false;
-    // Evaluated focal cells per column u = x - xLo.
-    std::vector<int> fStart(W + 1, 0);
-    std::vector<SlabFocal> focal;
-    focal.reserve(s.focal.size());
-    std::int64_t E = 0;
+// The evaluated focal cells per column u = x - xLo, rows ascending.
+struct EvaluatedFocal {
+    std::vector<int> start;  // W + 1 entries
+    std::vector<SlabFocal> cells;
+    std::int64_t points = 0;
+};
+
+EvaluatedFocal GetEvaluatedFocal(const RingSnapshot& s, int W) {
+    EvaluatedFocal ef;
+    ef.start.assign(W + 1, 0);
+    ef.cells.reserve(s.focal.size());
     for (const RingFocalCell& f : s.focal) {
         if (f.evaluated <= 0) continue;
-        ++fStart[f.x - s.xLo + 1];
-        focal.push_back({f.y, 0, f.evaluated});
-        E += f.evaluated;
+        ++ef.start[f.x - s.xLo + 1];
+        ef.cells.push_back({f.y, 0, f.evaluated});
+        ef.points += f.evaluated;
     }
-    for (int u = 0; u < W; ++u) fStart[u + 1] += fStart[u];
-    int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
-    threads = std::max(1, std::min(threads, static_cast<int>(focal.size()) / 16));
+    for (int u = 0; u < W; ++u) ef.start[u + 1] += ef.start[u];
+    return ef;
+}
 
+// True when every point of pattern 1 is evaluated: the focal grid is the
+// pattern-1 grid, and the pattern-1 histogram is symmetric.
+bool EveryPointEvaluated(const RingSnapshot& s, int W) {
+    std::size_t next = 0;
+    for (int u = 0; u < W; ++u)
+        for (int i = s.pointStart[u]; i < s.pointStart[u + 1]; ++i) {
+            if (s.points[i].count1 == 0) continue;
+            const RingFocalCell* f = next < s.focal.size() ? &s.focal[next++] : nullptr;
+            if (!(f && f->x == u + s.xLo && f->y == s.points[i].y && f->points == s.points[i].count1 &&
+                  f->evaluated == f->points))
+                return false;
+        }
+    return next == s.focal.size();
+}
+
+// The pair road's block width, the pairs it visits (including those of the
+// block's widening beyond R) and the threads worth waking for it.
+struct PairRoadShape {
+    int block = 64;
+    double pairs = 0;
+    int threads = 1;
+};
+
+PairRoadShape GetPairRoadShape(const RingSnapshot& s, int R, std::size_t focalCells, const RingCoreOptions& opt) {
+    const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
+    PairRoadShape shape;
     // Block width: a block's partner list costs about ten pairs per entry to
     // build and sort; wider blocks count more pairs beyond R. The best width
     // is near sqrt(2R * 10 / (focal density * (2R + 1))).
-    const double density = static_cast<double>(focal.size()) / (static_cast<double>(W) * H);
-    int block = density > 0 ? static_cast<int>(std::sqrt(2.0 * R * 10 / (density * (2 * R + 1)))) : 64;
-    block = std::clamp(block, 4, 64);
-    const int blocks = (W + block - 1) / block;
+    const double density = static_cast<double>(focalCells) / (static_cast<double>(W) * H);
+    shape.block = density > 0 ? static_cast<int>(std::sqrt(2.0 * R * 10 / (density * (2 * R + 1)))) : 64;
+    shape.block = std::clamp(shape.block, 4, 64);
+    shape.pairs = static_cast<double>(focalCells) * static_cast<double>(s.points.size() + s.invalidY.size()) *
+                  (2 * R + shape.block) * (2 * R + 1) / (static_cast<double>(W) * H);
+    int threads = opt.threads > 0 ? opt.threads : HardwareThreads();
+    threads = std::max(1, std::min(threads, static_cast<int>(focalCells) / 16));
+    const int blocks = (W + shape.block - 1) / shape.block;
     // Waking a thread and summing its histograms costs about as much as some
     // 10^5 pairs: a thread gets two blocks and 2 * 10^5 pairs at the least.
-    const double pairs = static_cast<double>(focal.size()) *
-                         static_cast<double>(s.points.size() + s.invalidY.size()) * (2 * R + block) * (2 * R + 1) /
-                         (static_cast<double>(W) * H);
-    threads = std::max(1, std::min({threads, blocks / 2, static_cast<int>(pairs / 2e5)}));
+    shape.threads = std::max(1, std::min({threads, blocks / 2, static_cast<int>(shape.pairs / 2e5)}));
+    return shape;
+}
+
+// The sums of the classes from the histograms by offset, read at
+// (dy + Ry) * (2 Dx + 1) + dx + Dx for |dx| <= Rx, |dy| <= Ry: h1 and h2 the
+// evaluated points times the partners' points of pattern 1 and 2, hv the
+// evaluated points whose cell at that offset is no partner (null: none is).
+void FinishByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const EvaluatedFocal& ef, int Rx, int Ry,
+                     int Dx, const std::int64_t* h1, const std::int64_t* h2, const std::int64_t* hv,
+                     RingCounts& out) {
+    const int R = t.R, side = t.side, K = t.classes;
+    const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
+    const int sideX = 2 * Dx + 1, sideY = 2 * Ry + 1;
+    auto at = [&](int dx, int dy) { return static_cast<std::size_t>(dy + Ry) * sideX + (dx + Dx); };
+    const std::vector<int>& fStart = ef.start;
+    const std::vector<SlabFocal>& focal = ef.cells;
+    const std::int64_t E = ef.points;
+    // Evaluated points per column and row, and in the four corners: those a
+    // window offset (dx, dy) pushes out of the rectangle.
+    std::vector<std::int64_t> colOut(2 * Rx + 1, 0), rowOut(sideY, 0);
+    {
+        std::vector<std::int64_t> colSum(W + 1, 0), rowSum(H + 1, 0);
+        for (int u = 0; u < W; ++u)
+            for (int f = fStart[u]; f < fStart[u + 1]; ++f) {
+                colSum[u + 1] += focal[f].evaluated;
+                rowSum[focal[f].y - s.yLo + 1] += focal[f].evaluated;
+            }
+        for (int u = 0; u < W; ++u) colSum[u + 1] += colSum[u];
+        for (int v = 0; v < H; ++v) rowSum[v + 1] += rowSum[v];
+        // dx > 0 pushes out u >= W - dx, dx < 0 pushes out u < -dx.
+        for (int a = 1; a <= Rx; ++a) {
+            colOut[Rx + a] = E - colSum[W - a];
+            colOut[Rx - a] = colSum[a];
+        }
+        for (int b = 1; b <= Ry; ++b) {
+            rowOut[Ry + b] = E - rowSum[H - b];
+            rowOut[Ry - b] = rowSum[b];
+        }
+    }
+    // corner[(sx * 2 + sy) * (Rx + 1) * (Ry + 1) + a * (Ry + 1) + b]: evaluated
+    // points pushed out by |dx| = a and |dy| = b both, sx = dx < 0, sy = dy < 0.
+    const std::size_t cornerSize = static_cast<std::size_t>(Rx + 1) * (Ry + 1);
+    std::vector<std::int64_t> corner(4 * cornerSize, 0);
+    for (int u = 0; u < W; ++u) {
+        const int du[2] = {W - u, u + 1};
+        if (du[0] > Rx && du[1] > Rx) continue;
+        for (int f = fStart[u]; f < fStart[u + 1]; ++f) {
+            const int v = focal[f].y - s.yLo;
+            const int dv[2] = {H - v, v + 1};
+            for (int sx = 0; sx < 2; ++sx)
+                for (int sy = 0; sy < 2; ++sy)
+                    if (du[sx] <= Rx && dv[sy] <= Ry)
+                        corner[(sx * 2 + sy) * cornerSize + static_cast<std::size_t>(du[sx]) * (Ry + 1) + dv[sy]] +=
+                            focal[f].evaluated;
+        }
+    }
+    for (int q = 0; q < 4; ++q) {
+        std::int64_t* c = corner.data() + q * cornerSize;
+        for (int a = 0; a <= Rx; ++a) {
+            std::int64_t* row = c + static_cast<std::size_t>(a) * (Ry + 1);
+            const std::int64_t* above = a > 0 ? row - (Ry + 1) : nullptr;
+            std::int64_t run = 0;
+            for (int b = 0; b <= Ry; ++b) {
+                run += row[b];
+                row[b] = run + (above ? above[b] : 0);
+            }
+        }
+    }
+
+    std::vector<std::int64_t> dA(K + 1, 0), d1(K + 1, 0), d2(K + 1, 0);
+    for (int dx = -Rx; dx <= Rx; ++dx) {
+        const int m = std::min(t.band[dx + R], Ry);
+        if (m < 0) continue;
+        const RingOffsetTable::Range* range = t.range.data() + static_cast<std::size_t>(dx + R) * side + R;
+        const std::int64_t* cx = dx == 0 ? nullptr
+                                         : corner.data() + ((dx < 0 ? 2 : 0) * cornerSize) +
+                                               static_cast<std::size_t>(std::abs(dx)) * (Ry + 1);
+        for (int dy = -m; dy <= m; ++dy) {
+            const RingOffsetTable::Range r = range[dy];
+            if (r.first > r.last) continue;
+            std::int64_t area = E - colOut[dx + Rx] - rowOut[dy + Ry];
+            if (cx && dy != 0) area += cx[(dy < 0 ? cornerSize : 0) + std::abs(dy)];
+            const std::size_t o = at(dx, dy);
+            if (hv) area -= hv[o];
+            // A point does not see itself.
+            const std::int64_t n1 = h1[o] - (dx == 0 && dy == 0 ? E : 0);
+            dA[r.first] += area;
+            dA[r.last + 1] -= area;
+            d1[r.first] += n1;
+            d1[r.last + 1] -= n1;
+            d2[r.first] += h2[o];
+            d2[r.last + 1] -= h2[o];
+        }
+    }
+    Prefix(dA, K, out.area, nullptr);
+    Prefix(d1, K, out.count1, nullptr);
+    Prefix(d2, K, out.count2, nullptr);
+    out.evaluatedPoints = static_cast<int>(E);
+}
+
+bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const PairRoadShape& shape,
+                    const EvaluatedFocal& ef, RingCounts& out) {
+    const int R = t.R, side = t.side;
+    const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
+    const std::vector<int>& fStart = ef.start;
+    const std::vector<SlabFocal>& focal = ef.cells;
+    const int block = shape.block;
+    const int blocks = (W + block - 1) / block;
+    int threads = shape.threads;
     const int Rx = std::min(R, W - 1), Ry = std::min(R, H - 1);
     const int Dx = std::min(R + block - 1, W - 1);
     const int sideX = 2 * Dx + 1, sideY = 2 * Ry + 1;
@@ -376,18 +515,7 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     // When every focal cell is evaluated with all its points, the pattern-1
     // histogram is symmetric (h1 at -o = h1 at o): count only partners in
     // the block's columns and to their right, and mirror the offsets dx < 0.
-    bool mirror1 = true;
-    {
-        std::size_t next = 0;
-        for (int u = 0; u < W && mirror1; ++u)
-            for (int i = s.pointStart[u]; i < s.pointStart[u + 1] && mirror1; ++i) {
-                if (s.points[i].count1 == 0) continue;
-                const RingFocalCell* f = next < s.focal.size() ? &s.focal[next++] : nullptr;
-                mirror1 = f && f->x == u + s.xLo && f->y == s.points[i].y && f->points == s.points[i].count1 &&
-                          f->evaluated == f->points;
-            }
-        mirror1 = mirror1 && next == s.focal.size();
-    }
+    const bool mirror1 = EveryPointEvaluated(s, W);
 
     const bool hasInvalid = !s.invalidY.empty();
     // The cells with points of pattern 1 and of pattern 2, column by column.
@@ -482,98 +610,156 @@ bool CountByOffsets(const RingSnapshot& s, const RingOffsetTable& t, const RingC
     if (mirror1)
         for (int dy = -Ry; dy <= Ry; ++dy)
             for (int dx = 1; dx <= Rx; ++dx) w0.h1[at(-dx, -dy)] = w0.h1[at(dx, dy)];
-    const std::int64_t* h1 = w0.h1.data();
-    const std::int64_t* h2 = w0.h2.data();
-    const std::int64_t* hv = w0.hv.data();
-
-    // Evaluated points per column and row, and in the four corners: those a
-    // window offset (dx, dy) pushes out of the rectangle.
-    std::vector<std::int64_t> colOut(2 * Rx + 1, 0), rowOut(sideY, 0);
-    {
-        std::vector<std::int64_t> colSum(W + 1, 0), rowSum(H + 1, 0);
-        for (int u = 0; u < W; ++u)
-            for (int f = fStart[u]; f < fStart[u + 1]; ++f) {
-                colSum[u + 1] += focal[f].evaluated;
-                rowSum[focal[f].y - s.yLo + 1] += focal[f].evaluated;
-            }
-        for (int u = 0; u < W; ++u) colSum[u + 1] += colSum[u];
-        for (int v = 0; v < H; ++v) rowSum[v + 1] += rowSum[v];
-        // dx > 0 pushes out u >= W - dx, dx < 0 pushes out u < -dx.
-        for (int a = 1; a <= Rx; ++a) {
-            colOut[Rx + a] = E - colSum[W - a];
-            colOut[Rx - a] = colSum[a];
-        }
-        for (int b = 1; b <= Ry; ++b) {
-            rowOut[Ry + b] = E - rowSum[H - b];
-            rowOut[Ry - b] = rowSum[b];
-        }
-    }
-    // corner[(sx * 2 + sy) * (Rx + 1) * (Ry + 1) + a * (Ry + 1) + b]: evaluated
-    // points pushed out by |dx| = a and |dy| = b both, sx = dx < 0, sy = dy < 0.
-    const std::size_t cornerSize = static_cast<std::size_t>(Rx + 1) * (Ry + 1);
-    std::vector<std::int64_t> corner(4 * cornerSize, 0);
-    for (int u = 0; u < W; ++u) {
-        const int du[2] = {W - u, u + 1};
-        if (du[0] > Rx && du[1] > Rx) continue;
-        for (int f = fStart[u]; f < fStart[u + 1]; ++f) {
-            const int v = focal[f].y - s.yLo;
-            const int dv[2] = {H - v, v + 1};
-            for (int sx = 0; sx < 2; ++sx)
-                for (int sy = 0; sy < 2; ++sy)
-                    if (du[sx] <= Rx && dv[sy] <= Ry)
-                        corner[(sx * 2 + sy) * cornerSize + static_cast<std::size_t>(du[sx]) * (Ry + 1) + dv[sy]] +=
-                            focal[f].evaluated;
-        }
-    }
-    for (int q = 0; q < 4; ++q) {
-        std::int64_t* c = corner.data() + q * cornerSize;
-        for (int a = 0; a <= Rx; ++a) {
-            std::int64_t* row = c + static_cast<std::size_t>(a) * (Ry + 1);
-            const std::int64_t* above = a > 0 ? row - (Ry + 1) : nullptr;
-            std::int64_t run = 0;
-            for (int b = 0; b <= Ry; ++b) {
-                run += row[b];
-                row[b] = run + (above ? above[b] : 0);
-            }
-        }
-    }
-
-    std::vector<std::int64_t> dA(K + 1, 0), d1(K + 1, 0), d2(K + 1, 0);
-    for (int dx = -Rx; dx <= Rx; ++dx) {
-        const int m = std::min(t.band[dx + R], Ry);
-        if (m < 0) continue;
-        const RingOffsetTable::Range* range = t.range.data() + static_cast<std::size_t>(dx + R) * side + R;
-        const std::int64_t* cx = dx == 0 ? nullptr
-                                         : corner.data() + ((dx < 0 ? 2 : 0) * cornerSize) +
-                                               static_cast<std::size_t>(std::abs(dx)) * (Ry + 1);
-        for (int dy = -m; dy <= m; ++dy) {
-            const RingOffsetTable::Range r = range[dy];
-            if (r.first > r.last) continue;
-            std::int64_t area = E - colOut[dx + Rx] - rowOut[dy + Ry];
-            if (cx && dy != 0) area += cx[(dy < 0 ? cornerSize : 0) + std::abs(dy)];
-            const std::size_t o = at(dx, dy);
-            if (hasInvalid) area -= hv[o];
-            // A point does not see itself.
-            const std::int64_t n1 = h1[o] - (dx == 0 && dy == 0 ? E : 0);
-            dA[r.first] += area;
-            dA[r.last + 1] -= area;
-            d1[r.first] += n1;
-            d1[r.last + 1] -= n1;
-            d2[r.first] += h2[o];
-            d2[r.last + 1] -= h2[o];
-        }
-    }
-    Prefix(dA, K, out.area, nullptr);
-    Prefix(d1, K, out.count1, nullptr);
-    Prefix(d2, K, out.count2, nullptr);
-    out.evaluatedPoints = static_cast<int>(E);
+    FinishByOffsets(s, t, ef, Rx, Ry, Dx, w0.h1.data(), w0.h2.data(), hasInvalid ? w0.hv.data() : nullptr, out);
     return true;
 }
+
+// Measured costs on one core, in nanoseconds: a pair of the pair road; per
+// cell and binary digit of the transform size, one transform; per cell, the
+// product of two spectra. The pair road gains up to half a thread per thread
+// added (on a quiet machine; less on a busy one, where the FFT road, on one
+// thread, gains by comparison).
+constexpr double kPairNs = 0.8;
+constexpr double kTransformNs = 0.4;
+constexpr double kProductNs = 1.0;
+constexpr double kPairThreadGain = 0.5;
+// The FFT road's buffers take about 32 bytes per cell of the transform.
+constexpr double kMaxTransformCells = 1 << 21;
+
+// Whether the FFT road costs less than the pair road with its threads.
+bool FftCheaper(const RingSnapshot& s, const RingOffsetTable& t, const PairRoadShape& shape,
+                const EvaluatedFocal& ef, bool same) {
+    const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
+    const int Rx = std::min(t.R, W - 1), Ry = std::min(t.R, H - 1);
+    if (ef.points == 0) return false;
+    const double Nx = OffsetCorrelation::PaddedSize(W + Rx, false), Ny = OffsetCorrelation::PaddedSize(H + Ry, true);
+    const double N = Nx * Ny;
+    if (N > kMaxTransformCells) return false;
+    const double pairCost = kPairNs * shape.pairs / (1 + kPairThreadGain * (shape.threads - 1));
+    bool any2 = false;
+    for (const RingPointCell& p : s.points) any2 = any2 || p.count2 > 0;
+    const int backward = 1 + (any2 ? 1 : 0) + (s.invalidY.empty() ? 0 : 1);
+    const int forward = backward + (same ? 0 : 1);
+    // The rows beyond W are not transformed forward, and only 2 Rx + 1 rows
+    // are made backward.
+    const double forwardShare = 0.5 + 0.5 * W / Nx, backwardShare = 0.5 + 0.5 * (2 * Rx + 1) / Nx;
+    const double fftCost = kTransformNs * N * std::log2(N) * (forward * forwardShare + backward * backwardShare) +
+                           kProductNs * N * backward;
+    return fftCost < pairCost;
+}
+
+// The sum and the sum of squares of a grid, for the rounding bound.
+struct GridSums {
+    double sum = 0, squares = 0;
+};
+
+[[gnu::noinline]] GridSums FocalSums(const EvaluatedFocal& ef) {
+    double sum = 0, squares = 0;
+    for (const SlabFocal& f : ef.cells) {
+        const double e = f.evaluated;
+        sum += e;
+        squares += e * e;
+    }
+    return {sum, squares};
+}
+
+// Both patterns in one pass, without branches (the counts are random). Out of
+// line: inlined, the sums were kept in memory.
+[[gnu::noinline]] void PointSums(const RingSnapshot& s, GridSums& first, GridSums& second) {
+    double sum1 = 0, squares1 = 0, sum2 = 0, squares2 = 0;
+    for (const RingPointCell& p : s.points) {
+        const double c1 = std::max(0, p.count1), c2 = std::max(0, p.count2);
+        sum1 += c1;
+        squares1 += c1 * c1;
+        sum2 += c2;
+        squares2 += c2 * c2;
+    }
+    first = {sum1, squares1};
+    second = {sum2, squares2};
+}
+
+// The histograms of CountByOffsets as cross-correlations of grids over the
+// rectangle: h1 = corr(e, c1), h2 = corr(e, c2), hv = corr(e, v), with e the
+// evaluated points per focal cell, c1 and c2 the points of the partners and v
+// 1 in the cells that are no partner. False, before any transform, when the
+// rounding bound does not allow exact counts.
+bool CountByFft(const RingSnapshot& s, const RingOffsetTable& t, const EvaluatedFocal& ef, bool same,
+                RingCounts& out) {
+    const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
+    const int Rx = std::min(t.R, W - 1), Ry = std::min(t.R, H - 1);
+    if (ef.points == 0) return false;
+    const GridSums e = FocalSums(ef);
+    GridSums c1, c2;
+    PointSums(s, c1, c2);
+    const double invalid = static_cast<double>(s.invalidY.size());
+    const int Nx = OffsetCorrelation::PaddedSize(W + Rx, false), Ny = OffsetCorrelation::PaddedSize(H + Ry, true);
+    auto exact = [&](const GridSums& b) {
+        return b.sum == 0 || OffsetCorrelation::ErrorBound(Nx, Ny, e.sum, e.squares, b.sum, b.squares) <= 0.25;
+    };
+    if (!exact(c1) || !exact(c2) || !exact({invalid, invalid})) return false;
+
+    OffsetCorrelation corr(W, H, Rx, Ry);
+    if (!corr.Ready()) return false;
+    double* grid = corr.Grid();
+    const std::size_t stride = static_cast<std::size_t>(corr.Stride());
+    for (int u = 0; u < W; ++u)
+        for (int f = ef.start[u]; f < ef.start[u + 1]; ++f)
+            grid[u * stride + (ef.cells[f].y - s.yLo)] = ef.cells[f].evaluated;
+    corr.TakeFocal();
+    const int sideX = 2 * Rx + 1;
+    const std::size_t offsets = static_cast<std::size_t>(sideX) * (2 * Ry + 1);
+    thread_local std::vector<std::int64_t> h1, h2, hv;
+    h1.assign(offsets, 0);
+    h2.assign(offsets, 0);
+    hv.assign(invalid > 0 ? offsets : 0, 0);
+    // Each grid is written over the one before: every cell with points is
+    // written for either pattern, and the focal cells are among them.
+    auto points = [&](int which) {
+        for (int u = 0; u < W; ++u)
+            for (int i = s.pointStart[u]; i < s.pointStart[u + 1]; ++i) {
+                const RingPointCell& p = s.points[i];
+                grid[u * stride + (p.y - s.yLo)] = which == 1 ? p.count1 : which == 2 ? std::max(0, p.count2) : 0;
+            }
+    };
+    if (!same) points(1);
+    corr.Correlate(same, h1.data(), sideX, Rx);
+    if (c2.sum > 0) {
+        points(2);
+        corr.Correlate(false, h2.data(), sideX, Rx);
+    }
+    if (invalid > 0) {
+        points(0);
+        for (int u = 0; u < W; ++u)
+            for (int i = s.invalidStart[u]; i < s.invalidStart[u + 1]; ++i)
+                grid[u * stride + (s.invalidY[i] - s.yLo)] = 1;
+        corr.Correlate(false, hv.data(), sideX, Rx);
+    }
+    FinishByOffsets(s, t, ef, Rx, Ry, Rx, h1.data(), h2.data(), invalid > 0 ? hv.data() : nullptr, out);
+    return true;
+}
+
+std::atomic<RingFftRoad> g_fftRoad{RingFftRoad::Choose};
+std::atomic<long long> g_fftEvaluations{0};
 
 RingCounts CountInteger(const RingSnapshot& s, const RingOffsetTable& t, const RingCoreOptions& opt) {
     const int K = t.classes;
     RingCounts out;
-    if (!opt.localSums && opt.offsetHistogram && CountByOffsets(s, t, opt, out)) return out;
+    const int W = s.xHi - s.xLo + 1, H = s.yHi - s.yLo + 1;
+    if (!opt.localSums && opt.offsetHistogram && W > 0 && H > 0) {
+        const EvaluatedFocal ef = GetEvaluatedFocal(s, W);
+        const RingFftRoad road = opt.fft == RingFftRoad::Choose ? g_fftRoad.load() : opt.fft;
+        // Every point evaluated: the focal grid is the grid of pattern 1.
+        const bool same = road != RingFftRoad::Never && EveryPointEvaluated(s, W);
+        const PairRoadShape shape = GetPairRoadShape(s, t.R, ef.cells.size(), opt);
+        const bool fft =
+            road == RingFftRoad::Always || (road == RingFftRoad::Choose && FftCheaper(s, t, shape, ef, same));
+        if (fft && CountByFft(s, t, ef, same, out)) {
+            out.byFft = true;
+            ++g_fftEvaluations;
+            return out;
+        }
+        if (CountByOffsets(s, t, shape, ef, out)) return out;
+    }
     std::vector<int> work;  // focal cells with evaluated points
     for (int i = 0; i < static_cast<int>(s.focal.size()); ++i)
         if (s.focal[i].evaluated > 0) {
@@ -781,3 +967,6 @@ RingCounts CountRingsAndCircles(const RingSnapshot& snap, const RingClassRule& r
     if (table->classes == 0) return {};
     return snap.weighted ? CountWeighted(snap, *table, opt) : CountInteger(snap, *table, opt);
 }
+
+void SetRingFftRoad(RingFftRoad road) { g_fftRoad = road; }
+long long RingFftEvaluations() { return g_fftEvaluations.load(); }

@@ -31,6 +31,12 @@
 // The partners of a block of focal columns, sorted by row, give every focal
 // cell of the block its partners as one run; when every focal point is
 // evaluated, the pattern-1 histogram is symmetric and half of it is counted.
+// Dense patterns: the same histograms are cross-correlations of grids over
+// the rectangle (evaluated points per focal cell against the partners' points
+// of either pattern and against the cells that are no partner), taken by FFT
+// (offset_correlation.h) and exact after rounding within the bound stated
+// there; the road that costs less by estimate (pairs visited against the
+// transforms' size) is taken, the pairs wherever the bound could fail.
 // Real weights (inhomogeneous statistics) are summed in one sequential
 // pass in the loop's own order (focal point, partner x, partner y, class).
 #include <cstdint>
@@ -126,8 +132,13 @@ struct RingLocalSums {
 struct RingCounts {
     std::vector<double> area, count1, count2;  // per class 0..RadMax
     int evaluatedPoints = 0;
+    bool byFft = false;  // the pair counts per offset came from the FFT road
     std::vector<RingLocalSums> local;  // in evaluation order, when asked for
 };
+
+// The pair counts per offset by FFT: when that costs less than counting the
+// pairs, wherever the rounding bound allows it, or never.
+enum class RingFftRoad { Choose, Always, Never };
 
 struct RingCoreOptions {
     bool localSums = false;
@@ -136,6 +147,13 @@ struct RingCoreOptions {
     // Without local sums: pair counts per offset, the classes applied once
     // per offset. false: sum focal cell by focal cell.
     bool offsetHistogram = true;
+    RingFftRoad fft = RingFftRoad::Choose;  // with offsetHistogram
 };
 
 RingCounts CountRingsAndCircles(const RingSnapshot& snap, const RingClassRule& rule, const RingCoreOptions& opt = {});
+
+// The road that RingFftRoad::Choose stands for in this process: Choose, or
+// Never / Always for the benchmarks' and tests' comparisons of the roads.
+void SetRingFftRoad(RingFftRoad road);
+// Evaluations counted by the FFT road since the program started.
+long long RingFftEvaluations();

@@ -10,6 +10,7 @@
 #include "engine/worker_pool.h"
 #include "platform/pascal.h"
 #include "platform/work_file.h"
+#include "platform/work_turns.h"
 #include "data/result_file.h"
 #include "state/state.h"
 #include "model/app.h"
@@ -363,16 +364,25 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     DrawSubsample(snap, st.Rand);
     const RingClassRule rule{radMax, st.RingWidth, circle, form.CheckBoxDefinitionCircle.Checked()};
     core.localSums = observed;
-    RingCounts counts = CountRingsAndCircles(snap, rule, core);
+    // The counting of a large grid takes its time: the window turns meanwhile.
+    // A Stop at these turns is kept in StopRequested: the index says which
+    // evaluation this is.
+    RingCounts counts;
+    const int index = st.SimulationIndex;
+    WhileTurning([&] { counts = CountRingsAndCircles(snap, rule, core); });
     for (std::size_t k = 0; k < classes; ++k) {
         st.RingArea[k] = counts.area[k];
         st.RingCount[0][k] = counts.count1[k];
         st.RingCount[1][k] = counts.count2[k];
     }
+    st.SimulationIndex = index;
     st.DataCellCounter = counts.evaluatedPoints;
     if (indO) {
         if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
-        const std::vector<PointLine> lines = FormatPointLines(counts.local, radMax, circle, st.CellsPerRing);
+        std::vector<PointLine> lines;
+        const std::vector<int> cellsPerRing = st.CellsPerRing;  // a handler at a turn may size it again
+        WhileTurning([&] { lines = FormatPointLines(counts.local, radMax, circle, cellsPerRing); });
+        st.SimulationIndex = index;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int copies = counts.local[i].copies;
             for (int c = 0; c < copies; ++c) indO->Str(lines[i].text).Ln();

@@ -5,6 +5,7 @@
 #include "state/grid_wrap.h"
 #include "engine/envelopes.h"
 #include "engine/null_models.h"
+#include "grid/permutation_correlation.h"
 #include "grid/spatial_correlation.h"
 #include "state/state.h"
 #include "model/app.h"
@@ -58,6 +59,7 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
     form.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
     form.ProgressBar2.SetPosition(0);
     int evaluated = 0;
+    PermutationCorrelator correlator(static_cast<int>(classes));
     // Close ends the loop like Stop, even when pressed before the first permutation.
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;
@@ -74,18 +76,22 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
         if (draw) draw(form, st.ColourScheme);
         if (hooks.Evaluate)
             hooks.Evaluate(form, scale, ringWidth);
-        else if (!ComputeSpatialCorrelation(form, scale, ringWidth))
+        else if (!correlator.Add(form))
             break;  // stopped within the evaluation: the permutation does not count
-        // Stat11[0] is 1.0 for every permutation, as on the chart.
-        st.Stat11[0] = 1.0;
-        for (std::size_t r = 0; r < classes; ++r) {
-            if (st.Stat12[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.Stat12[r];
-            if (st.Stat12[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.Stat12[r];
-            if (st.Stat11[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.Stat11[r];
-            if (st.Stat11[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.Stat11[r];
+        if (hooks.Evaluate) {
+            // Stat11[0] is 1.0 for every permutation, as on the chart.
+            st.Stat11[0] = 1.0;
+            for (std::size_t r = 0; r < classes; ++r) {
+                if (st.Stat12[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.Stat12[r];
+                if (st.Stat12[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.Stat12[r];
+                if (st.Stat11[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.Stat11[r];
+                if (st.Stat11[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.Stat11[r];
+            }
         }
         st.PermutationsEvaluated = ++evaluated;
     }
+    correlator.Finish(form);
+    if (hooks.Done) hooks.Done(correlator);
     form.Memo4.Hide();
     return evaluated;
 }

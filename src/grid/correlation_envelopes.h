@@ -1,7 +1,9 @@
 #pragma once
 // Permutation envelopes of the correlation analysis: SimulationCount
 // permutations of the cell values ("permutation"), each drawn as the index map
-// and evaluated with ComputeSpatialCorrelation; per distance class the
+// and evaluated as ComputeSpatialCorrelation would evaluate it
+// (permutation_correlation.h: without summing literally what cannot change
+// an envelope); per distance class the
 // smallest and largest simulated Stat11 (EnvelopeArray1/2) and Stat12
 // (EnvelopeArray3/4). The permutations run in order on one generator; the
 // message loop gets its turn inside the map drawing, where Stop ends the loop
@@ -10,6 +12,7 @@
 #include <functional>
 #include <string>
 
+class PermutationCorrelator;
 class TForm1;
 struct State;
 
@@ -20,8 +23,10 @@ struct CorrelationEnvelopeHooks {
     // Draws the permuted data as the index map with the palette; gives the
     // message loop a turn.
     std::function<void(TForm1&, int palette)> DrawIndexMap;
-    // Evaluates the permuted data (ComputeSpatialCorrelation unless replaced).
+    // Evaluates the permuted data (a PermutationCorrelator unless replaced).
     std::function<void(TForm1&, int scale, int ringWidth)> Evaluate;
+    // Called at the end with the correlator of the permutations (what it did).
+    std::function<void(const PermutationCorrelator&)> Done;
 };
 
 // The start values of the envelopes (100000 and -1000000 for Stat11, 100000

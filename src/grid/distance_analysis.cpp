@@ -147,7 +147,7 @@ bool DistanceStep(void* context, int done, int total) {
     form.ProgressBar.SetRange(0, std::max(1, total));
     form.ProgressBar.SetPosition(done);
     form.ProcessMessages();
-    return !(form.st.SimulationIndex > form.st.SimulationCount || form.st.CloseRequested);
+    return !(form.st.SimulationIndex > form.st.SimulationCount || form.st.CloseRequested || form.st.StopRequested);
 }
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "data/temp_files.h"
+#include "engine/worker_pool.h"
+#include "grid/column_pieces.h"
+#include "grid/running_mean.h"
+#include "platform/turn_pacer.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "model/app.h"
@@ -41,6 +46,292 @@ void TakeRange(State& st, double v) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a cell of the window counts and what it adds, as the rule reads
+// its two counts.
+struct WindowCell {
+    const HomogeneityWindowRule& rule;
+    // A cell that holds the other pattern neither counts nor has a value.
+    bool Blanked(int c1, int c2) const {
+        return rule.onePointPerCell && ((rule.tested == 1 && c2 > 0) || (rule.tested == 2 && c1 > 0));
+    }
+    int Points(int c1, int c2) const { return rule.tested == 1 ? c1 : rule.tested == 2 ? c2 : c1 + c2; }
+};
+
+double KernelAt(int R, int dx, int dy) {
+    return EpanechnikovKernel(R, std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+}
+
+// The sums of one window.
+struct CellSums {
+    long long count = 0, visited = 0;
+    double weighted = 0, weights = 0;
+};
+
+// The window of one cell cell by cell, in the rule's order (columns outer,
+// rows inner).
+CellSums LiteralSums(const Grid3<int>& counts, const Grid2<std::uint8_t>& mask, int nx, int ny,
+                     const HomogeneityWindowRule& rule, int x, int y) {
+    const WindowCell cell{rule};
+    const int R = std::max(0, rule.radius);
+    CellSums s;
+    // Row and column 0 are never in the study area (the point reader marks
+    // them in its mask).
+    for (int i = std::max(1, x - R); i <= std::min(x + R, nx); ++i)
+        for (int j = std::max(1, y - R); j <= std::min(y + R, ny); ++j) {
+            if (mask[i][j] != 1) continue;
+            const double d = std::sqrt(static_cast<double>((x - i) * (x - i) + (y - j) * (y - j)));
+            if (d > R) continue;
+            const int c1 = counts[0][i][j], c2 = counts[1][i][j];
+            if (cell.Blanked(c1, c2)) continue;
+            const int c = cell.Points(c1, c2);
+            const double e = EpanechnikovKernel(R, d);
+            s.count += c;
+            s.weighted += e * c;
+            s.visited += 1;
+            s.weights += e;
+        }
+    return s;
+}
+
+// The count scaled up to a full circle, so that windows cut by the grid
+// border or the edge of the study area stay comparable; or the kernel
+// estimate.
+double CellValueOf(const HomogeneityWindowRule& rule, int ncirc, const CellSums& s) {
+    if (!rule.kernel) return s.visited > 0 ? static_cast<double>(ncirc * s.count) / s.visited : 0.0;
+    return s.weights > 0 ? s.weighted / s.weights : 0.0;
+}
+
+// About this many column spans make one piece of work at first.
+constexpr long long kPieceSpans = 1 << 18;
+
+}  // namespace
+
+int CircleCellCount(int R) {
+    int ncirc = 0;
+    for (int dx = -R; dx <= R; ++dx)
+        for (int dy = -R; dy <= R; ++dy)
+            if (std::sqrt(static_cast<double>(dx * dx + dy * dy)) <= R) ++ncirc;
+    return ncirc;
+}
+
+void HomogeneityWindowValuesLiteral(const Grid3<int>& counts, const Grid2<std::uint8_t>& mask, int nx, int ny,
+                                    const HomogeneityWindowRule& rule, Grid2<double>& out) {
+    const WindowCell cell{rule};
+    const int ncirc = CircleCellCount(std::max(0, rule.radius));
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            out[x][y] = 0;
+            if (mask[x][y] != 1) continue;
+            out[x][y] = CellValueOf(rule, ncirc, LiteralSums(counts, mask, nx, ny, rule, x, y));
+            if (cell.Blanked(counts[0][x][y], counts[1][x][y])) out[x][y] = 0;
+        }
+}
+
+namespace {
+
+// Adds to acc[y - y0], y = y0..y1, the sum of rows y - h .. y + h (cut to
+// 1..ny) of a column whose prefix sums are p (p[j]: rows 1..j); the rows
+// whose span the grid does not cut take the plain difference.
+void AddSpans(const long long* p, int h, int y0, int y1, int ny, long long* acc) {
+    int y = y0;
+    for (; y <= y1 && y - h < 1; ++y) acc[y - y0] += p[std::min(ny, y + h)] - p[0];
+    for (; y <= y1 && y + h <= ny; ++y) acc[y - y0] += p[y + h] - p[y - h - 1];
+    for (; y <= y1; ++y) acc[y - y0] += p[ny] - p[y - h - 1];
+}
+
+}  // namespace
+
+// The circle is a span of rows per column offset dx: rows y - h(dx) ..
+// y + h(dx), with h found by the rule's own distance test. Down each column
+// the points of the cells that count, and the number of such cells, are kept
+// as prefix sums (exact integers): a window costs one difference per column
+// it spans. The kernel's sums are real and keep the rule's order (columns
+// outer, rows inner), with each offset's weight from a table: the weighted
+// sum adds only the cells with points (the others add +0), from a list per
+// column; the sum of weights of a window whose every cell counts is that of
+// the full circle, summed once; any other window sums the weights of its
+// cells that count.
+bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>& mask, int nx, int ny,
+                             const HomogeneityWindowRule& rule, Grid2<double>& out, int threads,
+                             const std::function<bool(int)>& step) {
+    if (nx <= 0 || ny <= 0) return true;
+    const WindowCell cell{rule};
+    const int R = std::max(0, rule.radius);
+    const int ncirc = CircleCellCount(R);
+    const int rx = std::min(R, nx - 1), ry = std::min(R, ny - 1);
+    std::vector<int> half(static_cast<std::size_t>(rx) + 1);
+    for (int dx = 0, h = ry; dx <= rx; ++dx) {
+        while (h > 0 && std::sqrt(static_cast<double>(dx * dx + h * h)) > R) --h;
+        half[dx] = h;  // dy = 0 is always in: sqrt(dx^2) = dx <= R
+    }
+    const std::size_t stride = static_cast<std::size_t>(ny) + 1;
+    const std::size_t cells = static_cast<std::size_t>(nx + 1) * stride;
+    std::vector<long long> points(cells, 0);  // [i * stride + j]: rows 1..j of column i
+    std::vector<long long> counted(cells, 0);
+    std::vector<int> listed(rule.kernel ? cells : 0, 0);  // of them with points
+    std::vector<std::uint8_t> counting(rule.kernel ? cells : 0, 0);  // the cell counts
+    const int n = std::max(1, threads);
+    std::vector<long long> magnitude(static_cast<std::size_t>(nx) + 1, 0);  // of the points of each column
+    RunInParallel(std::min(n, nx), [&](int t) {
+        for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
+            long long p = 0, c = 0, m = 0;
+            int l = 0;
+            for (int j = 1; j <= ny; ++j) {
+                const std::size_t at = static_cast<std::size_t>(i) * stride + j;
+                const int c1 = counts[0][i][j], c2 = counts[1][i][j];
+                if (mask[i][j] == 1 && !cell.Blanked(c1, c2)) {
+                    const int k = cell.Points(c1, c2);
+                    p += k;
+                    m += std::abs(static_cast<long long>(k));
+                    ++c;
+                    l += k != 0;
+                    if (rule.kernel) counting[at] = 1;
+                }
+                points[at] = p;
+                counted[at] = c;
+                if (rule.kernel) listed[at] = l;
+            }
+            magnitude[i] = m;
+        }
+    });
+    // Where the points of the grid and the cells of a circle fit in 31 and 32
+    // bits, both prefix sums go in one integer, points * 2^32 + cells: one
+    // difference per column gives both, and no part borrows from the other.
+    long long total = 0;
+    for (long long m : magnitude) total += m;
+    const bool packed = total < (1LL << 31) && ncirc < (1LL << 32);
+    if (packed) {
+        RunInParallel(std::min(n, nx), [&](int t) {
+            for (std::size_t at = (1 + t) * stride; at < cells; at += std::min(n, nx) * stride)
+                for (std::size_t j = at; j < at + stride; ++j) points[j] = points[j] * (1LL << 32) + counted[j];
+        });
+        std::vector<long long>().swap(counted);
+    }
+    // The kernel's weights per offset, its cells with points column by column.
+    std::vector<double> weightTable;
+    const bool tabled = static_cast<long long>(rx + 1) * (ry + 1) <= (1 << 22);
+    if (rule.kernel && tabled) {
+        weightTable.resize(static_cast<std::size_t>(rx + 1) * (ry + 1));
+        for (int dx = 0; dx <= rx; ++dx)
+            for (int dy = 0; dy <= ry; ++dy) weightTable[static_cast<std::size_t>(dx) * (ry + 1) + dy] = KernelAt(R, dx, dy);
+    }
+    auto weight = [&](int dx, int dy) {
+        dx = std::abs(dx);
+        dy = std::abs(dy);
+        return tabled ? weightTable[static_cast<std::size_t>(dx) * (ry + 1) + dy] : KernelAt(R, dx, dy);
+    };
+    std::vector<int> listStart, listRow, listPoints;
+    double fullWeights = 0;
+    if (rule.kernel) {
+        listStart.assign(static_cast<std::size_t>(nx) + 2, 0);
+        for (int i = 1; i <= nx; ++i) listStart[i + 1] = listStart[i] + listed[static_cast<std::size_t>(i) * stride + ny];
+        listRow.resize(static_cast<std::size_t>(listStart[nx + 1]));
+        listPoints.resize(listRow.size());
+        for (int i = 1; i <= nx; ++i)
+            for (int j = 1, k = listStart[i]; j <= ny; ++j) {
+                const int c1 = counts[0][i][j], c2 = counts[1][i][j];
+                if (mask[i][j] != 1 || cell.Blanked(c1, c2) || cell.Points(c1, c2) == 0) continue;
+                listRow[k] = j;
+                listPoints[k] = cell.Points(c1, c2);
+                ++k;
+            }
+        for (int dx = -R; dx <= R; ++dx)
+            for (int dy = -R; dy <= R; ++dy) {
+                const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+                if (d <= R) fullWeights += EpanechnikovKernel(R, d);
+            }
+    }
+
+    // The sum of weights and the number of cells of a circle that the grid's
+    // border cuts (the distances to the four borders, each up to R): where
+    // every one of those cells counts, the window's sum of weights is this.
+    struct Cut {
+        double weights = 0;
+        long long cells = 0;
+    };
+    auto cutCircle = [&](int left, int right, int below, int above) {
+        Cut c;
+        for (int dx = -left; dx <= right; ++dx) {
+            const int h = half[std::abs(dx)];
+            for (int dy = -std::min(h, below); dy <= std::min(h, above); ++dy) {
+                c.weights += weight(dx, dy);
+                ++c.cells;
+            }
+        }
+        return c;
+    };
+    std::vector<std::unordered_map<long long, Cut>> cuts(n);
+
+    const int rows = static_cast<int>(std::clamp<long long>(kPieceSpans / (2 * rx + 1), 1, ny));
+    std::vector<std::vector<long long>> pointSums(n), cellSums(n);
+    int reported = 0;
+    return RunColumnPieces(
+        1, nx, ny, rows, n,
+        [&](int worker, int x, int y0, int y1) {
+            std::vector<long long>& count = pointSums[worker];
+            std::vector<long long>& visited = cellSums[worker];
+            count.assign(static_cast<std::size_t>(y1 - y0 + 1), 0);
+            visited.assign(count.size(), 0);
+            for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
+                const int h = half[std::abs(i - x)];
+                AddSpans(points.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, count.data());
+                if (!packed)
+                    AddSpans(counted.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, visited.data());
+            }
+            if (packed)
+                for (std::size_t k = 0; k < count.size(); ++k) {
+                    visited[k] = count[k] & 0xFFFFFFFFLL;
+                    count[k] = (count[k] - visited[k]) >> 32;
+                }
+            for (int y = y0; y <= y1; ++y) {
+                double& value = out[x][y];
+                value = 0;
+                if (mask[x][y] != 1) continue;
+                CellSums s;
+                s.count = count[y - y0];
+                s.visited = visited[y - y0];
+                if (rule.kernel) {
+                    // Every cell of a full circle counts, and the circle lies in the grid.
+                    bool full = s.visited == ncirc;
+                    if (full) {
+                        s.weights = fullWeights;
+                    } else {
+                        const int left = std::min(R, x - 1), right = std::min(R, nx - x);
+                        const int below = std::min(R, y - 1), above = std::min(R, ny - y);
+                        const long long key = ((static_cast<long long>(left) * (R + 1) + right) * (R + 1) + below) * (R + 1) + above;
+                        auto found = cuts[worker].find(key);
+                        if (found == cuts[worker].end())
+                            found = cuts[worker].emplace(key, cutCircle(left, right, below, above)).first;
+                        if (s.visited == found->second.cells) {
+                            s.weights = found->second.weights;
+                            full = true;
+                        }
+                    }
+                    for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
+                        const int h = half[std::abs(i - x)];
+                        const int lo = std::max(1, y - h), hi = std::min(ny, y + h);
+                        const std::size_t column = static_cast<std::size_t>(i) * stride;
+                        if (!full)
+                            for (int j = lo; j <= hi; ++j)
+                                if (counting[column + j]) s.weights += weight(x - i, y - j);
+                        const int* l = listed.data() + column;
+                        for (int k = listStart[i] + l[lo - 1], k1 = listStart[i] + l[hi]; k < k1; ++k)
+                            s.weighted += weight(x - i, y - listRow[k]) * listPoints[k];
+                    }
+                }
+                value = CellValueOf(rule, ncirc, s);
+                if (cell.Blanked(counts[0][x][y], counts[1][x][y])) value = 0;
+            }
+        },
+        [&](int columns) {
+            const int fresh = columns - reported;
+            reported = columns;
+            return !step || step(fresh);
+        });
+}
 
 long double StirlingLnFactorial(int n, long double twoPi) {
     if (n < 13) {
@@ -162,10 +453,7 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
         a12 = (st.CountPattern1 + st.CountPattern2) / st.StudyArea;
     }
 
-    int ncirc = 0;
-    for (int dx = -R; dx <= R; ++dx)
-        for (int dy = -R; dy <= R; ++dy)
-            if (std::sqrt(static_cast<double>(dx * dx + dy * dy)) <= R) ++ncirc;
+    const int ncirc = CircleCellCount(R);
 
     double a = a1;
     if (form.RadioButtonHom12.Checked()) a = a12;
@@ -192,42 +480,35 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
     st.PoissonKmin = homMode ? ComputePoissonKmin(form, ncirc, a, level) : -1;
     st.PoissonMean = ncirc * a;
 
-    const bool kernel = form.CheckBoxKernel.Checked();
     // One point per cell is a rule of the null model: it applies on the
     // intensity road, whose run has just read the null-model settings, and
     // not to the test itself, whatever an earlier run left in the state.
-    const bool one = !homMode && st.OnePointPerCell;
-    const bool hom1 = form.RadioButtonHom1.Checked(), hom2 = form.RadioButtonHom2.Checked();
-    for (int x = 1; x <= nx; ++x) {
-        for (int y = 1; y <= ny; ++y) {
-            st.CellValue[x][y] = 0;
-            if (st.StudyMask[x][y] != 1) continue;
-            long long count = 0, visited = 0;
-            double weighted = 0, weights = 0;
-            // Row and column 0 are never in the study area (the point reader
-            // marks them in its mask).
-            for (int i = std::max(1, x - R); i <= std::min(x + R, nx); ++i)
-                for (int j = std::max(1, y - R); j <= std::min(y + R, ny); ++j) {
-                    if (st.StudyMask[i][j] != 1) continue;
-                    const double d = std::sqrt(static_cast<double>((x - i) * (x - i) + (y - j) * (y - j)));
-                    if (d > R) continue;
-                    const int c1 = copy[0][i][j], c2 = copy[1][i][j];
-                    if (one && ((hom1 && c2 > 0) || (hom2 && c1 > 0))) continue;
-                    const int c = hom1 ? c1 : hom2 ? c2 : c1 + c2;
-                    const double e = EpanechnikovKernel(R, d);
-                    count += c;
-                    weighted += e * c;
-                    visited += 1;
-                    weights += e;
-                }
-            if (!kernel) {
-                if (visited > 0) st.CellValue[x][y] = static_cast<double>(ncirc * count) / visited;
-            } else if (weights > 0) {
-                st.CellValue[x][y] = weighted / weights;
-            }
-            if (one && ((hom1 && copy[1][x][y] > 0) || (hom2 && copy[0][x][y] > 0))) st.CellValue[x][y] = 0;
-        }
-        form.ProgressBar.StepIt();
+    HomogeneityWindowRule rule;
+    rule.radius = R;
+    rule.tested = form.RadioButtonHom1.Checked() ? 1 : form.RadioButtonHom2.Checked() ? 2 : 12;
+    rule.onePointPerCell = !homMode && st.OnePointPerCell;
+    rule.kernel = form.CheckBoxKernel.Checked();
+    TurnPacer pacer;
+    const bool whole = HomogeneityWindowValues(copy, st.StudyMask, nx, ny, rule, st.CellValue, HardwareThreads(),
+                                               [&](int columns) {
+                                                   for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
+                                                   if (RunStopped(st)) return false;
+                                                   if (!pacer.Due()) {
+                                                       WorkTurn();
+                                                       return true;
+                                                   }
+                                                   Turn(form);
+                                                   return !RunStopped(st);
+                                               });
+    if (!whole) {
+        form.ProgressBar.Hide();
+        form.Progress.Hide();
+        if (!st.CloseRequested)
+            st.MessageResult = form.MessageBox(
+                homMode ? "Stopped: the homogeneity test is not complete; no cell was taken out of the study area."
+                        : "Stopped: the intensity estimate is not complete; no simulation was run.",
+                kErrorCaption, MB_OK);
+        throw ActionStopped();
     }
 
     BuildCountHistogram(form.st);

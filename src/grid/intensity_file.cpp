@@ -1,6 +1,8 @@
 #include "grid/intensity_file.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "data/readers.h"
@@ -104,6 +106,33 @@ void TakeRange(TForm1& form, const Grid2<std::uint8_t>& mask) {
             if (st.CellValue[x][y] < st.CellValueMin) st.CellValueMin = st.CellValue[x][y];
             if (st.CellValue[x][y] > st.CellValueMax) st.CellValueMax = st.CellValue[x][y];
         }
+}
+
+// The null model keeps a candidate cell with the probability its intensity
+// gives, so a file whose values in the study area reach above 1 would keep
+// every cell there. Its layers are divided by their largest value, which
+// keeps their ratios. Returns that value, or 0 when nothing was scaled.
+double ScaleToProbabilities(State& st, const IntensityLayers& layers, const Grid2<std::uint8_t>& mask) {
+    double most = 0;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            if (!InStudyArea(mask, x, y)) continue;
+            if (layers.first) most = std::max(most, st.Intensity[0][x][y]);
+            if (layers.second) most = std::max(most, st.Intensity[1][x][y]);
+        }
+    if (!(most > 1)) return 0;
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            if (layers.first) st.Intensity[0][x][y] /= most;
+            if (layers.second) st.Intensity[1][x][y] /= most;
+        }
+    return most;
+}
+
+std::string Shortly(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
 }
 
 Grid2<std::uint8_t> StudyMaskInForce(const State& st) {
@@ -226,7 +255,15 @@ void ReadIntensityForNullModel(TForm1& form) {
     form.ProcessMessages();
     IntensityRows rows;
     if (ReadChosenFile(form, rows)) {
-        Fill(st, rows, ChosenLayers(form));
+        const IntensityLayers layers = ChosenLayers(form);
+        Fill(st, rows, layers);
+        const double most = ScaleToProbabilities(st, layers, StudyMaskInForce(st));
+        if (most > 0)
+            form.MessageBox("The intensities of \"" + st.IntensityFileName + "\" reach " + Shortly(most) +
+                                ", but the null model takes them as probabilities from 0 to 1 (above 1 it keeps every "
+                                "cell, as a homogeneous model does). They were divided by their maximum " +
+                                Shortly(most) + " and now lie between 0 and 1.",
+                            kErrorCaption, MB_OK);
         TakeRange(form, StudyMaskInForce(st));
         st.ColourScheme = 5;
         if (form.RadioButtonMatrix.Checked()) {

@@ -1,8 +1,10 @@
 #include "grid/running_mean.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,31 @@ void MeanOfRows(const Grid3<double>& cd, const RunningMeanRule& rule, const Padd
     throw ActionStopped();
 }
 
+// Writes the text of columns 1..nx to `file` in order, each column's text
+// made by column(x, text) on all cores in blocks of columns; before each
+// block `before` runs on the calling thread, and the window has a turn when
+// one is due after it.
+void WriteColumns(SavedTextFile& file, int nx, const std::function<void(int x, std::string& text)>& column,
+                  const std::function<void()>& before = {}) {
+    const int threads = HardwareThreads();
+    const int block = 8 * threads;
+    std::vector<std::string> texts(static_cast<std::size_t>(block));
+    for (int x0 = 1; x0 <= nx; x0 += block) {
+        const int x1 = std::min(nx, x0 + block - 1);
+        if (before) before();
+        std::atomic<int> next{x0};
+        RunInParallel(std::min(threads, x1 - x0 + 1), [&](int) {
+            for (int x = next++; x <= x1; x = next++) {
+                std::string& text = texts[static_cast<std::size_t>(x - x0)];
+                text.clear();
+                column(x, text);
+            }
+        });
+        for (int x = x0; x <= x1; ++x) file.Str(texts[static_cast<std::size_t>(x - x0)]);
+        WorkTurn();
+    }
+}
+
 // About this many additions make one piece of work at first.
 constexpr long long kPieceAdditions = 1 << 20;
 
@@ -263,7 +290,12 @@ bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
     TurnPacer pacer;
     const bool whole = RunningMeanGrid(st.CellData, nx, ny, rule, st.CellValue, HardwareThreads(), [&](int columns) {
         for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
-        if (!pacer.Due()) return true;
+        // Also a Stop heard at a turn of the reading before.
+        if (RunStopped(st)) return false;
+        if (!pacer.Due()) {
+            WorkTurn();  // due when the steps before it gave their last turn long ago
+            return true;
+        }
         form.ProcessMessages();
         return !RunStopped(st);
     });
@@ -310,7 +342,12 @@ void WriteRunningMeanMaps(TForm1& form) {
     const bool oneMap = form.RadioButtonNormal.Checked();
     const std::string tag = ring ? "_R" : "_C";
     const std::size_t perCell = static_cast<std::size_t>(radii);
-    std::vector<float> table(static_cast<std::size_t>(entries), static_cast<float>(kNoData));
+    // Filled column by column: a table of many radii takes its time to be made.
+    const std::unique_ptr<float[]> table(new float[static_cast<std::size_t>(entries)]);
+    for (int x = 0; x <= nx; ++x, WorkTurn()) {
+        float* column = table.get() + static_cast<std::size_t>(x) * (ny + 1) * perCell;
+        std::fill(column, column + static_cast<std::size_t>(ny + 1) * perCell, static_cast<float>(kNoData));
+    }
     auto at = [&](int x, int y, int k) -> float& {
         return table[(static_cast<std::size_t>(x) * (ny + 1) + y) * perCell + k];
     };
@@ -328,25 +365,34 @@ void WriteRunningMeanMaps(TForm1& form) {
         if (!ComputeRunningMean(form, st.MethodName, st.RingWidth, static_cast<int>(r))) stopped(r);
         SavedTextFile out(base + tag + std::to_string(r) + ".txt", st.DataFileName);
         out.Str("x-coordinate, y-coordinate, value").Ln();
-        for (int x = 1; x <= nx; ++x)
+        WriteColumns(out, nx, [&](int x, std::string& text) {
             for (int y = 1; y <= ny; ++y) {
                 const bool inside = st.CellData[0][x][y] >= 0;
                 if (oneMap) {
-                    out.Int(x, 7).Str(",").Int(y, 7);
+                    text += FormatInt(x, 7);
+                    text += ',';
+                    text += FormatInt(y, 7);
                     if (inside) {
-                        out.Str(",").Real(st.CellValue[x][y], 7, 4);
+                        text += ',';
+                        text += FormatReal(st.CellValue[x][y], 7, 4);
                         at(x, y, r - rmin) = static_cast<float>(st.CellValue[x][y]);
                     } else {
-                        out.Str(", no data");
+                        text += ", no data";
                     }
-                    out.Ln();
+                    text += '\n';
                 } else if (inside) {
-                    out.Int(x, 7).Str("  ").Int(y, 7).Str("  ").Real(st.CellValue[x][y], 7, 4).Ln();
+                    text += FormatInt(x, 7);
+                    text += "  ";
+                    text += FormatInt(y, 7);
+                    text += "  ";
+                    text += FormatReal(st.CellValue[x][y], 7, 4);
+                    text += '\n';
                 }
             }
+        });
         out.Close();
-        if (r < rmax && pacer.Due()) {
-            form.ProcessMessages();
+        if (r < rmax) {
+            if (pacer.Due()) form.ProcessMessages();
             if (RunStopped(st)) stopped(r + 1);
         }
     }
@@ -355,13 +401,32 @@ void WriteRunningMeanMaps(TForm1& form) {
     all.Str("x-coordinate, y-coordinate, ");
     for (long long r = rmin; r <= rmax; ++r) all.Str(tag + std::to_string(r) + ",");
     all.Ln();
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) {
-            all.Int(x, 7).Str(",").Int(y, 7).Str(",");
-            for (int k = 0; k < radii; ++k) all.Real(at(x, y, k), 8, 5).Str(",");
-            all.Ln();
-        }
+    WriteColumns(
+        all, nx,
+        [&](int x, std::string& text) {
+            for (int y = 1; y <= ny; ++y) {
+                text += FormatInt(x, 7);
+                text += ',';
+                text += FormatInt(y, 7);
+                text += ',';
+                for (int k = 0; k < radii; ++k) {
+                    text += FormatReal(at(x, y, k), 8, 5);
+                    text += ',';
+                }
+                text += '\n';
+            }
+        },
+        [&] {
+            // Stop, heard at the turns of the writing, leaves the table unwritten.
+            if (!RunStopped(st)) return;
+            if (st.CloseRequested) throw ActionStopped();
+            if (!oneMap) throw RunningMeanStopped();
+            StopWith(form, "Stopped: the joined table \"" + base + "_all.txt\" is not written. The files of the radii " +
+                               std::to_string(rmin) + " to " + std::to_string(rmax) + " are.");
+        });
     all.Close();
 }
 
-bool RunStopped(const State& st) { return st.SimulationIndex > st.SimulationCount || st.CloseRequested; }
+bool RunStopped(const State& st) {
+    return st.SimulationIndex > st.SimulationCount || st.CloseRequested || st.StopRequested;
+}

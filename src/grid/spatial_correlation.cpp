@@ -20,7 +20,16 @@
 namespace {
 
 constexpr double kNoData = -9999;
-constexpr int kTile = 128;  // centres of one column summed at once
+constexpr int kTile = 128;  // the most rows of a piece of a column
+constexpr int kBlock = 16;  // centres of one column summed at once
+// Two doubles added lane by lane, each lane as a scalar addition would.
+using Pair = double __attribute__((vector_size(16)));
+// The same, read from any double (no alignment beyond a double's).
+struct __attribute__((packed, may_alias)) PairAt {
+    Pair v;
+};
+constexpr int kPairs = kBlock / 2;
+inline Pair LoadPair(const double* p) { return reinterpret_cast<const PairAt*>(p)->v; }
 // A piece of work (centres of one column) holds about this many additions at
 // first.
 constexpr long long kPieceAdditions = 4LL << 20;
@@ -31,7 +40,7 @@ template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
     if (a.size() < n) a.resize(n);
 }
 
-bool HasData(const State& st, int x, int y) { return st.CellData[0][x][y] != kNoData; }
+bool HasData(const CorrelationCells& st, int x, int y) { return st.CellData[0][x][y] != kNoData; }
 
 bool AllEqual(const double* a, int n) {
     for (int i = 1; i < n; ++i)
@@ -62,17 +71,9 @@ struct Run {
     int dx, lo, hi, k;
 };
 
-// The offset square clipped to what a grid of nx x ny cells can reach.
-struct Reach {
-    int classes;  // the largest class any pair of cells can fall into (at most RadMax)
-    int dx, dy;   // the largest offsets that stay inside the grid
-};
+using Reach = CorrelationReach;
 
-Reach ReachOf(int nx, int ny, int R) {
-    const double far = std::sqrt(static_cast<double>(nx - 1) * (nx - 1) + static_cast<double>(ny - 1) * (ny - 1));
-    const long long k = Trunc(far);
-    return {static_cast<int>(std::min<long long>(R, k)), std::min(R, std::max(nx - 1, 0)), std::min(R, std::max(ny - 1, 0))};
-}
+Reach ReachOf(int nx, int ny, int R) { return CorrelationReachOf(nx, ny, R); }
 
 std::vector<Run> ClassRuns(const Reach& reach) {
     std::vector<Run> runs;
@@ -103,7 +104,7 @@ struct DataCells {
     int Count() const { return static_cast<int>(x.size()); }
 };
 
-DataCells CollectDataCells(const State& st) {
+DataCells CollectDataCells(const CorrelationCells& st) {
     DataCells d;
     for (int x = 1; x <= st.GridNX; ++x)
         for (int y = 1; y <= st.GridNY; ++y)
@@ -117,14 +118,15 @@ DataCells CollectDataCells(const State& st) {
 }
 
 // The second variable in a zero-padded column-major array, and per column the
-// prefix counts of the cells with data.
+// prefix counts of the cells with data. A block of centres near the last row
+// reads past its column: the arrays end with room for one block.
 class PaddedGrid {
 public:
-    PaddedGrid(const State& st, const Reach& reach)
+    PaddedGrid(const CorrelationCells& st, const Reach& reach)
         : px_(reach.dx), py_(reach.dy), stride_(st.GridNY + 2 * reach.dy + 1) {
         const int cols = st.GridNX + 2 * px_;
-        values_.assign(static_cast<std::size_t>(cols) * stride_, 0.0);
-        counts_.assign(static_cast<std::size_t>(cols) * (stride_ + 1), 0);
+        values_.assign(static_cast<std::size_t>(cols) * stride_ + kBlock, 0.0);
+        counts_.assign(static_cast<std::size_t>(cols) * (stride_ + 1) + kBlock, 0);
         for (int x = 1; x <= st.GridNX; ++x) {
             double* col = &values_[static_cast<std::size_t>(x - 1 + px_) * stride_];
             for (int y = 1; y <= st.GridNY; ++y)
@@ -168,89 +170,76 @@ private:
     std::size_t size_ = 0;
 };
 
-// Class means of the cells with data of columns [x1, x2], class-major:
-// means[k * count + i] for the i-th cell with data of these columns.
+// Class means of the cells with data of columns [x1, x2] for a list of
+// classes, class-major: means[j * count + i] for the j-th class of the list
+// and the i-th cell with data of these columns.
 class MeansOfColumns {
 public:
     // Classes 0..reach.classes; the classes beyond hold no cell.
-    MeansOfColumns(const State& st, const Reach& reach)
-        : st_(st), R_(reach.classes), grid_(st, reach), runs_(ClassRuns(reach)) {}
+    MeansOfColumns(const CorrelationCells& st, const Reach& reach)
+        : st_(st), grid_(st, reach), byClass_(static_cast<std::size_t>(reach.classes) + 1) {
+        for (const Run& r : ClassRuns(reach)) byClass_[r.k].push_back(r);
+    }
+    int Classes() const { return static_cast<int>(byClass_.size()); }
 
     // `index` numbers the cells with data of the columns from 0, -1 elsewhere.
     // The columns go in pieces of rows, in batches between which `heed`
     // runs on this thread with the number of columns done; false from it
     // ends the work (and Compute returns false).
-    bool Compute(int x1, int x2, const std::vector<std::vector<int>>& index, int count, ClassMeans& means,
-                 const std::function<bool(int)>& heed) {
-        means.Reserve(static_cast<std::size_t>(count) * (R_ + 1));
+    bool Compute(int x1, int x2, const std::vector<std::vector<int>>& index, int count, const std::vector<int>& classes,
+                 ClassMeans& means, const std::function<bool(int)>& heed) {
+        means.Reserve(static_cast<std::size_t>(count) * classes.size());
         long long offsets = 0;
-        for (const Run& r : runs_) offsets += r.hi - r.lo + 1;
+        for (int k : classes)
+            for (const Run& r : byClass_[k]) offsets += r.hi - r.lo + 1;
         const int rows = static_cast<int>(std::clamp<long long>(kPieceAdditions / std::max(offsets, 1LL), 1, kTile));
-        const int threads = HardwareThreads();
-        // The class sums of a tile, one pair of buffers per worker.
-        std::vector<std::vector<double>> sums(threads);
-        std::vector<std::vector<int>> areas(threads);
         return RunColumnPieces(
-            x1, x2, st_.GridNY, rows, threads,
-            [&](int worker, int x, int ya, int yb) {
-                std::vector<double>& sum = sums[worker];
-                std::vector<int>& area = areas[worker];
-                if (sum.empty()) {
-                    sum.resize(static_cast<std::size_t>(R_ + 1) * kTile);
-                    area.resize(sum.size());
-                }
-                Rows(x, ya, yb, rows, index[x - x1], count, means, sum, area);
-            },
+            x1, x2, st_.GridNY, rows, HardwareThreads(),
+            [&](int, int x, int ya, int yb) { Rows(x, ya, yb, index[x - x1], count, classes, means); },
             [&](int columns) { return !heed || heed(x1 - 1 + columns); });
     }
 
 private:
-    // The centres ya..yb of column x in tiles of `tile` rows; for every run of
-    // offsets, every centre of the tile adds its neighbours of the run to its
-    // class sum, so its sum is the same whatever tile holds it.
-    void Rows(int x, int ya, int yb, int tile, const std::vector<int>& index, int count, ClassMeans& means,
-              std::vector<double>& sum, std::vector<int>& area) const {
-        for (int y0 = ya; y0 <= yb; y0 += tile) {
-            const int T = std::min(tile, yb - y0 + 1);
+    // The centres ya..yb of column x in blocks of kBlock rows: per class, every
+    // centre of the block adds its neighbours of the class one after the
+    // other in the literal order of the offsets (dx outer, dy inner), the sums
+    // of the block in registers, so a centre's sum is the same whatever block
+    // holds it. Centres past yb are summed too and dropped.
+    void Rows(int x, int ya, int yb, const std::vector<int>& index, int count, const std::vector<int>& classes,
+              ClassMeans& means) const {
+        for (int y0 = ya; y0 <= yb; y0 += kBlock) {
+            const int T = std::min(kBlock, yb - y0 + 1);
             bool any = false;
             for (int t = 0; t < T; ++t) any = any || index[y0 + t] >= 0;
             if (!any) continue;
-            std::fill(sum.begin(), sum.end(), 0.0);
-            std::fill(area.begin(), area.end(), 0);
             const int row = grid_.Row(y0);
-            for (const Run& r : runs_) {
-                double* __restrict s = &sum[static_cast<std::size_t>(r.k) * kTile];
-                const double* col = grid_.Values(x, r.dx) + row;
-                // Four neighbours per pass, added one after the other.
-                int dy = r.lo;
-                for (; dy + 3 <= r.hi; dy += 4) {
-                    const double* __restrict p = col + dy;
-                    for (int t = 0; t < T; ++t) s[t] = s[t] + p[t] + p[t + 1] + p[t + 2] + p[t + 3];
+            for (std::size_t j = 0; j < classes.size(); ++j) {
+                Pair acc[kPairs] = {};
+                int area[kBlock] = {};
+                for (const Run& r : byClass_[classes[j]]) {
+                    const double* col = grid_.Values(x, r.dx) + row;
+                    for (int dy = r.lo; dy <= r.hi; ++dy) {
+                        const double* p = col + dy;
+#pragma GCC unroll 8
+                        for (int v = 0; v < kPairs; ++v) acc[v] += LoadPair(p + 2 * v);
+                    }
+                    const int* h = grid_.Counts(x, r.dx) + row;
+                    for (int t = 0; t < kBlock; ++t) area[t] += h[t + r.hi + 1] - h[t + r.lo];
                 }
-                for (; dy <= r.hi; ++dy) {
-                    const double* __restrict p = col + dy;
-                    for (int t = 0; t < T; ++t) s[t] += p[t];
-                }
-                const int* h = grid_.Counts(x, r.dx) + row;
-                int* __restrict a = &area[static_cast<std::size_t>(r.k) * kTile];
-                for (int t = 0; t < T; ++t) a[t] += h[t + r.hi + 1] - h[t + r.lo];
-            }
-            for (int t = 0; t < T; ++t) {
-                const int i = index[y0 + t];
-                if (i < 0) continue;
-                for (int k = 0; k <= R_; ++k) {
-                    const int n = area[static_cast<std::size_t>(k) * kTile + t];
-                    means[static_cast<std::size_t>(k) * count + i] =
-                        n > 0 ? sum[static_cast<std::size_t>(k) * kTile + t] / static_cast<double>(n) : 0.0;
+                double sum[kBlock];
+                std::memcpy(sum, acc, sizeof sum);
+                double* out = &means[j * static_cast<std::size_t>(count)];
+                for (int t = 0; t < T; ++t) {
+                    const int i = index[y0 + t];
+                    if (i >= 0) out[i] = area[t] > 0 ? sum[t] / static_cast<double>(area[t]) : 0.0;
                 }
             }
         }
     }
 
-    const State& st_;
-    int R_;
+    CorrelationCells st_;
     PaddedGrid grid_;
-    std::vector<Run> runs_;
+    std::vector<std::vector<Run>> byClass_;  // the runs of each class, in the literal order
 };
 
 // Rows first..first+count-1 of the work file, formatted on all cores in
@@ -409,6 +398,13 @@ int ClassesPerPass(long long limit, int n, int R) {
 
 }  // namespace
 
+CorrelationReach CorrelationReachOf(int nx, int ny, int radMax) {
+    const double far = std::sqrt(static_cast<double>(nx - 1) * (nx - 1) + static_cast<double>(ny - 1) * (ny - 1));
+    const long long k = Trunc(far);
+    return {static_cast<int>(std::min<long long>(radMax, k)), std::min(radMax, std::max(nx - 1, 0)),
+            std::min(radMax, std::max(ny - 1, 0))};
+}
+
 double PearsonCorrelation(const double* X, const double* Y, int N) {
     if (N <= 0) return 0.0;
     // A constant array has no variance, whatever rounding leaves of it.
@@ -443,11 +439,12 @@ std::string FormatExponent(double v) {
 
 bool ComputeSpatialCorrelation(State& st, long long meansLimit, const CorrelationHeed& heed) {
     const int nx = st.GridNX, ny = st.GridNY, R = std::max(st.RadMax, 0);
+    const CorrelationCells cells = CellsOf(st);
     st.DataMax = 0;
     st.DataMin = 1e19;
     st.CellValueMax = 0;
     st.CellValueMin = 1e19;
-    const DataCells d = CollectDataCells(st);
+    const DataCells d = CollectDataCells(cells);
     const int n = d.Count();
     for (double v : d.v1) {
         if (v > st.DataMax) st.DataMax = v;
@@ -463,7 +460,9 @@ bool ComputeSpatialCorrelation(State& st, long long meansLimit, const Correlatio
     const int K = reach.classes;
     const bool inMemory = static_cast<long long>(n) * (K + 1) <= meansLimit;
     // Column groups whose class means fit the limit (all columns in memory).
-    MeansOfColumns engine(st, reach);
+    MeansOfColumns engine(cells, reach);
+    std::vector<int> classes(static_cast<std::size_t>(K) + 1);
+    for (int k = 0; k <= K; ++k) classes[k] = k;
     ClassMeans means;
     int first = 0;
     auto stop = [&] {
@@ -485,9 +484,9 @@ bool ComputeSpatialCorrelation(State& st, long long meansLimit, const Correlatio
         int c = 0;
         for (int x = x1; x <= x2; ++x)
             for (int y = 1; y <= ny; ++y)
-                if (HasData(st, x, y)) index[x - x1][y] = c++;
+                if (HasData(cells, x, y)) index[x - x1][y] = c++;
         count = c;
-        if (!engine.Compute(x1, x2, index, count, means, heed)) return stop();
+        if (!engine.Compute(x1, x2, index, count, classes, means, heed)) return stop();
         if (!WriteRows(w, d, first, count, means, K, R, [&] { return !heed || heed(x2); })) return stop();
         first += count;
         x1 = x2 + 1;
@@ -510,6 +509,50 @@ bool ComputeSpatialCorrelation(State& st, long long meansLimit, const Correlatio
     }
     Keep(st, out);
     EmptyWorkFile();
+    return true;
+}
+
+CorrelationCells CellsOf(const State& st) { return {st.GridNX, st.GridNY, st.RadMax, st.CellData}; }
+
+bool CorrelationOfClasses(const CorrelationCells& st, const std::vector<int>& classes, std::vector<double>& s11,
+                          std::vector<double>& s12, const CorrelationHeed& heed) {
+    const int nx = st.GridNX, ny = st.GridNY, R = std::max(st.RadMax, 0);
+    if (R < 1) return true;
+    const DataCells d = CollectDataCells(st);
+    const int n = d.Count();
+    const Reach reach = ReachOf(nx, ny, R);
+    const bool constant0 = AllEqual(d.v0.data(), n), constant1 = AllEqual(d.v1.data(), n);
+    // Class 0 first: the own values as the full analysis sums them.
+    std::vector<int> summed{0};
+    for (int k : classes) {
+        if (k <= reach.classes)
+            summed.push_back(k);
+        else
+            s11[k] = s12[k] = 0.0;
+    }
+    MeansOfColumns engine(st, reach);
+    std::vector<std::vector<int>> index(std::max(nx, 0), std::vector<int>(ny + 1, -1));
+    int c = 0;
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y)
+            if (HasData(st, x, y)) index[x - 1][y] = c++;
+    ClassMeans means;
+    if (!engine.Compute(1, nx, index, n, summed, means, heed)) return false;
+    const double* M0 = means.data();
+    s12[0] = constant0 || constant1 ? 0.0 : PearsonCorrelation(d.v0.data(), M0, n);
+    const int m = static_cast<int>(summed.size()) - 1, threads = HardwareThreads();
+    for (int j1 = 1; j1 <= m; j1 += 4 * threads) {
+        const int j2 = std::min(m, j1 + 4 * threads - 1);
+        std::atomic<int> next{j1};
+        RunInParallel(std::min(threads, j2 - j1 + 1), [&](int) {
+            for (int j = next++; j <= j2; j = next++) {
+                const double* Mk = M0 + static_cast<std::size_t>(j) * n;
+                s11[summed[j]] = constant1 ? 0.0 : PearsonCorrelation(M0, Mk, n);
+                s12[summed[j]] = constant0 || constant1 ? 0.0 : PearsonCorrelation(d.v0.data(), Mk, n);
+            }
+        });
+        if (heed && !heed(nx)) return false;
+    }
     return true;
 }
 
@@ -590,8 +633,6 @@ template <class Work> void WithProgressBar(TForm1& form, const int& steps, Work 
     form.ProgressBar.SetPosition(std::max(steps, 1));
 }
 
-}  // namespace
-
 // Progress on the bar, and a turn of the message loop every 40 ms. Stop
 // pressed during the analysis ends it; Stop pressed before it (in the map
 // drawing of the permutations) lets it end, as the permutation loop wants.
@@ -604,6 +645,16 @@ CorrelationHeed HeedOf(TForm1& form, TurnPacer& pacer) {
         const State& st = form.st;
         return !(st.CloseRequested || (!stoppedBefore && st.SimulationIndex > st.SimulationCount));
     };
+}
+
+}  // namespace
+
+bool WithCorrelationProgress(TForm1& form, const std::function<bool(State&, const CorrelationHeed&)>& work) {
+    TurnPacer pacer;
+    const CorrelationHeed heed = HeedOf(form, pacer);
+    bool whole = false;
+    WithProgressBar(form, form.st.GridNX, [&](State& st) { whole = work(st, heed); });
+    return whole;
 }
 
 bool ComputeSpatialCorrelation(TForm1& form, int /*scale*/, int /*ringWidth*/) {

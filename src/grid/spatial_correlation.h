@@ -22,13 +22,13 @@
 // no neighbour needs a bounds test and a cell without data adds +0.0, an exact
 // no-op, to a class sum; offsets and classes beyond the grid's reach are left
 // out (their means are 0); the offsets of one dx fall into runs of one class
-// along dy, tabulated once, and the area of a run is a difference of column
-// prefix counts; a tile of up to 128 centres of one column adds the
-// neighbours of a run at once (one vector loop over the centres, four
-// neighbours per pass added one after the other), so every centre sums its
-// classes in the literal order of the offsets (dx outer, dy inner); columns
-// and classes run on all cores, in batches of pieces of columns short
-// enough for the message loop to get its turns between them. The class means
+// along dy, tabulated once per class, and the area of a run is a difference
+// of column prefix counts; a block of 16 centres of one column adds, class
+// by class, the neighbours of the class one after the other with its 16
+// sums in registers (two lanes per vector), so every centre sums its classes
+// in the literal order of the offsets (dx outer, dy inner); columns and
+// classes run on all cores, in batches of pieces of columns short enough for
+// the message loop to get its turns between them. The class means
 // of all cells stay in memory up to kClassMeansInMemory values; above that
 // they are written in column groups and read back from the work file in
 // batches of classes. The text of the work file is formatted a few rows per
@@ -38,11 +38,20 @@
 #include <string>
 #include <vector>
 
+#include "state/arrays.h"
+
 class TForm1;
 struct State;
 
 // Class means (cells x classes) kept in memory before the work file is streamed.
 inline constexpr long long kClassMeansInMemory = 32LL << 20;  // 256 MB of doubles
+
+// The offset square clipped to what a grid of nx x ny cells can reach.
+struct CorrelationReach {
+    int classes;  // the largest class any pair of cells can fall into (at most RadMax)
+    int dx, dy;   // the largest offsets that stay inside the grid
+};
+CorrelationReach CorrelationReachOf(int nx, int ny, int radMax);
 
 // The work file of the correlation analysis.
 inline constexpr const char* kCorrelationWorkFile = "ctemp.dat";
@@ -74,6 +83,25 @@ bool CorrelationByDistance(TForm1& form);
 bool ComputeSpatialCorrelation(State& st, long long meansLimit = kClassMeansInMemory,
                                const CorrelationHeed& heed = {});
 bool CorrelationByDistance(State& st, long long meansLimit = kClassMeansInMemory, const CorrelationHeed& heed = {});
+
+// Stat11[k] and Stat12[k] for the classes listed (each 1..RadMax), and
+// Stat12[0], bit for bit as ComputeSpatialCorrelation gives them, with the
+// class means of the listed classes in memory and no work file (s11 and s12
+// hold at least RadMax + 1 entries; the others are left as they are). False
+// when `heed` ends the work.
+// (The grid, RadMax and CellData of the analysis, or of a permutation kept.)
+struct CorrelationCells {
+    int GridNX, GridNY, RadMax;
+    const Grid3<double>& CellData;
+};
+CorrelationCells CellsOf(const State& st);
+bool CorrelationOfClasses(const CorrelationCells& cells, const std::vector<int>& classes, std::vector<double>& s11,
+                          std::vector<double>& s12, const CorrelationHeed& heed = {});
+
+// Runs `work` with the progress bar in the panel Progress and the heed of the
+// window (turns every 40 ms, Stop and Close as ComputeSpatialCorrelation
+// hears them); returns what `work` returns.
+bool WithCorrelationProgress(TForm1& form, const std::function<bool(State&, const CorrelationHeed&)>& work);
 
 // A real in the work file's exponent form: 17 significant digits, at least
 // 15 characters wide.

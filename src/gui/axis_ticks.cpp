@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/axis_step.h"
+
 namespace {
 // Decimals that show every multiple of the step exactly: the fewest d for
 // which step * 10^d is a whole number, else three significant digits.
@@ -41,35 +43,39 @@ double RoundStepForSpan(double span, int labels) {
     return m < 1.5 ? p : m < 3.5 ? 2 * p : m < 7.5 ? 5 * p : 10 * p;
 }
 
+namespace {
+// The next round step above a round one: 1 -> 2 -> 2.5 -> 5 -> 10, where an
+// axis of whole numbers skips the 2.5 that is not whole.
+double NextRoundStep(double step, bool whole) {
+    const double p = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double m = step / p;
+    if (m < 1.5) return 2 * p;
+    if (m < 2.25 && (!whole || p >= 10)) return 2.5 * p;
+    return m < 4 ? 5 * p : 10 * p;
+}
+}  // namespace
+
 AxisTicks ComputeAxisTicks(double minimum, double maximum, double increment, int maxTicks) {
     AxisTicks out;
     if (!std::isfinite(minimum) || !std::isfinite(maximum) || !(maximum > minimum)) return out;
     if (maxTicks < 2) maxTicks = 2;
     const double span = maximum - minimum;
+    // A whole range with a whole increment, or none, is one of whole numbers
+    // (counts, distance classes).
+    auto isWhole = [](double v) { return v == std::floor(v); };
+    const bool whole = isWhole(minimum) && isWhole(maximum) &&
+                       (!(increment > 0) || !std::isfinite(increment) || (increment >= 1 && isWhole(increment)));
     double step = increment;
     // An increment far below the span's own scale is no usable step.
-    if (!(step > 0) || !std::isfinite(step) || step < span * 1e-9) step = RoundStepForSpan(span, 5);
-    // Too many labels: a whole multiple of the step (x2, x5, x10, x20 ...).
+    if (!(step > 0) || !std::isfinite(step) || step < span * 1e-9)
+        step = RoundStepForSpan(span, 5);
+    else if (!IsRoundAxisStep(step))
+        step = step >= 1 && step == std::floor(step) ? WholeAxisStep(step) : RoundAxisStep(step);
+    // Far too many labels: the same round step a power of ten larger first.
+    if (span / step > 4.0 * maxTicks) step *= std::pow(10.0, std::floor(std::log10(span / step / maxTicks)));
     long long first = 0;
-    if (span / step > 4.0 * maxTicks) {
-        const double needed = span / step / maxTicks;
-        const double p = std::pow(10.0, std::floor(std::log10(needed)));
-        step *= p;
-    }
-    static const double kFactors[] = {1, 2, 5, 10};
-    double base = step;
-    for (int round = 0; round < 8; ++round) {
-        bool fits = false;
-        for (double f : kFactors) {
-            step = base * f;
-            if (TickCount(minimum, maximum, step, first) <= maxTicks) {
-                fits = true;
-                break;
-            }
-        }
-        if (fits) break;
-        base *= 10;
-    }
+    for (int round = 0; round < 64 && TickCount(minimum, maximum, step, first) > maxTicks; ++round)
+        step = NextRoundStep(step, whole);
     const long long count = TickCount(minimum, maximum, step, first);
     const int decimals = DecimalsFor(step);
     out.step = step;
@@ -79,4 +85,10 @@ AxisTicks ComputeAxisTicks(double minimum, double maximum, double increment, int
         out.ticks.push_back({v, Label(v, decimals)});
     }
     return out;
+}
+
+ShownRange RangeWithMargin(double minimum, double maximum, int pixels, int margin) {
+    if (!(maximum > minimum) || margin <= 0 || pixels <= 4 * margin) return {minimum, maximum};
+    const double unit = (maximum - minimum) / (pixels - 2 * margin);
+    return {minimum - margin * unit, maximum + margin * unit};
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "gui/axis_ticks.h"
 #include "gui/qt_convert.h"
@@ -43,19 +44,28 @@ AxisTicks TicksThatFit(const ChartAxis& model, AxisRange range, int pixels, bool
     return ticks;
 }
 
-// The axis shows the range and labels only at the ticks computed here: the
-// number of ticks is bounded whatever range and increment the model holds.
-// Returns the width of the widest label.
+// Pixels the plot shows beyond each end of an axis's range: a point marker
+// (5 pixels) at the end lies whole inside the frame.
+constexpr int kRangeMargin = 4;
+
+// The axis shows the range, with a margin, and labels only at the ticks
+// computed here: the number of ticks is bounded whatever range and increment
+// the model holds. Returns the width of the widest label.
 int ConfigureAxis(QCategoryAxis* axis, const ChartAxis& model, AxisRange range, int pixels, bool horizontal) {
     const QFont labels = SmallFont(9);
     axis->setLabelsFont(labels);
-    axis->setTitleFont(SmallFont(10));
-    axis->setTitleText(ToQString(model.title));
+    // A title longer than its axis is set smaller, so that it reads in full.
+    const QString title = ToQString(model.title);
+    int titlePx = 10;
+    while (titlePx > 7 && QFontMetrics(SmallFont(titlePx)).horizontalAdvance(title) > pixels) --titlePx;
+    axis->setTitleFont(SmallFont(titlePx));
+    axis->setTitleText(title);
     axis->setTruncateLabels(false);
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     for (const QString& label : axis->categoriesLabels()) axis->remove(label);
-    axis->setRange(range.min, range.max);
-    axis->setStartValue(range.min);
+    const ShownRange shown = RangeWithMargin(range.min, range.max, pixels, kRangeMargin);
+    axis->setRange(shown.min, shown.max);
+    axis->setStartValue(shown.min);
     int widest = 0;
     const QFontMetrics metrics(labels);
     for (const AxisTick& t : TicksThatFit(model, range, pixels, horizontal, labels).ticks) {
@@ -63,6 +73,8 @@ int ConfigureAxis(QCategoryAxis* axis, const ChartAxis& model, AxisRange range, 
         widest = std::max(widest, metrics.horizontalAdvance(ToQString(t.label)));
     }
     axis->setMinorGridLineVisible(false);
+    // Grid lines lighter than the reference lines drawn over them.
+    axis->setGridLineColor(QColor(228, 228, 228));
     return widest;
 }
 
@@ -77,24 +89,25 @@ QCategoryAxis* ChartAxisAt(QChart* chart, Qt::Alignment where) {
     return axis;
 }
 
-QAbstractSeries* MakeSeries(const Series& s) {
+// The model series that a Qt series shows.
+constexpr char kModelSeries[] = "tessavoModelSeries";
+
+quintptr ModelSeriesKey(const Series* s) { return reinterpret_cast<quintptr>(s); }
+
+// Gives a Qt series the points, colours and name of its model series.
+void FillSeries(const Series& s, QXYSeries* xy) {
     QList<QPointF> points;
     points.reserve(s.Count());
     for (const ChartPoint& p : s.Points()) points.append(QPointF(p.x, p.y));
     // A line takes the colour its points were added with.
     const QColor color = ToQColor(s.Kind() == kLineSeries && s.Count() > 0 ? s.Points()[0].color : s.SeriesColor());
-    QXYSeries* xy;
     if (s.Kind() == kPointSeries) {
-        auto* scatter = new QScatterSeries;
-        scatter->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        scatter->setMarkerSize(5);
+        auto* scatter = static_cast<QScatterSeries*>(xy);
         scatter->setColor(color);
         scatter->setBorderColor(color);
-        xy = scatter;
+        scatter->clearPointsConfiguration();
     } else {
-        auto* line = new QLineSeries;
-        line->setPen(QPen(color, 1));
-        xy = line;
+        xy->setPen(QPen(color, 1));
     }
     xy->replace(points);
     if (s.Kind() == kPointSeries) {
@@ -105,6 +118,20 @@ QAbstractSeries* MakeSeries(const Series& s) {
         }
     }
     xy->setName(ToQString(s.Title().empty() ? s.Name() : s.Title()));
+}
+
+QXYSeries* MakeSeries(const Series& s) {
+    QXYSeries* xy;
+    if (s.Kind() == kPointSeries) {
+        auto* scatter = new QScatterSeries;
+        scatter->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        scatter->setMarkerSize(5);
+        xy = scatter;
+    } else {
+        xy = new QLineSeries;
+    }
+    xy->setProperty(kModelSeries, QVariant::fromValue(ModelSeriesKey(&s)));
+    FillSeries(s, xy);
     return xy;
 }
 }  // namespace
@@ -145,7 +172,6 @@ AxisRange ResolveAxisRange(const ChartAxis& axis, const Chart& chart, bool horiz
 
 void RenderChart(const Chart& model, QChartView* view) {
     QChart* chart = view->chart();
-    chart->removeAllSeries();
     QStringList title;
     for (const std::string& line : model.TitleLines()) title << ToQString(line).toHtmlEscaped();
     chart->setTitle(title.join("<br>"));
@@ -153,23 +179,50 @@ void RenderChart(const Chart& model, QChartView* view) {
 
     QCategoryAxis* bottom = ChartAxisAt(chart, Qt::AlignBottom);
     QCategoryAxis* left = ChartAxisAt(chart, Qt::AlignLeft);
-    // Room for the plot: the view less title, axis labels and axis titles.
+    // A button in the chart's lower half (its "Save results") gets a free
+    // strip below the distance labels; the distance axis's title, centred,
+    // shares the strip when it ends before the button.
+    int bottomMargin = 2;
+    const QFontMetrics titleMetrics(SmallFont(10));
+    const int bottomTitle = model.BottomAxis.title.empty() ? 0 : titleMetrics.height();
+    for (const Control* c : model.Children())
+        if (c->Kind() == ControlKind::Button && c->Top() > model.Height() / 2) {
+            int strip = model.Height() - c->Top() + 1;
+            // The plot, and the title centred on it, begin after the value labels.
+            const int titleEnd =
+                (model.Width() + 50 + titleMetrics.horizontalAdvance(ToQString(model.BottomAxis.title))) / 2;
+            if (bottomTitle > 0 && titleEnd + 4 <= c->Left()) strip -= bottomTitle;
+            bottomMargin = std::max(bottomMargin, strip);
+        }
+    // Room for the plot: the view less title, axis labels, axis titles and strip.
     const int titleLines = static_cast<int>(model.TitleLines().size());
-    const int plotHeight = view->height() - 34 - 14 * titleLines;
-    const int plotWidth = view->width() - 60;
+    const int plotHeight = view->height() - 34 - 14 * titleLines - bottomTitle - (bottomMargin - 2);
+    const int plotWidth = view->width() - 60 - (model.LeftAxis.title.empty() ? 0 : 14);
     const int widestBottom =
         ConfigureAxis(bottom, model.BottomAxis, ResolveAxisRange(model.BottomAxis, model, true), plotWidth, true);
     ConfigureAxis(left, model.LeftAxis, ResolveAxisRange(model.LeftAxis, model, false), plotHeight, false);
     // A label at the right end of the distance axis reaches past the plot by
-    // half its width; a button in the chart's lower half (its "Save results")
-    // gets a free strip below the distance labels.
-    int bottomMargin = 2;
-    for (const Control* c : model.Children())
-        if (c->Kind() == ControlKind::Button && c->Top() > model.Height() / 2)
-            bottomMargin = std::max(bottomMargin, model.Height() - c->Top() + 1);
+    // half its width.
     chart->setMargins(QMargins(2, 2, std::max(2, widestBottom / 2 + 3), bottomMargin));
-    for (const Series* s : model.SeriesList()) {
-        if (!s->Active()) continue;
+    // Reference lines first, so that the curves are drawn over them.
+    std::vector<const Series*> shown;
+    for (bool reference : {true, false})
+        for (const Series* s : model.SeriesList())
+            if (s->Active() && s->Reference() == reference) shown.push_back(s);
+    // While the chart shows the same series, its Qt series take the new points:
+    // a series removed from a chart leaves its drawing in the scene until the
+    // deferred deletes of the event loop run, which a turn inside a
+    // computation never runs, so every later picture had more to draw.
+    const QList<QAbstractSeries*> have = chart->series();
+    bool same = have.size() == static_cast<qsizetype>(shown.size());
+    for (qsizetype i = 0; same && i < have.size(); ++i)
+        same = have[i]->property(kModelSeries).value<quintptr>() == ModelSeriesKey(shown[i]);
+    if (same) {
+        for (qsizetype i = 0; i < have.size(); ++i) FillSeries(*shown[i], static_cast<QXYSeries*>(have[i]));
+        return;
+    }
+    chart->removeAllSeries();
+    for (const Series* s : shown) {
         QAbstractSeries* series = MakeSeries(*s);
         chart->addSeries(series);
         series->attachAxis(bottom);

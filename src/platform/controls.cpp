@@ -241,7 +241,7 @@ void FileListBox::Refresh() {
     const Hooks& h = form_->GetHooks();
     const std::vector<std::string> all = h.ListFiles ? h.ListFiles(directory_) : std::vector<std::string>{};
     for (const std::string& name : all)
-        if (MatchesMask(name, mask_)) items.push_back(name);
+        if (MatchesMask(name, mask_) && !(leftOut_ && leftOut_(name))) items.push_back(name);
     std::sort(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
         const std::string la = Lower(a), lb = Lower(b);
         return la != lb ? la < lb : a < b;
@@ -254,6 +254,11 @@ void FileListBox::Refresh() {
         itemIndex_ = index;
         Changed();
     }
+}
+
+void FileListBox::SetLeftOut(std::function<bool(const std::string&)> leftOut) {
+    leftOut_ = std::move(leftOut);
+    Refresh();
 }
 
 void FileListBox::SetItemIndex(int i) {
@@ -351,6 +356,11 @@ void Series::SetActive(bool a) {
 
 void Series::SetTitle(const std::string& t) {
     title_ = t;
+    chart_->SeriesChanged();
+}
+
+void Series::SetReference(bool r) {
+    reference_ = r;
     chart_->SeriesChanged();
 }
 
@@ -453,6 +463,14 @@ void Form::UserAction(const std::function<void()>& action) {
         depth_ = 0;
         --actionDepth_;
         throw;
+    }
+    if (AfterUserAction) {
+        try {
+            AfterUserAction();
+        } catch (...) {
+            --actionDepth_;
+            throw;
+        }
     }
     --actionDepth_;
 }

@@ -11,6 +11,7 @@
 #include "platform/bitmap.h"
 #include "platform/color.h"
 #include "platform/hooks.h"
+#include "platform/work_turns.h"
 
 enum class ControlKind {
     Form, Panel, GroupBox, Chart, Label, Button, CheckBox, RadioButton, Edit, Memo,
@@ -196,12 +197,15 @@ public:
     // The chosen file: its name, prefixed by the directory unless that is ".".
     std::string FileName() const;
     void Refresh();
+    // Files of the folder that match the mask but are not listed (refreshes).
+    void SetLeftOut(std::function<bool(const std::string&)> leftOut);
     // A user's choice of an entry: selects it, then fires the change handler.
     void UserSelect(int index);
     bool UserSelect(const std::string& name);
 
 private:
     std::string mask_;
+    std::function<bool(const std::string&)> leftOut_;
     std::string directory_ = ".";
     std::vector<std::string> items_;
     int itemIndex_ = -1;
@@ -306,6 +310,9 @@ struct ChartPoint {
     Color color;
 };
 
+// The colour of reference lines: light, and visible on the white plot area.
+constexpr Color kReferenceLineColor = colors::Silver;
+
 class Series {
 public:
     Series(Chart& chart, std::string name, SeriesKind kind);
@@ -317,6 +324,9 @@ public:
     void SetActive(bool a);
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& t);
+    // A reference line (a level such as 0 or 1) is drawn beneath the data.
+    bool Reference() const { return reference_; }
+    void SetReference(bool r);
     const std::vector<ChartPoint>& Points() const { return points_; }
     int Count() const { return static_cast<int>(points_.size()); }
     void Clear();
@@ -329,6 +339,7 @@ private:
     SeriesKind kind_;
     Color color_ = colors::Red;
     bool active_ = true;
+    bool reference_ = false;
     std::string title_;
     std::vector<ChartPoint> points_;
 };
@@ -383,10 +394,13 @@ public:
 
     // Runs a user action: a failure ends the action with a message box.
     void UserAction(const std::function<void()>& action);
+    // Runs after every outermost user action, also one that ended in a message.
+    std::function<void()> AfterUserAction;
     // Shows a message box through the hooks.
     int MessageBox(const std::string& text, const std::string& caption, int buttons = MB_OK);
     // One turn of the message loop, when the surroundings give one.
     void ProcessMessages() {
+        NoteTurn();
         if (hooks_->ProcessMessages) hooks_->ProcessMessages();
     }
     // Whether a new picture of the image would be shown at the next turn.

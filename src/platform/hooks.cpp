@@ -1,4 +1,5 @@
 #include "platform/hooks.h"
+#include "platform/work_turns.h"
 
 #include <filesystem>
 #include <map>
@@ -44,6 +45,7 @@ Hooks MakeHeadlessHooks(HeadlessScript& script) {
         return answer;
     };
     h.ProcessMessages = [&script] {
+        if (InWorkTurn() && !script.workTurns) return;
         ++script.turns;
         if (script.onTurn) script.onTurn(script.turns);
     };

@@ -52,6 +52,10 @@ struct HeadlessScript {
     std::vector<Box> log;
     int turns = 0;  // ProcessMessages calls so far
     std::function<void(int turn)> onTurn;
+    // Also the turns that readers, writers and drawers give while a run's
+    // step takes long (platform/work_turns.h); they come by the clock, so
+    // scripts that count turns leave them out.
+    bool workTurns = false;
     int terminatedWith = -1;
     // Which new pictures would be shown; empty = every one (ScreenRatePictures
     // gives the screen's rule).

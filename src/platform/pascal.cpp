@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <sstream>
 
 #include "platform/errors.h"
 #include "platform/file_guards.h"
+#include "platform/work_turns.h"
 
 namespace {
 std::string PadLeft(std::string s, int width) {
@@ -45,20 +47,95 @@ std::string FormatRealByPrintf(double value, int width, int decimals) {
                 break;
             }
         }
-        if (i < 0) digits.insert(0, "1");
+        if (i < 0) digits = "1" + digits;
     }
     std::string intPart = digits.substr(0, digits.size() - decimals);
     std::string frac = digits.substr(digits.size() - decimals);
     bool zero = true;
     for (char c : digits)
         if (c != '0') zero = false;
-    std::string out = (value < 0 && !zero ? "-" : "") + intPart;
+    std::string out;
+    if (value < 0 && !zero) out += '-';
+    out += intPart;
     if (decimals > 0) out += "." + frac;
     return PadLeft(out, width);
 }
 }  // namespace
 
+namespace {
+
+// The kept digits of |value| and the digit after them, exactly, from the
+// binary value m 2^e in integers (no decimal expansion of 30 more digits).
+// False where that road does not give FormatRealByExpansion's text: the
+// value is too large or too small for it, or the digit after the kept ones
+// is a 4, which a carry from 30 digits further on could make a 5.
+bool FormatRealShort(double value, int width, int decimals, std::string& out) {
+    const double a = std::fabs(value);
+    if (!(a < 9.0e15) || decimals > 20) return false;
+    int exponent = 0;
+    const double fraction = std::frexp(a, &exponent);  // a = fraction 2^exponent, 0.5 <= fraction < 1
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // exact: a = m 2^(exponent - 53)
+    const int k = 53 - exponent;  // a = m / 2^k
+    if (k > 120) return false;
+    std::uint64_t whole = 0;
+    unsigned __int128 rest = 0, mask = 0;
+    if (k <= 0) {
+        whole = m << -k;  // a < 9e15: no bits are lost
+    } else {
+        mask = (static_cast<unsigned __int128>(1) << k) - 1;
+        whole = k >= 64 ? 0 : m >> k;
+        rest = static_cast<unsigned __int128>(m) & mask;
+    }
+    char digits[24];
+    int next = 0;
+    auto digitsOf = [&](auto r, auto bits) {
+        for (int i = 0; i <= decimals; ++i) {
+            int digit = 0;
+            if (k > 0) {
+                r *= 10;
+                digit = static_cast<int>(r >> k);
+                r &= bits;
+            }
+            if (i < decimals) digits[i] = static_cast<char>('0' + digit);
+            else next = digit;
+        }
+    };
+    // Ten times the rest stays below 2^64 while the rest has at most 60 bits.
+    if (k <= 60) digitsOf(static_cast<std::uint64_t>(rest), static_cast<std::uint64_t>(mask));
+    else digitsOf(rest, mask);
+    if (next == 4) return false;
+    if (next >= 5) {
+        int i = decimals - 1;
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        if (i >= 0) ++digits[i];
+        else ++whole;
+    }
+    bool zero = whole == 0;
+    for (int i = 0; i < decimals && zero; ++i) zero = digits[i] == '0';
+    char text[48];
+    char* end = text;
+    if (value < 0 && !zero) *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, whole).ptr;
+    if (decimals > 0) {
+        *end++ = '.';
+        std::memcpy(end, digits, static_cast<std::size_t>(decimals));
+        end += decimals;
+    }
+    const int length = static_cast<int>(end - text);
+    out.assign(static_cast<std::size_t>(std::max(0, width - length)), ' ');
+    out.append(text, static_cast<std::size_t>(length));
+    return true;
+}
+
+}  // namespace
+
 std::string FormatReal(double value, int width, int decimals) {
+    std::string out;
+    if (std::isfinite(value) && decimals >= 0 && FormatRealShort(value, width, decimals, out)) return out;
+    return FormatRealByExpansion(value, width, decimals);
+}
+
+std::string FormatRealByExpansion(double value, int width, int decimals) {
     if (std::isnan(value)) return PadLeft("Nan", width);
     if (std::isinf(value)) return PadLeft(value > 0 ? "+Inf" : "-Inf", width);
     if (decimals < 0) decimals = 0;
@@ -168,6 +245,7 @@ TextWriter& TextWriter::Str(const std::string& s) {
 TextWriter& TextWriter::Ln() {
     out_ << "\n";
     Check();
+    WorkTurn();
     return *this;
 }
 
@@ -256,7 +334,10 @@ std::string TextReader::ReadLine() {
     return s;
 }
 
-void TextReader::ReadLn() { ReadLine(); }
+void TextReader::ReadLn() {
+    ReadLine();
+    WorkTurn();
+}
 
 bool TextReader::Eof() {
     // Reading on through blanks seen by the last scan needs no new scan, so a

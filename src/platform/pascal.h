@@ -11,6 +11,9 @@ std::string FormatInt(long long value, int width = 0);
 // `width` characters; decimals 0 prints no decimal point. Halves of the last
 // digit round away from zero.
 std::string FormatReal(double value, int width, int decimals);
+// FormatReal through the decimal expansion to 30 digits past the kept ones
+// in every case (FormatReal takes a shorter road where it gives the same text).
+std::string FormatRealByExpansion(double value, int width, int decimals);
 // The same without a width, except that a value other than 0 that would show
 // as zero ("0.0000") gets the decimals of its first two significant digits.
 std::string FormatRealVisible(double value, int decimals);

@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/file_guards.h"
 #include "platform/pascal.h"
+#include "platform/work_turns.h"
 
 namespace {
 
@@ -154,7 +155,11 @@ bool SameExistingFile(const std::string& a, const std::string& b) {
     return !ec && same;
 }
 
-void SaveWholeFile(const std::string& fileName, const std::string& text, const std::string& dataFileInUse) {
+namespace {
+
+// SaveWholeFile for a text in pieces, written one after another.
+void SavePieces(const std::string& fileName, const std::vector<const std::string*>& pieces,
+                const std::string& dataFileInUse) {
     if (SameExistingFile(fileName, dataFileInUse))
         throw TessavoError("\"" + fileName + "\" is the data file in use and is not overwritten: choose another name.");
     RefuseProtectedInput(fileName);
@@ -168,7 +173,15 @@ void SaveWholeFile(const std::string& fileName, const std::string& text, const s
     if (::stat(fileName.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
 
     int err = 0;
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) err = errno;
+    // A large file takes its time to reach the disk: the window turns meanwhile.
+    WhileTurning([&] {
+        for (const std::string* piece : pieces)
+            if (!WriteAll(fd, *piece)) {
+                err = errno;
+                return;
+            }
+        if (::fsync(fd) != 0) err = errno;
+    });
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err == 0 && ::rename(tempName.c_str(), fileName.c_str()) != 0) err = errno;
     if (err != 0) ::unlink(tempName.c_str());
@@ -176,7 +189,8 @@ void SaveWholeFile(const std::string& fileName, const std::string& text, const s
     if (err != 0) Fail(fileName, err);
 }
 
-void AppendWholeFile(const std::string& fileName, const std::string& text, const std::string& dataFileInUse) {
+void AppendPieces(const std::string& fileName, std::vector<const std::string*> pieces,
+                  const std::string& dataFileInUse) {
     if (SameExistingFile(fileName, dataFileInUse))
         throw TessavoError("\"" + fileName + "\" is the data file in use and is not overwritten: choose another name.");
     std::ifstream in(fileName, std::ios::binary);
@@ -184,7 +198,18 @@ void AppendWholeFile(const std::string& fileName, const std::string& text, const
     std::string all(std::istreambuf_iterator<char>(in), {});
     if (in.bad()) throw FileError(fileName, 0, "cannot be read to add to it");
     in.close();
-    SaveWholeFile(fileName, all + text);
+    pieces.insert(pieces.begin(), &all);
+    SavePieces(fileName, pieces, "");
+}
+
+}  // namespace
+
+void SaveWholeFile(const std::string& fileName, const std::string& text, const std::string& dataFileInUse) {
+    SavePieces(fileName, {&text}, dataFileInUse);
+}
+
+void AppendWholeFile(const std::string& fileName, const std::string& text, const std::string& dataFileInUse) {
+    AppendPieces(fileName, {&text}, dataFileInUse);
 }
 
 void SetSaveByteLimitForTests(long long bytes) { gByteLimit.store(bytes); }
@@ -204,17 +229,36 @@ SavedTextFile& SavedTextFile::Real(double v, int width, int decimals) {
 
 SavedTextFile& SavedTextFile::Str(const std::string& s) {
     text_ += s;
+    if (text_.size() >= kPieceBytes) NewPiece();
     return *this;
+}
+
+// Pieces of a few megabytes: a long text grows without copying itself.
+void SavedTextFile::NewPiece() {
+    full_.push_back(std::move(text_));
+    text_.clear();
+    text_.reserve(kPieceBytes + kPieceBytes / 4);
 }
 
 SavedTextFile& SavedTextFile::Ln() {
     text_ += "\n";
+    if (text_.size() >= kPieceBytes) NewPiece();
+    WorkTurn();
     return *this;
 }
 
 void SavedTextFile::Close() {
     if (closed_) return;
     closed_ = true;
-    if (append_) AppendWholeFile(name_, text_, dataFile_);
-    else SaveWholeFile(name_, text_, dataFile_);
+    std::vector<const std::string*> pieces;
+    for (const std::string& piece : full_) pieces.push_back(&piece);
+    pieces.push_back(&text_);
+    if (append_) AppendPieces(name_, pieces, dataFile_);
+    else SavePieces(name_, pieces, dataFile_);
+    // Giving back a large text to the system takes its time too.
+    if (!full_.empty())
+        WhileTurning([this] {
+            std::vector<std::string>().swap(full_);
+            std::string().swap(text_);
+        });
 }

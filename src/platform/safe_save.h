@@ -4,7 +4,9 @@
 // The text goes to a new file in the same folder, is flushed and synced to the
 // disk, and only then renamed over the old name. A failed write (full disk, no
 // permission) removes the new file and leaves the earlier file whole.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Writes `text` as the whole content of `fileName`. When `dataFileInUse` is
 // given and names the same file, nothing is written and a TessavoError says
@@ -31,7 +33,10 @@ public:
     void Close();
 
 private:
+    void NewPiece();
+    static constexpr std::size_t kPieceBytes = 4 << 20;
     std::string name_, dataFile_, text_;
+    std::vector<std::string> full_;  // the pieces before text_
     bool append_, closed_ = false;
 };
 

@@ -166,7 +166,7 @@ void RunFileSeries(TForm1& f) {
             f.ButtonSaveResultsPP.Show();
         }
         // Stop ends the series once this file is complete.
-        const bool stopped = st.SimulationIndex > st.SimulationCount;
+        const bool stopped = st.SimulationIndex > st.SimulationCount || st.StopRequested;
         f.CheckBoxMHeterogeneity.SetChecked(false);
         f.CheckBoxHHeterogeneity.SetChecked(false);
         f.CheckBoxSHeterogeneity.SetChecked(false);

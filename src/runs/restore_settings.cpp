@@ -414,7 +414,7 @@ std::string RestoreProblem(const ResultFileSettings& s, bool forPlots) {
         if (objects->empty()) continue;
         if (!InWorkingFolder(*objects)) return missing("object file", *objects);
         try {
-            ReadObjectFile(*objects, grid.nx, grid.ny);
+            ReadChosenObjectFile(*objects, grid.nx, grid.ny);
         } catch (const TessavoError& e) {
             return unreadable("object file", e);
         }

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/hooks.h"
 #include "platform/pascal.h"
+#include "platform/work_turns.h"
 #include "runs/file_series.h"
 #include "runs/grid_export.h"
 #include "grid/several_variables.h"
@@ -121,6 +122,15 @@ void IntensityStep(TForm1& f) {
     f.PanelMethod.Show();
 }
 
+// The maps, curves and their buttons and legends of the data read before.
+void HideResultsOfEarlierData(TForm1& f) {
+    for (Control* c : std::initializer_list<Control*>{
+             &f.OriginalMap, &f.MapIndex, &f.PlotCorrelation, &f.PlotCrossCorr, &f.ButtonSaveMap, &f.ButtonSaveIndex,
+             &f.ButtonChangeGrid, &f.ButtonSaveResultsPP, &f.PanelZoom, &f.PanelLegendePP, &f.PanelColor,
+             &f.PanelMirrow, &f.Progress})
+        c->Hide();
+}
+
 void RunPointPatternBlock(TForm1& f) {
     State& st = f.st;
     if (f.CheckBoxConfidence.Checked()) {
@@ -152,7 +162,10 @@ void RunPointPatternBlock(TForm1& f) {
         ReadPatternTempFiles(st);
         st.ObjectsLabelledAtCentres = false;  // other patterns, to be labelled by the simulations
     }
-    if (st.MessageResult == 1) return;
+    if (st.MessageResult == 1) {
+        HideResultsOfEarlierData(f);  // they are not the data of the file chosen
+        return;
+    }
 
     if (st.NullModel == "cluster22") {
         SetLength(st.PatternGridCopy, 2, st.GridNX + 1, st.GridNY + 1);
@@ -240,6 +253,7 @@ void RunPointPatternBlock(TForm1& f) {
 
 void RunHomogeneityBlock(TForm1& f) {
     State& st = f.st;
+    st.SimulationIndex = 0;  // Stop ends the test as it ends a Monte-Carlo run
     f.EditHomConf.Show();
     f.Label45.Show();
     f.CheckBoxConfidence.SetChecked(false);
@@ -260,7 +274,10 @@ void RunHomogeneityBlock(TForm1& f) {
             ReadShapeTempFile(f.st);
         }
     }
-    if (st.MessageResult == 1) return;
+    if (st.MessageResult == 1) {
+        HideResultsOfEarlierData(f);
+        return;
+    }
     HomogeneityTest(f, st.HomRadius, st.HomConf);
     if (f.RadiuButtonGap.Checked()) {
         WriteGridTempFiles(st);
@@ -285,6 +302,7 @@ void RunCorrelationBlock(TForm1& f) {
     SizeEnvelopes(st);
     f.ButtonSaveIndex.Hide();
     if (st.MessageResult == 1) {
+        HideResultsOfEarlierData(f);
         f.app.engine.ReadFormSettings(f);
         return;
     }
@@ -425,6 +443,9 @@ void RunDistanceBlock(TForm1& f) {
 void CalculateIndex(TForm1& f) {
     if (f.st.RunInProgress) return;  // the button does nothing while a run goes on
     RunGuard guard(f.st);
+    // The readers, writers and drawers of the run give the window its turns.
+    const WorkTurns turns([&f] { f.ProcessMessages(); });
+    f.st.StopRequested = false;
     // The work files of the run replace the earlier ones when it ends, also
     // after Stop and Close; a run that fails leaves them whole.
     RunFilesScope workFiles(f.st.WorkFiles);
@@ -448,6 +469,11 @@ void CalculateIndex(TForm1& f) {
     f.PanelClusterSize.Hide();
     f.st.CombineReplicates = false;
     f.ButtonExample.Hide();
+    // The examples are offered again when the run ends, however it ends.
+    struct OfferExamplesAtTheEnd {
+        Control& button;
+        ~OfferExamplesAtTheEnd() { button.Show(); }
+    } offerExamples{f.ButtonExample};
     f.st.MessageResult = 0;
     f.app.engine.ReadNullModelSettings(f);
     f.Memo4.Hide();
@@ -490,9 +516,15 @@ void CalculateIndex(TForm1& f) {
         }
     } catch (const ActionStopped&) {
         // The block ended after its message; the end of the run follows.
+    } catch (const FileError& e) {
+        // A data file that cannot be read: the results on screen are those of
+        // the file before.
+        if (e.file == f.st.DataFileName) HideResultsOfEarlierData(f);
+        throw;
     }
 
     f.st.PreviousDataMode = f.st.DataMode;
-    f.ButtonExample.Show();
+    // The bar of a finished run shows nothing more.
+    if (f.st.AnalysisMode == "pp") f.Progress.Hide();
     workFiles.Finish();
 }

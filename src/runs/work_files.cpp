@@ -1,7 +1,10 @@
 #include "runs/work_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <system_error>
 
 #include "engine/random_labeling.h"
@@ -34,8 +37,37 @@ std::optional<int> Number(const Edit& edit) {
 
 bool PointsWithBorder(TForm1& f) { return f.st.PointsData && f.RadioButtonhab.Checked(); }
 
+// The work files under the program's own names, each named once here.
+const char* const kGrid1 = "tempp1.dat";
+const char* const kGrid2 = "tempp2.dat";
+const char* const kGrid12 = "tempp12.dat";
+const char* const kGridArea = "temphab.dat";
+const char* const kShapeArea = "tempshape.dat";
+const char* const kPointFile = "temp_indO.dat";
+const char* const kObjects[] = {"temppatch1.dat", "temppatch2.dat", "temppatchNr1.dat", "temppatchNr2.dat"};
+const char* const kConfidence[] = {"Uni_confidence.dat", "Bi_confidence.dat"};
+const char* const kReplicateConfidence[] = {"Uni_conf_rep.dat", "Bi_conf_rep.dat"};
+const char* const kParents = "parpar.dat";
+const char* const kFitReport = "temp.fit";
+
+// "V" + a number, then one of the endings of the several-variables files:
+// the list files ".dat", the running means "_R<r>.txt" and "_C<r>.txt" and
+// the joined "_all.txt".
+bool IsVariableFile(const std::string& name) {
+    std::size_t i = 1;
+    if (name.size() < 2 || name[0] != 'V') return false;
+    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+    if (i == 1) return false;
+    const std::string rest = name.substr(i);
+    if (rest == ".dat" || rest == "_all.txt") return true;
+    if (rest.size() < 7 || rest[0] != '_' || (rest[1] != 'R' && rest[1] != 'C') || rest.substr(rest.size() - 4) != ".txt")
+        return false;
+    const std::string radius = rest.substr(2, rest.size() - 6);
+    return !radius.empty() && std::all_of(radius.begin(), radius.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 // The study area of point data from the border line.
-const std::vector<std::string> kBorderFiles = {"tempp1.dat", "tempp2.dat", "temphab.dat", "tempshape.dat"};
+const std::vector<std::string> kBorderFiles = {kGrid1, kGrid2, kGridArea, kShapeArea};
 
 // The count files of the observed data and of the simulations, named after
 // the data file as their writer names them.
@@ -62,13 +94,13 @@ std::vector<std::string> PointPatternFiles(TForm1& f, const std::string& dataFil
     // Objects of real shape labelled from the data (an exchange may turn one
     // pattern's objects into the other's).
     if (!st.ShapeMode.empty() && st.ShapeFile1.empty() && st.ShapeFile2.empty())
-        Add(w, {"temppatch1.dat", "temppatch2.dat", "temppatchNr1.dat", "temppatchNr2.dat"});
-    Add(w, {"temp_indO.dat"});
+        Add(w, {std::begin(kObjects), std::end(kObjects)});
+    Add(w, {kPointFile});
     Add(w, GridTempFiles());
     Add(w, CountFiles(f, dataFile));
     if (f.CheckBoxConfidence.Checked()) {
-        Add(w, {"Uni_confidence.dat", "Bi_confidence.dat"});
-        if (st.NullModel == "cluster11" || st.NullModel == "cluster22") Add(w, {"parpar.dat"});
+        Add(w, {std::begin(kConfidence), std::end(kConfidence)});
+        if (st.NullModel == "cluster11" || st.NullModel == "cluster22") Add(w, {kParents});
         if (f.CheckBoxCombineReplicates.Checked())
             Add(w, {(st.MethodName == "V-B" ? "VB_" : "R_") + DataFileBase(dataFile) + ".res"});
     }
@@ -124,7 +156,19 @@ std::vector<long long> SeriesNumbers(const State& st) {
 
 }  // namespace
 
-std::vector<std::string> GridTempFiles() { return {"tempp1.dat", "tempp2.dat", "tempp12.dat", "temphab.dat"}; }
+std::vector<std::string> GridTempFiles() { return {kGrid1, kGrid2, kGrid12, kGridArea}; }
+
+bool IsProgramWorkFile(const std::string& fileName) {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> n = {kGrid1, kGrid2,       kGrid12, kGridArea, kShapeArea,
+                                   kPointFile, kParents, kFitReport, kCorrelationWorkFile};
+        n.insert(std::begin(kObjects), std::end(kObjects));
+        n.insert(std::begin(kConfidence), std::end(kConfidence));
+        n.insert(std::begin(kReplicateConfidence), std::end(kReplicateConfidence));
+        return n;
+    }();
+    return names.count(fileName) > 0 || IsVariableFile(fileName);
+}
 
 std::vector<std::string> RunWorkFiles(TForm1& f, const std::string& dataFile) {
     const std::string& mode = f.st.AnalysisMode;
@@ -134,7 +178,7 @@ std::vector<std::string> RunWorkFiles(TForm1& f, const std::string& dataFile) {
         if (PointsWithBorder(f)) Add(w, kBorderFiles);
         Add(w, GridTempFiles());
     } else if (mode == "corr") {
-        Add(w, {"tempp1.dat", "tempp2.dat", kCorrelationWorkFile, "corr_" + DataFileBase(dataFile) + ".res"});
+        Add(w, {kGrid1, kGrid2, kCorrelationWorkFile, "corr_" + DataFileBase(dataFile) + ".res"});
     } else if (mode == "map") {
         Add(w, MapFiles(f, dataFile));
     }
@@ -177,9 +221,9 @@ std::vector<std::string> SeriesWorkFiles(TForm1& f) {
 }
 
 std::vector<std::string> FitWorkFiles(TForm1& f, bool report) {
-    std::vector<std::string> w = {"temp_indO.dat"};
+    std::vector<std::string> w = {kPointFile};
     if (PointsWithBorder(f) && f.RadioButtonPunkte.Checked()) Add(w, kBorderFiles);
-    if (report) w.push_back("temp.fit");
+    if (report) w.push_back(kFitReport);
     return w;
 }
 

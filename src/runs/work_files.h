@@ -39,6 +39,13 @@ std::vector<std::string> SeriesWorkFiles(TForm1& form);
 std::vector<std::string> FitWorkFiles(TForm1& form, bool report);
 std::vector<InputFile> FitInputFiles(TForm1& form);
 
+// True for a file that the program writes under a name of its own (the
+// temporary grids, "temp_indO.dat", the confidence files, "ctemp.dat", the
+// list files "V1.dat", ... of several variables and the like): never a data
+// file of the user. Names that the user types or that are built from a data
+// file's name are not among them.
+bool IsProgramWorkFile(const std::string& fileName);
+
 // The grids that "Change patterns", the count range of the homogeneity test
 // and a restore of point data keep in the temporary grid files.
 std::vector<std::string> GridTempFiles();

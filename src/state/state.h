@@ -102,6 +102,8 @@ struct State {
     std::string ShapeMode;
     std::string ShapeEdgeCorrection;
     std::string StatisticPair;
+    // The method and null model of the curves the result charts show.
+    std::string ChartsMethodName, ChartsNullModel;
     std::string MapArrangement;
     std::string ScreenSize;
 
@@ -260,13 +262,28 @@ struct State {
     // Close was pressed during a run: the run ends at its next turn, then the
     // program ends.
     bool CloseRequested = false;
+    // Stop was pressed during the run in progress (also where SimulationIndex
+    // has been set again since).
+    bool StopRequested = false;
     // The confidence files, the count files and "temp_indO.dat" of the run in
     // progress, renamed over their names when it ends.
     RunFiles WorkFiles;
 
-    // Point maps: pixels per cell, and the zoom window's position (0..1000)
-    // with the values before the last track-bar change.
+    // The results (maps, charts and their buttons) that a panel opened in
+    // their place hid, by control name, and whether the second map and the
+    // colour scale showed then: given back when the panel closes.
+    struct PanelCover {
+        std::string panel;
+        std::vector<std::string> hidden;
+        bool indexShown = false, colourShown = false;
+    };
+    std::vector<PanelCover> PanelCovers;
+
+    // Point maps: pixels per cell, the margin (pixels) round the cells that
+    // holds the circles of the edge cells whole, and the zoom window's
+    // position (0..1000) with the values before the last track-bar change.
     double CellPx = 0;
+    int MapMarginPx = 0;
     int ZoomPosX = 0, ZoomPosY = 0;
     double PreviousZoomFactor = 0;
     int PreviousZoomPosX = 0, PreviousZoomPosY = 0;

@@ -10,6 +10,7 @@
 #include "ui/colour_scale.h"
 #include "ui/map_drawing.h"
 #include "ui/map_drawing_detail.h"
+#include "ui/score_map_notes.h"
 
 using namespace mapdraw;
 
@@ -21,8 +22,10 @@ constexpr Color kCellBoth{255, 150, 0};
 constexpr Color kCellEmpty{235, 235, 235};
 constexpr Color kNoData{20, 20, 20};
 constexpr Color kRidge{150, 150, 150};
+constexpr Color kShapeCell{255, 255, 255};
 
-enum CellState { kInside = 0, kOutside = 1, kNoValue = 2 };
+// kShape: a cell of the shape of the distance map, in a colour of its own.
+enum CellState { kInside = 0, kOutside = 1, kNoValue = 2, kShape = 3 };
 
 struct CellPaint {
     double value = 0;
@@ -52,6 +55,30 @@ CountRange QuorbelRanges(State& st) {
 
 double Scaled(double v, double lo, double hi) { return hi - lo > 0 ? (v - lo) / (hi - lo) : v - lo; }
 
+// The colour scale over the cells that it paints (state kInside), whose
+// values the paint holds unscaled; the values become 0..1. No such cell:
+// the range 0..0.
+struct ValueRange {
+    double lo = 0, hi = 0;
+};
+ValueRange ScaleOverPaintedCells(std::vector<CellPaint>& paint) {
+    ValueRange r{1e300, -1e300};
+    for (const CellPaint& cp : paint)
+        if (cp.state == kInside) {
+            r.lo = std::min(r.lo, cp.value);
+            r.hi = std::max(r.hi, cp.value);
+        }
+    if (r.lo > r.hi) r = {0, 0};
+    for (CellPaint& cp : paint) cp.value = Scaled(cp.value, r.lo, r.hi);
+    return r;
+}
+
+// The colour strip reads in the values of its ends.
+void LabelColourStrip(TForm1& form, double lo, double hi) {
+    form.Label9.SetCaption(ColourScaleLabel(hi));
+    form.Label10.SetCaption(ColourScaleLabel(lo));
+}
+
 // Value of a pattern cell: 1 for pattern 1, 0.5 for pattern 2, else 0.
 double PatternValue(const Grid3<int>& g, int x, int y) {
     if (At(g, 0, x, y) >= 1) return 1;
@@ -68,7 +95,7 @@ int PatternState(const State& st, int x, int y) {
 // variable, a value that a palette does not cover keeps the previous colour.
 struct Colouring {
     int palette;
-    bool mapMode;                    // state 2 is the no-data grey
+    bool mapMode;                    // state 2 is the no-data grey (else black)
     const Grid3<int>* patterns;      // pattern colours from this grid, or none
     bool quorbel;
     CountRange ranges;
@@ -78,13 +105,15 @@ std::vector<Color> CellColours(const State& st, const Colouring& how, const std:
     const int nx = st.GridNX, ny = st.GridNY;
     std::vector<Color> out(static_cast<std::size_t>(nx) * ny);
     Color colour = colors::Black;
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {
             const CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
             if (cp.state == kInside)
                 ValueToColor(how.palette, colour, cp.value);
             else if (cp.state == kNoValue && how.mapMode)
                 colour = kNoData;
+            else if (cp.state == kShape)
+                colour = kShapeCell;
             else
                 colour = colors::Black;
             if (how.patterns && cp.state == kInside) {
@@ -112,7 +141,7 @@ Bitmap OrientedBitmap(int code, int nx, int ny, int m, const std::vector<Color>&
     Bitmap bmp(even ? py + 2 : px + 2, even ? px + 2 : py + 2);
     std::vector<std::uint8_t*> rows(bmp.Height());
     for (int r = 0; r < bmp.Height(); ++r) rows[r] = bmp.ScanLine(r);
-    for (int i = 0; i < px; ++i)
+    for (int i = 0; i < px; ++i, WorkTurn())
         for (int j = 0; j < py; ++j) {
             const Color c = colours[static_cast<std::size_t>(i / m) * ny + j / m];
             const MapPixel p = OrientedCell(code, px, py, i + 1, j + 1);
@@ -230,12 +259,6 @@ void SetPatternCellPicture(Image& map, State& st, int code) {
 
 int OrientationCode(const State& st) { return st.MapOrientation >= 1 && st.MapOrientation <= 8 ? st.MapOrientation : 1; }
 
-void ShowSaveButton(Button& b, int top, int left) {
-    b.SetTop(top);
-    b.SetLeft(left);
-    b.Show();
-}
-
 }  // namespace
 
 void DrawGridMap(TForm1& form, int palette) {
@@ -244,11 +267,12 @@ void DrawGridMap(TForm1& form, int palette) {
     if (nx <= 0 || ny <= 0) return;
     Image& map = form.OriginalMap;
 
-    // 1. No zoom on cell maps.
+    // 1. No zoom on cell maps, nor the grid and the legend of point maps.
     for (Control* c : std::initializer_list<Control*>{&form.PanelZoom, &form.TrackBarZoom, &form.TrackBarPosx,
                                                       &form.TrackBarPosy, &form.Label132, &form.Label135,
-                                                      &form.Label136})
+                                                      &form.Label136, &form.ButtonChangeGrid, &form.PanelLegendePP})
         c->Hide();
+    map.Show();
     const bool quorbel = QuorbelMap(st);
     CountRange ranges;
     if (quorbel) {
@@ -256,9 +280,11 @@ void DrawGridMap(TForm1& form, int palette) {
         ranges = QuorbelRanges(st);
     }
 
-    // 2./3. The picture is replaced by the cell bitmap below; here the size.
+    // 2./3. The picture is replaced by the cell bitmap below; here the size,
+    // in the square of the point maps (MapSizePx - 20) that leaves the row
+    // below the maps to their buttons.
     map.SetStretch(true);
-    const int ms = st.MapSizePx;
+    const int ms = st.MapSizePx - 20;
     const int code = OrientationCode(st);
     int w, h;
     st.MapArrangement = "neben";
@@ -301,7 +327,7 @@ void DrawGridMap(TForm1& form, int palette) {
     const bool patternMode = st.AnalysisMode == "pp" || st.AnalysisMode == "hom";
     const bool mapMode = st.AnalysisMode == "map";
     std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
-    for (int x = 1; x <= nx; ++x)
+    for (int x = 1; x <= nx; ++x, WorkTurn())
         for (int y = 1; y <= ny; ++y) {
             CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
             if (patternMode) {
@@ -324,10 +350,12 @@ void DrawGridMap(TForm1& form, int palette) {
     if (st.AnalysisMode != "pp") {
         form.PanelMirrow.Show();
         form.PanelColor.Show();
+        if (!patternMode && st.DataMin <= st.DataMax) LabelColourStrip(form, st.DataMin, st.DataMax);
     } else if (form.RadioButtonStandard.Checked()) {
         form.PanelMirrow.Show();
     }
-    ShowSaveButton(form.ButtonSaveMap, ButtonTop(h, 20, 37), w - 70);
+    form.ButtonSaveMap.Show();
+    PlaceMapButtons(form);
 }
 
 std::string ColourScaleLabel(double v) {
@@ -369,13 +397,22 @@ void DrawIndexMap(TForm1& form, int palette) {
         if (nx < ny) w = static_cast<int>(Trunc(static_cast<double>(w) * nx / ny));
     }
     const bool fitSurface = form.PanelCluster.Visible() && mode != "hom";
-    if (fitSurface) h -= 84;
-    map.SetWidth(w);
-    map.SetHeight(h);
-    if (code % 2 == 1)
-        PlaceSecondMap(form, nx, ny);
-    else
-        PlaceSecondMap(form, ny, nx);
+    if (fitSurface) {
+        // The score map beside the fit panel, 84 pixels lower than the panel,
+        // inside the maps panel and above its row of buttons, its notes below it.
+        const Control& panel = form.PanelCluster;
+        const int left = panel.Left() + panel.Width() - form.PanelMaps.Left() + (st.ScreenSize == "small" ? 4 : 10);
+        const int top = form.OriginalMap.Top();
+        map.SetBounds(left, top, std::max(1, std::min(panel.Width(), form.PanelMaps.Width() - 2 - left)),
+                      std::max(1, std::min(panel.Height() - 84, MapRowTop(form) - 1 - top) - kScoreMapNotesHeight));
+    } else {
+        map.SetWidth(w);
+        map.SetHeight(h);
+        if (code % 2 == 1)
+            PlaceSecondMap(form, nx, ny);
+        else
+            PlaceSecondMap(form, ny, nx);
+    }
 
     // 3. Hint.
     if (homInhom) {
@@ -394,7 +431,7 @@ void DrawIndexMap(TForm1& form, int palette) {
     } else {
         // 4. Value and state of each cell.
         std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
-        for (int x = 1; x <= nx; ++x)
+        for (int x = 1; x <= nx; ++x, WorkTurn())
             for (int y = 1; y <= ny; ++y) {
                 CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
                 const double cell = At(st.CellValue, x, y);
@@ -407,16 +444,39 @@ void DrawIndexMap(TForm1& form, int palette) {
                 } else if (mode == "pp") {
                     cp.value = PatternValue(st.PatternGridCopy, x, y);
                     cp.state = PatternState(st, x, y);
-                } else {  // "map", "dist", "clust"
+                } else if (mode == "dist") {
+                    // The shape in its own colour; no data and the cells
+                    // outside in the colour of no data.
+                    const double v = At(st.CellData, 1, x, y);
+                    cp.value = cell;
+                    if (v > 0)
+                        cp.state = kShape;
+                    else if (v == -9999)
+                        cp.state = kNoValue;
+                    else if (At(st.CellData, 0, x, y) < 0 || cell < 0)
+                        cp.state = kOutside;
+                } else if (mode == "map" && !fitSurface) {
+                    cp.value = cell;
+                    if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+                    if (cell == -9999) cp.state = kNoValue;
+                } else {  // "clust", the error surface of the fit
                     cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
                     if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
                     if (mode == "map" && cell == -9999) cp.state = kNoValue;
-                    if (mode == "dist") cp.state = At(st.CellData, 1, x, y) != 0 ? kOutside : kInside;
                 }
             }
+        // The running mean and the distances: the scale spans the cells with
+        // data (not the 0 of the cells outside or the -1 of the distances).
+        if ((mode == "map" && !fitSurface) || mode == "dist") {
+            const ValueRange r = ScaleOverPaintedCells(paint);
+            LabelColourStrip(form, r.lo, r.hi);
+        } else if (mode == "corr" && st.DataMin <= st.DataMax) {
+            LabelColourStrip(form, st.DataMin, st.DataMax);
+        }
 
         // 5. Colours, then the error surface of the cluster fit.
-        const Colouring how{palette, mode == "map", mode == "pp" ? &st.PatternGrid : nullptr, quorbel, ranges};
+        const Colouring how{palette, mode == "map" || mode == "dist", mode == "pp" ? &st.PatternGrid : nullptr, quorbel,
+                            ranges};
         std::vector<Color> colours = CellColours(st, how, paint);
         if (fitSurface) {
             auto cellColour = [&](int x, int y) -> Color* {
@@ -438,23 +498,36 @@ void DrawIndexMap(TForm1& form, int palette) {
         if (homInhom && !form.RadioButtonMatrix.Checked()) {
             Canvas& cv = map.Canvas();
             const double r = std::max(7 * st.PointSizeScale, 2.0);
-            for (int x = 1; x <= nx; ++x)
-                for (int y = 1; y <= ny; ++y) {
-                    const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
-                    if (q1 < 1 && q2 < 1) continue;
-                    const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
-                    CountCircles(cv, (x - 0.5) * m, (y - 0.5) * m, q1, q2, r1, r2, colors::Black, colors::Green,
-                                 colors::Black);
-                }
+            // The colours of the point maps and their legend, the circles on
+            // white rings (all rings first) so that they show on every colour
+            // of the scale.
+            for (const bool rings : {true, false})
+                for (int x = 1; x <= nx; ++x)
+                    for (int y = 1; y <= ny; ++y) {
+                        const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+                        if (q1 < 1 && q2 < 1) continue;
+                        const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
+                        const double cx = (x - 0.5) * m, cy = (y - 0.5) * m;
+                        if (rings)
+                            FilledCircle(cv, cx, cy, r + 1, colors::White);
+                        else
+                            CountCircles(cv, cx, cy, q1, q2, r1, r2, colors::Red, colors::Green, colors::Black);
+                    }
         }
     }
 
+    if (fitSurface)
+        ShowScoreMapNotes(form, code);
+    else
+        HideScoreMapNotes(form);
+
     // 7. Save button and panels.
-    ShowSaveButton(form.ButtonSaveIndex, map.Top() + map.Height() - 25, map.Left() + map.Width() - 70);
+    form.ButtonSaveIndex.Show();
+    PlaceMapButtons(form);
     if (mode == "pp") {
         if (form.RadioButtonStandard.Checked()) form.PanelMirrow.Show();
     } else {
-        form.PanelMirrow.Show();
+        if (!fitSurface) form.PanelMirrow.Show();  // a score map has no orientation to choose
         form.PanelColor.Show();
     }
     // The homogeneity test's strip reads in the values its colours stand for.

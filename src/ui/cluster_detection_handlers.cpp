@@ -25,6 +25,10 @@ void TForm1::ButtonClusterDetectionClick() {
 
 void TForm1::ButtonSaveParentsClick() {
     if (st.RunInProgress) return;  // the centres of a detection in progress are not whole
+    if (st.Detection.ClusterBaseName.empty()) {
+        st.MessageResult = MessageBox(kNoParentsToSave, kErrorCaption, MB_OK);
+        return;
+    }
     if (!ConfirmReplace(*this, {st.Detection.ClusterBaseName + ".par"}, st.DataFileName, &st.MessageResult)) return;
     SaveParentsFile(*this);
 }

@@ -21,6 +21,7 @@
 #include "model/app.h"
 #include "model/number_entry.h"
 #include "ui/result_charts.h"
+#include "ui/score_map_notes.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ bool ReadFitRmax(TForm1& f, int& rmax) {
 void SetCheckedIfNot(RadioButton& b) {
     if (!b.Checked()) b.SetChecked(true);
 }
+
+// Before the first fit of the program the history holds no settings to go
+// back to (its zeros would leave rmax 0); a reset by "ok" keeps the entries.
+bool HistoryHoldsAFit(const ClusterFitState& fit) { return fit.FitHistory[1].Criterion != 0; }
 
 void ShowHistoryEntry(TForm1& f) {
     const ClusterFitState& fit = f.st.Fit;
@@ -168,9 +173,7 @@ void TForm1::Button25Click() {
     const WorkFileCheck check(*this, FitWorkFiles(*this, true), FitInputFiles(*this));
     BusyGuard busy(st);
     const ClusterHooks hooks = MakeClusterHooks();
-    // 1-3. Placement, rmax and the observed curves for it.
-    Panel6.SetLeft(600);
-    Panel6.SetTop(364);
+    // 1-3. Rmax and the observed curves for it (the layout places the ridge chart).
     EditBack.Hide();
     ButtonConfCluster.Show();
     ButtonParameterCluster.Hide();
@@ -247,11 +250,13 @@ void TForm1::ButtonConfClusterClick() {
 }
 
 void TForm1::Button46Click() {
+    if (!HistoryHoldsAFit(st.Fit)) return;
     st.Fit.FitHistoryPos = std::min(st.Fit.FitHistoryPos + 1, 20);
     ShowHistoryEntry(*this);
 }
 
 void TForm1::Button45Click() {
+    if (!HistoryHoldsAFit(st.Fit)) return;
     st.Fit.FitHistoryPos = std::max(st.Fit.FitHistoryPos - 1, 1);
     ShowHistoryEntry(*this);
 }
@@ -279,6 +284,8 @@ void TForm1::Button39Click() {
             PanelCluster.Show();
         }
     }
+    // The score map's notes and legend belong to the fit.
+    if (!PanelCluster.Visible()) HideScoreMapNotes(*this);
 }
 
 void TForm1::Button36Click() {
@@ -286,6 +293,8 @@ void TForm1::Button36Click() {
     st.FitZoomMode = false;
     ButtonConfCluster.Hide();
     PanelCluster.Hide();
+    Panel6.Hide();  // the ridge chart goes with the panel
+    HideScoreMapNotes(*this);
     SetCheckedIfNot(RadioButtonPointPattern);
     // The settings of the last result file; the cell size as it was.
     const double cell = st.CellSize;

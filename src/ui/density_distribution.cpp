@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "grid/homogeneity.h"
+#include "platform/axis_step.h"
 #include "platform/pascal.h"
 #include "model/density_window.h"
 #include "state/state.h"
@@ -37,10 +38,11 @@ void TFormDensityDistribution::ShowDistribution(const int* counts, double lambda
     if (GetHooks().Repaint) GetHooks().Repaint(PlotDistribution);
     PlotDistribution.BottomAxis.minimum = 0;
     PlotDistribution.BottomAxis.maximum = last;
-    PlotDistribution.BottomAxis.increment = static_cast<double>(Trunc(0.1 * last));
+    // Counts are labelled at whole steps of 1, 2 or 5 times a power of ten.
+    PlotDistribution.BottomAxis.increment = WholeAxisStep(0.1 * last);
     PlotDistribution.LeftAxis.minimum = 0;
     PlotDistribution.LeftAxis.maximum = 1.1 * ymax;
-    PlotDistribution.LeftAxis.increment = static_cast<double>(Trunc(0.2 * ymax));
+    PlotDistribution.LeftAxis.increment = WholeAxisStep(0.2 * ymax);
     PlotDistribution.LeftAxis.labelSeparation = 0;
     PlotDistribution.AxesChanged();
     PlotDistribution.Show();

@@ -2,6 +2,8 @@
 
 #include "model/app.h"
 #include "model/form1_geometry.h"
+#include "runs/work_files.h"
+#include "ui/panel_cover.h"
 
 TForm1::TForm1(App& a, Hooks& hooks)
     : Form("Form1", "Tessavo - spatial point pattern analysis", hooks), app(a), st(a.st) {
@@ -29,7 +31,14 @@ TForm1::TForm1(App& a, Hooks& hooks)
     ChartClusterSize.BottomAxis.title = "Cluster size";
     Chart2.LeftAxis.title = "Cluster size";
     Chart2.BottomAxis.title = "Cluster number";
+    // Levels the curves are read against: 0, the intensity, g = 1, the
+    // acceptance error of the fit.
+    for (Series* s : {&Series3, &Series4, &LineSeries2, &LineSeries3, &Series9, &Series10, &Series16})
+        s->SetReference(true);
     BindHandlers();
+    // The data-file list offers the user's files, not the program's own.
+    FileListBox1.SetLeftOut(IsProgramWorkFile);
+    AfterUserAction = [this] { KeepResultsClearOfPanels(*this); };
     for (Control* c : AllControls())
         if (c->Kind() == ControlKind::FileListBox) static_cast<FileListBox*>(c)->Refresh();
 }

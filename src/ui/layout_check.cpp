@@ -1,8 +1,6 @@
 #include "ui/layout_check.h"
 
 #include <algorithm>
-#include <set>
-#include <string_view>
 
 #include "platform/controls.h"
 
@@ -11,23 +9,6 @@ namespace {
 // Overlaps of at most this many pixels in either direction are tolerated: the
 // fixed layouts let the borders of neighbouring buttons touch.
 constexpr int kOverlapTolerance = 2;
-
-const std::set<std::string_view>& FloatingNames() {
-    static const std::set<std::string_view> names = {
-        // top level, over the maps and the lower part of the window
-        "PanelCluster", "PanelExample", "PanelShape", "PanelHardCore", "PanelRandomLabeling",
-        "PanelQuillon", "PanelDefinePatch", "PanelEdgeCorRealShape", "PanelInhomogK",
-        "PanelSaveMap", "PanelMethodHomTest", "PanelHomGiveRange", "Panel6", "PanelWorking",
-        "PanelCellSize", "PanelColor", "PanelMirrow", "PanelLegendePP", "PanelPoisson",
-        "PanelNullModel", "Progress", "Memo4",
-        // inside PanelMaps: panels and the buttons drawn over the maps
-        "PanelReplicates", "PanelFileShape", "PanelClusterSize", "PanelZoom", "PanelRadmax",
-        "ButtonSaveResultsPP", "ButtonSaveMap", "ButtonSaveIndex", "ButtonChangeGrid",
-        // inside PlotCorrelation, PanelSettings1 and PanelCluster
-        "PanelSaveRPP", "PanelHom", "GroupBoxNullmodels", "PanelSaveResultsFitNS",
-    };
-    return names;
-}
 
 std::string Rect(const Bounds& b) {
     std::string s(1, '(');
@@ -48,6 +29,28 @@ bool Overlap(const Bounds& a, const Bounds& b) {
     return w > kOverlapTolerance && h > kOverlapTolerance;
 }
 
+// `over`, drawn later, lies on what it overlaps of `under`: the control
+// itself, or for a container the controls that it shows (its free room may
+// hold a panel that opens there). Both places in the coordinates of their
+// common parent. An image without a picture is free room too.
+void CheckCovered(const Control& under, const Bounds& u, const Control& over, const Bounds& o,
+                  std::vector<std::string>& out) {
+    if (!Overlap(u, o)) return;
+    // An image without a picture shows nothing that could be covered.
+    if (under.Kind() == ControlKind::Image && static_cast<const Image&>(under).Picture().Empty()) return;
+    // A panel or group box is the controls it shows; one whose controls all
+    // hide is free room. A chart is its plot, whatever it holds.
+    if (!under.Children().empty() && under.Kind() != ControlKind::Chart) {
+        for (const Control* c : under.Children()) {
+            if (!c->Visible()) continue;
+            const Bounds& b = c->GetBounds();
+            CheckCovered(*c, Bounds{u.left + b.left, u.top + b.top, b.width, b.height}, over, o, out);
+        }
+        return;
+    }
+    out.push_back(under.Name() + " " + Rect(u) + " covered by " + over.Name() + " " + Rect(o));
+}
+
 void CheckChildren(const Control& parent, int width, int height, std::vector<std::string>& out) {
     std::vector<const Control*> showing;
     for (const Control* c : parent.Children())
@@ -63,20 +66,13 @@ void CheckChildren(const Control& parent, int width, int height, std::vector<std
                           std::to_string(width) + "x" + std::to_string(height) + ")");
     }
     for (std::size_t i = 0; i < showing.size(); ++i)
-        for (std::size_t j = i + 1; j < showing.size(); ++j) {
-            const Control& under = *showing[i];
-            const Control& over = *showing[j];
-            if (IsFloatingOverlay(over) || !Overlap(under.GetBounds(), over.GetBounds())) continue;
-            out.push_back(under.Name() + " " + Rect(under.GetBounds()) + " and " + over.Name() + " " +
-                          Rect(over.GetBounds()) + " overlap in " + parent.Name());
-        }
+        for (std::size_t j = i + 1; j < showing.size(); ++j)
+            CheckCovered(*showing[i], showing[i]->GetBounds(), *showing[j], showing[j]->GetBounds(), out);
     for (const Control* c : showing)
         if (!c->Children().empty()) CheckChildren(*c, c->Width(), c->Height(), out);
 }
 
 }  // namespace
-
-bool IsFloatingOverlay(const Control& c) { return FloatingNames().count(c.Name()) > 0; }
 
 std::vector<std::string> CheckLayout(const Form& form) {
     std::vector<std::string> out;

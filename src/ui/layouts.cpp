@@ -14,6 +14,7 @@
 
 #include "model/app.h"
 #include "model/form1_geometry.h"
+#include "ui/map_drawing.h"
 #include "ui/map_drawing_detail.h"
 
 namespace {
@@ -56,9 +57,220 @@ void ArrangePanelMethod(TForm1& f) {
     if (!f.RadioButtonAutocorrelation.Checked()) f.Label2.Show();
 }
 
-// The running mean's radius panel, below the method rows and their headline.
+// The running mean's radius panel, below the method rows and their headline,
+// high enough for the panel of several variables at its foot.
 void PlaceRMeanRange(TForm1& f, bool small) {
-    f.PanelRMeanRange.SetBounds(1, small ? 379 : 409, f.PanelRMeanRange.Width(), 117);
+    f.PanelRMeanRange.SetBounds(1, small ? 379 : 409, f.PanelRMeanRange.Width(),
+                                std::max(117, f.PanelSpecial.Top() + f.PanelSpecial.Height() + 1));
+}
+
+}  // namespace
+
+void PlaceGridSaveBox(TForm1& f) {
+    // Below the maps: in the room of the null-model panel when it hides, else
+    // below the start buttons (large) or between the settings and the start
+    // buttons (small).
+    const bool small = f.st.ScreenSize == "small";
+    const int below = f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
+    Panel& box = f.PanelSaveMap;
+    if (!f.PanelNullModel.Visible())
+        box.SetBounds(f.PanelNullModel.Left() + 2, below + 2, 200, box.Height());
+    else if (small)
+        box.SetBounds(f.PanelMaps.Left() + 1, below, f.ButtonStart.Left() - f.PanelMaps.Left() - 2, box.Height());
+    else
+        box.SetBounds(f.ButtonStart.Left() + 4, f.ButtonStart.Top() + f.ButtonStart.Height() + 3, 200, box.Height());
+    // Its rows keep inside it.
+    const int w = box.Width();
+    f.PanelRealInteger.SetWidth(w - 8);
+    f.Button12.SetLeft(f.PanelRealInteger.Width() - f.Button12.Width() - 2);
+    f.ButtonHelpSaveMap.SetLeft(w - 20);
+    f.Button4.SetLeft(w - 44);
+    f.Edit1.SetWidth(f.Button4.Left() - 2 - f.Edit1.Left());
+}
+
+void PlaceResultsNameBox(TForm1& f) {
+    // One row in the upper chart's strip below its distance labels, where
+    // "Save results" is.
+    Chart& chart = f.PlotCorrelation;
+    f.ButtonSaveResultsPP.SetLeft(chart.Width() - f.ButtonSaveResultsPP.Width());
+    f.ButtonSaveResultsPP.SetTop(chart.Height() - f.ButtonSaveResultsPP.Height());
+    const bool combine = f.CheckBoxCombinePlots.Visible();
+    const int h = f.ButtonSaveResultsPP.Height();
+    f.PanelSaveRPP.SetBounds(2, chart.Height() - h, std::max(0, chart.Width() - 4), h);
+    const int w = f.PanelSaveRPP.Width();
+    f.NoteResultsName.SetCaption("Save as:");
+    f.NoteResultsName.SetBounds(2, 4, 44, 14);
+    f.NoteResultsName.SetVisible(!combine);
+    f.ButtonOKResultsPP.SetBounds(w - 38, 0, 36, h);
+    int right = f.ButtonOKResultsPP.Left() - 2;
+    if (combine) {
+        f.CheckBoxCombinePlots.SetBounds(right - 192, 3, 192, 16);
+        right = f.CheckBoxCombinePlots.Left() - 2;
+    }
+    const int left = combine ? 2 : 48;
+    f.EditResultsNamePP.SetBounds(left, 1, std::max(20, right - left), h - 2);
+}
+
+namespace {
+
+// The panels that open for a step find room where they cover nothing still in
+// use: below the maps (the row under the start buttons, the column right of
+// the null-model panel) on the large screen, the column between the settings
+// and the start buttons on the small one; and each keeps what it holds inside.
+void PlacePanelsInFreeRoom(TForm1& f, bool small) {
+    // Below the maps, right of the null-model panel (large) or left of the
+    // start buttons (small).
+    const int below = f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
+    const int column = small ? f.PanelMaps.Left() + 1 : f.PanelNullModel.Left() + f.PanelNullModel.Width() + 2;
+    const int columnWidth = small ? f.ButtonStart.Left() - column - 1 : f.Width() - column - 2;
+
+    // The ridge chart of the fit: the null-model panel stays free.
+    if (small) {
+        f.Panel6.SetBounds(f.PanelMirrow.Left() + 1, f.PanelMirrow.Top() + 1, f.PanelMirrow.Width() - 2,
+                           f.ButtonStart.Top() - f.PanelMirrow.Top() - 3);
+    } else {
+        f.Panel6.SetBounds(column + 2, f.PanelNullModel.Top() + 2, 196, 200);
+    }
+    f.Chart1.SetBounds(2, 2, f.Panel6.Width() - 4, f.Panel6.Height() - 4);
+
+    // The name of the fit report, below the fit's buttons and charts.
+    f.PanelSaveResultsFitNS.SetBounds(4, small ? 246 : 314, small ? 164 : 192, 48);
+    f.EditClusterFitName.SetBounds(4, 21, small ? 90 : 110, 19);
+    f.Button16.SetBounds(f.EditClusterFitName.Left() + f.EditClusterFitName.Width() + 2, 20, 30, 21);
+    f.Button41.SetBounds(f.Button16.Left() + 32, 20, small ? 34 : 38, 21);
+
+    PlaceResultsNameBox(f);
+
+    // The intensity file, the patch sizes and the hard core: below the maps.
+    if (small) {
+        f.PanelInhomogK.SetBounds(column, below, columnWidth, 200);
+        f.PanelDefinePatch.SetLeft(column);
+        f.PanelDefinePatch.SetTop(below);
+    } else {
+        f.PanelInhomogK.SetBounds(f.ButtonStart.Left() + 4, f.ButtonStart.Top() + f.ButtonStart.Height() + 3, 200, 172);
+        f.PanelDefinePatch.SetLeft(f.PanelInhomogK.Left());
+        f.PanelDefinePatch.SetTop(f.PanelInhomogK.Top());
+        f.PanelHardCore.SetBounds(column, f.Height() - 2 - f.PanelHardCore.Height(), columnWidth, f.PanelHardCore.Height());
+    }
+    {
+        const int w = f.PanelInhomogK.Width(), h = f.PanelInhomogK.Height();
+        f.ButtonOKinhomK.SetBounds(4, h - 26, 60, 22);
+        f.ButtonOKfromfile.SetBounds(4, h - 26, 60, 22);
+        f.Button44.SetBounds(w - 64, h - 26, 60, 22);
+        f.Panel7.SetBounds(4, h - 50, w - 8, 20);
+        f.RadioButtonInHomk1.SetBounds(0, 2, 46, 16);
+        f.RadioButtonInhomk2.SetBounds(48, 2, 46, 16);
+        f.RadioButtonInhomk12.SetBounds(96, 2, std::min(84, f.Panel7.Width() - 96), 16);
+        f.NoteInhomPattern.SetBounds(4, h - 66, 130, 14);
+        f.FileListBox4.SetBounds(4, 20, w - 8, h - 90);
+    }
+    if (small) {
+        // Hard core between the settings and the start buttons: each exponent's
+        // caption on a line of its own, its edit below it.
+        Panel& p = f.PanelHardCore;
+        const int w = columnWidth;
+        p.SetBounds(column, below, w, 210);
+        const int edit = w - 48;
+        f.CheckBoxHardCore1.SetBounds(4, 20, edit - 6, 16);
+        f.EditRadiusHardCore1.SetBounds(edit, 18, 44, 19);
+        f.LabelHC1.SetBounds(4, 40, w - 8, 14);
+        f.EditExponentHardCore1.SetBounds(edit, 55, 44, 19);
+        f.CheckBoxHardCore2.SetBounds(4, 80, edit - 6, 16);
+        f.EditRadiusHardCore2.SetBounds(edit, 78, 44, 19);
+        f.LabelHC2.SetBounds(4, 100, w - 8, 14);
+        f.EditExponentHardCore2.SetBounds(edit, 115, 44, 19);
+        f.LabelHC21.SetBounds(4, 137, w - 8, 14);
+        f.EditExponentHardCore21.SetBounds(edit, 152, 44, 19);
+        f.ButtonHardCore.SetBounds(4, 182, 60, 22);
+        f.Button26.SetBounds(70, 182, 60, 22);
+    } else {
+        // The edits beside the widest caption, inside the panel.
+        const int w = f.PanelHardCore.Width();
+        for (Control* e : {static_cast<Control*>(&f.EditRadiusHardCore1), static_cast<Control*>(&f.EditRadiusHardCore2),
+                           static_cast<Control*>(&f.EditExponentHardCore1),
+                           static_cast<Control*>(&f.EditExponentHardCore2),
+                           static_cast<Control*>(&f.EditExponentHardCore21)}) {
+            e->SetLeft(170);
+            e->SetWidth(std::max(30, w - 172));
+        }
+    }
+
+    // Random labelling: its ten statistics in two columns, below the maps.
+    {
+        RadioButton* const left[] = {&f.RadioButtonRL12, &f.RadioButtonRL21, &f.RadioButtonRL2112, &f.RadioButtonRL1221,
+                                     &f.RadioButtonRL1112};
+        RadioButton* const right[] = {&f.RadioButtonRL1121, &f.RadioButtonRL1122, &f.RadioButtonRL2221,
+                                      &f.RadioButtonRL2212, &f.RadioButtonRL2211};
+        for (int i = 0; i < 5; ++i) {
+            left[i]->SetBounds(4, 20 + 17 * i, 74, 16);
+            right[i]->SetBounds(82, 20 + 17 * i, 74, 16);
+        }
+        f.Button28.SetBounds(4, 108, 60, 22);
+        f.Button33.SetBounds(70, 108, 60, 22);
+        f.PanelRandomLabeling.SetBounds(small ? column : f.PanelRandomLabeling.Left(),
+                                        small ? below : f.PanelRandomLabeling.Top(), 160, 134);
+    }
+
+    // The homogeneity test's method and count range, where the null-model
+    // panel would be (the test has none).
+    if (small) {
+        f.PanelMethodHomTest.SetLeft(column);
+        f.PanelMethodHomTest.SetTop(below);
+        f.PanelHomGiveRange.SetLeft(f.PanelNullModel.Left());
+        f.PanelHomGiveRange.SetTop(below);
+        f.PanelPoisson.SetLeft(column);  // below the colour scale of the test's map
+        f.PanelPoisson.SetTop(f.PanelColor.Top() + f.PanelColor.Height() + 2);
+    } else {
+        f.PanelMethodHomTest.SetLeft(f.PanelNullModel.Left());
+        f.PanelMethodHomTest.SetTop(f.ButtonStart.Top() + 30);
+        f.PanelHomGiveRange.SetLeft(f.PanelMirrow.Left() + f.PanelMirrow.Width());
+        f.PanelHomGiveRange.SetTop(below + 3);
+    }
+
+    // The examples: below the maps, right of the null-model panel (large),
+    // between the settings and the start buttons (small).
+    if (!small) {
+        f.PanelExample.SetBounds(column + 2, f.Height() - 2 - 176, 184, 176);
+    }
+    f.FileListBoxExample.SetBounds(4, 20, 176, f.PanelExample.Height() - 50);
+    f.Button11.SetTop(f.PanelExample.Height() - 26);
+    f.Button9.SetTop(f.PanelExample.Height() - 26);
+
+    // The cell size: the two notes (one shows at a time) in one place, the
+    // rows of the extent, the cell size and the point size below them.
+    {
+        const int w = f.PanelCellSize.Width();
+        const bool narrow = w < 200;  // the notes' lines wrap
+        const int notes = narrow ? 98 : 73;
+        f.Memo1.SetBounds(0, 2, w, notes);
+        f.Memo2.SetBounds(0, 2, w, narrow ? 72 : 47);
+        const int half = w / 2, row = notes + 6;
+        f.NoteXMin.SetBounds(2, row + 3, 34, 14);
+        f.Edit2.SetBounds(36, row, half - 40, 19);
+        f.NoteXMax.SetBounds(half, row + 3, 34, 14);
+        f.Edit3.SetBounds(half + 34, row, w - half - 36, 19);
+        f.NoteYMin.SetBounds(2, row + 24, 34, 14);
+        f.Edit4.SetBounds(36, row + 21, half - 40, 19);
+        f.NoteYMax.SetBounds(half, row + 24, 34, 14);
+        f.Edit5.SetBounds(half + 34, row + 21, w - half - 36, 19);
+        f.Label25.SetBounds(2, row + 45, 104, 14);
+        f.Edit6.SetBounds(108, row + 42, w - 110, 19);
+        f.NotePointSize.SetBounds(2, row + 66, 55, 14);
+        f.ButtonHelpCellSize.SetBounds(w - 18, row + 65, 16, 16);
+        f.Button10.SetBounds(w - 20 - 40, row + 63, 40, 21);
+        f.ButtonOKChangeGrid.SetBounds(f.Button10.Left() - 36, row + 63, 34, 21);
+        f.Edit7.SetBounds(58, row + 63, f.ButtonOKChangeGrid.Left() - 60, 19);
+        f.PanelCellSize.SetHeight(row + 87);
+    }
+
+    // Cluster sizes beside the map that detection draws on.
+    if (small) {
+        const int left = f.OriginalMap.Left() + f.OriginalMap.Width() + 4;
+        f.PanelClusterSize.SetBounds(left, 0, f.PanelMaps.Width() - 2 - left, f.PanelMaps.Height());
+        const int charts = f.PanelClusterSize.Width() - 200;
+        f.ChartClusterSize.SetBounds(198, 0, charts, 148);
+        f.Chart2.SetBounds(198, 150, charts, 148);
+    }
 }
 
 // The ending that both layouts share.
@@ -68,8 +280,9 @@ void FinishLayout(TForm1& f, bool small) {
         f.PanelMethod.Hide();
         f.PanelHom.Show();
         f.CheckBoxIntFile.Show();
-    } else {
-        f.PanelHom.Hide();
+    } else if (f.PanelHom.Visible()) {
+        f.PanelHom.Hide();  // the heterogeneous Poisson settings give the method panel its place back
+        if (!f.RadioButtonDist.Checked()) f.PanelMethod.Show();
     }
     if (f.RadioButtonRunningMean.Checked()) {
         PlaceRMeanRange(f, small);
@@ -84,6 +297,8 @@ void FinishLayout(TForm1& f, bool small) {
     f.PanelHom.SetLeft(f.PanelMethod.Left());
     f.PanelHom.SetTop(f.PanelMethod.Top());
     ArrangePanelMethod(f);
+    PlaceMapButtons(f);
+    PlacePanelsInFreeRoom(f, small);
 }
 
 // On a change of screen size the maps and charts take the layout's size and
@@ -120,16 +335,17 @@ struct DrawnMaps {
 };
 DrawnMaps MapsAsDrawn(const TForm1& f) { return {f.OriginalMap.GetBounds(), f.MapIndex.GetBounds(), f.st.MapSizePx}; }
 
-void PlaceMapsForScreen(TForm1& f, int side, int gap, const DrawnMaps& before) {
+void PlaceMapsForScreen(TForm1& f, int mapSizePx, int gap, const DrawnMaps& before) {
     const Bounds drawn[2] = {before.original, before.index};
-    const int oldSide = before.side;
+    const int oldSide = before.side - 20;
+    const int side = mapSizePx - 20;  // the maps' square, above the row of their buttons
     f.OriginalMap.SetWidth(side);
     f.OriginalMap.SetHeight(side);
     f.MapIndex.SetBounds(f.OriginalMap.Left() + side + gap, f.OriginalMap.Top(), side, side);
     // Maps on screen keep their shape and their whole picture: their sides scale
     // with the map size of the screen, and the second map goes beside or below
     // the first as the drawers put it, until the next drawing.
-    if (!f.OriginalMap.Picture().Empty() && oldSide > 20 && f.st.GridNX > 0 && f.st.GridNY > 0) {
+    if (!f.OriginalMap.Picture().Empty() && oldSide > 0 && f.st.GridNX > 0 && f.st.GridNY > 0) {
         const double k = static_cast<double>(side) / oldSide;
         const int left = f.OriginalMap.Left(), top = f.OriginalMap.Top();  // the layout's place
         Image* maps[2] = {&f.OriginalMap, &f.MapIndex};
@@ -151,14 +367,6 @@ void PlaceMapsForScreen(TForm1& f, int side, int gap, const DrawnMaps& before) {
     f.PlotCorrelation.SetTop(f.OriginalMap.Top());
     f.PlotCrossCorr.SetBounds(chartLeft, f.PlotCorrelation.Top() + f.PlotCorrelation.Height() + 5,
                               f.PlotCorrelation.Width(), f.PlotCorrelation.Height());
-    // The buttons drawn over the maps, as for a square pattern map (side - 20).
-    const int map = side - 20;
-    f.ButtonSaveMap.SetLeft(map - 70);
-    f.ButtonSaveMap.SetTop(map - 20);
-    f.ButtonChangeGrid.SetLeft(map - 70);
-    f.ButtonChangeGrid.SetTop(map - 37);
-    f.ButtonSaveIndex.SetLeft(f.MapIndex.Left() + side - 70);
-    f.ButtonSaveIndex.SetTop(f.MapIndex.Top() + side - 25);
 }
 
 // The groups of PanelCluster that the fixed list does not place take the place of
@@ -194,10 +402,13 @@ void SetSmallScreenLayout(TForm1& f) {
     const DrawnMaps drawn = MapsAsDrawn(f);
 
     // Small screen (800 x 600): the table, then the places taken from other controls.
+    // Charts with results keep their drawn size on the same screen.
+    const Bounds chart = f.PlotCorrelation.GetBounds();
     ApplyLayoutTable(f, true, newScreen);
+    if (!newScreen && f.PlotCorrelation.Visible()) f.PlotCorrelation.SetBounds(chart.left, chart.top, chart.width, chart.height);
     if (newScreen) {
-        f.OriginalMap.SetWidth(290);  // own: the map side of the small screen, before MapIndex takes it
-        f.OriginalMap.SetHeight(290);
+        f.OriginalMap.SetWidth(270);  // own: the maps' square of the small screen, before MapIndex takes it
+        f.OriginalMap.SetHeight(270);
     }
     f.MapIndex.SetBounds(f.OriginalMap.Left() + f.OriginalMap.Width() + 4, 2, f.OriginalMap.Width(),
                          f.OriginalMap.Height());  // own: its left, beside the map as the drawers put it
@@ -244,11 +455,11 @@ void SetSmallScreenLayout(TForm1& f) {
     // alone over the fit charts), the memo lines of PanelCellSize 199 pixels (the
     // panel moves left to keep "Calculate Index" free).
     f.GroupBoxNullmodels.SetBounds(8, 17, 317, 122);
-    // The cell-size panel opens over the maps' lower edge, right of the settings
-    // column (whose "?" buttons and "default" stay free) and above "Calculate Index".
-    f.PanelCellSize.SetWidth(200);
+    // The cell-size panel opens below the maps, between the settings column
+    // (whose "?" buttons and "default" stay free) and "Calculate Index".
     f.PanelCellSize.SetLeft(f.PanelMaps.Left() + 1);
-    f.PanelCellSize.SetTop(f.ButtonStart.Top() - 2 - f.PanelCellSize.Height());
+    f.PanelCellSize.SetTop(f.PanelMaps.Top() + f.PanelMaps.Height() + 1);
+    f.PanelCellSize.SetWidth(f.ButtonStart.Left() - f.PanelCellSize.Left() - 1);
 
     FinishLayout(f, true);
 }
@@ -258,10 +469,13 @@ void SetLargeScreenLayout(TForm1& f) {
     const DrawnMaps drawn = MapsAsDrawn(f);
 
     // Large screen (1024 x 768): the table, then the places taken from other controls.
+    // Charts with results keep their drawn size on the same screen.
+    const Bounds chart = f.PlotCorrelation.GetBounds();
     ApplyLayoutTable(f, false, newScreen);
+    if (!newScreen && f.PlotCorrelation.Visible()) f.PlotCorrelation.SetBounds(chart.left, chart.top, chart.width, chart.height);
     if (newScreen) {
-        f.OriginalMap.SetWidth(400);  // own: the map side of the large screen, before MapIndex takes it
-        f.OriginalMap.SetHeight(400);
+        f.OriginalMap.SetWidth(380);  // own: the maps' square of the large screen, before MapIndex takes it
+        f.OriginalMap.SetHeight(380);
     }
     f.MapIndex.SetWidth(f.OriginalMap.Width());
     f.MapIndex.SetLeft(f.OriginalMap.Left() + f.OriginalMap.Width() + 10);
@@ -280,8 +494,6 @@ void SetLargeScreenLayout(TForm1& f) {
     if (newScreen) PlaceMapsForScreen(f, 400, 10, drawn);
     f.PanelHardCore.SetLeft(f.PanelNullModel.Left());  // above the null-model panel
     f.PanelHardCore.SetTop(f.PanelNullModel.Top() - 2 - f.PanelHardCore.Height());
-    f.PanelExample.SetLeft(f.ButtonExample.Left() + f.ButtonExample.Width() - f.PanelExample.Width());
-    f.PanelExample.SetTop(f.ButtonExample.Top() + f.ButtonExample.Height() + 3);
     PlaceClusterModelGroups(f);
 
     // Font adaptation (see the small layout).
@@ -293,12 +505,8 @@ void SetLargeScreenLayout(TForm1& f) {
 void PlaceFloatingPanels(TForm1& f) {
     f.SetWidth(1017);
     f.SetHeight(745);
-    f.Panel6.SetLeft(600);
-    f.Panel6.SetTop(364);
     f.PanelClusterSize.SetLeft(416);
     f.PanelClusterSize.SetTop(0);
-    f.PanelSaveRPP.SetLeft(208);
-    f.PanelSaveRPP.SetTop(80);
     f.PanelEdgeCorRealShape.SetLeft(810);
     f.PanelEdgeCorRealShape.SetTop(456);
     if (f.RadioButtonRunningMean.Checked()) PlaceRMeanRange(f, !f.RadioButtonLargeScreen.Checked());

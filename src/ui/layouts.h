@@ -14,3 +14,8 @@ void PlaceNullModelPanel(TForm1& form);
 void SizeCodePanel(TForm1& form, bool maskShown);
 // The running mean's radius panel, below the method rows and their headline.
 void PlaceRunningMeanRange(TForm1& form);
+// The box for the name of a result: one row at the foot of the upper chart,
+// in the place of "Save results".
+void PlaceResultsNameBox(TForm1& form);
+// The box where a map or index grid is saved, below the maps.
+void PlaceGridSaveBox(TForm1& form);

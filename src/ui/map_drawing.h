@@ -33,3 +33,12 @@ void DrawGridMap(TForm1& form, int palette);
 void DrawIndexMap(TForm1& form, int palette);
 // A value of the colour strip: about three significant digits, no trailing zeros.
 std::string ColourScaleLabel(double value);
+
+// The maps and charts take the square of MapSizePx - 20 pixels at the top of
+// PanelMaps; the row below it holds the zoom bars of the point map and the
+// buttons of the maps, beside the pictures instead of on them. MapRowTop is
+// the top of that row in PanelMaps.
+int MapRowTop(const TForm1& form);
+// "Save map" and "Change grid" under OriginalMap (right of the zoom bars when
+// they show), "Save index" under MapIndex; shown or not as they were.
+void PlaceMapButtons(TForm1& form);

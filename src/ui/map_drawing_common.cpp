@@ -1,4 +1,5 @@
 // Map options, grid steps, orientations and the drawing helpers of both map kinds.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/pascal.h"
@@ -101,3 +102,50 @@ void LetMessagesRun(TForm1& form) {
 }
 
 }  // namespace mapdraw
+
+int MapRowTop(const TForm1& form) { return form.PanelMaps.Height() - form.PanelZoom.Height(); }
+
+void PlaceMapButtons(TForm1& f) {
+    const int row = MapRowTop(f);
+    const int room = f.PanelMaps.Width() - 2;  // right end of the row
+    Button& save = f.ButtonSaveMap;
+    Button& grid = f.ButtonChangeGrid;
+    Button& index = f.ButtonSaveIndex;
+    auto centred = [row, &f](Button& b) { return row + (f.PanelZoom.Height() - b.Height()) / 2; };
+
+    // The zoom bars take what the buttons leave of the row, at least the
+    // width of the layout.
+    const bool zoom = f.PanelZoom.Visible();
+    const bool withGrid = grid.Visible();
+    const int buttons = save.Width() + 2 + (withGrid ? grid.Width() + 2 : 0);
+    if (zoom) {
+        const int least = f.st.ScreenSize == "small" ? 235 : 310;
+        f.PanelZoom.SetWidth(std::max(least, std::min(f.PanelZoom.Width(), room - buttons - f.PanelZoom.Left())));
+    }
+    const int from = zoom ? f.PanelZoom.Left() + f.PanelZoom.Width() + 2 : f.OriginalMap.Left();
+
+    // Index: under the right end of its map.
+    index.SetBounds(f.MapIndex.Left() + f.MapIndex.Width() - index.Width(), centred(index), index.Width(),
+                    index.Height());
+    const bool indexInRow = f.MapIndex.Visible();
+    auto clearOfIndex = [&](int left, int width) {
+        return !indexInRow || left + width + 2 <= index.Left() || left >= index.Left() + index.Width() + 2;
+    };
+
+    // "Save map" under the right end of the first map, "Change grid" before
+    // it; pushed right of the zoom bars, and to the row's start when the
+    // second map lies below the first. A hidden "Change grid" keeps a place
+    // of its own for "Re-place buttons".
+    const int mapRight = f.OriginalMap.Left() + f.OriginalMap.Width();
+    int left = std::max(from, mapRight - buttons + 2);
+    if (!clearOfIndex(left, buttons)) left = from;
+    if (withGrid) {
+        grid.SetBounds(left, centred(grid), grid.Width(), grid.Height());
+        left += grid.Width() + 2;
+    } else if (left - 2 - grid.Width() >= from) {
+        grid.SetBounds(left - 2 - grid.Width(), centred(grid), grid.Width(), grid.Height());
+    } else {
+        grid.SetBounds(left + save.Width() + 2, centred(grid), grid.Width(), grid.Height());
+    }
+    save.SetBounds(left, centred(save), save.Width(), save.Height());
+}

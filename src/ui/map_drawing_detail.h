@@ -46,11 +46,4 @@ void EnsurePicture(Image& image, int w, int h);
 // One turn of the message loop.
 void LetMessagesRun(TForm1& form);
 
-// Top of a map's save button: `offset` above the bottom, or `fallback` when
-// the map is too low for that.
-inline int ButtonTop(int height, int offset, int fallback) {
-    const int t = height - offset;
-    return t < 0 ? fallback : t;
-}
-
 }  // namespace mapdraw

@@ -104,7 +104,7 @@ void TForm1::Button2Click() {
             const ObservedGrids observed(st);
             DrawGridMap(*this, st.ColourScheme);
         }
-        ShowResultPlots(*this);
+        RedrawResultPlots(*this);
         DrawColourLegend(*this, st.ColourScheme);
     } else if (mode == "hom") {
         DrawPatternMap(*this, st.ColourScheme, st.DataFileName);

@@ -10,6 +10,7 @@
 #include "ui/layouts.h"
 #include "ui/result_charts.h"
 #include "model/number_entry.h"
+#include "ui/score_map_notes.h"
 #include "ui/settings_reader.h"
 
 namespace {
@@ -52,14 +53,10 @@ void TForm1::RadioButtonHomClick() {
     Label46.SetCaption("Settings for homogeneity test");
     SetAllVisible({&PanelNullModel, &PanelMethod, &CheckBoxConfidence}, false);
     PanelModus.Show();
-    if (st.ScreenSize == "large") {
-        PanelMethodHomTest.SetLeft(594);
-        PanelMethodHomTest.SetTop(55);
-    } else {
-        PanelMethodHomTest.SetLeft(200);
-        PanelMethodHomTest.SetTop(0);
-    }
-    PanelMethodHomTest.Show();
+    // The orientation and the legend belong to the maps of the mode before;
+    // the test's maps show them again.
+    SetAllVisible({&PanelMirrow, &PanelLegendePP}, false);
+    PanelMethodHomTest.Show();  // where the layout puts it, off the maps and charts
 }
 
 void TForm1::RadioButtonDistClick() {
@@ -206,6 +203,7 @@ namespace {
 // drawing them again from the window's settings could show something else
 // (a pooled result, or confidence limits unticked since).
 void RedrawChartsForScreen(TForm1& f, const std::string& before) {
+    if (f.NoteScoreAcross.Visible()) PlaceScoreMapNotes(f);
     if (f.st.ScreenSize == before || !f.PlotCorrelation.Visible()) return;
     if (f.st.AnalysisMode == "corr" || f.st.AnalysisMode == "pp") FitResultChartsToScreen(f);
 }

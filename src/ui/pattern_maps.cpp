@@ -11,6 +11,7 @@
 #include "ui/map_drawing.h"
 #include "model/number_entry.h"
 #include "ui/map_drawing_detail.h"
+#include "ui/score_map_notes.h"
 
 using namespace mapdraw;
 
@@ -106,6 +107,22 @@ PatternMapSize PatternMapLayout(int nx, int ny, int mapSizePx) {
     return m;
 }
 
+// How far the largest circle of an edge cell (or of a point on the edge)
+// reaches beyond the cells at `cellPx` pixels a cell: the margin that keeps
+// every circle whole.
+int CircleMargin(const TForm1& form, double cellPx) {
+    const State& st = form.st;
+    double reach;
+    if (form.RadioButtonPunkte.Checked() && cellPx > 5) {
+        reach = std::max(0.5 * cellPx * st.PointSizeScale, 2.0);
+    } else {
+        const double r = form.RadioButtonMultiple.Checked() ? 0.75 * cellPx : cellPx * st.PointSizeScale;
+        reach = std::max(r, 2.0) - 0.5 * cellPx;
+        if (st.NullModel == "2randomlabeling") reach = std::max(reach, Round(cellPx) - 0.5 * cellPx);
+    }
+    return std::max(0, static_cast<int>(std::ceil(reach)));
+}
+
 }  // namespace
 
 void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileName) {
@@ -120,6 +137,7 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
 
     // 1. Zoom controls, a blank square, the legend of the point maps.
     ShowZoomControls(form);
+    map.Show();
     map.SetStretch(false);
     EnsurePicture(map, std::max(st.MapSizePx, w), std::max(st.MapSizePx, h));
     Canvas& cv = map.Canvas();
@@ -150,9 +168,12 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
         ymin = header.ymin;
     }
 
-    // 4. Size and arrangement.
+    // 4. Size and arrangement. The cells lie inside a margin that holds the
+    // circles of the edge cells whole.
     st.MapArrangement = size.arrangement;
-    st.CellPx = size.cellPx;
+    const int margin = CircleMargin(form, size.cellPx);
+    st.MapMarginPx = margin;
+    st.CellPx = std::max(0.0, std::min((w - 2.0 * margin) / nx, (h - 2.0 * margin) / ny));
     map.SetWidth(w);
     map.SetHeight(h);
     if (w > (st.ScreenSize == "small" ? 235 : 310)) form.PanelZoom.SetWidth(w);
@@ -190,6 +211,10 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
     const double c = st.CellPx;
     auto insideWindow = [&](long long x, long long y) { return x > x0 && x <= x1 && y > y0 && y <= y1; };
 
+    // Cell x spans (x - x0 - 1) c .. (x - x0) c from the margin.
+    const double m = margin;
+    auto px = [&](double cells) { return static_cast<int>(Round(m + cells * c)); };
+
     // 7. Background; for an irregular study area the cells of the area in white.
     const bool irregular = form.RadioButtonhab.Checked();
     cv.pen.color = colors::Black;
@@ -199,12 +224,10 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
         cv.brush.color = colors::White;
         for (int x = std::max(1, x0 + 1); x <= std::min(nx, x1); ++x)
             for (int y = std::max(1, y0 + 1); y <= std::min(ny, y1); ++y)
-                if (InStudyArea(st, x, y))
-                    cv.FillRect(static_cast<int>(Round((x - x0 - 1) * c)), static_cast<int>(Round((y - y0 - 1) * c)),
-                                static_cast<int>(Round((x - x0) * c)), static_cast<int>(Round((y - y0) * c)));
+                if (InStudyArea(st, x, y)) cv.FillRect(px(x - x0 - 1), px(y - y0 - 1), px(x - x0), px(y - y0));
     }
 
-    // 8. Grid lines every k cells and the hint that says so.
+    // 8. Grid lines every k cells (from the window's first cell) and the hint that says so.
     const int k = GridTickStep(c);
     const double p = k * c;
     map.SetHint(RemoveDoubleSpaces("The " + FormatReal(nx / zoom, 5, 0) + " x " + FormatReal(ny / zoom, 5, 0) +
@@ -212,13 +235,13 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
                                FormatReal(k * st.CellSize, 5, 2) + " units x " + FormatReal(k * st.CellSize, 5, 2) +
                                " units cells"));
     cv.pen.color = colors::Silver;
-    for (long long i = 0; i <= Trunc(w / p); ++i) {
-        const int lx = static_cast<int>(Trunc(i * p - c));
+    for (long long i = 0; i <= Trunc((w - 2 * m) / p + 1e-9); ++i) {
+        const int lx = static_cast<int>(Trunc(m + i * p));
         cv.MoveTo(lx, 0);
         cv.LineTo(lx, h);
     }
-    for (long long j = 0; j <= Trunc(h / p); ++j) {
-        const int ly = static_cast<int>(Trunc(j * p - c));
+    for (long long j = 0; j <= Trunc((h - 2 * m) / p + 1e-9); ++j) {
+        const int ly = static_cast<int>(Trunc(m + j * p));
         cv.MoveTo(0, ly);
         cv.LineTo(w, ly);
     }
@@ -228,19 +251,14 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
     cv.brush.style = BrushStyle::Solid;
 
     if (!(form.RadioButtonPunkte.Checked() && c > 5)) {
-        // 10. One circle pair per cell.
+        // 10. One circle pair per cell, in the middle of the cell.
         double radius = c * st.PointSizeScale;
-        int ox = x0, oy = y0;
-        if (form.RadioButtonMultiple.Checked()) {
-            radius = 0.75 * c;
-            ++ox;
-            ++oy;
-        }
+        if (form.RadioButtonMultiple.Checked()) radius = 0.75 * c;
         const bool labeling = st.NullModel == "2randomlabeling";
         for (int x = std::max(1, x0 + 1); x <= std::min(nx, x1); ++x)
             for (int y = std::max(1, y0 + 1); y <= std::min(ny, y1); ++y) {
                 if (irregular && !InStudyArea(st, x, y)) continue;
-                const double cx = (x - ox + 0.5) * c, cy = (y - oy + 0.5) * c;
+                const double cx = m + (x - x0 - 0.5) * c, cy = m + (y - y0 - 0.5) * c;
                 const int q1 = At(*shown, 0, x, y), q2 = At(*shown, 1, x, y);
                 if (q1 >= 1 || q2 >= 1) {
                     const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, radius);
@@ -261,28 +279,25 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
         // 11. One circle per point of the data file.
         const double d = std::max(0.5 * c * st.PointSizeScale, 2.0);
         const double rd = static_cast<double>(Round(d));
+        // Points of coordinates lie where the reader laid its grid, from XMin
+        // and YMin; those in the strip beyond the last whole cell join the
+        // last cell, and are drawn at its edge.
+        const double gx = st.PointsData ? st.XMin : xmin, gy = st.PointsData ? st.YMin : ymin;
         for (const PointLine& l : pointList().lines) {
             if (l.q1 < 1 && l.q2 < 1) continue;
-            const double u = (l.x - xmin) / cellSize, v = (l.y - ymin) / cellSize;
+            const double u = std::min<double>((l.x - gx) / cellSize, nx), v = std::min<double>((l.y - gy) / cellSize, ny);
             // A point on the upper edge belongs to the last cell.
             if (!insideWindow(std::min<long long>(Trunc(u + 1e-8) + 1, nx), std::min<long long>(Trunc(v + 1e-8) + 1, ny)))
                 continue;
             const Color col = (l.q1 >= 1 && l.q2 >= 1) ? colors::Black : l.q1 >= 1 ? kPattern1 : kPattern2;
-            FilledCircle(cv, (u + 1 - x0 + 0.5) * c, (v + 1 - y0 + 0.5) * c, rd, col);
+            FilledCircle(cv, m + (u - x0) * c, m + (v - y0) * c, rd, col);
         }
     }
 
     // 12. Buttons beside the map.
-    form.ButtonSaveMap.SetTop(ButtonTop(h, 20, 37));
-    form.ButtonSaveMap.SetLeft(w - 70);
     form.ButtonSaveMap.Show();
-    if (st.PointsData && !form.PanelCellSize.Visible()) {
-        form.ButtonChangeGrid.SetTop(ButtonTop(h, 37, 20));
-        form.ButtonChangeGrid.SetLeft(w - 70);
-        form.ButtonChangeGrid.Show();
-    } else {
-        form.ButtonChangeGrid.Hide();
-    }
+    form.ButtonChangeGrid.SetVisible(st.PointsData && !form.PanelCellSize.Visible());
+    PlaceMapButtons(form);
     LetMessagesRun(form);
     st.SimulatedMapShown = false;
 }
@@ -298,6 +313,7 @@ struct SimulatedMapCache {
     std::uint64_t serial = 0;  // PictureSerial after the last drawing
     int nx = 0, ny = 0, mapSizePx = 0, w = 0, h = 0;
     double cellPx = 0;
+    int margin = 0;
     Bitmap background;
     struct Box {
         int x1, y1, x2, y2;
@@ -316,6 +332,7 @@ void DrawSimulatedBackground(TForm1& form, Canvas& cv, int w, int h) {
     const State& st = form.st;
     const int nx = st.GridNX, ny = st.GridNY;
     const double c = st.CellPx;
+    const double o = st.MapMarginPx;  // the cells start after the margin
     cv.pen.color = colors::Black;
     cv.brush.color = colors::White;
     cv.Rectangle(0, 0, w, h);
@@ -324,12 +341,12 @@ void DrawSimulatedBackground(TForm1& form, Canvas& cv, int w, int h) {
     if (step > 0) {
         cv.pen.color = colors::Silver;
         for (int i = step; i < nx; i += step) {
-            const int lx = static_cast<int>(Trunc(i * c));
+            const int lx = static_cast<int>(Trunc(o + i * c));
             cv.MoveTo(lx, 1);
             cv.LineTo(lx, h - 1);
         }
         for (int j = step; j < ny; j += step) {
-            const int ly = static_cast<int>(Trunc(j * c));
+            const int ly = static_cast<int>(Trunc(o + j * c));
             cv.MoveTo(1, ly);
             cv.LineTo(w - 1, ly);
         }
@@ -339,12 +356,12 @@ void DrawSimulatedBackground(TForm1& form, Canvas& cv, int w, int h) {
     cv.pen.color = colors::Black;
     if (m < 101) {
         for (int i = 1; i < nx; ++i) {
-            const int lx = static_cast<int>(Trunc(i * c));
+            const int lx = static_cast<int>(Trunc(o + i * c));
             cv.MoveTo(lx, 0);
             cv.LineTo(lx, 4);
         }
         for (int j = 1; j < ny; ++j) {
-            const int ly = static_cast<int>(Trunc(j * c));
+            const int ly = static_cast<int>(Trunc(o + j * c));
             cv.MoveTo(0, ly);
             cv.LineTo(4, ly);
         }
@@ -361,6 +378,7 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     SimulatedMapCache& cache = TheSimulatedMapCache();
 
     // Size and place of the map; the legend of the point maps.
+    HideScoreMapNotes(form);
     map.SetStretch(false);
     form.PanelLegendePP.Show();
     map.SetWidth(form.OriginalMap.Width());
@@ -368,10 +386,11 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     PlaceSecondMap(form, nx, ny);
     const int w = map.Width(), h = map.Height();
     const double c = st.CellPx;
+    const int margin = st.MapMarginPx;
 
     const bool reuse = cache.serial != 0 && map.PictureSerial() == cache.serial && cache.nx == nx &&
                        cache.ny == ny && cache.mapSizePx == st.MapSizePx && cache.w == w && cache.h == h &&
-                       cache.cellPx == c;
+                       cache.cellPx == c && cache.margin == margin;
     Canvas& cv = map.Canvas();
     if (reuse) {
         // Wipe the circles of the previous simulation: box by box, or their
@@ -406,6 +425,7 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
         cache.w = w;
         cache.h = h;
         cache.cellPx = c;
+        cache.margin = margin;
     }
     Canvas& canvas = map.Canvas();
     canvas.pen.color = colors::Black;
@@ -438,7 +458,7 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
         if (q1 < 1 && q2 < 1) return;
         const double r1 = radius1(q1);
         const double r2 = radius2(q2);
-        const double cx = (x - 0.5) * c, cy = (y - 0.5) * c, r = std::max(r1, r2);
+        const double cx = margin + (x - 0.5) * c, cy = margin + (y - 0.5) * c, r = std::max(r1, r2);
         CountCircles(canvas, cx, cy, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
         if (r > 0)
             cache.circles.push_back({static_cast<int>(Round(cx - r)), static_cast<int>(Round(cy - r)),
@@ -472,9 +492,8 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     cache.serial = map.PictureSerial();
 
     // Save button, one turn of the message loop.
-    form.ButtonSaveMap.SetTop(ButtonTop(h, 20, 37));
-    form.ButtonSaveMap.SetLeft(w - 70);
     form.ButtonSaveMap.Show();
+    PlaceMapButtons(form);
     LetMessagesRun(form);
     st.SimulatedMapShown = true;
 }

@@ -12,6 +12,7 @@
 #include "runs/restore_settings.h"
 #include "data/result_file.h"
 #include "model/app.h"
+#include "ui/panel_cover.h"
 #include "model/number_entry.h"
 #include "ui/result_charts.h"
 #include "ui/settings_reader.h"
@@ -117,6 +118,7 @@ void CalculateJoinedStatistic(TForm1& f) {
     f.CheckBoxConfidence.SetChecked(true);
     ShowResultPlots(f);
     f.CheckBoxConfidence.SetChecked(false);
+    ForgetCoveredResults(f, "PanelReplicates");  // the pooled curves take the place of the plot's results
 }
 
 // Pooling reads data and settings again: not while a run goes on.

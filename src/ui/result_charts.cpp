@@ -6,22 +6,17 @@
 #include <vector>
 
 #include "engine/random_labeling.h"
+#include "platform/axis_step.h"
+#include "ui/score_map_notes.h"
 #include "state/state.h"
 #include "model/form1.h"
 
 double RoundAxisIncrement(double minimum, double maximum, int n) {
-    double step = (maximum - minimum) / n;
-    if (step > 0.1)
-        step = std::trunc(10 * step + 0.5) * 0.1;
-    else if (step > 0.01)
-        step = std::trunc(100 * step + 0.5) * 0.01;
-    else if (step > 0.001)
-        step = std::trunc(1000 * step + 0.5) * 0.001;
-    else if (step > 0.0001)
-        step = std::trunc(10000 * step + 0.5) * 0.0001;
+    // The round step nearest to an n-th of the range, so that the labels read
+    // 0.5, 1, 1.5 or 0.25, 0.5, 0.75 and not 1.3, 2.6, 3.9.
+    const double step = RoundAxisStep((maximum - minimum) / n);
     // Also a zero, negative or undefined step (n = 0, bounds not finite).
-    if (!std::isfinite(step) || step < 1e-7) step = 0.1;
-    return step;
+    return step < 1e-7 ? 0.1 : step;
 }
 
 namespace {
@@ -31,6 +26,13 @@ const Color kRed = colors::Red;
 const Color kGreen = colors::Green;
 const Color kSilver = colors::Silver;
 const Color kGrey = colors::Gray;
+const Color kReference = kReferenceLineColor;
+
+// The charts of the small screen have room for the short title only.
+const char* DistanceTitle(bool large) { return large ? "Distance r (cells)" : "r (cells)"; }
+
+// Value axes step in about five parts on the large screen, four on the small one.
+int AxisParts(bool large) { return large ? 5 : 4; }
 
 // The random-labelling pair buttons in the order in which a later ticked one
 // wins; titles in the ring method's notation.
@@ -71,6 +73,15 @@ PairChoice ChosenPair(TForm1& form, bool circle) {
         std::replace(choice.biTitle.begin(), choice.biTitle.end(), 'g', 'L');
     }
     return choice;
+}
+
+// The value-axis title of a pair ("g12", "L12 - L11") as the chart draws it:
+// g as g(r), L as L(r) - r, whose r cancels in a difference.
+std::string PairAxisTitle(const std::string& pair, bool circle) {
+    if (pair.empty()) return pair;
+    const std::size_t minus = pair.find(" - ");
+    if (minus == std::string::npos) return circle ? pair + "(r) - r" : pair + "(r)";
+    return pair.substr(0, minus) + "(r) - " + pair.substr(minus + 3) + "(r)";
 }
 
 // A curve entry that exists: arrays that were never sized (envelopes before
@@ -130,12 +141,18 @@ ValueRange ComputeValueRange(int radMax, const std::vector<double>& curve, const
     return {dataMin - pad, dataMax + pad};
 }
 
-void SetDistanceAxis(Chart& chart, int radMax) {
+// Distance classes 0..radMax, labelled at whole distances.
+void SetDistanceAxis(Chart& chart, int radMax, bool large) {
     chart.BottomAxis.minimum = 0;
     // A single distance class still gets an axis of some width.
     chart.BottomAxis.maximum = std::max(radMax, 1);
     chart.BottomAxis.automatic = false;
+    chart.BottomAxis.increment = WholeAxisStep(chart.BottomAxis.maximum / AxisParts(large));
+    chart.BottomAxis.title = DistanceTitle(large);
 }
+
+// Correlation coefficients from -1 to 1.
+double CorrelationIncrement(bool large) { return large ? 0.25 : 0.5; }
 
 void SetValueAxis(Chart& chart, double minimum, double maximum) {
     chart.LeftAxis.minimum = minimum;
@@ -143,28 +160,34 @@ void SetValueAxis(Chart& chart, double minimum, double maximum) {
     chart.LeftAxis.automatic = false;
 }
 
+// The charts end with the maps' square (MapSizePx - 20), above the row of
+// the zoom bars and map buttons.
+int ChartsBottom(const TForm1& form) { return form.OriginalMap.Top() + form.st.MapSizePx - 20; }
+
 void PlaceUnivariateChart(TForm1& form) {
     const State& st = form.st;
     const int map = st.MapSizePx;
+    const int bottom = ChartsBottom(form);
     // Beside the map the upper chart ends where the lower one begins (at half
-    // the map size), so that neither covers the other's labels.
+    // the height), so that neither covers the other's labels.
     if (st.MapArrangement == "neben")
         form.PlotCorrelation.SetBounds(form.OriginalMap.Width() + 5, 5,
-                                       std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, map / 2 - 5));
+                                       std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, bottom / 2 - 5));
     else
         form.PlotCorrelation.SetBounds(5, form.OriginalMap.Height() + 5, std::max(0, map),
-                                       std::max(0, map - form.OriginalMap.Height() - 7));
+                                       std::max(0, bottom - form.OriginalMap.Height() - 7));
 }
 
 void PlaceBivariateChart(TForm1& form) {
     const State& st = form.st;
     const int map = st.MapSizePx;
+    const int bottom = ChartsBottom(form);
     if (st.MapArrangement == "neben")
-        form.PlotCrossCorr.SetBounds(form.OriginalMap.Width() + 5, map / 2,
-                                     std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, map / 2));
+        form.PlotCrossCorr.SetBounds(form.OriginalMap.Width() + 5, bottom / 2,
+                                     std::max(0, 2 * map - form.OriginalMap.Width()), std::max(0, bottom - bottom / 2));
     else
         form.PlotCrossCorr.SetBounds(map + 5, form.OriginalMap.Height() + 5, std::max(0, map),
-                                     std::max(0, map - form.OriginalMap.Height() - 7));
+                                     std::max(0, bottom - form.OriginalMap.Height() - 7));
 }
 
 void FillCurve(Series& series, const std::vector<double>& v, int from, int to, Color color) {
@@ -201,9 +224,13 @@ void ShowResultPlots(TForm1& form) {
     const bool subsample = st.NullModel == "subsample";
     const bool cluster22 = st.NullModel == "cluster22";
     const bool confidence = form.CheckBoxConfidence.Checked();
-    const int n = st.ScreenSize == "large" ? 5 : 4;
+    const bool large = st.ScreenSize == "large";
+    const int n = AxisParts(large);
 
+    st.ChartsMethodName = st.MethodName;
+    st.ChartsNullModel = st.NullModel;
     form.MapIndex.Hide();
+    HideScoreMapNotes(form);
     PairChoice pair;
     if (subsample) {
         form.PanelRandomLabeling.Show();
@@ -231,17 +258,18 @@ void ShowResultPlots(TForm1& form) {
     form.ProcessMessages();
 
     Chart& pc = form.PlotCorrelation;
-    SetDistanceAxis(pc, radMax);
+    SetDistanceAxis(pc, radMax, large);
     SetValueAxis(pc, uni.minimum, uni.maximum);
     pc.LeftAxis.increment = RoundAxisIncrement(uni.minimum, uni.maximum, n);
     pc.LeftAxis.labelSeparation = 0;
     pc.LeftAxis.minorTickCount = 9;
+    // The circle method draws L(r) - r.
     if (subsample)
-        pc.LeftAxis.title = pair.uniTitle;
+        pc.LeftAxis.title = PairAxisTitle(pair.uniTitle, circle);
     else if (cluster22)
-        pc.LeftAxis.title = circle ? "L22(r)" : "O22(r)";
+        pc.LeftAxis.title = circle ? "L22(r) - r" : "O22(r)";
     else
-        pc.LeftAxis.title = circle ? "L11(r)" : "O11(r)";
+        pc.LeftAxis.title = circle ? "L11(r) - r" : "O11(r)";
     pc.AxesChanged();
     if (circle)
         pc.SetTitleLines({"Univariate L-function (Ripley)"});
@@ -256,7 +284,7 @@ void ShowResultPlots(TForm1& form) {
     }
     FillCurve(form.Series1, st.ResultUni, 1, radMax, kBlack);
     FillCurve(form.Series2, st.ResultUni, 1, radMax, kRed);
-    FillLevel(form.Series3, 0, radMax, kBlack);
+    FillLevel(form.Series3, 0, radMax, kReference);
     FillLevel(form.Series4, st.Lambda1, radMax, kSilver);
     FillEnvelope(form.Series5, st.EnvelopeArray1, 1, radMax, envelopes);
     FillEnvelope(form.Series6, st.EnvelopeArray2, 1, radMax, envelopes);
@@ -271,13 +299,13 @@ void ShowResultPlots(TForm1& form) {
     const ValueRange bi = ComputeValueRange(radMax, curve, envelopes ? st.EnvelopeArray3 : none,
                                             envelopes ? st.EnvelopeArray4 : none, confidence, circle, subsample);
     Chart& pcc = form.PlotCrossCorr;
-    SetDistanceAxis(pcc, radMax);
+    SetDistanceAxis(pcc, radMax, large);
     SetValueAxis(pcc, bi.minimum, bi.maximum);
     pcc.LeftAxis.increment = RoundAxisIncrement(bi.minimum, bi.maximum, n);
     if (subsample)
-        pcc.LeftAxis.title = pair.biTitle;
+        pcc.LeftAxis.title = PairAxisTitle(pair.biTitle, circle);
     else
-        pcc.LeftAxis.title = circle ? "L12(r)" : "O12(r)";
+        pcc.LeftAxis.title = circle ? "L12(r) - r" : "O12(r)";
     st.StatisticPair = subsample ? pair.biTitle : "";
     pcc.AxesChanged();
     std::vector<std::string> title;
@@ -292,11 +320,25 @@ void ShowResultPlots(TForm1& form) {
 
     FillCurve(form.LineSeries1, curve, 1, radMax, kBlack);
     FillCurve(form.PointSeries1, curve, 1, radMax, kRed);
-    FillLevel(form.LineSeries2, 0, radMax, kBlack);
+    FillLevel(form.LineSeries2, 0, radMax, kReference);
     FillLevel(form.LineSeries3, st.Lambda2, radMax, kSilver);
     FillEnvelope(form.Series7, st.EnvelopeArray4, 1, radMax, envelopes);
     FillEnvelope(form.Series8, st.EnvelopeArray3, 1, radMax, envelopes);
     form.ProcessMessages();
+}
+
+void RedrawResultPlots(TForm1& form) {
+    State& st = form.st;
+    if (st.ChartsMethodName.empty()) return ShowResultPlots(form);
+    // The curves stay those of their run, whatever was chosen since.
+    struct Keep {
+        std::string& value;
+        std::string saved;
+        ~Keep() { value = saved; }
+    } method{st.MethodName, st.MethodName}, model{st.NullModel, st.NullModel};
+    st.MethodName = st.ChartsMethodName;
+    st.NullModel = st.ChartsNullModel;
+    ShowResultPlots(form);
 }
 
 void ShowCorrelationPlots(TForm1& form) {
@@ -309,19 +351,25 @@ void ShowCorrelationPlots(TForm1& form) {
     form.PlotCrossCorr.Show();
     PlaceUnivariateChart(form);
     form.MapIndex.Hide();
+    HideScoreMapNotes(form);
+    // "Save results" in the chart's bottom right corner, as on the point-pattern charts.
+    form.ButtonSaveResultsPP.SetLeft(form.PlotCorrelation.Width() - 80);
+    form.ButtonSaveResultsPP.SetTop(form.PlotCorrelation.Height() - 22);
 
+    const bool large = st.ScreenSize == "large";
     Chart& pc = form.PlotCorrelation;
-    SetDistanceAxis(pc, radMax);
+    SetDistanceAxis(pc, radMax, large);
     SetValueAxis(pc, -1, 1);
     pc.LeftAxis.labelSeparation = 0;
     pc.LeftAxis.minorTickCount = 9;
-    pc.LeftAxis.increment = st.ScreenSize == "large" ? 0.3 : 0.4;
+    pc.LeftAxis.increment = CorrelationIncrement(large);
+    pc.LeftAxis.title = "Autocorrelation";
     pc.AxesChanged();
     pc.SetTitleLines({"Spatial autocorrelation coefficient"});
 
     FillCurve(form.Series1, st.ResultUni, 0, radMax, kBlack);
     FillCurve(form.Series2, st.ResultUni, 0, radMax, kRed);
-    FillLevel(form.Series3, 0, radMax, kBlack);
+    FillLevel(form.Series3, 0, radMax, kReference);
     FillLevel(form.Series4, 0.7, radMax, kSilver);
     // Envelopes of an earlier analysis are not left on the correlogram.
     FillEnvelope(form.Series5, st.EnvelopeArray2, 0, radMax, envelopes);
@@ -329,15 +377,17 @@ void ShowCorrelationPlots(TForm1& form) {
     form.ProcessMessages();
 
     Chart& pcc = form.PlotCrossCorr;
-    SetDistanceAxis(pcc, radMax);
+    SetDistanceAxis(pcc, radMax, large);
     SetValueAxis(pcc, -1, 1);
+    pcc.LeftAxis.increment = CorrelationIncrement(large);
+    pcc.LeftAxis.title = "Crosscorrelation";
     pcc.AxesChanged();
     pcc.SetTitleLines({"Spatial crosscorrelation coefficient"});
     pcc.SetBounds(pc.Left(), pc.Top() + pc.Height(), pc.Width(), pc.Height());
 
     FillCurve(form.LineSeries1, st.ResultBi, 0, radMax, kBlack);
     FillCurve(form.PointSeries1, st.ResultBi, 0, radMax, kRed);
-    FillLevel(form.LineSeries2, 0, radMax, kBlack);
+    FillLevel(form.LineSeries2, 0, radMax, kReference);
     FillLevel(form.LineSeries3, 0.7, radMax, kSilver);
     FillEnvelope(form.Series7, st.EnvelopeArray4, 0, radMax, envelopes);
     FillEnvelope(form.Series8, st.EnvelopeArray3, 0, radMax, envelopes);
@@ -350,13 +400,18 @@ void FitResultChartsToScreen(TForm1& form) {
     Chart& pc = form.PlotCorrelation;
     Chart& pcc = form.PlotCrossCorr;
     PlaceUnivariateChart(form);
+    const int n = AxisParts(large);
+    for (Chart* c : {&pc, &pcc}) {
+        c->BottomAxis.increment = WholeAxisStep(c->BottomAxis.maximum / n);
+        c->BottomAxis.title = DistanceTitle(large);
+    }
     if (st.AnalysisMode == "corr") {
-        pc.LeftAxis.increment = large ? 0.3 : 0.4;
+        pc.LeftAxis.increment = pcc.LeftAxis.increment = CorrelationIncrement(large);
         pc.AxesChanged();
+        pcc.AxesChanged();
         pcc.SetBounds(pc.Left(), pc.Top() + pc.Height(), pc.Width(), pc.Height());
         return;
     }
-    const int n = large ? 5 : 4;
     form.ButtonSaveResultsPP.SetLeft(pc.Width() - 80);
     form.ButtonSaveResultsPP.SetTop(pc.Height() - 22);
     pc.LeftAxis.increment = RoundAxisIncrement(pc.LeftAxis.minimum, pc.LeftAxis.maximum, n);

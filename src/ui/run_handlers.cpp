@@ -22,7 +22,16 @@ void TForm1::Button24Click() {
         MessageBox("The node step must be a whole number of at least 1.", kErrorCaption, MB_OK);
         return;
     }
+    if (st.RunInProgress) return;
     const WorkFileCheck check(*this, GridTempFiles(), {{st.DataFileName, "data file"}});
+    // The removal, its files and maps are a run of their own: the window
+    // turns during them, and no other run starts inside.
+    struct Busy {
+        State& st;
+        explicit Busy(State& s) : st(s) { st.RunInProgress = true; }
+        ~Busy() { st.RunInProgress = false; }
+    } busy(st);
+    const WorkTurns turns([this] { ProcessMessages(); });
     ApplyCountRange(*this, kmin, kmax, nodes);
 }
 

@@ -6,12 +6,16 @@
 #include "platform/file_guards.h"
 #include "runs/grid_export.h"
 #include "runs/save_results.h"
+#include "ui/layouts.h"
 
 void TForm1::ButtonSaveResultsPPClick() {
     PanelSaveRPP.Show();
     const bool combine = CheckBoxCombineReplicates.Checked();
     CheckBoxCombinePlots.SetChecked(combine);
     CheckBoxCombinePlots.SetVisible(combine);
+    // The name box takes the button's row until the result is saved.
+    PlaceResultsNameBox(*this);
+    ButtonSaveResultsPP.Hide();
 }
 
 void TForm1::ButtonOKResultsPPClick() {
@@ -24,6 +28,7 @@ void TForm1::ButtonOKResultsPPClick() {
     if (copies) SaveCountsToCombine(*this, st.ResultBaseName);
     FileListBoxExample.Refresh();
     PanelSaveRPP.Hide();
+    ButtonSaveResultsPP.Show();
 }
 
 void TForm1::ButtonSaveMapClick() {
@@ -36,15 +41,13 @@ void TForm1::ButtonSaveMapClick() {
         RadioButtonreal.SetChecked(true);
     }
     st.MapKind = "map";
-    PanelSaveMap.SetTop(PanelMaps.Top() + OriginalMap.Height() - 150);
-    PanelSaveMap.SetLeft(PanelMaps.Left() + 10);
+    PlaceGridSaveBox(*this);  // below the maps, not on them
     PanelSaveMap.Show();
 }
 
 void TForm1::ButtonSaveIndexClick() {
     st.MapKind = "index";
-    PanelSaveMap.SetTop(PanelMaps.Top() + MapIndex.Height() - 150);
-    PanelSaveMap.SetLeft(PanelMaps.Left() + MapIndex.Width() + 15);
+    PlaceGridSaveBox(*this);
     PanelSaveMap.Show();
     RadioButtonreal.SetChecked(true);
 }

@@ -240,6 +240,10 @@ void RefuseMatrixCombinations(TForm1& form, State& st) {
 void ReadNullModelStep(TForm1& form, State& st) {
     if (st.AnalysisMode == "pp") form.PanelColor.Hide();
     ReadNullModelSettings(form);
+    // Only point patterns and the correlograms simulate: the panel of the
+    // null models stays hidden in the other modes, whatever the hidden
+    // "Calculate confidence limits" holds.
+    if (st.AnalysisMode != "pp" && st.AnalysisMode != "corr") form.PanelNullModel.Hide();
     PlaceNullModelPanel(form);
 }
 

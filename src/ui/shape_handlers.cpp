@@ -105,8 +105,8 @@ void TForm1::Button18Click() {
         }
         // Both files are read whole before either is taken.
         std::vector<Individuum> objects1, objects2;
-        if (needs1) objects1 = ReadObjectFile(file1, st.GridNX, st.GridNY);
-        if (needs2) objects2 = ReadObjectFile(file2, st.GridNX, st.GridNY);
+        if (needs1) objects1 = ReadChosenObjectFile(file1, st.GridNX, st.GridNY);
+        if (needs2) objects2 = ReadChosenObjectFile(file2, st.GridNX, st.GridNY);
         PanelFileShape.Hide();
         if (needs1) {
             st.ShapeFile1 = file1;

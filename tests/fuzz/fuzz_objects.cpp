@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     st.OnePointPerCell = true;
     st.Rand.seed = data[0];
     fuzz::Guarded([&] { ReadObjectFile("objects.pa1", nx, ny); });
+    fuzz::Guarded([&] { ReadChosenObjectFile("objects.pa1", nx, ny); });
     for (const char* edge : {"none", "torus"}) {
         st.ShapeEdgeCorrection = edge;
         fuzz::Guarded([&] { PlaceObjectsRandomly(st, 0, 0, "12random", "1"); });

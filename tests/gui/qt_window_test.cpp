@@ -31,6 +31,8 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
+#include <QGraphicsScene>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,7 +49,7 @@
 #include "gui/widget_factory.h"
 #include "platform/errors.h"
 #include "model/app.h"
-#include "ui/layout_check.h"
+#include "scenario/window_check.h"
 #include "ui/map_drawing.h"
 #include "ui/result_charts.h"
 
@@ -113,7 +115,6 @@ protected:
     }
     std::filesystem::path runDir, oldDir;
     void ExpectEveryShowingControlVisible(const std::string& state);
-    void ExpectEveryTextReadable(const std::string& state);
 
     std::unique_ptr<QtFrontEnd> fe;
     std::unique_ptr<App> app;
@@ -121,24 +122,6 @@ protected:
     int answer = IDOK;
     int terminatedWith = -1;
 };
-
-bool IsSelfOrDescendant(const QWidget* hit, const QWidget* widget) {
-    for (const QWidget* w = hit; w; w = w->parentWidget())
-        if (w == widget) return true;
-    return false;
-}
-
-// Sample points of a rectangle: the centre, the corners and the edge midpoints, inset.
-std::vector<QPoint> SamplePoints(const QRect& r) {
-    const int dx = std::min(3, std::max(0, (r.width() - 1) / 2));
-    const int dy = std::min(3, std::max(0, (r.height() - 1) / 2));
-    const int xs[] = {r.left() + dx, r.center().x(), r.right() - dx};
-    const int ys[] = {r.top() + dy, r.center().y(), r.bottom() - dy};
-    std::vector<QPoint> points;
-    for (int y : ys)
-        for (int x : xs) points.emplace_back(x, y);
-    return points;
-}
 
 // Closing the main window during a run inside the event loop, with the
 // program's own ending: the run ends at its next turn with the confidence
@@ -190,156 +173,24 @@ TEST_F(QtWindow, ClosingTheWindowDuringARunEndsTheRunThenTheLoop) {
 }  // namespace
 
 // Every showing model control has a visible widget inside the window that no
-// other showing widget covers; the window is saved as a PNG artefact.
+// other control covers, and every text reads in full; the window is saved as
+// a PNG artefact.
 void QtWindow::ExpectEveryShowingControlVisible(const std::string& state) {
     fe->Sync();
     QWidget* window = MainWindow();
     ASSERT_NE(window, nullptr);
     window->show();
     QApplication::processEvents();
-
     const QString dir = TESSAVO_TEST_OUTPUT_DIR;
     QDir().mkpath(dir);
     const QString png = dir + "/main_window_" + QString::fromStdString(state) + ".png";
     ASSERT_TRUE(window->grab().save(png)) << png.toStdString();
-
-    // A panel that opens over the maps by design may cover what lies under it.
-    std::map<const QWidget*, const Control*> controlOf;
-    for (const Control* c : app->Form1->AllControls()) controlOf[fe->WidgetFor(*c)] = c;
-    auto coveredByOverlay = [&](const QWidget* hit, const Control* under) {
-        for (const QWidget* w = hit; w; w = w->parentWidget()) {
-            auto it = controlOf.find(w);
-            if (it == controlOf.end()) continue;
-            bool ancestor = false;
-            for (const Control* a = under; a; a = a->Parent()) ancestor = ancestor || a == it->second;
-            if (!ancestor && IsFloatingOverlay(*it->second)) return true;
-        }
-        return false;
-    };
-
-    const QRect client(QPoint(0, 0), window->size());
-    std::string hidden, outside, covered;
     int showing = 0;
-    for (const Control* c : app->Form1->AllControls()) {
-        if (!c->Showing()) continue;
-        ++showing;
-        QWidget* w = fe->WidgetFor(*c);
-        ASSERT_NE(w, nullptr) << c->Name();
-        if (!w->isVisibleTo(window) || w->width() <= 0 || w->height() <= 0) {
-            hidden += " " + c->Name();
-            continue;
-        }
-        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-        if (!client.contains(r)) {
-            outside += " " + c->Name();
-            continue;
-        }
-        for (const QPoint& p : SamplePoints(r)) {
-            QWidget* hit = window->childAt(p);
-            if (!IsSelfOrDescendant(hit, w) && !coveredByOverlay(hit, c)) {
-                std::string by = "nothing";
-                if (hit) {
-                    by = hit->objectName().toStdString();
-                    if (by.empty()) by = std::string(hit->metaObject()->className()) + " in " +
-                                         (hit->parentWidget() ? hit->parentWidget()->objectName().toStdString() : "");
-                }
-                covered += " " + c->Name() + "(by " + by + ")";
-                break;
-            }
-        }
-    }
+    for (const Control* c : app->Form1->AllControls()) showing += c->Showing();
     EXPECT_GT(showing, 40) << state;
-    EXPECT_EQ(hidden, "") << state << ": showing controls without a visible widget";
-    EXPECT_EQ(outside, "") << state << ": controls outside the window";
-    EXPECT_EQ(covered, "") << state << ": controls covered by other widgets";
-    ExpectEveryTextReadable(state);
-}
-
-// Where a widget draws its text, in its own coordinates; empty for widgets
-// without a caption of their own.
-QRect TextRect(const Control& c, QWidget* w) {
-    const QFontMetrics fm(w->font());
-    const QString text = QString::fromStdString(c.Caption());
-    if (text.isEmpty()) return {};
-    switch (c.Kind()) {
-        case ControlKind::Label: {
-            int width = 0, lines = 0;
-            for (const QString& line : text.split('\n')) {
-                width = std::max(width, fm.horizontalAdvance(line));
-                ++lines;
-            }
-            return QRect(0, 0, width, lines * fm.lineSpacing());
-        }
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton: {
-            QStyleOptionButton option;
-            option.initFrom(w);
-            option.text = text;
-            const bool box = c.Kind() == ControlKind::CheckBox;
-            const QRect r = w->style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
-                                                       &option, w);
-            return QRect(r.left(), (w->height() - fm.height()) / 2, fm.horizontalAdvance(text) + 2, fm.height());
-        }
-        case ControlKind::Button: {
-            const int width = fm.horizontalAdvance(text) + 4;
-            return QRect((w->width() - width) / 2, (w->height() - fm.height()) / 2, width, fm.height());
-        }
-        case ControlKind::GroupBox:
-            return QRect(8, 0, fm.horizontalAdvance(text) + 4, fm.height());
-        default:
-            return {};
-    }
-}
-
-// Every showing caption fits its widget with the font in use and lies inside
-// every container that holds it; a memo shows all its lines; no "?" button
-// lies on another control's text.
-void QtWindow::ExpectEveryTextReadable(const std::string& state) {
-    fe->Sync();
-    QWidget* window = MainWindow();
-    window->show();
-    QApplication::processEvents();
-    std::string cut, covered;
-    std::vector<std::pair<const Control*, QRect>> texts;  // in window coordinates
-    for (const Control* c : app->Form1->AllControls()) {
-        if (!c->Showing()) continue;
-        QWidget* w = fe->WidgetFor(*c);
-        if (c->Kind() == ControlKind::Memo) {
-            auto* memo = qobject_cast<QPlainTextEdit*>(w);
-            const bool scrolls = memo->verticalScrollBar()->maximum() > 0 || memo->horizontalScrollBar()->maximum() > 0;
-            if (scrolls) cut += " " + c->Name() + "(needs scrolling)";
-            continue;
-        }
-        const QRect text = TextRect(*c, w);
-        if (text.isEmpty()) continue;
-        const QRect inWindow(w->mapTo(window, text.topLeft()), text.size());
-        texts.push_back({c, inWindow});
-        if (!QRect(QPoint(0, 0), w->size()).contains(text)) {
-            cut += " " + c->Name() + "(text " + std::to_string(text.right() + 1) + "x" + std::to_string(text.bottom() + 1) +
-                   " in " + std::to_string(w->width()) + "x" + std::to_string(w->height()) + ")";
-            continue;
-        }
-        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-            if (!QRect(p->mapTo(window, QPoint(0, 0)), p->size()).contains(inWindow)) {
-                cut += " " + c->Name() + "(outside " + p->objectName().toStdString() + ")";
-                break;
-            }
-        if (!QRect(QPoint(0, 0), window->size()).contains(inWindow)) cut += " " + c->Name() + "(outside the window)";
-    }
-    for (const auto& [help, helpRect] : texts) {
-        if (help->Kind() != ControlKind::Button || help->Caption() != "?") continue;
-        QWidget* hw = fe->WidgetFor(*help);
-        const QRect button(hw->mapTo(window, QPoint(0, 0)), hw->size());
-        for (QWidget* p = hw->parentWidget(); p && p != window; p = p->parentWidget())
-            if (!QRect(p->mapTo(window, QPoint(0, 0)), p->size()).contains(button)) {
-                cut += " " + help->Name() + "(button outside " + p->objectName().toStdString() + ")";
-                break;
-            }
-        for (const auto& [other, rect] : texts)
-            if (other != help && button.intersects(rect)) covered += " " + help->Name() + "(on " + other->Name() + ")";
-    }
-    EXPECT_EQ(cut, "") << state << ": texts cut off";
-    EXPECT_EQ(covered, "") << state << ": \"?\" buttons on other texts";
+    std::string problems;
+    for (const std::string& p : CheckWindowAsSeen(*fe, *app)) problems += "\n  " + p;
+    EXPECT_EQ(problems, "") << state;
 }
 
 TEST_F(QtWindow, EveryShowingControlIsVisibleInsideTheWindowAndUncovered) {
@@ -959,11 +810,16 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     auto* bottom = qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
     auto* left = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
     ASSERT_TRUE(bottom && left);
-    EXPECT_DOUBLE_EQ(bottom->min(), 0);  // fitted to the data
-    EXPECT_DOUBLE_EQ(bottom->max(), 2);
+    // Fitted to the data, fixed by the model: with a margin of a few pixels.
+    EXPECT_LT(bottom->min(), 0);
+    EXPECT_GT(bottom->min(), -0.1);
+    EXPECT_GT(bottom->max(), 2);
+    EXPECT_LT(bottom->max(), 2.1);
     EXPECT_EQ(bottom->titleText(), "Number of events in circle");
-    EXPECT_DOUBLE_EQ(left->min(), 0);  // fixed by the model
-    EXPECT_DOUBLE_EQ(left->max(), 11);
+    EXPECT_LT(left->min(), 0);
+    EXPECT_GT(left->min(), -0.5);
+    EXPECT_GT(left->max(), 11);
+    EXPECT_LT(left->max(), 11.5);
     // Labels at whole multiples of the increment, none cut short.
     auto* leftTicks = qobject_cast<QCategoryAxis*>(left);
     ASSERT_NE(leftTicks, nullptr);
@@ -978,7 +834,154 @@ TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
     d.Series1.Clear();
     fe->Sync();
     EXPECT_EQ(qobject_cast<QLineSeries*>(view->chart()->series()[0])->count(), 0);
+    // A point of a colour of its own keeps it only while it has it.
+    d.Series2.Clear();
+    d.Series2.AddXY(0, 5, colors::Black);
+    fe->Sync();
+    auto* points = qobject_cast<QScatterSeries*>(view->chart()->series()[1]);
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->pointsConfiguration().size(), 1);
+    d.Series2.Clear();
+    d.Series2.AddXY(0, 5, d.Series2.SeriesColor());
+    fe->Sync();
+    EXPECT_EQ(view->chart()->series()[1], points);
+    EXPECT_TRUE(points->pointsConfiguration().isEmpty());
+    // A series made active again is drawn again.
+    d.Series3.SetActive(true);
+    fe->Sync();
+    ASSERT_EQ(view->chart()->series().size(), 3);
+    EXPECT_EQ(qobject_cast<QLineSeries*>(view->chart()->series()[2])->count(), 3);
 
+}
+
+// "fit" pressed ten times in the cluster panel: the fit charts keep their Qt
+// series and hold no more drawings after the tenth fit than after the first
+// (series made anew at each drawing left the old ones in the scene, and each
+// fit took longer than the one before).
+TEST_F(QtWindow, TheFitChartsHoldNoMoreAfterTheTenthFitThanAfterTheFirst) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(TESSAVO_TEST_OUTPUT_DIR) / "ten_fits";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "trees_clustered.dat", dir / "trees_clustered.dat");
+    oldDir = fs::current_path().string();
+    fs::current_path(dir);
+    TForm1& f = *app->Form1;
+    fe->Dispatch([&] {
+        f.FileListBox1.Refresh();
+        f.FileListBox1.UserSelect("trees_clustered.dat");
+        f.CheckBoxConfidence.UserClick();
+        f.RadioButtonSCluster.UserClick();
+        f.ButtonokCluster.UserClick();
+    });
+    MainWindow()->show();
+    QApplication::processEvents();
+    const Chart* charts[] = {&f.ChartCluster_g, &f.ChartCluster_L, &f.Chart1};
+    struct Drawn {
+        std::vector<qsizetype> items;
+        std::vector<QAbstractSeries*> series;
+    };
+    auto drawn = [&] {
+        Drawn d;
+        for (const Chart* c : charts) {
+            auto* view = WidgetOf<QChartView>(*c);
+            d.items.push_back(view->scene()->items().size());
+            for (QAbstractSeries* s : view->chart()->series()) d.series.push_back(s);
+        }
+        return d;
+    };
+    Drawn first;
+    for (int fit = 1; fit <= 10; ++fit) {
+        WidgetOf<QPushButton>(f.Button25)->click();
+        QApplication::processEvents();
+        if (fit == 1) first = drawn();
+    }
+    EXPECT_EQ(app->st.Fit.FitHistoryCount, 10);
+    const Drawn tenth = drawn();
+    EXPECT_EQ(tenth.items, first.items);
+    EXPECT_EQ(tenth.series, first.series);
+    // The Qt series show the model's last curves.
+    QXYSeries* fitted = nullptr;
+    for (QAbstractSeries* s : WidgetOf<QChartView>(f.ChartCluster_g)->chart()->series())
+        if (s->name() == QString::fromStdString(f.Series11.Title().empty() ? "Series11" : f.Series11.Title()))
+            fitted = qobject_cast<QXYSeries*>(s);
+    ASSERT_NE(fitted, nullptr);
+    ASSERT_EQ(fitted->count(), f.Series11.Count());
+    for (int k = 0; k < fitted->count(); ++k) EXPECT_EQ(fitted->at(k).y(), f.Series11.Points()[k].y) << k;
+}
+
+// An L chart as the user reads it: both axis titles, round labels, the line
+// at 0 beneath the curve, and the points at the ends of the ranges whole.
+TEST_F(QtWindow, ResultChartSaysWhatItShowsAndHidesNothingOfTheCurve) {
+    State& st = app->st;
+    TForm1& f = *app->Form1;
+    st.AnalysisMode = "pp";
+    st.MethodName = "Ripley";
+    st.NullModel = "1random";
+    st.ScreenSize = "large";
+    st.MapArrangement = "neben";
+    st.MapSizePx = 400;
+    st.RadMax = 30;
+    st.ResultUni.assign(31, 0);
+    st.ResultBi.assign(31, 0);
+    for (int r = 0; r <= 30; ++r) {
+        st.ResultUni[r] = 6.4 * std::sin(r / 10.0) - 1.3;  // crosses 0; extremes at the frame
+        st.ResultBi[r] = -0.05 * r;
+    }
+    st.ObservedCountPattern2 = 10;
+    ShowResultPlots(f);
+    fe->Sync();
+    QWidget* window = MainWindow();
+    window->show();
+    QApplication::processEvents();
+
+    auto* view = WidgetOf<QChartView>(f.PlotCorrelation);
+    ASSERT_NE(view, nullptr);
+    QChart* chart = view->chart();
+    auto* bottom = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    auto* left = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(bottom && left);
+    EXPECT_EQ(bottom->titleText(), "Distance r (cells)");
+    EXPECT_EQ(left->titleText(), "L11(r) - r");
+    for (QCategoryAxis* axis : {bottom, left})
+        for (const QString& label : axis->categoriesLabels()) {
+            const double v = label.toDouble();
+            double step = 0;
+            for (double candidate : {0.5, 1.0, 2.0, 2.5, 5.0, 10.0})
+                if (std::fabs(v / candidate - std::round(v / candidate)) < 1e-9) {
+                    step = candidate;
+                    break;
+                }
+            EXPECT_GT(step, 0) << label.toStdString() << " is no multiple of a round step";
+        }
+
+    // The reference lines (0 and the intensity) come first: the curves lie over them.
+    const QList<QAbstractSeries*> series = chart->series();
+    ASSERT_GE(series.size(), 4);
+    for (int i = 0; i < 2; ++i) {
+        auto* line = qobject_cast<QLineSeries*>(series[i]);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->count(), 31);
+        EXPECT_EQ(line->at(0).y(), line->at(30).y()) << "a level";
+        EXPECT_NE(line->pen().color(), QColor(Qt::white)) << "visible on the white plot";
+        EXPECT_NE(line->pen().color(), QColor(Qt::black)) << "not to be taken for the curve";
+    }
+
+    // The point markers at the ends of both ranges lie inside the plot area.
+    auto* points = qobject_cast<QScatterSeries*>(series[3]);
+    ASSERT_NE(points, nullptr);
+    const QRectF plot = chart->plotArea();
+    const double half = points->markerSize() / 2;
+    for (const QPointF& p : points->points()) {
+        const QPointF at = chart->mapToPosition(p, points);
+        EXPECT_GE(at.x() - half, plot.left() - 0.5) << p.x();
+        EXPECT_LE(at.x() + half, plot.right() + 0.5) << p.x();
+        EXPECT_GE(at.y() - half, plot.top() - 0.5) << p.y();
+        EXPECT_LE(at.y() + half, plot.bottom() + 0.5) << p.y();
+    }
+    const QString dir = TESSAVO_TEST_OUTPUT_DIR;
+    QDir().mkpath(dir);
+    EXPECT_TRUE(view->grab().save(dir + "/l_chart.png"));
 }
 
 TEST_F(QtWindow, DrawnMapAndChartAppearAsTheModelHasThem) {

@@ -14,7 +14,9 @@
 
 #include "gui/qt_front_end.h"
 #include "platform/pascal.h"
+#include "platform/work_turns.h"
 #include "model/app.h"
+#include "scenario/window_check.h"
 
 namespace {
 
@@ -66,6 +68,13 @@ public:
         Hooks& h = app_->hooks;
         auto turn = h.ProcessMessages;
         h.ProcessMessages = [this, turn] {
+            // The turns that come by the clock while a step of a run takes
+            // long are not counted: a script's k-th turn is the same on any
+            // machine.
+            if (InWorkTurn()) {
+                if (turn) turn();
+                return;
+            }
             ++turns_;
             if (stopAtTurn_ > 0 && turns_ == stopAtTurn_) app_->Form1->ButtonStop.UserClick();
             if (closeAtTurn_ > 0 && turns_ == closeAtTurn_) app_->Form1->ButtonClose.UserClick();
@@ -162,6 +171,14 @@ public:
             std::ofstream out(file);
             for (const Control* c : app_->Form1->AllControls())
                 if (c->Showing()) out << ControlState(*c) << "\n";
+        } else if (cmd == "check-window") {
+            // The window as a user sees it; problems are logged with the label
+            // and fail the scenario at its end.
+            const std::string label = Rest(in);
+            for (const std::string& p : CheckWindowAsSeen(fe_, *app_)) {
+                log_ << "window " << label << ": " << p << "\n";
+                ++windowProblems_;
+            }
         } else if (cmd == "dump-geometry") {
             std::string file;
             in >> file;
@@ -182,6 +199,8 @@ public:
         }
         if (!unexpected_.empty()) throw Failure{unexpected_};
     }
+
+    int WindowProblems() const { return windowProblems_; }
 
 private:
     // A control of the main window, or of another one as "Window.Control"
@@ -210,7 +229,7 @@ private:
         if (what == "window") {
             image = fe_.WindowFor(*app_->Form1)->grab().toImage();
         } else {
-            Control* c = app_->Form1->Find(what);
+            Control* c = FindControl(what);
             if (!c) throw Failure{"no control " + what};
             if (c->Kind() == ControlKind::Image) {
                 // The picture itself, pixel for pixel.
@@ -238,6 +257,7 @@ private:
     std::string pngAtTurnWhat_, pngAtTurnFile_;
     int pauseAtTurn_ = 0;
     std::string pauseMarker_;
+    int windowProblems_ = 0;
 };
 
 }  // namespace
@@ -258,6 +278,10 @@ int RunScenario(const std::string& scriptPath, const std::string& workDir, std::
         for (const std::string& l : lines) {
             ++number;
             runner.Line(l);
+        }
+        if (runner.WindowProblems() > 0) {
+            log << scriptPath << ": " << runner.WindowProblems() << " problems of the window\n";
+            code = 1;
         }
     } catch (const Failure& f) {
         log << scriptPath << ":" << number << ": " << f.what << "\n";

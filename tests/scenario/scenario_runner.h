@@ -14,6 +14,9 @@
 //                                       such as a selector the window keeps hidden)
 //   png window|<image>|<chart> <file>  dump-series <chart> <file>
 //   dump-controls <file>               dump-geometry <file>
+//   check-window <label>               (the window as a user sees it: every showing
+//                                       control inside the window, uncovered, its
+//                                       text in full; problems fail the script at its end)
 //   # comment
 //
 // A message box without a queued answer, an unknown control or command, or a

@@ -2,18 +2,19 @@
 // The times between the turns of the message loop that a test recorded: the
 // program takes a turn every 40 ms, so the typical gap lies below 100 ms; no
 // gap may come near the seconds of a frozen window, whatever the load of a
-// shared test machine adds to one of them. A build with sanitizers runs the
-// loops many times slower, and gets ten times the room.
+// shared test machine adds to one of them. A build with sanitizers (address,
+// undefined behaviour, threads) runs the loops many times slower, and gets
+// ten times the room.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr int kTurnRoom = 10;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr int kTurnRoom = 10;
 #else
 inline constexpr int kTurnRoom = 1;

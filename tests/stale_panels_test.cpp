@@ -1,0 +1,118 @@
+// What a step no longer uses leaves the window; what it still offers stays.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/app_test.h"
+
+namespace {
+
+struct StalePanelsTest : AppTest {
+    void Choose(const std::string& file) {
+        f().FileListBox1.Refresh();
+        ASSERT_TRUE(f().FileListBox1.UserSelect(file));
+    }
+    void RunTrees(bool confidence) {
+        ChooseExample("trees_clustered.dat");
+        if (f().CheckBoxConfidence.Checked() != confidence) f().CheckBoxConfidence.UserClick();
+        f().ButtonStart.UserClick();
+        ASSERT_TRUE(script.log.empty()) << script.log.front().text;
+        ASSERT_TRUE(f().OriginalMap.Showing());
+    }
+};
+
+// The running mean simulates nothing: settings reads in that mode leave the
+// null-model panel hidden, though the hidden confidence box stays ticked.
+TEST_F(StalePanelsTest, TheNullModelPanelStaysHiddenInTheRunningMean) {
+    RunTrees(true);
+    ASSERT_TRUE(f().PanelNullModel.Showing());
+    ChooseExample("litter_depth.dat");
+    f().RadioButtonRunningMean.UserClick();
+    EXPECT_FALSE(f().PanelNullModel.Visible());
+    f().RadioButtonCircle.UserClick();  // reads the settings again
+    EXPECT_FALSE(f().PanelNullModel.Visible());
+    f().RadioButtonSmallScreen.UserClick();
+    EXPECT_FALSE(f().PanelNullModel.Visible());
+    f().ButtonStart.UserClick();
+    EXPECT_FALSE(f().PanelNullModel.Visible());
+    f().RadioButtonPointPattern.UserClick();
+    EXPECT_TRUE(f().PanelNullModel.Visible()) << "back in the point patterns with confidence limits ticked";
+}
+
+// "Change grid", the zoom bars and the point legend belong to the map of point
+// coordinates: a cell map drawn after it takes them away.
+TEST_F(StalePanelsTest, TheGridOfPointDataGoesWithTheirMap) {
+    ChooseExample("oaks_coordinates.dat");
+    f().RadioButtonList.UserClick();
+    f().RadioButtonPunkte.UserClick();
+    f().ButtonOKChangeGrid.UserClick();
+    f().ButtonStart.UserClick();
+    script.log.clear();  // the switch to point data corrects the one-point options
+    ASSERT_TRUE(f().ButtonChangeGrid.Showing());
+    ASSERT_TRUE(f().PanelZoom.Showing());
+    f().RadioButtonMatrix.UserClick();
+    f().RadioButtonStandard.UserClick();
+    script.log.clear();
+    RunTrees(false);
+    EXPECT_FALSE(f().ButtonChangeGrid.Visible());
+    EXPECT_FALSE(f().PanelZoom.Visible());
+    EXPECT_FALSE(f().PanelLegendePP.Visible());
+    EXPECT_TRUE(f().ButtonSaveMap.Showing());
+}
+
+// A data file that cannot be read: the map and the curves on screen are those
+// of the file before, so they go; the examples stay offered after any failed run.
+TEST_F(StalePanelsTest, AFailedRunTakesTheOldResultsAwayAndKeepsTheExamples) {
+    RunTrees(false);
+    ASSERT_TRUE(f().PlotCorrelation.Showing());
+    WriteFile("bad.dat", "1 3 1 2\n7 x\n1 7\n7 1\n");
+    Choose("bad.dat");
+    f().ButtonStart.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_NE(script.log[0].text.find("bad.dat"), std::string::npos) << script.log[0].text;
+    for (const Control* c : {static_cast<const Control*>(&f().OriginalMap), static_cast<const Control*>(&f().ButtonSaveMap),
+                             static_cast<const Control*>(&f().PlotCorrelation),
+                             static_cast<const Control*>(&f().PlotCrossCorr), static_cast<const Control*>(&f().PanelMirrow)})
+        EXPECT_FALSE(c->Showing()) << c->Name();
+    EXPECT_TRUE(f().ButtonExample.Showing());
+
+    // A run that ends in a conversion error offers the examples as well.
+    script.log.clear();
+    Choose("trees_clustered.dat");
+    f().EditRingWidth.UserType("abc");
+    f().ButtonStart.UserClick();
+    ASSERT_EQ(script.log.size(), 1u);
+    EXPECT_TRUE(f().ButtonExample.Showing());
+    f().EditRingWidth.UserType("1");
+    f().ButtonStart.UserClick();
+    EXPECT_TRUE(f().OriginalMap.Showing()) << "the next good run shows its map";
+}
+
+// The fit panel opens in the place of the pattern map: the map hides while
+// it is open and shows again when "ok" takes the fit; the fit's score map, its
+// colour scale and its ridge chart go with the panel.
+TEST_F(StalePanelsTest, TheScoreMapGoesWithTheFitPanel) {
+    RunTrees(true);
+    const Bitmap map = f().OriginalMap.Picture();
+    f().RadioButtonSCluster.UserClick();
+    ASSERT_TRUE(f().PanelCluster.Showing());
+    EXPECT_FALSE(f().OriginalMap.Visible()) << "under the fit panel";
+    EXPECT_FALSE(f().ButtonSaveMap.Visible());
+    f().EditClusterRmax.UserType("15");
+    f().ButtonokCluster.UserClick();
+    f().Button25.UserClick();
+    ASSERT_TRUE(script.log.empty()) << script.log.front().text;
+    ASSERT_TRUE(f().MapIndex.Showing()) << "the score map";
+    ASSERT_TRUE(f().Panel6.Showing()) << "the ridge chart";
+    f().Button39.UserClick();  // "ok": take the fitted values
+    EXPECT_FALSE(f().PanelCluster.Visible());
+    EXPECT_FALSE(f().MapIndex.Visible());
+    EXPECT_FALSE(f().ButtonSaveIndex.Visible());
+    EXPECT_FALSE(f().PanelColor.Visible());
+    EXPECT_FALSE(f().Panel6.Visible());
+    EXPECT_TRUE(f().OriginalMap.Showing());
+    EXPECT_TRUE(f().ButtonSaveMap.Showing());
+    EXPECT_EQ(f().OriginalMap.Picture(), map) << "the pattern map as it was";
+}
+
+}  // namespace
