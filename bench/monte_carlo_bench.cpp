@@ -39,6 +39,7 @@ struct BenchCase {
     bool labelling = false;  // "Random labeling" instead of "Pattern 1 and 2 random"
     bool thomas = false;     // a Thomas process of pattern 1 (sigma 3, 0.05 % of the cells parents)
     bool matrix = false;     // a coded matrix map (codes 7 and 1) instead of a list
+    const char* plain = nullptr;  // random labelling: the case of the same points with "Pattern 1 and 2 random"
 };
 
 const BenchCase kCases[] = {
@@ -48,6 +49,15 @@ const BenchCase kCases[] = {
     {"d_200x200_2000pts_labelling_999", 200, 2000, 1000, false, 999, true},
     {"e_200x200_2000pts_thomas_999", 200, 2000, 1000, false, 999, false, true},
     {"f_1000x1000_matrix_20000pts_ring_99", 1000, 20000, 10000, false, 99, false, false, true},
+    // Random labelling against the plain L road of the same points.
+    {"g_200x200_200pts_circle_999", 200, 200, 100, true, 999},
+    {"h_200x200_200pts_labelling_circle_999", 200, 200, 100, true, 999, true, false, false,
+     "g_200x200_200pts_circle_999"},
+    {"i_200x200_2000pts_labelling_circle_999", 200, 2000, 1000, true, 999, true, false, false,
+     "b_200x200_2000pts_circle_999"},
+    {"j_1000x1000_20000pts_circle_99", 1000, 20000, 10000, true, 99},
+    {"k_1000x1000_20000pts_labelling_circle_99", 1000, 20000, 10000, true, 99, true, false, false,
+     "j_1000x1000_20000pts_circle_99"},
 };
 
 struct Road {
@@ -124,6 +134,8 @@ double RunOnce(const BenchCase& c, const Road& road, std::string& confidence, do
     SetThreads(road.oneCore);
     SetMonteCarloRoad(road.road);
     HeadlessScript script;
+    // The maps of the realisations as the screen shows them: one per frame.
+    script.pictureShown = ScreenRatePictures(std::chrono::milliseconds(40));
     App app(MakeHeadlessHooks(script));
     TForm1& f = *app.Form1;
     f.FileListBox1.Refresh();
@@ -223,6 +235,20 @@ int main(int argc, char** argv) {
         }
     }
     if (same) std::printf("  every road wrote the same confidence files\n");
+    std::printf("\nrandom labelling / pattern 1 and 2 random of the same points, ms per simulation\n");
+    std::printf("  %-42s %9s %9s %9s %9s %9s %9s\n", "case", "all", "plain", "ratio", "one", "plain", "ratio");
+    for (const BenchCase& c : kCases) {
+        if (!c.plain) continue;
+        auto at = [&](const std::string& name, const char* road) {
+            auto it = g_msPerSimulation.find(name + "/" + road);
+            return it == g_msPerSimulation.end() ? 0.0 : it->second;
+        };
+        const double all = at(c.name, "all_cores"), plainAll = at(c.plain, "all_cores");
+        const double one = at(c.name, "one_core"), plainOne = at(c.plain, "one_core");
+        if (all == 0 || plainAll == 0) continue;
+        std::printf("  %-42s %9.3f %9.3f %8.2fx %9.3f %9.3f %8.2fx\n", c.name, all, plainAll, all / plainAll, one,
+                    plainOne, plainOne > 0 ? one / plainOne : 0.0);
+    }
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(dir);
     benchmark::Shutdown();

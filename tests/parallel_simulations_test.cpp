@@ -6,12 +6,15 @@
 // evaluated before it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -44,6 +47,7 @@ struct RunOutput {
     int simulations = 0;
     std::vector<std::string> boxes;
     std::vector<std::size_t> maps;  // the simulated map at every turn of the message loop
+    std::size_t lastMap = 0;        // and when the run has ended
     Grid3<int> copy;                // the copy of the patterns the run leaves
 };
 
@@ -105,7 +109,37 @@ void WriteHabitatList(const std::string& name) {
     std::ofstream(name) << "1 40 1 40 " << n << '\n' << rows.str();
 }
 
+// 21000 points on 150 x 150 cells, 1000 of pattern 2: the exchange of labels
+// makes more than 2^20 rounds and takes a turn of the message loop inside.
+constexpr const char* kManyLabels = "many_labels.dat";
+void WriteManyLabels(const std::string& name) {
+    std::vector<int> cells(150 * 150);
+    for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<int>(i);
+    std::shuffle(cells.begin(), cells.end(), std::mt19937(13));
+    std::ofstream out(name);
+    out << "1 150 1 150 21000\n";
+    for (int i = 0; i < 21000; ++i)
+        out << cells[i] / 150 + 1 << ' ' << cells[i] % 150 + 1 << ' ' << (i < 20000 ? "1 0" : "0 1") << '\n';
+}
+
+// 200 points of pattern 1 and 100 of pattern 2 at distinct cells of an
+// n x n grid ("sparse_<n>.dat").
+void WriteSparseList(const std::string& name, int n) {
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> cell(1, n);
+    std::set<std::pair<int, int>> used;
+    std::ofstream out(name);
+    out << "1 " << n << " 1 " << n << " 300\n";
+    while (used.size() < 300) {
+        const std::pair<int, int> c{cell(rng), cell(rng)};
+        if (used.insert(c).second) out << c.first << ' ' << c.second << ' ' << (used.size() <= 200 ? "1 0" : "0 1") << '\n';
+    }
+}
+
 struct ParallelSimulationsTest : TempDirTest {
+    // Which new maps the screen would show (empty: every one).
+    std::function<bool(const Control&)> pictureShown;
+
     // One whole run in a folder of its own: observed data, then confidence
     // limits with the given null model.
     RunOutput Run(const RunCase& c, MonteCarloRoad road, const char* threads, int stopAtTurn = 0,
@@ -119,6 +153,10 @@ struct ParallelSimulationsTest : TempDirTest {
         const std::string file = *c.file ? c.file : "large_list.dat";
         if (std::string(c.file) == kHabitatList)
             WriteHabitatList(file);
+        else if (std::string(c.file) == kManyLabels)
+            WriteManyLabels(file);
+        else if (std::string(c.file).starts_with("sparse_"))
+            WriteSparseList(file, std::stoi(std::string(c.file).substr(7)));
         else if (*c.file)
             fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / c.file, file);
         else
@@ -127,6 +165,7 @@ struct ParallelSimulationsTest : TempDirTest {
         ThreadsSetting setting(threads);
         SetMonteCarloRoad(road);
         HeadlessScript script;
+        script.pictureShown = pictureShown;
         App app(MakeHeadlessHooks(script));
         TForm1& f = *app.Form1;
         f.FileListBox1.Refresh();
@@ -168,6 +207,7 @@ struct ParallelSimulationsTest : TempDirTest {
                               &app.st.EnvelopeArray4})
             for (int r = 0; r <= app.st.RadMax; ++r) out.envelopes.push_back((*a)[r]);
         out.simulations = app.st.SimulationCount;
+        out.lastMap = PictureHash(f.MapIndex.Picture());
         out.copy = app.st.PatternGridCopy;
         for (const auto& b : script.log) out.boxes.push_back(b.text);
         fs::current_path(here);
@@ -178,6 +218,7 @@ struct ParallelSimulationsTest : TempDirTest {
         EXPECT_EQ(a.simulations, b.simulations) << what;
         EXPECT_EQ(a.boxes, b.boxes) << what;
         EXPECT_TRUE(a.maps == b.maps) << what << ": the window showed other maps during the run";
+        EXPECT_EQ(a.lastMap, b.lastMap) << what << ": the map the run ends with";
         EXPECT_TRUE(a.envelopes == b.envelopes) << what;
         EXPECT_TRUE(a.copy == b.copy) << what << ": the copy of the patterns";
         ASSERT_EQ(a.files.size(), b.files.size()) << what;
@@ -323,6 +364,12 @@ const RunCase kMoreModels[] = {
          f.RadioButtonhab.UserClick();
          f.RadioButtonHRandomLabelingSpecial.UserClick();
      }},
+    // The study mask read back from the files has cells outside the habitat.
+    {"habitat list circle, random labelling", kHabitatList, true, true, "subsample", false, "9",
+     [](TForm1& f) {
+         f.RadioButtonhab.UserClick();
+         f.RadioButtonHSubsample.UserClick();
+     }},
 };
 
 TEST_F(ParallelSimulationsTest, EveryThreadCountWritesWhatTheSequentialRoadWrites) {
@@ -424,6 +471,9 @@ TEST_F(ParallelSimulationsTest, GridsRewrittenAtATurnOrBetweenRunsGiveWhatTheSeq
         {{"matrix ring, pattern 1 and 2 random", "trees_clustered.dat", false, false, "12random", false, "19"}, 9},
         {{"list ring, pattern 1 and 2 random, run twice", "saplings_list.dat", true, false, "12random", false, "9"}, 0},
         {{"list ring, pattern 2 random, run twice", "saplings_list.dat", true, false, "2random", false, "9"}, 0},
+        {{"list ring, random labelling", "saplings_list.dat", true, false, "subsample", false, "19"}, 8},
+        {{"matrix circle, random labelling", "trees_clustered.dat", false, true, "subsample", false, "12"}, 11},
+        {{"list circle, random labelling, run twice", "saplings_list.dat", true, true, "subsample", false, "9"}, 0},
     };
     for (const Case& c : cases) {
         auto atTurn = [&c](TForm1& f, int now) {
@@ -438,6 +488,117 @@ TEST_F(ParallelSimulationsTest, GridsRewrittenAtATurnOrBetweenRunsGiveWhatTheSeq
             ExpectSame(sequential, Run(c.run, MonteCarloRoad::Pipeline, threads, 0, atTurn, again),
                        std::string(c.run.name) + ", threads " + threads);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The screen shows only some of the realisations' maps: the window draws
+// those and the last, each as it is drawn when every map is shown, gives the
+// message loop the same turns and writes the same files; after Stop it ends
+// with the map of the realisation in progress (drawn then, with the turn of
+// its drawing, when the screen did not get it).
+TEST_F(ParallelSimulationsTest, OnlyTheMapsTheScreenShowsAreDrawnEachAsItsRealisationsMap) {
+    const RunCase cases[] = {
+        {"list ring, pattern 1 and 2 random (point map)", "saplings_list.dat", true, false, "12random", false, "19"},
+        {"matrix ring, random labelling (cell map)", "trees_clustered.dat", false, false, "subsample", false, "12"},
+    };
+    struct Road {
+        MonteCarloRoad road;
+        const char* threads;
+    };
+    for (const RunCase& c : cases)
+        for (int stopAt : {0, 17})
+            for (const Road road : {Road{MonteCarloRoad::Sequential, nullptr}, Road{MonteCarloRoad::Pipeline, "1"},
+                                    Road{MonteCarloRoad::Pipeline, "4"}}) {
+                const std::string what = std::string(c.name) + (stopAt ? ", stopped" : "") + ", threads " +
+                                         (road.threads ? road.threads : "sequential");
+                const RunOutput every = Run(c, road.road, road.threads, stopAt);
+                int everyDrawn = 0;
+                for (std::size_t t = 1; t < every.maps.size(); ++t) everyDrawn += every.maps[t] != every.maps[t - 1];
+                int asked = 0;
+                pictureShown = [&asked](const Control&) { return ++asked % 4 == 0; };
+                RunOutput some = Run(c, road.road, road.threads, stopAt);
+                pictureShown = nullptr;
+                EXPECT_GT(asked, 0) << what;
+                const std::size_t turns = every.maps.size();
+                if (stopAt && some.maps.size() == turns + 1) {
+                    EXPECT_EQ(some.maps.back(), every.lastMap) << what;
+                    some.maps.pop_back();
+                }
+                ASSERT_EQ(some.maps.size(), turns) << what << ": the turns of the message loop";
+                int drawn = 0;
+                for (std::size_t t = 1; t < some.maps.size(); ++t) {
+                    if (some.maps[t] == some.maps[t - 1]) continue;
+                    ++drawn;
+                    EXPECT_EQ(some.maps[t], every.maps[t]) << what << ": the map shown at turn " << t;
+                }
+                EXPECT_GT(drawn, 0) << what;
+                EXPECT_LT(drawn, everyDrawn) << what << ": the maps not shown are not drawn";
+                some.maps = every.maps;
+                ExpectSame(every, some, what);
+            }
+}
+
+// Random labelling of so many points that its exchange takes a turn of the
+// message loop: Stop at that turn keeps the labels exchanged before it, as
+// one simulation after another does.
+TEST_F(ParallelSimulationsTest, StopDuringTheExchangeOfLabelsKeepsWhatWasExchanged) {
+    const RunCase c{"list ring, random labelling of 21000 points", kManyLabels, true, false, "subsample", false, "4"};
+    for (int stopIn : {0, 2}) {
+        bool pressed = false;
+        auto atTurn = [&pressed, stopIn](TForm1& f, int) {
+            if (stopIn > 0 && !pressed && f.st.SimulationIndex == stopIn) {
+                pressed = true;  // the first turn of that simulation: inside its exchange
+                f.ButtonStop.UserClick();
+            }
+        };
+        const RunOutput sequential = Run(c, MonteCarloRoad::Sequential, nullptr, 0, atTurn);
+        EXPECT_TRUE(sequential.boxes.empty()) << stopIn;
+        EXPECT_EQ(sequential.simulations, stopIn ? stopIn - 1 : 4);
+        for (const char* threads : {"1", "4"}) {
+            pressed = false;
+            ExpectSame(sequential, Run(c, MonteCarloRoad::Pipeline, threads, 0, atTurn),
+                       "stop in simulation " + std::to_string(stopIn) + ", threads " + threads);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Random labelling relabels the observed points: a simulation takes about as
+// long on a large grid as on a small one with the same points, without a
+// pass over the grid (nor the temporary files read again) per simulation.
+TEST_F(ParallelSimulationsTest, RandomLabellingTakesNoPassOverTheGridPerSimulation) {
+    auto perSimulation = [&](const char* file) {
+        const RunCase c{file, file, true, false, "subsample", false, "24", [](TForm1& f) {
+                            f.EditRadmax.UserType("5");
+                            f.RadioButtonMSubSample.UserClick();
+                        }};
+        using Clock = std::chrono::steady_clock;
+        std::vector<Clock::time_point> starts;  // the first turn of each simulation
+        int seen = 0;
+        const RunOutput out = Run(c, MonteCarloRoad::Pipeline, "1", 0, [&](TForm1& f, int) {
+            if (f.st.SimulationIndex > seen) {
+                seen = f.st.SimulationIndex;
+                starts.push_back(Clock::now());
+            }
+        });
+        EXPECT_TRUE(out.boxes.empty()) << file;
+        EXPECT_EQ(out.simulations, 24) << file;
+        std::vector<double> gaps;
+        for (std::size_t k = 2; k < starts.size(); ++k)
+            gaps.push_back(std::chrono::duration<double, std::milli>(starts[k] - starts[k - 1]).count());
+        std::sort(gaps.begin(), gaps.end());
+        return gaps.empty() ? 0.0 : gaps[gaps.size() / 2];
+    };
+    const double small = perSimulation("sparse_100.dat");
+    const double large = perSimulation("sparse_1000.dat");  // 100 times the cells
+    EXPECT_LT(large, 4 * small + 0.5) << "ms per simulation: " << small << " on 100 x 100 cells, " << large
+                                       << " on 1000 x 1000";
 }
 
 }  // namespace

@@ -29,6 +29,27 @@ void GrowTo(Grid3<int>& g, int nx, int ny) {
     SetLength(g, n1, n2, n3);
 }
 
+// Whether a cell of 1..GridNX x 1..GridNY has StudyMask above 0: the cell
+// found last time, else a search that keeps the one it finds.
+bool HasStudyAreaCell(State& st) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    auto inside = [&](int x, int y) {
+        return x < static_cast<int>(st.StudyMask.size()) && y < static_cast<int>(st.StudyMask[x].size()) &&
+               st.StudyMask[x][y] > 0;
+    };
+    int& wx = st.Occupied.maskWitnessX;
+    int& wy = st.Occupied.maskWitnessY;
+    if (wx >= 1 && wx <= nx && wy >= 1 && wy <= ny && inside(wx, wy)) return true;
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y)
+            if (inside(x, y)) {
+                wx = x;
+                wy = y;
+                return true;
+            }
+    return false;
+}
+
 }  // namespace
 
 long long PatternPointTotal(const State& st, int layer) {
@@ -42,29 +63,64 @@ bool ExchangePatterns(TForm1& form) {
     State& st = form.st;
     const int nx = st.GridNX, ny = st.GridNY;
 
-    const long long s1 = PatternPointTotal(st, 0), s2 = PatternPointTotal(st, 1);
-    long long m = 0;
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) {
-            if (x < static_cast<int>(st.StudyMask.size()) && y < static_cast<int>(st.StudyMask[x].size()) &&
-                st.StudyMask[x][y] > 0)
-                ++m;
+    // Where the cells of the realisation and those of the copy hold, every
+    // other cell is 0 in both grids: only those cells are visited, from the
+    // values the realisation set where they tell the grids alone.
+    const std::vector<std::uint64_t>* copied = OccupiedCellsHold(st) ? CopyCellsNow(st) : nullptr;
+    const bool placed = copied && PlacedCellsTellAll(st);
+    const std::vector<OccupiedCell>* cells = copied && !placed ? OccupiedCellsNow(st) : nullptr;
+    long long s1 = 0, s2 = 0;
+    if (placed) {
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) (p.key & 1 ? s2 : s1) += p.value;
+    } else if (cells) {
+        for (const OccupiedCell& c : *cells) {
+            s1 += std::max(0, c.count[0]);
+            s2 += std::max(0, c.count[1]);
         }
+    } else {
+        s1 = PatternPointTotal(st, 0);
+        s2 = PatternPointTotal(st, 1);
+    }
+    const bool area = HasStudyAreaCell(st);
     if (s1 == 0) st.MessageResult = form.MessageBox("No points of pattern 1!", kErrorCaption, MB_OK);
     if (s2 == 0) st.MessageResult = form.MessageBox("No points of pattern 2!", kErrorCaption, MB_OK);
-    if (m == 0) st.MessageResult = form.MessageBox("No study area!", kErrorCaption, MB_OK);
-    if (s1 == 0 || s2 == 0 || m == 0) return false;
+    if (!area) st.MessageResult = form.MessageBox("No study area!", kErrorCaption, MB_OK);
+    if (s1 == 0 || s2 == 0 || !area) return false;
 
-    // Both patterns hold points, so PatternGrid covers the cells.
-    GrowTo(st.PatternGrid, nx, ny);
-    GrowTo(st.PatternGridCopy, nx, ny);
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) {
-            std::swap(st.PatternGrid[0][x][y], st.PatternGrid[1][x][y]);
-            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
-            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
+    if (placed || cells) {
+        for (const std::uint64_t k : *copied)
+            st.PatternGridCopy[0][CellKeyX(k)][CellKeyY(k)] = st.PatternGridCopy[1][CellKeyX(k)][CellKeyY(k)] = 0;
+    }
+    if (placed) {
+        // Each value set moves to the other layer, in the grids and in the
+        // copy (0 everywhere now).
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) {
+            const int from = static_cast<int>(p.key & 1), x = CellKeyX(p.key), y = CellKeyY(p.key);
+            st.PatternGrid[from][x][y] -= p.value;
+            st.PatternGrid[from ^ 1][x][y] += p.value;
+            st.PatternGridCopy[from ^ 1][x][y] += p.value;
         }
+    } else if (cells) {
+        for (const OccupiedCell& c : *cells) {
+            int& a = st.PatternGrid[0][c.x][c.y];
+            int& b = st.PatternGrid[1][c.x][c.y];
+            std::swap(a, b);
+            st.PatternGridCopy[0][c.x][c.y] = a;
+            st.PatternGridCopy[1][c.x][c.y] = b;
+        }
+    } else {
+        // Both patterns hold points, so PatternGrid covers the cells.
+        GrowTo(st.PatternGrid, nx, ny);
+        GrowTo(st.PatternGridCopy, nx, ny);
+        for (int x = 1; x <= nx; ++x)
+            for (int y = 1; y <= ny; ++y) {
+                std::swap(st.PatternGrid[0][x][y], st.PatternGrid[1][x][y]);
+                st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
+                st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
+            }
+    }
     ExchangeOccupiedCells(st);
+    NoteCopyOfPatterns(st);
 
     if (st.DataMode != "standard" || st.AnalysisMode != "pp") return true;
     std::swap(st.PatternCode11, st.PatternCode21);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "data/readers.h"
+#include "data/temp_files.h"
 #include "engine/envelopes.h"
 #include "engine/exchange_patterns.h"
 #include "engine/null_models.h"
@@ -127,30 +130,74 @@ void FoldCurves(State& st, WorkFile& uni, WorkFile& bi) {
     WriteCurve(bi, st.ResultArrayB, radMax);
 }
 
-// The map of a realisation, as the loop draws it.
-void DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks) {
+// The map of a realisation, as the loop draws it. Between the first and the
+// last simulation a map that the screen would not show (it shows a picture
+// per frame interval) is not drawn, though its turn of the message loop is
+// given; the next map drawn is the one of its own realisation. Returns
+// whether the map was drawn.
+bool DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks, bool always) {
     State& st = f.st;
+    if (!always && !f.PictureWanted(f.MapIndex)) {
+        f.ProcessMessages();
+        return false;
+    }
     if (st.NullModel == "quorbel")
         hooks.DrawIndexMap(f, 5);
     else if (f.RadioButtonStandard.Checked())
         hooks.DrawIndexMap(f, st.ColourScheme);
     else
         hooks.DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
+    return true;
 }
 
 using Shares = std::array<double, 2>;
 
 // The start of every simulation: the counter and the bar, the realisation
-// and its map. Returns the mean shares as they were before it.
-Shares BeginSimulation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& count2, int observed1) {
+// and its map (always that of the first and the last simulation). Returns
+// the mean shares as they were before it; `drawn` tells whether the map was
+// drawn.
+Shares BeginSimulation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& count2, int observed1,
+                       bool& drawn) {
     State& st = f.st;
     ++st.SimulationIndex;
     f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
     f.ProgressBar2.SetPosition(st.SimulationIndex);
     const Shares before{st.NullModelShare[0], st.NullModelShare[1]};
     DrawRealisation(f, hooks, count1, count2, observed1);
-    DrawRealisationMap(f, hooks);
+    drawn = DrawRealisationMap(f, hooks, st.SimulationIndex == 1 || st.SimulationIndex >= st.SimulationCount);
     return before;
+}
+
+// The latest realisation since its map was drawn or not.
+struct LatestMap {
+    bool drawn = true;
+    bool exchanged = false;   // random labelling has exchanged the patterns since
+    bool maskFilled = false;  // the mask of "all" has been set since
+};
+
+// After the loop (ended by Stop): the map of the latest realisation when the
+// screen was not given it, drawn as it stood then: with the patterns
+// exchanged back and the mask the temporary files give, for the time of the
+// drawing.
+void DrawLatestRealisationMap(TForm1& f, const MonteCarloHooks& hooks, const LatestMap& latest) {
+    State& st = f.st;
+    if (latest.drawn || st.CloseRequested) return;
+    if (latest.exchanged) ExchangePatterns(f);
+    Grid2<std::uint8_t> filled;
+    if (latest.maskFilled) {
+        State files;
+        files.GridNX = st.GridNX;
+        files.GridNY = st.GridNY;
+        SetLength(files.PatternGrid, 2, st.GridNX + 1, st.GridNY + 1);
+        SetLength(files.StudyMask, st.GridNX + 1, st.GridNY + 1);
+        ReadPatternTempFiles(files);
+        filled = st.StudyMask;
+        for (int x = 0; x <= st.GridNX; ++x)
+            for (int y = 0; y <= st.GridNY; ++y) st.StudyMask[x][y] = files.StudyMask[x][y];
+    }
+    DrawRealisationMap(f, hooks, true);
+    if (latest.maskFilled) st.StudyMask = std::move(filled);
+    if (latest.exchanged) ExchangePatterns(f);
 }
 
 // Null models whose realisation depends only on the generator, on the
@@ -193,43 +240,98 @@ void CopyPatterns(State& st) {
         }
 }
 
-// A simulation on its way: drawn in order, counted by a worker, folded in order.
 // The copy made again for each simulation of a run: where the cells of the
-// realisations hold and no handler ran since the last copy, the copy and the
-// patterns can differ only at the cells that held points then or hold them
-// now, and only those are copied; else every cell.
-class PatternCopies {
-public:
-    void Copy(State& st) {
-        const std::vector<OccupiedCell>* now = OccupiedCellsNow(st);
-        const OccupiedCellsMoment moment = OccupiedCellsNowMoment(st);
-        const int nx = st.GridNX, ny = st.GridNY;
-        const bool sized = st.PatternGrid.size() >= 2 && st.PatternGridCopy.size() == 2 &&
-                           st.PatternGridCopy[0].size() == static_cast<std::size_t>(nx + 1) &&
-                           st.PatternGridCopy[1].size() == static_cast<std::size_t>(nx + 1);
-        if (now && valid_ && moment_ == moment && sized && nx == nx_ && ny == ny_) {
-            // The cells that held points are empty unless they hold some now,
-            // and those are copied after them with what they hold.
-            for (const OccupiedCell& c : last_) st.PatternGridCopy[0][c.x][c.y] = st.PatternGridCopy[1][c.x][c.y] = 0;
-            for (const OccupiedCell& c : *now) {
-                st.PatternGridCopy[0][c.x][c.y] = c.count[0];
-                st.PatternGridCopy[1][c.x][c.y] = c.count[1];
-            }
-        } else {
-            CopyPatterns(st);
+// realisation and those the copy holds are known (no handler ran since), the
+// copy and the patterns can differ only at those cells, and only those are
+// copied; else every cell.
+void CopyPatternsOfRealisation(State& st) {
+    const std::vector<OccupiedCell>* now = OccupiedCellsNow(st);
+    const std::vector<std::uint64_t>* copied = now ? CopyCellsNow(st) : nullptr;
+    if (copied) {
+        for (const std::uint64_t k : *copied)
+            st.PatternGridCopy[0][CellKeyX(k)][CellKeyY(k)] = st.PatternGridCopy[1][CellKeyX(k)][CellKeyY(k)] = 0;
+        for (const OccupiedCell& c : *now) {
+            st.PatternGridCopy[0][c.x][c.y] = c.count[0];
+            st.PatternGridCopy[1][c.x][c.y] = c.count[1];
         }
-        valid_ = now != nullptr;
-        if (now) last_ = *now;
-        moment_ = moment;
-        nx_ = nx;
-        ny_ = ny;
+    } else {
+        CopyPatterns(st);
+    }
+    NoteCopyOfPatterns(st);
+}
+
+// The exchanges of random labelling of the next simulations, worked out on
+// the workers while this thread goes on: each from the observed points kept
+// for the run and the seed its simulation is foreseen to start from (the
+// draws of a simulation are those of the one before). A simulation takes
+// one only when it starts from that very seed with those very points.
+class LabelsAhead {
+public:
+    LabelsAhead(OrderedPipeline& pipeline, State& st, int depth) : pipeline_(pipeline), st_(st), depth_(depth) {
+        if (depth_ > 0)
+            st_.Occupied.labelsAhead = [this](std::uint32_t seed, std::uint64_t made) { return Take(seed, made); };
+    }
+    ~LabelsAhead() { st_.Occupied.labelsAhead = nullptr; }
+    LabelsAhead(const LabelsAhead&) = delete;
+    LabelsAhead& operator=(const LabelsAhead&) = delete;
+
+    // At the start of a simulation: the exchanges of it and the next ones.
+    void BeforeSimulation() {
+        if (depth_ == 0) return;
+        const Generator now = st_.Rand;
+        if (started_) perSimulation_ = now.drawn - lastDrawn_;
+        started_ = true;
+        lastDrawn_ = now.drawn;
+        const OccupiedCells::Labels& kept = st_.Occupied.labels;
+        if (!kept.valid || perSimulation_ == 0) return;
+        if (!ahead_.empty() && (ahead_.front()->seed != now.seed || ahead_.front()->made != kept.made)) ahead_.clear();
+        Generator next;
+        next.seed = now.seed;
+        if (!ahead_.empty()) {
+            next.seed = ahead_.back()->seed;
+            next.Skip(perSimulation_);
+        }
+        while (static_cast<int>(ahead_.size()) < depth_) {
+            auto job = std::make_shared<Exchange>();
+            job->seed = next.seed;
+            job->made = kept.made;
+            Exchange* e = job.get();
+            job->work = [e, p0 = kept.points[0], p1 = kept.points[1]] {
+                std::vector<OccupiedCells::LabelCell> a = *p0, b = *p1;
+                Generator g;
+                g.seed = e->seed;
+                ExchangeRounds(g, (static_cast<long long>(a.size()) + static_cast<long long>(b.size())) * 50, a, b);
+                e->result.seedAfter = g.seed;
+                e->result.points[0] = std::move(a);
+                e->result.points[1] = std::move(b);
+            };
+            pipeline_.Submit(job, true);
+            ahead_.push_back(std::move(job));
+            next.Skip(perSimulation_);
+        }
     }
 
 private:
-    bool valid_ = false;
-    OccupiedCellsMoment moment_;
-    int nx_ = 0, ny_ = 0;
-    std::vector<OccupiedCell> last_;  // the cells that held points at the last copy
+    struct Exchange : OrderedPipeline::Job {
+        std::uint32_t seed = 0;
+        std::uint64_t made = 0;
+        OccupiedCells::LabelExchange result;
+    };
+    OccupiedCells::LabelExchange* Take(std::uint32_t seed, std::uint64_t made) {
+        if (ahead_.empty() || ahead_.front()->seed != seed || ahead_.front()->made != made) return nullptr;
+        taken_ = std::move(ahead_.front());
+        ahead_.pop_front();
+        pipeline_.Wait(*taken_);
+        return &taken_->result;
+    }
+
+    OrderedPipeline& pipeline_;
+    State& st_;
+    int depth_;
+    bool started_ = false;
+    std::uint64_t lastDrawn_ = 0, perSimulation_ = 0;
+    std::deque<std::shared_ptr<Exchange>> ahead_;
+    std::shared_ptr<Exchange> taken_;
 };
 
 // The grids a saved realisation is written from, as the evaluation found them.
@@ -266,6 +368,10 @@ struct SimulationJob : OrderedPipeline::Job {
     int evaluations = 1;  // random labelling: both orders
     RingEvaluation ev[2];
     std::optional<SavedRealisation> saved;
+    // The count-file rows of each evaluation, made by the worker for RadMax
+    // as it was at the start (empty when no count file is written).
+    int rowsRadMax = -1;
+    std::string rows[2];
 };
 
 // Step 4 with the simulations counted in parallel. The producer (this
@@ -298,6 +404,12 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     std::optional<OccupiedCellsRun> keepCells;
     if (!shape) keepCells.emplace(st);
     RingMaskCells maskCells;
+    std::shared_ptr<const RingMaskCells> maskShare;  // read by the workers
+    // The snapshot on a worker where the cells of the realisation hold, else here.
+    auto prepare = [&](RingEvaluation& ev) {
+        if (workers == 0 || !PrepareRingEvaluationForWorker(f, settings, ev, maskShare))
+            PrepareRingEvaluation(f, settings, ev, &maskCells);
+    };
 
     // The study mask of "all" as every evaluation sets it: once, or before
     // each evaluation where the realisation reads the mask back from the
@@ -315,9 +427,19 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     // The cell map draws the copy of the patterns that each evaluation makes;
     // the point map draws the patterns themselves.
     const bool cellMap = st.NullModel == "quorbel" || f.RadioButtonStandard.Checked();
-    PatternCopies copies;
 
     std::optional<RandomLabelingHeaders> headers;
+    // The rows of an evaluation just finished: as the worker made them when
+    // they are those of the sums now in force.
+    std::set<std::string> rowFiles;  // count files whose descriptors are kept
+    auto writeRows = [&](SimulationJob& job, int e, const char* label, int kind) {
+        if (job.rowsRadMax == st.RadMax && job.ev[e].failure.empty()) {
+            AppendReplicateRows(f, label, kind, job.rows[e]);
+            rowFiles.insert(CountFileName(st, label, kind));
+        } else {
+            WriteReplicateFile(f, job.s, label, kind);
+        }
+    };
     auto fold = [&](SimulationJob& job) {
         const int s = job.s;
         FinishRingEvaluation(f, job.ev[0]);
@@ -334,18 +456,18 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         st.SimPoints2[s] = st.CountPattern2;
         f.MapIndex.SetBounds(job.mapLeft, job.mapTop, f.MapIndex.Width(), f.MapIndex.Height());
         if (!labelling) {
-            if (c == 1) WriteReplicateFile(f, s, "", 1);
+            if (c == 1) writeRows(job, 0, "", 1);
         } else {
-            WriteReplicateFile(f, s, "1", c);
-            if (c == 1) WriteReplicateFile(f, s, "1", 0);
+            writeRows(job, 0, "1", c);
+            if (c == 1) writeRows(job, 0, "1", 0);
             // The sums of order 1 as the rows hold them.
             const std::vector<double> none;
             const std::vector<double> area1 = st.RingArea;
             const std::vector<double> first1 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
             const std::vector<double> second1 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
             FinishRingEvaluation(f, job.ev[1]);
-            WriteReplicateFile(f, s, "2", c);
-            if (c == 1) WriteReplicateFile(f, s, "2", 0);
+            writeRows(job, 1, "2", c);
+            if (c == 1) writeRows(job, 1, "2", 0);
             // The rows just written, from memory: the files are read once.
             if (!headers) headers = ReadRandomLabelingHeaders(f);
             const std::vector<double>& first2 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
@@ -359,14 +481,19 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     OrderedPipeline pipeline(workers);
     auto foldReady = [&](bool wait) {
         while (auto job = pipeline.TakeOldest(wait)) {
-            fold(static_cast<SimulationJob&>(*job));
+            auto* simulation = dynamic_cast<SimulationJob*>(job.get());
+            if (simulation) fold(*simulation);
             if (wait) break;
         }
     };
+    LabelsAhead labelsAhead(pipeline, st, labelling && workers > 0 ? std::min(4, workers) : 0);
     int submitted = 0;
+    LatestMap latest;
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         const int s = submitted + 1;
-        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1);
+        labelsAhead.BeforeSimulation();
+        latest = LatestMap{};
+        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, latest.drawn);
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
         job->mapLeft = f.MapIndex.Left();
@@ -379,28 +506,40 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         }
         submitted = s;
 
-        if (all && maskReread) setAllMask();
+        // Random labelling from its kept points restored the mask only where
+        // it is not 1.
+        if (all && maskReread && !(labelling && FillStudyMaskOfKeptLabels(st))) setAllMask();
+        latest.maskFilled = all && maskReread;
         // The cell map of the next simulation shows the copy of this one.
-        if (cellMap) copies.Copy(st);
+        if (cellMap) CopyPatternsOfRealisation(st);
         // The bivariate double cluster is evaluated with the patterns exchanged.
         const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
         if (exchange) ExchangePatterns(f);
-        PrepareRingEvaluation(f, settings, job->ev[0], &maskCells);
+        prepare(job->ev[0]);
         if (exchange) ExchangePatterns(f);
         if (saving) job->saved = SavedRealisation{st.SimulationIndex, st.PatternGrid, st.StudyMask, st.MarkGrid};
         if (labelling) {
             job->evaluations = 2;
             ExchangePatterns(f);
+            latest.exchanged = true;
             Turn(f);
-            PrepareRingEvaluation(f, settings, job->ev[1], &maskCells);
+            prepare(job->ev[1]);
         }
         SimulationJob* evaluate = job.get();
+        if (labelling || c == 1) job->rowsRadMax = st.RadMax;
         job->work = [evaluate] {
-            for (int e = 0; e < evaluate->evaluations; ++e) CountRingEvaluation(evaluate->ev[e], RingCoreOptions{false, 1});
+            for (int e = 0; e < evaluate->evaluations; ++e) {
+                RingEvaluation& ev = evaluate->ev[e];
+                CountRingEvaluation(ev, RingCoreOptions{false, 1});
+                if (evaluate->rowsRadMax >= 0)
+                    evaluate->rows[e] =
+                        CountFileRows(evaluate->s, evaluate->rowsRadMax, ev.counts.area, ev.counts.count1, ev.counts.count2);
+            }
         };
         pipeline.Submit(job);
         if (labelling && st.DataMode == "standard") {
             ExchangePatterns(f);
+            latest.exchanged = false;
             Turn(f);
         }
         // The double cluster draws its next clustered parents first.
@@ -412,7 +551,9 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         foldReady(false);
         while (pipeline.Pending() >= window) foldReady(true);
     }
+    DrawLatestRealisationMap(f, hooks, latest);
     while (pipeline.Pending() > 0) foldReady(true);
+    for (const std::string& name : rowFiles) st.WorkFiles.Complete(name);
     run = submitted;
     // The copy of the patterns as the last evaluation leaves it. (After Stop
     // the point map's run keeps the copy it had: the last evaluated
@@ -487,9 +628,11 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
     // From here on the pattern grids may hold a realisation.
     if (st.SimulationCount > 0) st.SimulationInGrids = true;
     if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
+    LatestMap latest;
     while (!pipelined && st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         const int s = run + 1;
-        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1);
+        latest = LatestMap{};
+        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, latest.drawn);
         const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
         Turn(f);
         if (st.SimulationIndex > st.SimulationCount) {
@@ -503,6 +646,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         {
             const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
             if (exchange) ExchangePatterns(f);
+            latest.maskFilled = f.RadioButtonall.Checked();
             Evaluate(f);
             for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2})
                 AtLeast(*a, static_cast<std::size_t>(s) + 1);
@@ -519,6 +663,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
                 WriteReplicateFile(f, s, "1", c);
                 if (c == 1) WriteReplicateFile(f, s, "1", 0);
                 if (!ExchangePatterns(f)) throw ActionStopped();
+                latest.exchanged = true;
                 Turn(f);
                 ComputeExchangedStatistics(f);
                 WriteReplicateFile(f, s, "2", c);
@@ -531,6 +676,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
 
         if (st.DataMode == "standard" && st.NullModel == "subsample") {
             ExchangePatterns(f);
+            latest.exchanged = false;
             Turn(f);
         }
         if (st.DoubleClusterStage == 5) {
@@ -540,6 +686,7 @@ void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
         }
     }
 
+    if (!pipelined) DrawLatestRealisationMap(f, hooks, latest);
     st.StopRequested = false;
 
     // 5. The map legend as before.

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "data/readers.h"
 #include "data/temp_files.h"
 #include "state/grid_wrap.h"
@@ -13,6 +15,7 @@
 #include "engine/occupied_cells.h"
 #include "engine/thomas_process.h"
 #include "model/not_available.h"
+#include "platform/controls.h"
 #include "platform/errors.h"
 #include "platform/hooks.h"
 #include "platform/pascal.h"
@@ -163,18 +166,117 @@ void PlaceRandomPatterns(Heed& heed, State& st, int count1, int count2, const st
 
 // Exchanges entries of two lists `rounds` times; no exchange (the draws are
 // still made) when either list is empty.
-void ExchangeEntries(Heed& heed, State& st, std::vector<Cell>& a, std::vector<Cell>& b) {
+template <class Entry>
+void ExchangeEntries(Heed& heed, State& st, std::vector<Entry>& a, std::vector<Entry>& b) {
     const long long rounds = (static_cast<long long>(a.size()) + static_cast<long long>(b.size())) * 50;
-    const auto na = static_cast<std::uint32_t>(a.size()), nb = static_cast<std::uint32_t>(b.size());
-    for (long long k = 0; k < rounds && !heed.Stopped(); ++k) {
-        const std::uint32_t i = st.Rand.Draw(na);
-        const std::uint32_t j = st.Rand.Draw(nb);
-        if (na > 0 && nb > 0) std::swap(a[i], b[j]);
+    long long k = 0;
+    while (k < rounds) {
+        // The rounds before the one whose step takes a turn run as a block.
+        const long long free = kTurnEvery - 1 - heed.steps % kTurnEvery;
+        if (free == 0) {
+            if (heed.Stopped()) return;
+            ExchangeRounds(st.Rand, 1, a, b);
+            ++k;
+            continue;
+        }
+        const long long n = std::min(rounds - k, free);
+        heed.steps += n;
+        ExchangeRounds(st.Rand, n, a, b);
+        k += n;
     }
 }
 
+using LabelCell = OccupiedCells::LabelCell;
+
+// What the temporary grid files are now: size and time of change of each.
+std::vector<long long> TempFilesNow() {
+    std::vector<long long> v;
+    for (const char* name : {"tempp1.dat", "tempp2.dat", "temphab.dat"}) {
+        struct stat info {};
+        if (::stat(name, &info) != 0) return {};
+        v.push_back(static_cast<long long>(info.st_size));
+        v.push_back(static_cast<long long>(info.st_mtim.tv_sec));
+        v.push_back(static_cast<long long>(info.st_mtim.tv_nsec));
+    }
+    return v;
+}
+
+// The kept observed points of random labelling hold: made in this run with
+// no handler since, on this grid, from the files as they are now (when
+// `files`); and the pattern grids hold only the cells of the latest
+// realisation, set from 0.
+bool KeptLabelsHold(const State& st, bool files = true) {
+    const OccupiedCells& o = st.Occupied;
+    const OccupiedCells::Labels& l = o.labels;
+    if (!l.valid || o.run == 0 || l.madeInRun != o.run || l.madeAtHandler != HandlerCallCount() ||
+        l.nx != st.GridNX || l.ny != st.GridNY || !OccupiedCellsHold(st) || !o.zero[0] || !o.zero[1])
+        return false;
+    if (!files) return true;
+    const std::vector<long long> now = TempFilesNow();
+    return !now.empty() && now == l.files;
+}
+
+std::uint64_t g_labelsKept = 0;
+
+// Keeps what the temporary files just gave (PatternGrid, StudyMask and the
+// counts as ReadPatternTempFiles left them) for the next simulations of the run.
+void KeepLabels(State& st, const std::vector<long long>& files) {
+    OccupiedCells::Labels& l = st.Occupied.labels;
+    l = OccupiedCells::Labels{};
+    if (files.empty()) return;
+    std::vector<LabelCell> points[2];
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y) {
+            for (int layer = 0; layer < 2; ++layer)
+                for (int k = 0; k < st.PatternGrid[layer][x][y]; ++k) points[layer].push_back({x, y});
+            if (st.StudyMask[x][y] != 1) {
+                l.maskCells.push_back({x, y});
+                l.maskValues.push_back(st.StudyMask[x][y]);
+            }
+        }
+    for (int layer = 0; layer < 2; ++layer)
+        l.points[layer] = std::make_shared<const std::vector<LabelCell>>(std::move(points[layer]));
+    l.points1 = st.NumPoints1;
+    l.points2 = st.NumPoints2;
+    l.habitatCells = st.NumHabitatCells;
+    l.files = files;
+    l.nx = st.GridNX;
+    l.ny = st.GridNY;
+    l.madeInRun = st.Occupied.run;
+    l.madeAtHandler = HandlerCallCount();
+    l.made = ++g_labelsKept;
+    l.valid = true;
+}
+
+// The exchange of a simulation worked out ahead, taken in place of drawing
+// it: the turns the exchange gives are given at the same steps, and a Stop
+// at one of them leaves the lists as the rounds before it left them.
+void TakeExchange(Heed& heed, State& st, OccupiedCells::LabelExchange& ahead, std::vector<LabelCell>& l1,
+                  std::vector<LabelCell>& l2) {
+    const long long rounds = (static_cast<long long>(l1.size()) + static_cast<long long>(l2.size())) * 50;
+    const long long start = heed.steps;
+    const Generator before = st.Rand;
+    // Round r takes a turn when start + r + 1 is a multiple of kTurnEvery.
+    for (long long r = kTurnEvery - 1 - start % kTurnEvery; r < rounds; r += kTurnEvery) {
+        heed.steps = start + r;
+        if (heed.Stopped()) {
+            ExchangeRounds(st.Rand, r, l1, l2);
+            return;
+        }
+    }
+    heed.steps = start + rounds;
+    st.Rand.seed = ahead.seedAfter;
+    st.Rand.drawn = before.drawn + static_cast<std::uint64_t>(2 * rounds);
+    l1 = std::move(ahead.points[0]);
+    l2 = std::move(ahead.points[1]);
+}
+
 // "subsample": the observed points keep their positions, the labels are
-// exchanged between them.
+// exchanged between them. Within a run that keeps its cells, the observed
+// points are read from the files once: later simulations clear the cells of
+// the one before, put the mask back where it differs from the files, and
+// relabel the kept points (the same draws and grids as reading them again);
+// their exchange may have been worked out ahead.
 void Subsample(Heed& heed, State& st) {
     st.NullModelShare[0] += 1.0;
     st.NullModelShare[1] += 1.0;
@@ -182,26 +284,48 @@ void Subsample(Heed& heed, State& st) {
         ForgetOccupiedCells(st);
         return;
     }
-    ReadPatternTempFiles(st);
-    std::vector<Cell> l1, l2;
-    for (int x = 1; x <= st.GridNX; ++x)
-        for (int y = 1; y <= st.GridNY; ++y) {
-            for (int k = 0; k < st.PatternGrid[0][x][y]; ++k) l1.push_back({x, y});
-            for (int k = 0; k < st.PatternGrid[1][x][y]; ++k) l2.push_back({x, y});
-            st.PatternGrid[0][x][y] = 0;
-            st.PatternGrid[1][x][y] = 0;
+    const bool record = KeepingOccupiedCells(st);
+    std::vector<LabelCell> l1, l2;
+    OccupiedCells::LabelExchange* ahead = nullptr;
+    if (record && KeptLabelsHold(st)) {
+        const OccupiedCells::Labels& kept = st.Occupied.labels;
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) {
+            const int x = static_cast<int>(p.key >> 32), y = static_cast<int>((p.key & 0xffffffffu) >> 1);
+            st.PatternGrid[0][x][y] = st.PatternGrid[1][x][y] = 0;
         }
+        for (std::size_t i = 0; i < kept.maskCells.size(); ++i)
+            st.StudyMask[kept.maskCells[i].x][kept.maskCells[i].y] = kept.maskValues[i];
+        st.NumPoints1 = kept.points1;
+        st.NumPoints2 = kept.points2;
+        st.NumHabitatCells = kept.habitatCells;
+        l1 = *kept.points[0];
+        l2 = *kept.points[1];
+        if (st.Occupied.labelsAhead) ahead = st.Occupied.labelsAhead(st.Rand.seed, kept.made);
+    } else {
+        const std::vector<long long> files = record ? TempFilesNow() : std::vector<long long>{};
+        ReadPatternTempFiles(st);
+        if (record) KeepLabels(st, files == TempFilesNow() ? files : std::vector<long long>{});
+        for (int x = 1; x <= st.GridNX; ++x)
+            for (int y = 1; y <= st.GridNY; ++y) {
+                for (int k = 0; k < st.PatternGrid[0][x][y]; ++k) l1.push_back({x, y});
+                for (int k = 0; k < st.PatternGrid[1][x][y]; ++k) l2.push_back({x, y});
+                st.PatternGrid[0][x][y] = 0;
+                st.PatternGrid[1][x][y] = 0;
+            }
+    }
     // Both layers are set from 0: the cells are kept for the evaluations and
     // the map (from before the exchange, which may give the message loop a
     // turn).
-    const bool record = KeepingOccupiedCells(st);
     if (record) BeginOccupiedCells(st, true, true);
-    ExchangeEntries(heed, st, l1, l2);
-    for (const Cell& c : l1) {
+    if (ahead)
+        TakeExchange(heed, st, *ahead, l1, l2);
+    else
+        ExchangeEntries(heed, st, l1, l2);
+    for (const LabelCell& c : l1) {
         ++st.PatternGrid[0][c.x][c.y];
         if (record) AddOccupiedCell(st, 0, c.x, c.y);
     }
-    for (const Cell& c : l2) {
+    for (const LabelCell& c : l2) {
         ++st.PatternGrid[1][c.x][c.y];
         if (record) AddOccupiedCell(st, 1, c.x, c.y);
     }
@@ -399,6 +523,14 @@ void PermuteCellData(State& st) {
 }
 
 }  // namespace
+
+bool FillStudyMaskOfKeptLabels(State& st) {
+    // The realisation restored the mask from the kept points (whatever the
+    // files say now): its cells other than 1 are those kept.
+    if (!KeptLabelsHold(st, false)) return false;
+    for (const LabelCell& c : st.Occupied.labels.maskCells) st.StudyMask[c.x][c.y] = 1;
+    return true;
+}
 
 void SimulateNullModel(TForm1& form, int count1, int count2, const std::string& keyword) {
     State& st = form.st;

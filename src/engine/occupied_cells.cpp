@@ -143,25 +143,71 @@ void ClearOccupiedCells(State& st, int layer) {
         if (KeyLayer(p.key) == layer) grid[KeyX(p.key)][KeyY(p.key)] = 0;
 }
 
+const std::vector<OccupiedCell>* KeptLayerCells(State& st, int l) {
+    if (!OccupiedCellsHold(st)) return nullptr;
+    OccupiedCells& o = st.Occupied;
+    if (o.zero[l]) return nullptr;
+    OccupiedCells::Kept& k = o.kept[l];
+    if (!k.valid || !MadeNow(st, k.madeInRun, k.madeAtHandler)) {
+        CollectLayer(st, l, k.cells);
+        k.valid = true;
+        k.madeInRun = o.run;
+        k.madeAtHandler = HandlerCallCount();
+    }
+    return &k.cells;
+}
+
+void JoinOccupiedCells(const std::vector<OccupiedCells::Placed>& placed, const std::vector<OccupiedCell>* kept0,
+                       const std::vector<OccupiedCell>* kept1, int nx, int ny, std::vector<OccupiedCell>& out) {
+    CountPlaced(placed, nx, ny, out);
+    for (const std::vector<OccupiedCell>* kept : {kept0, kept1})
+        if (kept && !kept->empty()) Join(out, *kept);
+}
+
 const std::vector<OccupiedCell>* OccupiedCellsNow(State& st) {
     if (!OccupiedCellsHold(st)) return nullptr;
     OccupiedCells& o = st.Occupied;
     if (o.sortedValid) return &o.sorted;
-    for (int l = 0; l < 2; ++l) {
-        if (o.zero[l]) continue;
-        OccupiedCells::Kept& k = o.kept[l];
-        if (!k.valid || !MadeNow(st, k.madeInRun, k.madeAtHandler)) {
-            CollectLayer(st, l, k.cells);
-            k.valid = true;
-            k.madeInRun = o.run;
-            k.madeAtHandler = HandlerCallCount();
-        }
-    }
-    CountPlaced(o.placed, o.nx, o.ny, o.sorted);
-    for (int l = 0; l < 2; ++l)
-        if (!o.zero[l] && !o.kept[l].cells.empty()) Join(o.sorted, o.kept[l].cells);
+    const std::vector<OccupiedCell>* kept0 = KeptLayerCells(st, 0);
+    const std::vector<OccupiedCell>* kept1 = KeptLayerCells(st, 1);
+    JoinOccupiedCells(o.placed, kept0, kept1, o.nx, o.ny, o.sorted);
     o.sortedValid = true;
     return &o.sorted;
+}
+
+const std::vector<std::uint64_t>* CopyCellsNow(State& st) {
+    const OccupiedCells::CopyCells& c = st.Occupied.copy;
+    if (!c.valid || !MadeNow(st, c.madeInRun, c.madeAtHandler) || c.nx != st.GridNX || c.ny != st.GridNY ||
+        !CoversCells(st.PatternGridCopy, 2, c.nx, c.ny))
+        return nullptr;
+    return &c.cells;
+}
+
+bool PlacedCellsTellAll(const State& st) {
+    const OccupiedCells& o = st.Occupied;
+    if (!o.zero[0] || !o.zero[1]) return false;
+    for (const OccupiedCells::Placed& p : o.placed)
+        if (p.value <= 0) return false;
+    return true;
+}
+
+void NoteCopyOfPatterns(State& st) {
+    OccupiedCells::CopyCells& c = st.Occupied.copy;
+    c.valid = false;
+    c.cells.clear();
+    if (!OccupiedCellsHold(st)) return;
+    if (PlacedCellsTellAll(st)) {
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) c.cells.push_back(p.key);
+    } else {
+        for (const OccupiedCell& k : *OccupiedCellsNow(st))
+            c.cells.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.x)) << 32) |
+                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.y)) << 1));
+    }
+    c.madeInRun = st.Occupied.run;
+    c.madeAtHandler = HandlerCallCount();
+    c.nx = st.GridNX;
+    c.ny = st.GridNY;
+    c.valid = true;
 }
 
 OccupiedCellsMoment OccupiedCellsNowMoment(const State& st) { return {st.Occupied.run, HandlerCallCount()}; }

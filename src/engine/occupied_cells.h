@@ -49,6 +49,28 @@ void ClearOccupiedCells(State& st, int layer);
 // is not 0, with what both layers hold there; nullptr when the cells do not
 // hold.
 const std::vector<OccupiedCell>* OccupiedCellsNow(State& st);
+// The cells other than 0 of a layer that the latest realisation left as it
+// was (made when first asked for); nullptr when the cells do not hold or
+// the layer was set from 0.
+const std::vector<OccupiedCell>* KeptLayerCells(State& st, int layer);
+// What OccupiedCellsNow gives, from what it is made of: the values set
+// (OccupiedCells::placed) and the cells of the layers left as they were
+// (nullptr for a layer set from 0). Reads nothing else: any thread.
+void JoinOccupiedCells(const std::vector<OccupiedCells::Placed>& placed, const std::vector<OccupiedCell>* kept0,
+                       const std::vector<OccupiedCell>* kept1, int nx, int ny, std::vector<OccupiedCell>& out);
+
+// The cells outside of which PatternGridCopy holds 0 in both layers (see
+// OccupiedCells::copy), nullptr when that is not known now.
+const std::vector<std::uint64_t>* CopyCellsNow(State& st);
+inline int CellKeyX(std::uint64_t key) { return static_cast<int>(key >> 32); }
+inline int CellKeyY(std::uint64_t key) { return static_cast<int>((key & 0xffffffffu) >> 1); }
+// Whether the latest realisation set both layers from 0 with values above 0
+// only, so that `placed` alone tells the grids; the cells must hold.
+bool PlacedCellsTellAll(const State& st);
+// PatternGridCopy was just made equal to PatternGrid over cells 1..GridNX x
+// 1..GridNY: the copy holds 0 outside the cells of the realisation (when
+// they hold).
+void NoteCopyOfPatterns(State& st);
 
 // The run and the handler count of this moment, for what a run keeps of its
 // own beside the cells.

@@ -23,7 +23,7 @@ void RunJob(OrderedPipeline::Job& job) {
 }
 }  // namespace
 
-void OrderedPipeline::Submit(std::shared_ptr<Job> job) {
+void OrderedPipeline::Submit(std::shared_ptr<Job> job, bool first) {
     order_.push_back(job);
     if (workers_.empty()) {
         RunJob(*job);
@@ -32,9 +32,20 @@ void OrderedPipeline::Submit(std::shared_ptr<Job> job) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        queue_.push_back(std::move(job));
+        if (first)
+            queue_.push_front(std::move(job));
+        else
+            queue_.push_back(std::move(job));
     }
     work_.notify_one();
+}
+
+void OrderedPipeline::Wait(Job& job) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return job.done; });
+    }
+    if (job.failure) std::rethrow_exception(job.failure);
 }
 
 std::shared_ptr<OrderedPipeline::Job> OrderedPipeline::TakeOldest(bool wait) {

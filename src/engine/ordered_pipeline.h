@@ -14,6 +14,7 @@
 class OrderedPipeline {
 public:
     struct Job {
+        virtual ~Job() = default;
         std::function<void()> work;
         bool done = false;
         std::exception_ptr failure;
@@ -24,7 +25,11 @@ public:
     OrderedPipeline(const OrderedPipeline&) = delete;
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
 
-    void Submit(std::shared_ptr<Job> job);
+    // `first`: started before the jobs that wait to be started.
+    void Submit(std::shared_ptr<Job> job, bool first = false);
+    // Waits until the job (submitted, taken back or not) is done; rethrows
+    // what its work threw.
+    void Wait(Job& job);
     // Jobs submitted and not yet taken back.
     int Pending() const { return static_cast<int>(order_.size()); }
     // The oldest pending job once it is done (waiting for it when `wait`),

@@ -214,12 +214,28 @@ void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, 
     const std::vector<double> none;
     const auto& count0 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
     const auto& count1 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
-    for (int r = 0; r <= st.RadMax; ++r) {
-        w.Int(simulation, 2).Str(" ").Int(r, 2).Str(" ");
-        w.Real(At(st.RingArea, r), 5, 0).Str(" ").Real(At(count0, r), 5, 0).Str(" ").Real(At(count1, r), 5, 0);
-        w.Str("  ").Ln();
-    }
+    w.Str(CountFileRows(simulation, st.RadMax, st.RingArea, count0, count1));
     st.WorkFiles.Complete(name);
+}
+
+std::string CountFileRows(int simulation, int radMax, const std::vector<double>& area,
+                          const std::vector<double>& count0, const std::vector<double>& count1) {
+    std::string rows;
+    for (int r = 0; r <= radMax; ++r) {
+        rows += FormatInt(simulation, 2) + " " + FormatInt(r, 2) + " ";
+        rows += FormatReal(At(area, r), 5, 0) + " " + FormatReal(At(count0, r), 5, 0) + " " +
+                FormatReal(At(count1, r), 5, 0);
+        rows += "  \n";
+    }
+    return rows;
+}
+
+void AppendReplicateRows(TForm1& form, const std::string& label, int kind, const std::string& rows) {
+    State& st = form.st;
+    const std::string name = CountFileName(st, label, kind);
+    st.WorkFiles.Open(name, true).Str(rows);
+    // The next simulation's rows follow soon: the descriptor is kept.
+    st.WorkFiles.Complete(name, true);
 }
 
 int RandomLabelingPairCode(TForm1& form) {

@@ -18,6 +18,14 @@ struct State;
 // simulation s. label "", "1" or "2"; kind 0 = random-labelling file
 // ("RL_join_<label>.rlb"), 1 = replicate file ("VB_"/"R_" + data name + ".rep").
 void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, int kind);
+// The rows of one evaluation as a count file holds them: per class r =
+// 0..radMax "s r RingArea RingCount[0] RingCount[1]" (0 past the end of a
+// sum). Pure: any thread.
+std::string CountFileRows(int simulation, int radMax, const std::vector<double>& area,
+                          const std::vector<double>& count0, const std::vector<double>& count1);
+// WriteReplicateFile of a simulation (s > 0) with its rows made beforehand
+// (CountFileRows of the sums in force).
+void AppendReplicateRows(TForm1& form, const std::string& label, int kind, const std::string& rows);
 
 // The count files of the observed data (simulation 0), after its evaluation:
 // both random-labelling files with "subsample" (pattern 2 evaluated between

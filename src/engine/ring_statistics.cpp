@@ -1,6 +1,7 @@
 #include "engine/ring_statistics.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <cmath>
 #include <optional>
 
@@ -522,37 +523,44 @@ void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEv
     DrawSubsample(s, form.st.Rand);
 }
 
-void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
-                                    const std::vector<OccupiedCell>& cells, RingMaskCells& base) {
-    const State& st = form.st;
-    if (!StartRingEvaluation(st, settings, ev)) return;
+namespace {
+
+// The mask's share of the analysed rectangle: its area and, column by
+// column, its cells outside the study area.
+void MakeMaskCells(const State& st, int margin, RingMaskCells& base) {
     const int nx = st.GridNX, ny = st.GridNY;
-    const int margin = settings.margin;
     const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
     const int cols = std::max(0, hiX - lo + 1);
-
-    // The mask's share, made again when the mask may have changed.
-    const OccupiedCellsMoment now = OccupiedCellsNowMoment(st);
-    if (!base.valid || now.run == 0 || !(base.made == now) || base.nx != nx || base.ny != ny || base.margin != margin) {
-        base = RingMaskCells{};
-        base.made = now;
-        base.nx = nx;
-        base.ny = ny;
-        base.margin = margin;
-        base.invalidStart.assign(cols + 1, 0);
-        for (int x = lo; x <= hiX; ++x) {
-            const std::uint8_t* m = st.StudyMask[x].data();
-            for (int y = lo; y <= hiY; ++y) {
-                if (m[y] == 1)
-                    ++base.area;
-                else
-                    base.invalidY.push_back(y);
-            }
-            base.invalidStart[x - lo + 1] = static_cast<int>(base.invalidY.size());
+    base = RingMaskCells{};
+    base.made = OccupiedCellsNowMoment(st);
+    base.nx = nx;
+    base.ny = ny;
+    base.margin = margin;
+    base.invalidStart.assign(cols + 1, 0);
+    for (int x = lo; x <= hiX; ++x) {
+        const std::uint8_t* m = st.StudyMask[x].data();
+        for (int y = lo; y <= hiY; ++y) {
+            if (m[y] == 1)
+                ++base.area;
+            else
+                base.invalidY.push_back(y);
         }
-        base.valid = true;
+        base.invalidStart[x - lo + 1] = static_cast<int>(base.invalidY.size());
     }
+    base.valid = true;
+}
 
+bool MaskCellsHold(const State& st, int margin, const RingMaskCells& base) {
+    const OccupiedCellsMoment now = OccupiedCellsNowMoment(st);
+    return base.valid && now.run != 0 && base.made == now && base.nx == st.GridNX && base.ny == st.GridNY &&
+           base.margin == margin;
+}
+
+// The snapshot from the listed cells and the mask's share alone: a listed
+// cell of the rectangle is outside the study area when the share lists it.
+void SnapshotFromCells(RingEvaluation& ev, const std::vector<OccupiedCell>& cells, const RingMaskCells& base, int nx,
+                       int ny, int margin) {
+    const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
     RingSnapshot& s = ev.snap;
     s.invalidY.reserve(base.invalidY.size());
     s.points.reserve(cells.size());
@@ -573,7 +581,6 @@ void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& setting
     std::size_t i = 0;
     for (; i < n && cells[i].x < lo; ++i) range(cells[i].count[0]);
     for (int x = lo; x <= hiX; ++x) {
-        const std::uint8_t* m = st.StudyMask[x].data();
         int b = base.invalidStart[x - lo];
         const int bEnd = base.invalidStart[x - lo + 1];
         for (; i < n && cells[i].x == x; ++i) {
@@ -582,11 +589,11 @@ void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& setting
             range(v);
             if (y < lo || y > hiY) continue;
             const int c2 = cells[i].count[1];
-            if (m[y] != 1) continue;  // among the mask's cells outside
+            while (b < bEnd && base.invalidY[b] < y) s.invalidY.push_back(base.invalidY[b++]);
+            if (b < bEnd && base.invalidY[b] == y) continue;  // among the mask's cells outside
             if (v > 0) count1 += v;
             if (c2 > 0) count2 += c2;
             if (v < 0) {
-                while (b < bEnd && base.invalidY[b] < y) s.invalidY.push_back(base.invalidY[b++]);
                 s.invalidY.push_back(y);
                 continue;
             }
@@ -606,11 +613,105 @@ void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& setting
     ev.studyArea = static_cast<double>(base.area);
     ev.countPattern1 = static_cast<double>(count1);
     ev.countPattern2 = static_cast<double>(count2);
-    DrawSubsample(s, form.st.Rand);
+}
+
+}  // namespace
+
+void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
+                                    const std::vector<OccupiedCell>& cells, RingMaskCells& base) {
+    const State& st = form.st;
+    if (!StartRingEvaluation(st, settings, ev)) return;
+    // The mask's share, made again when the mask may have changed.
+    if (!MaskCellsHold(st, settings.margin, base)) MakeMaskCells(st, settings.margin, base);
+    SnapshotFromCells(ev, cells, base, st.GridNX, st.GridNY, settings.margin);
+    DrawSubsample(ev.snap, form.st.Rand);
+}
+
+// What a worker makes the snapshot of a realisation from.
+struct RingCellsSource {
+    std::vector<OccupiedCells::Placed> placed;
+    std::vector<OccupiedCell> kept[2];
+    bool keeps[2] = {false, false};
+    int nx = 0, ny = 0, margin = 0;
+    std::shared_ptr<const RingMaskCells> mask;
+    Generator rand;        // at the first subsample draw
+    long long draws = 0;   // the subsample draws: the points of pattern 1 of the focal cells
+};
+
+bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
+                                    std::shared_ptr<const RingMaskCells>& maskCells) {
+    State& st = form.st;
+    const int margin = settings.margin;
+    if (margin < 0 || !OccupiedCellsHold(st)) return false;
+    const OccupiedCells& o = st.Occupied;
+    const int nx = st.GridNX, ny = st.GridNY;
+    const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
+    if (!HasPatternData(st)) return false;
+    if (!maskCells || !MaskCellsHold(st, margin, *maskCells)) {
+        auto made = std::make_shared<RingMaskCells>();
+        MakeMaskCells(st, margin, *made);
+        maskCells = std::move(made);
+    }
+    // A cell of the rectangle is in the study area unless the mask's share
+    // lists it, as the snapshot reads it.
+    const RingMaskCells& base = *maskCells;
+    auto focal = [&](int x, int y) {
+        if (x < lo || x > hiX || y < lo || y > hiY) return false;
+        const auto begin = base.invalidY.begin() + base.invalidStart[x - lo];
+        const auto end = base.invalidY.begin() + base.invalidStart[x - lo + 1];
+        return !std::binary_search(begin, end, y);
+    };
+    // The subsample draws, one per point of pattern 1 in a focal cell: from
+    // the values set (each above 0, so every cell they reach is a cell of
+    // pattern 1) or from the cells of the layer kept.
+    long long draws = 0;
+    const std::vector<OccupiedCell>* kept0 = KeptLayerCells(st, 0);
+    if (o.zero[0]) {
+        for (const OccupiedCells::Placed& p : o.placed) {
+            if ((p.key & 1) != 0) continue;
+            if (p.value <= 0) return false;
+            const int x = static_cast<int>(p.key >> 32), y = static_cast<int>((p.key & 0xffffffffu) >> 1);
+            if (focal(x, y)) draws += p.value;
+        }
+    } else {
+        if (!kept0) return false;
+        for (const OccupiedCell& c : *kept0)
+            if (c.count[0] > 0 && focal(c.x, c.y)) draws += c.count[0];
+    }
+    const std::vector<OccupiedCell>* kept1 = KeptLayerCells(st, 1);
+    if (!o.zero[1] && !kept1) return false;
+    StartRingEvaluation(st, settings, ev);
+    auto source = std::make_shared<RingCellsSource>();
+    source->placed = o.placed;
+    if (kept0) source->kept[0] = *kept0;
+    if (kept1) source->kept[1] = *kept1;
+    source->keeps[0] = kept0 != nullptr;
+    source->keeps[1] = kept1 != nullptr;
+    source->nx = nx;
+    source->ny = ny;
+    source->margin = margin;
+    source->mask = maskCells;
+    source->rand = st.Rand;
+    source->draws = draws;
+    st.Rand.Skip(static_cast<std::uint64_t>(draws));
+    ev.source = std::move(source);
+    return true;
 }
 
 void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core) {
     if (!ev.failure.empty()) return;
+    if (ev.source) {
+        const RingCellsSource& from = *ev.source;
+        std::vector<OccupiedCell> cells;
+        JoinOccupiedCells(from.placed, from.keeps[0] ? &from.kept[0] : nullptr, from.keeps[1] ? &from.kept[1] : nullptr,
+                          from.nx, from.ny, cells);
+        SnapshotFromCells(ev, cells, *from.mask, from.nx, from.ny, from.margin);
+        Generator rand = from.rand;
+        DrawSubsample(ev.snap, rand);
+        if (static_cast<long long>(ev.snap.countPattern1) != from.draws)
+            throw std::logic_error("the subsample draws of a realisation were not those foreseen");
+        ev.source.reset();
+    }
     core.localSums = false;
     ev.counts = CountRingsAndCircles(ev.snap, ev.rule, core);
 }

@@ -2,6 +2,7 @@
 // Second-order statistics of the current patterns with rings (O-ring, g) or
 // circles (K, L): one evaluation of PatternGrid, observed or simulated.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,9 +41,13 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
 // pure; Finish writes the sums and statistics into the shared state, as the
 // whole evaluation does. Prepare + Count + Finish of a simulation (SimulationIndex
 // > 0) leaves the state as EvaluateRingCircleStatistics with the same settings.
+struct RingCellsSource;
 struct RingEvaluation {
     bool circle = false;
     std::string failure;  // set when there are no data to analyse
+    // When set, Count makes the snapshot from it first (see
+    // PrepareRingEvaluationForWorker).
+    std::shared_ptr<RingCellsSource> source;
     RingSnapshot snap;
     RingClassRule rule;
     double studyArea = 0, countPattern1 = 0, countPattern2 = 0;
@@ -76,5 +81,14 @@ void PrepareRingEvaluation(TForm1& form, const RingRunSettings& settings, RingEv
 // within the grid).
 void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
                                     const std::vector<OccupiedCell>& cells, RingMaskCells& maskCells);
+// The same with the snapshot made by Count, on a worker: when the cells of
+// the realisation hold, Prepare takes only what the snapshot is made from
+// (the values set, the layers kept, the mask's share, shared and never
+// changed once made) and the generator's seed for the subsample draws, whose
+// number it works out from the cells, and moves the generator past them.
+// False, taking nothing, when the cells do not hold. `maskCells` is made
+// again (a new one) when the mask may have changed.
+bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
+                                    std::shared_ptr<const RingMaskCells>& maskCells);
 void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core);
 void FinishRingEvaluation(TForm1& form, RingEvaluation& ev);

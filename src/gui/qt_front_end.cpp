@@ -35,6 +35,7 @@ Hooks QtFrontEnd::MakeHooks() {
     h.Repaint = [this](Control& c) { Repaint(c); };
     h.Terminate = [this](int code) { Terminate(code); };
     h.ListFiles = ListDirectoryFiles;
+    h.PictureWanted = [this](const Control& image) { return PictureWanted(image); };
     return h;
 }
 
@@ -207,6 +208,15 @@ void QtFrontEnd::ProcessMessages() {
     }
     SyncAll(true);
     QCoreApplication::processEvents();
+}
+
+bool QtFrontEnd::PictureWanted(const Control& image) const {
+    // The next turn shows a changed picture once a frame interval has passed
+    // since the last one it showed.
+    for (const WindowMirror& w : windows_)
+        for (const Mirror& m : w.controls)
+            if (m.control == &image) return Clock::now() - m.shown >= kFrameInterval;
+    return true;
 }
 
 void QtFrontEnd::Repaint(Control& control) {

@@ -54,6 +54,7 @@ public:
     // The hooks' work.
     int ShowMessageBox(const std::string& text, const std::string& caption, int buttons);
     void ProcessMessages();
+    bool PictureWanted(const Control& image) const;
     void Repaint(Control& control);
     void Terminate(int code);
 

@@ -403,6 +403,10 @@ public:
         NoteTurn();
         if (hooks_->ProcessMessages) hooks_->ProcessMessages();
     }
+    // Whether a new picture of the image would be shown at the next turn.
+    bool PictureWanted(const Control& image) const {
+        return !hooks_->PictureWanted || hooks_->PictureWanted(image);
+    }
     // The message of a text that is not a number, naming the field that
     // holds it by the label the user sees beside or above it.
     std::string ConversionMessage(const std::string& text, const std::string& expected) const;

@@ -2,6 +2,8 @@
 #include "platform/work_turns.h"
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <system_error>
 
 std::vector<std::string> ListDirectoryFiles(const std::string& dir) {
@@ -50,5 +52,18 @@ Hooks MakeHeadlessHooks(HeadlessScript& script) {
     h.Repaint = [](Control&) {};
     h.Terminate = [&script](int code) { script.terminatedWith = code; };
     h.ListFiles = ListDirectoryFiles;
+    h.PictureWanted = [&script](const Control& image) { return !script.pictureShown || script.pictureShown(image); };
     return h;
+}
+
+std::function<bool(const Control& image)> ScreenRatePictures(std::chrono::milliseconds interval) {
+    using Clock = std::chrono::steady_clock;
+    auto shown = std::make_shared<std::map<const Control*, Clock::time_point>>();
+    return [shown, interval](const Control& image) {
+        const Clock::time_point now = Clock::now();
+        auto it = shown->find(&image);
+        if (it != shown->end() && now - it->second < interval) return false;
+        (*shown)[&image] = now;
+        return true;
+    };
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct Hooks {
     std::function<void(int code)> Terminate;
     // Names of the plain files in a directory (not sorted, no folders).
     std::function<std::vector<std::string>(const std::string& dir)> ListFiles;
+    // Whether a new picture of this image would reach the screen at the next
+    // turn (the screen shows one per frame interval); empty = always. A loop
+    // that redraws an image at every turn draws only the pictures shown.
+    std::function<bool(const Control& image)> PictureWanted;
 };
 
 // Headless behaviour: scripted message-box answers and a log of every box.
@@ -52,7 +57,14 @@ struct HeadlessScript {
     // scripts that count turns leave them out.
     bool workTurns = false;
     int terminatedWith = -1;
+    // Which new pictures would be shown; empty = every one (ScreenRatePictures
+    // gives the screen's rule).
+    std::function<bool(const Control& image)> pictureShown;
 };
+
+// The screen's rule: a picture of an image at most once per interval of the
+// steady clock; each yes counts as shown.
+std::function<bool(const Control& image)> ScreenRatePictures(std::chrono::milliseconds interval);
 
 // Hooks that answer from the script; ListFiles reads the real directory.
 Hooks MakeHeadlessHooks(HeadlessScript& script);

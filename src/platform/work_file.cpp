@@ -133,13 +133,13 @@ WorkFile& RunFiles::Open(const std::string& name, bool continueOld) {
     return w;
 }
 
-void RunFiles::Complete(const std::string& name) {
+void RunFiles::Complete(const std::string& name, bool keepOpen) {
     auto& entries = files_->entries;
     auto it = entries.find(name);
     if (it == entries.end()) return;
     if (files_->depth > 0) {
         it->second.complete = true;
-        it->second.file->Flush(true);
+        it->second.file->Flush(!keepOpen);
         return;
     }
     std::unique_ptr<WorkFile> file = std::move(it->second.file);

@@ -54,7 +54,9 @@ public:
     // continuing the text so far (this run's, else the earlier file's).
     WorkFile& Open(const std::string& name, bool continueOld = false);
     // The text of `name` is complete as it stands (a later Open may add to it).
-    void Complete(const std::string& name);
+    // Within a scope the text goes to the new file at once; `keepOpen` keeps
+    // its descriptor for the next text instead of giving it back.
+    void Complete(const std::string& name, bool keepOpen = false);
     // Drops the new text of `name`; the earlier file stays.
     void Abandon(const std::string& name);
     // The file that holds the text of `name` now: the new one while it is open.

@@ -5,6 +5,8 @@
 // grid. What they hold is true only while no handler has run since they
 // were made (engine/occupied_cells.h keeps that rule).
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 // A cell and what both layers of PatternGrid hold there.
@@ -45,4 +47,46 @@ struct OccupiedCells {
     // value other than 0 in either layer. Made when first asked for.
     bool sortedValid = false;
     std::vector<OccupiedCell> sorted;
+
+    // PatternGridCopy holds 0 in both layers at every cell 1..nx x 1..ny
+    // that is not one of `cells` (keys as in Placed, the layer bit not
+    // read; made by the code that last wrote the copy).
+    struct CopyCells {
+        bool valid = false;
+        std::uint64_t madeInRun = 0, madeAtHandler = 0;
+        int nx = 0, ny = 0;
+        std::vector<std::uint64_t> cells;
+    };
+    CopyCells copy;
+    // A cell whose StudyMask was above 0 when last looked at.
+    int maskWitnessX = 0, maskWitnessY = 0;
+
+    // Random labelling: the observed points as the temporary grid files gave
+    // them (one entry per point, in the order of the grid), the counts they
+    // gave, the cells 1..nx x 1..ny whose mask is not 1 with the value the
+    // files give there, and what the files were (size and time of change).
+    struct LabelCell {
+        int x = 0, y = 0;
+    };
+    struct Labels {
+        bool valid = false;
+        std::uint64_t madeInRun = 0, madeAtHandler = 0;
+        std::uint64_t made = 0;  // which keeping of the points, over the process
+        int nx = 0, ny = 0;
+        std::vector<long long> files;
+        std::shared_ptr<const std::vector<LabelCell>> points[2];
+        int points1 = 0, points2 = 0, habitatCells = 0;
+        std::vector<LabelCell> maskCells;
+        std::vector<std::uint8_t> maskValues;
+    };
+    Labels labels;
+    // The exchange of labels of a simulation that starts from `seed` with the
+    // points of keeping `made`, worked out ahead (by the run that keeps the
+    // cells): the lists after every exchange and the seed after its draws;
+    // nullptr when none was.
+    struct LabelExchange {
+        std::uint32_t seedAfter = 0;
+        std::vector<LabelCell> points[2];
+    };
+    std::function<LabelExchange*(std::uint32_t seed, std::uint64_t made)> labelsAhead;
 };

@@ -1,6 +1,10 @@
 // The Qt window over the window model, run on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include <thread>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -739,6 +743,39 @@ TEST_F(QtWindow, LongLoopShowsPicturesAtScreenRateAndTheLastOne) {
     EXPECT_EQ(widget->Picture().pixelColor(0, 0), QColor(20, 0, 0));
     // The other controls follow at every turn.
     EXPECT_EQ(WidgetOf<QPlainTextEdit>(f.Memo4)->toPlainText(), "20");
+}
+
+// A long loop asks whether a new picture would be shown before it draws
+// one: not within a frame interval of the last picture shown, again after it.
+TEST_F(QtWindow, APictureIsWantedOncePerFrameInterval) {
+    TForm1& f = *app->Form1;
+    Image& map = f.MapIndex;
+    map.SetBounds(0, 0, 4, 4);
+    map.SetPicture(Bitmap(4, 4));
+    map.Show();
+    fe->Sync();
+    auto* widget = dynamic_cast<PictureWidget*>(fe->WidgetFor(map));
+    ASSERT_NE(widget, nullptr);
+    using Clock = std::chrono::steady_clock;
+    bool afterShown = true, later = false;
+    Clock::duration asked{};
+    QColor shown;
+    f.ButtonStart.OnClick = [&] {
+        EXPECT_TRUE(f.PictureWanted(map)) << "nothing shown yet";
+        map.Canvas().SetPixel(0, 0, Color{7, 0, 0});
+        const Clock::time_point turn = Clock::now();
+        f.GetHooks().ProcessMessages();
+        shown = widget->Picture().pixelColor(0, 0);
+        afterShown = f.PictureWanted(map);
+        asked = Clock::now() - turn;
+        std::this_thread::sleep_for(std::chrono::milliseconds(45));
+        later = f.PictureWanted(map);
+    };
+    WidgetOf<QPushButton>(f.ButtonStart)->click();
+    EXPECT_EQ(shown, QColor(7, 0, 0)) << "the picture drawn when wanted is shown at the next turn";
+    // (A machine so slow that the turn itself took a frame interval wants the next one at once.)
+    if (asked < std::chrono::milliseconds(40)) EXPECT_FALSE(afterShown);
+    EXPECT_TRUE(later);
 }
 
 TEST_F(QtWindow, ChartShowsTitleAxesAndActiveSeries) {
