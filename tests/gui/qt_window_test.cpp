@@ -89,6 +89,15 @@ protected:
         return qobject_cast<W*>(w);
     }
     QWidget* MainWindow() { return fe->WindowFor(*app->Form1); }
+    // The index map as a shown picture of 4 x 4 pixels.
+    PictureWidget* ShowSmallMap() {
+        Image& map = app->Form1->MapIndex;
+        map.SetBounds(0, 0, 4, 4);
+        map.SetPicture(Bitmap(4, 4));
+        map.Show();
+        fe->Sync();
+        return dynamic_cast<PictureWidget*>(fe->WidgetFor(map));
+    }
     // Runs "Calculate Index" on an example file in a folder of its own, as a
     // user would: screen size, file, confidence limits, then the button.
     void RunExample(const std::string& file, bool confidence, bool small) {
@@ -719,11 +728,7 @@ TEST_F(QtWindow, ImageShowsTheModelBitmapScaledWithoutSmoothing) {
 TEST_F(QtWindow, LongLoopShowsPicturesAtScreenRateAndTheLastOne) {
     TForm1& f = *app->Form1;
     Image& map = f.MapIndex;
-    map.SetBounds(0, 0, 4, 4);
-    map.SetPicture(Bitmap(4, 4));
-    map.Show();
-    fe->Sync();
-    auto* widget = dynamic_cast<PictureWidget*>(fe->WidgetFor(map));
+    PictureWidget* widget = ShowSmallMap();
     ASSERT_NE(widget, nullptr);
     std::vector<QColor> seen;
     f.ButtonStart.OnClick = [&] {
@@ -750,11 +755,7 @@ TEST_F(QtWindow, LongLoopShowsPicturesAtScreenRateAndTheLastOne) {
 TEST_F(QtWindow, APictureIsWantedOncePerFrameInterval) {
     TForm1& f = *app->Form1;
     Image& map = f.MapIndex;
-    map.SetBounds(0, 0, 4, 4);
-    map.SetPicture(Bitmap(4, 4));
-    map.Show();
-    fe->Sync();
-    auto* widget = dynamic_cast<PictureWidget*>(fe->WidgetFor(map));
+    PictureWidget* widget = ShowSmallMap();
     ASSERT_NE(widget, nullptr);
     using Clock = std::chrono::steady_clock;
     bool afterShown = true, later = false;
