@@ -471,8 +471,8 @@ void SetSmallScreenLayout(TForm1& f) {
     if (newScreen) PlaceMapsForScreen(f, 290, 4, drawn);
     // In mode "corr" the settings reader moves the null-model panel to left 613.
     f.PanelNullModel.SetWidth(f.RadioButtonAutocorrelation.Checked() ? 187 : 211);
-    // The panels that the null-model options open go above the null-model panel
-    // (the edge correction of objects: see PlacePanelsInFreeRoom).
+    // The hard core opens above the null-model panel (the edge correction of
+    // objects below the maps: PlacePanelsInFreeRoom).
     f.PanelHardCore.SetLeft(f.PanelNullModel.Left());
     f.PanelHardCore.SetTop(f.PanelNullModel.Top() - 2 - f.PanelHardCore.Height());
     f.PanelRandomLabeling.SetLeft(f.PanelMaps.Left() + 4);
