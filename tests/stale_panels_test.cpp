@@ -1,6 +1,8 @@
 // What a step no longer uses leaves the window; what it still offers stays.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "support/app_test.h"
@@ -13,7 +15,8 @@ struct StalePanelsTest : AppTest {
         ASSERT_TRUE(f().FileListBox1.UserSelect(file));
     }
     void RunTrees(bool confidence) {
-        ChooseExample("trees_clustered.dat");
+        if (std::filesystem::exists("trees_clustered.dat")) Choose("trees_clustered.dat");
+        else ChooseExample("trees_clustered.dat");
         if (f().CheckBoxConfidence.Checked() != confidence) f().CheckBoxConfidence.UserClick();
         f().ButtonStart.UserClick();
         ASSERT_TRUE(script.log.empty()) << script.log.front().text;
@@ -113,6 +116,66 @@ TEST_F(StalePanelsTest, TheScoreMapGoesWithTheFitPanel) {
     EXPECT_TRUE(f().OriginalMap.Showing());
     EXPECT_TRUE(f().ButtonSaveMap.Showing());
     EXPECT_EQ(f().OriginalMap.Picture(), map) << "the pattern map as it was";
+}
+
+// A run on a coded matrix map ticks "Only one point per cell" on the tabs of
+// its null models; when a later step leaves the matrix maps the program clears
+// the boxes itself, without a message: the user chose nothing to refuse.
+TEST_F(StalePanelsTest, LeavingTheMatrixMapsClearsTheOnePointBoxesWithoutAWord) {
+    struct Case {
+        const char* step;
+        std::function<void(TForm1&)> act;
+    };
+    const Case cases[] = {
+        {"running mean", [](TForm1& f) { f.RadioButtonRunningMean.UserClick(); }},
+        {"correlation", [](TForm1& f) { f.RadioButtonAutocorrelation.UserClick(); }},
+        {"homogeneity test", [](TForm1& f) { f.RadioButtonHom.UserClick(); }},
+        {"distance map", [](TForm1& f) { f.RadioButtonDist.UserClick(); }},
+        {"list data", [](TForm1& f) { f.RadioButtonList.UserClick(); }},
+        {"point coordinates", [](TForm1& f) {
+             f.RadioButtonList.UserClick();
+             f.RadioButtonPunkte.UserClick();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        script = HeadlessScript{};
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        RunTrees(true);
+        ASSERT_TRUE(f().CheckBoxHOnePoint.Checked());
+        c.act(f());
+        EXPECT_TRUE(script.log.empty()) << script.log.front().text;
+        EXPECT_FALSE(f().CheckBoxHOnePoint.Checked() && st().DataMode != "standard");
+    }
+}
+
+// The density distribution belongs to the homogeneity test that drew it: a
+// change of screen keeps it, every other mode takes it away.
+TEST_F(StalePanelsTest, TheDensityDistributionGoesWithTheHomogeneityTest) {
+    struct Case {
+        const char* step;
+        std::function<void(TForm1&)> act;
+    };
+    const Case cases[] = {
+        {"point patterns", [](TForm1& f) { f.RadioButtonPointPattern.UserClick(); }},
+        {"running mean", [](TForm1& f) { f.RadioButtonRunningMean.UserClick(); }},
+        {"correlation", [](TForm1& f) { f.RadioButtonAutocorrelation.UserClick(); }},
+        {"distance map", [](TForm1& f) { f.RadioButtonDist.UserClick(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        script = HeadlessScript{};
+        app = std::make_unique<App>(MakeHeadlessHooks(script));
+        const TFormDensityDistribution& window = *app->FormDensityDistribution;
+        RunTrees(false);
+        f().RadioButtonHom.UserClick();
+        f().ButtonStart.UserClick();
+        ASSERT_TRUE(window.Visible());
+        f().RadioButtonSmallScreen.UserClick();
+        EXPECT_TRUE(window.Visible()) << "the test's result on the other screen";
+        c.act(f());
+        EXPECT_FALSE(window.Visible());
+    }
 }
 
 }  // namespace

@@ -198,8 +198,8 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
     const int m = s.m, r = s.r;
     const double area = static_cast<double>(st.GridNX) * st.GridNY;
 
-    // Size chart.
-    form.ChartClusterSize.SetLeft(200);
+    // Size chart: at the top, right of the settings column.
+    form.ChartClusterSize.SetLeft(form.GroupBox1.Left() + form.GroupBox1.Width() + 4);
     form.ChartClusterSize.SetTop(0);
     int maxH = 0, k = 0;
     for (int sz = 0; sz <= n; ++sz) {

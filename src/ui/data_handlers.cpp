@@ -193,6 +193,11 @@ void TForm1::RadioButtonhabClick() {
     PanelCodeNumber.SetHeight(81);
     ReadNullModelSettings(*this);
     if (st.PointsData) {
+        // In the place of the charts, beside the map whose area the border
+        // cuts; the charts hide while it is open.
+        PanelShape.SetLeft(std::min(PanelMaps.Left() + PlotCorrelation.Left(),
+                                    PanelMaps.Left() + PanelMaps.Width() - 2 - PanelShape.Width()));
+        PanelShape.SetTop(PanelMaps.Top() + PlotCorrelation.Top());
         PanelShape.Show();
         Button22.Show();
         Button20.Hide();

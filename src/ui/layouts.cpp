@@ -144,13 +144,28 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
     // The intensity file, the patch sizes and the hard core: below the maps.
     if (small) {
         f.PanelInhomogK.SetBounds(column, below, columnWidth, 200);
-        f.PanelDefinePatch.SetLeft(column);
-        f.PanelDefinePatch.SetTop(below);
+        // Objects of real shape: the patch rule in the column and the edge
+        // correction beside it, between the orientation panel and the start
+        // buttons, where the null-model panel that opens them stays free.
+        Panel& edge = f.PanelEdgeCorRealShape;
+        const int edgeTop = f.PanelMirrow.Top() + f.PanelMirrow.Height();
+        edge.SetBounds(f.PanelNullModel.Left() - edge.Width(), edgeTop, edge.Width(), f.ButtonStart.Top() - edgeTop);
+        f.PanelDefinePatch.SetBounds(column, below, edge.Left() - 2 - column, f.PanelDefinePatch.Height());
     } else {
+        RestoreDesign({&f.PanelDefinePatch});
         f.PanelInhomogK.SetBounds(f.ButtonStart.Left() + 4, f.ButtonStart.Top() + f.ButtonStart.Height() + 3, 200, 172);
         f.PanelDefinePatch.SetLeft(f.PanelInhomogK.Left());
         f.PanelDefinePatch.SetTop(f.PanelInhomogK.Top());
+        RestoreDesign({&f.PanelEdgeCorRealShape});  // right of the null-model panel
         f.PanelHardCore.SetBounds(column, f.Height() - 2 - f.PanelHardCore.Height(), columnWidth, f.PanelHardCore.Height());
+    }
+    {
+        // The patch sizes' edits at the panel's right edge.
+        const int w = f.PanelDefinePatch.Width(), edit = std::min(120, w - 4 - 36);
+        for (Control* note : {static_cast<Control*>(&f.NoteMaxPatch1), static_cast<Control*>(&f.NoteMaxPatch2)})
+            note->SetWidth(edit - 2 - note->Left());
+        for (Control* e : {static_cast<Control*>(&f.EditMaxPatchSize1), static_cast<Control*>(&f.EditMaxPatchSize2)})
+            e->SetBounds(edit, e->Top(), std::min(50, w - 4 - edit), e->Height());
     }
     {
         const int w = f.PanelInhomogK.Width(), h = f.PanelInhomogK.Height();
@@ -263,13 +278,38 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
         f.PanelCellSize.SetHeight(row + 87);
     }
 
-    // Cluster sizes beside the map that detection draws on.
+    // Cluster sizes beside the map that detection draws on. On the small
+    // screen the settings keep to the narrowest column their captions allow,
+    // so that the two charts have the width their axis titles need.
     if (small) {
         const int left = f.OriginalMap.Left() + f.OriginalMap.Width() + 4;
         f.PanelClusterSize.SetBounds(left, 0, f.PanelMaps.Width() - 2 - left, f.PanelMaps.Height());
-        const int charts = f.PanelClusterSize.Width() - 200;
-        f.ChartClusterSize.SetBounds(198, 0, charts, 148);
-        f.Chart2.SetBounds(198, 150, charts, 148);
+        const int group = 158, edit = 120, editWidth = group - 4 - edit;
+        f.GroupBox1.SetWidth(group);
+        f.GroupBox2.SetWidth(group);
+        for (Control* note : {static_cast<Control*>(&f.NoteClSigma), static_cast<Control*>(&f.NoteNoClusters),
+                              static_cast<Control*>(&f.NotePRandomP), static_cast<Control*>(&f.NoteClNo),
+                              static_cast<Control*>(&f.NoteEdit11), static_cast<Control*>(&f.NoteEdit12),
+                              static_cast<Control*>(&f.NoteRestPoints)})
+            note->SetWidth(edit - 2 - note->Left());
+        for (Control* e : {static_cast<Control*>(&f.Edit10), static_cast<Control*>(&f.EditNoClusters),
+                           static_cast<Control*>(&f.EditPRandomP), static_cast<Control*>(&f.EditClNo),
+                           static_cast<Control*>(&f.Edit11), static_cast<Control*>(&f.Edit12),
+                           static_cast<Control*>(&f.EditRestPoints)}) {
+            e->SetLeft(edit);
+            e->SetWidth(editWidth);
+        }
+        f.PanelSelectParentsFile.SetWidth(group - 8);
+        f.FileListBox3.SetWidth(group - 8);
+        const int chartLeft = f.GroupBox1.Left() + group + 4;
+        const int charts = f.PanelClusterSize.Width() - chartLeft;
+        f.ChartClusterSize.SetBounds(chartLeft, 0, charts, 148);
+        f.Chart2.SetBounds(chartLeft, 150, charts, 148);
+    } else {
+        RestoreDesign({&f.GroupBox1, &f.GroupBox2, &f.NoteClSigma, &f.NoteNoClusters, &f.NotePRandomP, &f.NoteClNo,
+                       &f.NoteEdit11, &f.NoteEdit12, &f.NoteRestPoints, &f.Edit10, &f.EditNoClusters, &f.EditPRandomP,
+                       &f.EditClNo, &f.Edit11, &f.Edit12, &f.EditRestPoints, &f.PanelSelectParentsFile,
+                       &f.FileListBox3});
     }
 }
 
@@ -431,10 +471,8 @@ void SetSmallScreenLayout(TForm1& f) {
     if (newScreen) PlaceMapsForScreen(f, 290, 4, drawn);
     // In mode "corr" the settings reader moves the null-model panel to left 613.
     f.PanelNullModel.SetWidth(f.RadioButtonAutocorrelation.Checked() ? 187 : 211);
-    // The panels that the null-model options open go above the null-model panel
-    // (the settings reader puts PanelEdgeCorRealShape at 810: off the screen).
-    f.PanelEdgeCorRealShape.SetLeft(f.PanelNullModel.Left());
-    f.PanelEdgeCorRealShape.SetTop(f.PanelNullModel.Top() - 2 - f.PanelEdgeCorRealShape.Height());
+    // The hard core opens above the null-model panel (the edge correction of
+    // objects below the maps: PlacePanelsInFreeRoom).
     f.PanelHardCore.SetLeft(f.PanelNullModel.Left());
     f.PanelHardCore.SetTop(f.PanelNullModel.Top() - 2 - f.PanelHardCore.Height());
     f.PanelRandomLabeling.SetLeft(f.PanelMaps.Left() + 4);

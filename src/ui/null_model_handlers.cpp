@@ -149,8 +149,10 @@ void TForm1::CheckBoxSOnePointClick() {
     }
 }
 
+// A box that is cleared (by the user, or by the program leaving the coded
+// maps) asks for nothing that could be refused.
 void TForm1::CheckBoxMOnePointClick() {
-    if (st.RefusingOnePoint) return;
+    if (st.RefusingOnePoint || !CheckBoxMOnePoint.Checked()) return;
     Busy busy(st.RefusingOnePoint);
     if (RadioButtonMMove.Checked()) {
         st.MessageResult = MessageBox(kNotForModel, kERROR, MB_OK);
@@ -162,7 +164,7 @@ void TForm1::CheckBoxMOnePointClick() {
 }
 
 void TForm1::CheckBoxHOnePointClick() {
-    if (st.RefusingOnePoint) return;
+    if (st.RefusingOnePoint || !CheckBoxHOnePoint.Checked()) return;
     Busy busy(st.RefusingOnePoint);
     if (RadioButtonHQuorbel.Checked() || RadioButtonMFerolt.Checked()) {
         st.MessageResult =

@@ -60,7 +60,8 @@ void KeepResultsClearOfPanels(TForm1& f) {
     // The bar of a computation that has ended shows nothing more.
     if (!st.RunInProgress) f.Progress.Hide();
     for (Control* panel : {static_cast<Control*>(&f.PanelCluster), static_cast<Control*>(&f.PanelReplicates),
-                           static_cast<Control*>(&f.PanelClusterSize)}) {
+                           static_cast<Control*>(&f.PanelClusterSize), static_cast<Control*>(&f.PanelFileShape),
+                           static_cast<Control*>(&f.PanelShape)}) {
         auto it = std::find_if(st.PanelCovers.begin(), st.PanelCovers.end(),
                                [&](const State::PanelCover& c) { return c.panel == panel->Name(); });
         const bool open = panel->Showing();

@@ -1,9 +1,9 @@
 #pragma once
 // Panels that open in the place of the maps and charts: the cluster fit, the
-// replicates and the cluster sizes. While one is open, the results that it
-// would lie on (a map with its buttons, zoom bars and legend, a chart) are
-// hidden; when it closes they show again. The fit's score map goes with the
-// fit panel.
+// replicates, the cluster sizes, the object files and the border file. While
+// one is open, the results that it would lie on (a map with its buttons, zoom
+// bars and legend, a chart) are hidden; when it closes they show again. The
+// fit's score map goes with the fit panel.
 class TForm1;
 
 // Brings the results in line with the panels that show now; runs after every

@@ -136,8 +136,10 @@ void ReadAnalysisMode(TForm1& form, State& st) {
         st.HomConf = TextToFloat(form.EditHomConf.Text());
     } else {
         form.PanelHom.Hide();
-        // The choice of the test's method belongs to the homogeneity test only.
+        // The choice of the test's method and its density distribution belong
+        // to the homogeneity test only.
         form.PanelMethodHomTest.Hide();
+        if (form.app.FormDensityDistribution) form.app.FormDensityDistribution->Hide();  // none yet at start-up
     }
 }
 

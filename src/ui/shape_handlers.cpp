@@ -73,6 +73,11 @@ void TForm1::CheckBoxSPat2ShapeClick() {
 }
 
 void TForm1::ButtonGetShapeFileClick() {
+    // In the place of the charts, beside the map of the objects; the charts
+    // hide while it is open.
+    const int left = std::min(PlotCorrelation.Left(), PanelMaps.Width() - 2 - PanelFileShape.Width());
+    PanelFileShape.SetLeft(std::max(0, left));
+    PanelFileShape.SetTop(PlotCorrelation.Top());
     PanelFileShape.Show();
     FileListBoxShape1.Refresh();
     FileListBoxShape2.Refresh();

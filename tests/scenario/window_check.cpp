@@ -54,6 +54,9 @@ QRect TextRect(const Control& c, QWidget* w) {
     }
 }
 
+// An axis title in smaller type than this is hard to read.
+constexpr int kSmallestTitlePx = 8;
+
 std::string Describe(const QRect& r) {
     return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
            std::to_string(r.height()) + ")";
@@ -131,12 +134,24 @@ void CheckChartsAsSeen(QtFrontEnd& fe, const App& app, std::vector<std::string>&
         if (c->Kind() != ControlKind::Chart || !c->Showing()) continue;
         auto* view = qobject_cast<QChartView*>(fe.WidgetFor(*c));
         if (!view || view->chart()->series().isEmpty()) continue;
+        const QRectF plot = view->chart()->plotArea();
         for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+            const std::string which = o == Qt::Horizontal ? "x" : "y";
             bool titled = false;
-            for (const QAbstractAxis* axis : view->chart()->axes(o))
-                titled = titled || (axis->isVisible() && !axis->titleText().trimmed().isEmpty());
-            if (!titled)
-                problems.push_back(c->Name() + ": its " + (o == Qt::Horizontal ? "x" : "y") + " axis has no title");
+            for (const QAbstractAxis* axis : view->chart()->axes(o)) {
+                const QString title = axis->titleText().trimmed();
+                if (!axis->isVisible() || title.isEmpty()) continue;
+                titled = true;
+                // It reads in full along its plot, in type that can be read.
+                const QFont font = axis->titleFont();
+                const int length = static_cast<int>(o == Qt::Horizontal ? plot.width() : plot.height());
+                const int needs = QFontMetrics(font).horizontalAdvance(title);
+                if (font.pixelSize() < kSmallestTitlePx || needs > length)
+                    problems.push_back(c->Name() + ": its " + which + " axis title \"" + title.toStdString() + "\" (" +
+                                       std::to_string(needs) + " px in " + std::to_string(font.pixelSize()) +
+                                       " px type) along a plot of " + std::to_string(length) + " px");
+            }
+            if (!titled) problems.push_back(c->Name() + ": its " + which + " axis has no title");
         }
     }
 }
