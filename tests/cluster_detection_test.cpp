@@ -349,12 +349,16 @@ TEST_F(ClusterDetectionTest, MoreClustersThanPointsAndFarExtentsRun) {
     Run("four.dat", 2, 4, 100);
     ASSERT_TRUE(script.log.empty()) << script.log[0].text;
     EXPECT_EQ(ReadAll("four.cls").find("nan"), std::string::npos);
+    ASSERT_FALSE(f().Series24.Points().empty());
     for (const ChartPoint& p : f().Series24.Points()) EXPECT_TRUE(std::isfinite(p.y));
 
     // XMin 1000: centres in the file and circles on the map at the clusters.
     WritePattern("far.dat", kFour, 10, 1000, 0);
     Run("far.dat", 2, 4, 0, false);
-    for (const Row& r : Held(ClusterTable("far.cls"))) EXPECT_LT(Nearest(kFour, r.x, r.y, 1000, 0), 1.0);
+    ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+    const auto far = Held(ClusterTable("far.cls"));
+    ASSERT_EQ(far.size(), 4u);
+    for (const Row& r : far) EXPECT_LT(Nearest(kFour, r.x, r.y, 1000, 0), 1.0);
 }
 
 TEST_F(ClusterDetectionTest, ParentsFileLayout) {

@@ -319,20 +319,39 @@ TEST_F(ReplicatesTest, EditedOrCutCountFilesAreRefusedCleanly) {
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>(seed) * n) >> 32);
     };
     const std::string alphabet = " -.0123456789e*x\n";
+    const std::size_t lastChar = good.find_last_not_of(" \r\n");
+    const CountFileData whole = ReadCountFileData("VB_a.rep");
+    ASSERT_EQ(whole.Blocks(), 5);
+    int cutsRefused = 0;
     for (int i = 0; i < 1000; ++i) {
         std::string t = good;
         const std::size_t at = next(static_cast<std::uint32_t>(t.size()));
-        if (next(2) == 0) t[at] = alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+        const bool cut = next(2) != 0;
+        if (!cut) t[at] = alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
         else t.resize(at);
         WriteFile("edited.rep", t);
         try {
-            ReadCountFileData("edited.rep");
-        } catch (const FileError&) {
+            const CountFileData read = ReadCountFileData("edited.rep");
+            // A cut file is taken only where a stopped run could have ended
+            // it: whole blocks, each as written.
+            if (cut && at <= lastChar) {
+                ASSERT_LT(read.Blocks(), whole.Blocks()) << "cut at " << at << " read as a whole file:\n" << t;
+                for (int b = 0; b < read.Blocks(); ++b)
+                    for (int r = 0; r <= whole.radMax; ++r) {
+                        const CountFileData::Row &x = read.blocks[b][r], &y = whole.blocks[b][r];
+                        EXPECT_TRUE(x.area == y.area && x.count1 == y.count1 && x.count2 == y.count2)
+                            << "cut at " << at << ", block " << b << ", class " << r;
+                    }
+            }
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("edited.rep"), std::string::npos) << e.what();
+            cutsRefused += cut;
         } catch (const std::exception& e) {
             ADD_FAILURE() << "edit " << i << ": " << e.what() << "\n" << t;
             break;
         }
     }
+    EXPECT_GT(cutsRefused, 100);
 }
 
 TEST_F(ReplicatesTest, AnEmptyListIsRefused) {

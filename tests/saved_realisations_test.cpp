@@ -45,11 +45,24 @@ struct SavedRealisationsTest : AppTest {
 };
 
 TEST_F(SavedRealisationsTest, NothingWithoutAnyBox) {
+    // Names typed in every box, every data form: no box ticked, no file.
     f().CheckBoxEmptyCells.SetChecked(true);
+    f().EditMSaveNullModel.SetText("mm");
+    f().EditHSaveNullModel.SetText("hh");
+    f().EditSSaveNullModel.SetText("ss");
+    for (const char* mode : {"standard", "multiple", "points"}) {
+        SCOPED_TRACE(mode);
+        st().DataMode = mode;
+        SaveNullModelPattern(f(), 3);
+        EXPECT_TRUE(std::filesystem::is_empty("."));
+        EXPECT_TRUE(f().CheckBoxEmptyCells.Checked());
+        EXPECT_FALSE(st().SaveAsInteger);
+    }
+    // The same realisation with a box ticked is written: the fixture holds one.
+    st().DataMode = "multiple";
+    f().CheckBoxSSaveNullModel.SetChecked(true);
     SaveNullModelPattern(f(), 3);
-    EXPECT_TRUE(std::filesystem::is_empty("."));
-    EXPECT_TRUE(f().CheckBoxEmptyCells.Checked());
-    EXPECT_FALSE(st().SaveAsInteger);
+    EXPECT_TRUE(std::filesystem::exists("ss_3.dat"));
 }
 
 TEST_F(SavedRealisationsTest, PointListRowsWithAndWithoutEmptyCells) {
