@@ -75,10 +75,28 @@ TEST_F(RunDriverTest, ConfidenceLimitsGiveEnvelopesFromNineteenSimulations) {
     EXPECT_GT(st.ResultUni[1], st.EnvelopeArray2[1]);
     for (int r = 1; r <= st.RadMax; ++r) EXPECT_LE(st.EnvelopeArray1[r], st.EnvelopeArray2[r]) << r;
     EXPECT_EQ(f().Series5.Count(), st.RadMax);
+    // The envelopes are the lowest and highest of the 19 curves the
+    // confidence file lists (written with 6 decimals), class by class.
     std::ifstream in("Uni_confidence.dat");
-    int lines = 0;
-    for (std::string l; std::getline(in, l) && !l.empty();) ++lines;
-    EXPECT_EQ(lines, 1 + 19);
+    std::string header;
+    ASSERT_TRUE(std::getline(in, header));
+    std::vector<double> low(st.RadMax + 1, 1e300), high(st.RadMax + 1, -1e300);
+    int curves = 0;
+    for (std::string l; std::getline(in, l) && !l.empty(); ++curves) {
+        std::istringstream row(l);
+        for (int r = 0; r <= st.RadMax; ++r) {
+            double v = 0;
+            ASSERT_TRUE(row >> v) << "curve " << curves << ", class " << r;
+            low[r] = std::min(low[r], v);
+            high[r] = std::max(high[r], v);
+        }
+    }
+    EXPECT_EQ(curves, 19);
+    for (int r = 1; r <= st.RadMax; ++r) {
+        EXPECT_NEAR(st.EnvelopeArray1[r], low[r], 1e-6) << r;
+        EXPECT_NEAR(st.EnvelopeArray2[r], high[r], 1e-6) << r;
+    }
+    EXPECT_LT(low[1], high[1]) << "the simulations differ";
 }
 
 // After a run with simulations the grids hold the last realisation; "Apply"
