@@ -1,4 +1,5 @@
 // The screen layouts of the main window and the geometry check.
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -502,5 +503,49 @@ TEST_F(ClusterPanelLayoutTest, NullModelGroupOpensAlone) {
             f().ButtonokCluster.UserClick();  // observed curves: the fit charts and settings show
             script.log.clear();
         }
+    }
+}
+
+// Every place the layout table gives stands after each layout, but those the
+// layouts set after the table from other controls' places.
+TEST_F(LayoutTest, EveryPlaceOfTheTableStandsAfterItsLayout) {
+    constexpr int _ = INT_MIN;
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small ? "800 x 600" : "1024 x 768");
+        if (small) {
+            SetLargeScreenLayout(f);
+            SetSmallScreenLayout(f);
+        } else {
+            SetSmallScreenLayout(f);
+            SetLargeScreenLayout(f);
+        }
+        std::vector<std::string> moved;
+        int checked = 0;
+        const auto check = [&](const char* name, const Control& c, int sl, int st, int sw, int sh, int ll, int lt,
+                               int lw, int lh) {
+            const Bounds b = c.GetBounds();
+            const int want[4] = {small ? sl : ll, small ? st : lt, small ? sw : lw, small ? sh : lh};
+            const int have[4] = {b.left, b.top, b.width, b.height};
+            const char* what[4] = {"left", "top", "width", "height"};
+            for (int i = 0; i < 4; ++i) {
+                if (want[i] == _) continue;
+                ++checked;
+                if (have[i] != want[i]) moved.push_back(std::string(name) + "." + what[i]);
+            }
+        };
+#define FORM(sl, st, sw, sh, ll, lt, lw, lh) check("form", f, sl, st, sw, sh, ll, lt, lw, lh);
+#define LAYOUT(name, sl, st, sw, sh, ll, lt, lw, lh) check(#name, f.name, sl, st, sw, sh, ll, lt, lw, lh);
+#include "model/form1_layouts.def"
+#undef LAYOUT
+#undef FORM
+        // Set after the table from the free room and the places of others.
+        const std::string after =
+            small ? "PanelCellSize.top\nPanelCellSize.width\nPanelPoisson.left\nPanelPoisson.top\n"
+                    "GroupBoxNullmodels.top\nGroupBoxNullmodels.width\nGroupBoxNullmodels.height\n"
+                    "PanelRandomLabeling.top\nPanelClusterSize.left\nPanelClusterSize.width\n"
+                    "ChartClusterSize.left\nChartClusterSize.width\nChart2.left\nChart2.width\n"
+                  : "GroupBoxNullmodels.top\nGroupBoxNullmodels.height\n";
+        EXPECT_GT(checked, 100);
+        EXPECT_EQ(Joined(moved), after);
     }
 }
