@@ -9,6 +9,9 @@
 #       reads FILE (a point of each count at its cell's centre, the window the
 #       grid's rectangle), times the case three times and prints
 #       "seconds T1 T2 T3 median M"
+#   Rscript peer_bench.R corr_check FILE RESULT
+#       the largest difference between the observed correlograms of the
+#       program's result file and those computed here
 suppressPackageStartupMessages(library(spatstat))
 
 args <- commandArgs(trailingOnly = TRUE)
@@ -153,7 +156,19 @@ run_case <- function(case, file) {
   cat("seconds", sprintf("%.6f", seconds), "median", sprintf("%.6f", median(seconds)), "\n")
 }
 
-if (length(args) >= 2 && args[1] == "generate") {
+# The observed correlograms of a result file of the program ("k marks Stat11
+# e1 e2 Stat12 e3 e4" from line 12 on) against the computation above.
+corr_check <- function(file, res) {
+  rows <- read.table(res, skip = 11, header = FALSE)
+  rmax <- max(rows[, 1])
+  ours <- correlogram_envelopes(file, rmax, 0)$observed
+  k <- match(1:rmax, rows[, 1])
+  cat("largest difference", sprintf("%.2g", max(abs(rows[k, 4] - ours[1, ]), abs(rows[k, 7] - ours[2, ]))), "\n")
+}
+
+if (length(args) >= 3 && args[1] == "corr_check") {
+  corr_check(args[2], args[3])
+} else if (length(args) >= 2 && args[1] == "generate") {
   generate(args[2])
 } else if (length(args) >= 2) {
   run_case(args[1], args[2])

@@ -9,6 +9,8 @@
 //   tessavo_peer_bench hom FILE R=N
 //       the homogeneity test of pattern 1 with circle radius R: the press to
 //       the count distribution
+//   tessavo_peer_bench homtest FILE R=N
+//       the test alone, as the press calls it (the file read once before)
 //   tessavo_peer_bench intensity FILE R=N
 //       the Epanechnikov kernel estimate of the heterogeneous Poisson null
 //       model with radius R, as the start of its run calls it (the file read
@@ -101,24 +103,30 @@ double Homogeneity(const std::string& file) {
     return seconds;
 }
 
-double Intensity(const std::string& file) {
+// The window values alone: the homogeneity test, or (kernel) the intensity
+// estimate of a heterogeneous Poisson run, after a first test of the whole
+// rectangle has read the file into the grid.
+double WindowValues(const std::string& file, bool kernel) {
     HeadlessScript script;
     App app(MakeHeadlessHooks(script));
     TForm1& f = *app.Form1;
     ChoosePointList(f, file);
-    // A test of the whole rectangle reads the file into the grid.
     f.RadioButtonHom.UserClick();
     f.ButtonStart.UserClick();
     ExpectNoBox(script, "reading the data");
-    f.RadioButtonPointPattern.UserClick();
-    f.CheckBoxKernel.SetChecked(true);
-    app.st.AnalysisMode = "pp";
+    if (kernel) {
+        f.RadioButtonPointPattern.UserClick();
+        f.CheckBoxKernel.SetChecked(true);
+        app.st.AnalysisMode = "pp";
+    }
     const auto start = Clock::now();
     HomogeneityTest(f, Option("R", 5), 0.0);
     const double seconds = Since(start);
-    ExpectNoBox(script, "intensity estimate");
+    ExpectNoBox(script, kernel ? "intensity estimate" : "homogeneity test");
     return seconds;
 }
+double HomogeneityAlone(const std::string& file) { return WindowValues(file, false); }
+double Intensity(const std::string& file) { return WindowValues(file, true); }
 
 double Correlation(const std::string& file) {
     const int sims = Option("sims", 99);
@@ -145,7 +153,7 @@ double Correlation(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) Fail("usage: tessavo_peer_bench envelope|hom|intensity|corr FILE [name=value ...]");
+    if (argc < 3) Fail("usage: tessavo_peer_bench envelope|hom|homtest|intensity|corr FILE [name=value ...]");
     const std::string kind = argv[1], file = argv[2];
     for (int i = 3; i < argc; ++i) {
         const char* eq = std::strchr(argv[i], '=');
@@ -154,6 +162,7 @@ int main(int argc, char** argv) {
     }
     double (*run)(const std::string&) = kind == "envelope"    ? Envelope
                                         : kind == "hom"       ? Homogeneity
+                                        : kind == "homtest"   ? HomogeneityAlone
                                         : kind == "intensity" ? Intensity
                                         : kind == "corr"      ? Correlation
                                                               : nullptr;

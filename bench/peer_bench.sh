@@ -111,22 +111,30 @@ both "random labelling (L12), 20000 + 10000 points, 1000 x 1000 cells, rmax 50" 
 both "dense: L(r) - r envelopes, 20000 points, 200 x 200 cells, rmax 50" 19 \
   envelope dense_20000.dat method=circle rmax=50 sims=19 -- L_border dense_20000.dat rmax=50 sims=19
 for R in 5 10 20; do
-  both "homogeneity test (window counts), 20000 points, 1000 x 1000 cells, R = $R" - \
-    hom bi_30000.dat R=$R -- disc bi_30000.dat R=$R
+  # One peer time for two rows: the test from the press (file, maps and
+  # count distribution included) and the test alone.
+  them="$(theirs disc bi_30000.dat R=$R)"
+  row "homogeneity test from the press, 20000 + 10000 points, 1000 x 1000 cells, R = $R" - \
+    "$(ours "" hom bi_30000.dat R=$R)" "$(ours 1 hom bi_30000.dat R=$R)" "$them"
+  row "homogeneity test alone (window counts), the same, R = $R" - \
+    "$(ours "" homtest bi_30000.dat R=$R)" "$(ours 1 homtest bi_30000.dat R=$R)" "$them"
 done
 for R in 5 10 20; do
-  both "intensity estimate (Epanechnikov), 20000 points, 1000 x 1000 cells, R = $R" - \
+  both "intensity estimate (Epanechnikov), the same, R = $R" - \
     intensity bi_30000.dat R=$R -- epanechnikov bi_30000.dat R=$R
 done
 both "spatial correlation, 100 x 100 cells, rmax 50" 99 \
   corr values_100.dat rmax=50 sims=99 -- corr values_100.dat rmax=50 sims=99
+# Both sides compute the same correlograms: the program's result file against R's.
+corr_check="$(Rscript "$peer" corr_check values_100.dat corr_values_100.res 2>&1 | tail -1)"
 
 # The cluster fit: "fit" pressed in a new Qt window (offscreen), the first fit
 # and the tenth in one window, as the fit bench times them (medians of three).
 fit() {  # threads; prints the seconds of the first and of the tenth fit
   local out
   if out="$(TESSAVO_THREADS="$1" QT_QPA_PLATFORM=offscreen "$fitbench" --pattern-out="$data/thomas3045.dat" \
-              --benchmark_filter='^BM_(First|Tenth)Fit/' --benchmark_color=false 2>&1)" &&
+              --benchmark_filter='^BM_(First|Tenth)Fit/' --benchmark_color=false 2>&1 |
+            sed 's/\x1b\[[0-9;]*m//g')" &&
      echo "$out" | grep -q '^fit in the window: first'; then
     echo "$out" | sed -n 's/^fit in the window: first \([0-9.]*\) ms, tenth \([0-9.]*\) ms.*/\1 \2/p' |
       awk '{ print $1 / 1000, $2 / 1000 }'
@@ -147,6 +155,7 @@ echo "Tessavo beside spatstat $(Rscript -e 'cat(as.character(packageVersion("spa
 echo "nproc: $cores"
 echo "load before: $load"
 echo "load after:  $(uptime)"
+echo "spatial correlation, observed correlograms of Tessavo's result file against R's: $corr_check"
 echo
 echo "| case | simulations | Tessavo, all cores | Tessavo, one core | spatstat | spatstat / all cores | spatstat / one core |"
 echo "|---|---|---|---|---|---|---|"
