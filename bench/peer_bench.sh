@@ -28,7 +28,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   "$here/scripts/setup.sh"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" -j"$jobs" --target tessavo_peer_bench tessavo_fit_bench >/dev/null
+if ! out="$(cmake --build "$build" -j"$jobs" --target tessavo_peer_bench 2>&1)"; then
+  echo "$out" >&2
+  exit 1
+fi
+# The fit bench needs the Qt front end; without it the fit rows stay empty.
+cmake --build "$build" -j"$jobs" --target tessavo_fit_bench >/dev/null 2>&1 || echo "no tessavo_fit_bench (Qt)" >&2
 
 program="$build/bench/tessavo_peer_bench"
 fitbench="$build/bench/tessavo_fit_bench"
