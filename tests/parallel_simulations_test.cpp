@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/monte_carlo.h"
+#include "engine/ring_statistics.h"
 #include "model/app.h"
 #include "support/temp_dir.h"
 
@@ -397,6 +398,33 @@ TEST_F(ParallelSimulationsTest, EveryThreadCountWritesWhatTheSequentialRoadWrite
         for (const char* threads : {"1", "2", "4", static_cast<const char*>(nullptr)})
             ExpectSame(sequential, Run(c, MonteCarloRoad::Pipeline, threads),
                        std::string(c.name) + ", threads " + (threads ? threads : "all"));
+    }
+}
+
+// Random labelling counts each realisation once: the second order (pattern 2
+// as focal points) follows from the first, and the run writes what the
+// sequential road, which counts both orders, writes.
+TEST_F(ParallelSimulationsTest, RandomLabellingDerivesItsSecondOrderAndWritesTheSame) {
+    const RunCase cases[] = {
+        {"list ring, random labelling", "saplings_list.dat", true, false, "subsample", false, "9"},
+        {"matrix circle, random labelling, replicates", "trees_clustered.dat", false, true, "subsample", true, "9"},
+        {"habitat list circle, random labelling", kHabitatList, true, true, "subsample", false, "9",
+         [](TForm1& f) {
+             f.RadioButtonhab.UserClick();
+             f.RadioButtonHSubsample.UserClick();
+         }},
+    };
+    for (const RunCase& c : cases) {
+        const RunOutput sequential = Run(c, MonteCarloRoad::Sequential, nullptr);
+        ASSERT_TRUE(sequential.boxes.empty()) << c.name << ": " << sequential.boxes.front();
+        ASSERT_EQ(sequential.simulations, 9) << c.name;
+        for (const char* threads : {"1", static_cast<const char*>(nullptr)}) {
+            const long long before = ExchangedCountsDerivations();
+            const RunOutput pipelined = Run(c, MonteCarloRoad::Pipeline, threads);
+            const std::string what = std::string(c.name) + ", threads " + (threads ? threads : "all");
+            EXPECT_EQ(ExchangedCountsDerivations() - before, 9) << what << ": one derivation per simulation";
+            ExpectSame(sequential, pipelined, what);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -163,6 +164,60 @@ TEST(PascalInput, ReadsAcrossLineEndsAndReportsTheLine) {
     EXPECT_THROW(in.ReadInt(), FileError);
     std::filesystem::remove(path);
     EXPECT_THROW(TextReader("/nonexistent/tessavo/file.dat"), FileError);
+}
+
+// Whole numbers are read as the word they are: a plain run of digits and
+// every other word (sign, leading zeros, too many digits, letters, a byte
+// that is no blank) give the value or the message of the word, at its line.
+TEST(PascalInput, WholeNumbersReadAsTheirWords) {
+    struct Row {
+        const char* text;
+        long long value;         // when no message
+        const char* message;     // part of the message, or nullptr
+        bool integer = false;    // ReadInteger (32 bits) instead of ReadInt
+        int line = 3;            // of the message
+    };
+    const Row rows[] = {
+        {"  42\n", 42, nullptr},
+        {"-7 ", -7, nullptr},
+        {"+3\t", 3, nullptr},
+        {"0012", 12, nullptr},
+        {"123456789012345678", 123456789012345678LL, nullptr},
+        {"9223372036854775807", 9223372036854775807LL, nullptr},
+        {"-9223372036854775808", LLONG_MIN, nullptr},
+        {"9223372036854775808", 0, "is too large"},
+        {"12a", 0, "\"12a\""},
+        {"1.5", 0, "\"1.5\""},
+        {"5\x1a", 0, "\"5\\x1a\""},
+        {"-", 0, "\"-\""},
+        {"--5", 0, "\"--5\""},
+        {"999999999", 999999999, nullptr, true},
+        {"-2147483648", INT_MIN, nullptr, true},
+        {"2147483648", 0, "is too large", true},
+        {"\n\n  ", 0, "the end of the file", false, 5},
+    };
+    const auto path = std::filesystem::temp_directory_path() / ("tessavo_pascal_words_" + std::to_string(::getpid()) + ".txt");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << "skip this line\n\n" << row.text;
+        }
+        TextReader in(path.string());
+        in.ReadLn();
+        EXPECT_EQ(in.Line(), 2);
+        try {
+            const long long v = row.integer ? in.ReadInteger("a count") : in.ReadInt("a count");
+            EXPECT_EQ(row.message, nullptr) << "read " << v;
+            EXPECT_EQ(v, row.value);
+        } catch (const FileError& e) {
+            ASSERT_NE(row.message, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(row.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("a count"), std::string::npos) << e.what();
+            EXPECT_EQ(e.line, row.line) << e.what();
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(PascalOutput, WriterFailsLoudly) {

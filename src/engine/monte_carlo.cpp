@@ -429,6 +429,8 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
     const bool cellMap = st.NullModel == "quorbel" || f.RadioButtonStandard.Checked();
 
     std::optional<RandomLabelingHeaders> headers;
+    // The sums of all points of random labelling, counted once per run.
+    const std::shared_ptr<LabellingSums> labellingSums = labelling ? MakeLabellingSums() : nullptr;
     // The rows of an evaluation just finished: as the worker made them when
     // they are those of the sums now in force.
     std::set<std::string> rowFiles;  // count files whose descriptors are kept
@@ -527,10 +529,13 @@ void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& 
         }
         SimulationJob* evaluate = job.get();
         if (labelling || c == 1) job->rowsRadMax = st.RadMax;
-        job->work = [evaluate] {
+        job->work = [evaluate, sums = labellingSums] {
             for (int e = 0; e < evaluate->evaluations; ++e) {
                 RingEvaluation& ev = evaluate->ev[e];
-                CountRingEvaluation(ev, RingCoreOptions{false, 1});
+                if (e == 1)
+                    CountExchangedRingEvaluation(evaluate->ev[0], ev, RingCoreOptions{false, 1}, sums.get());
+                else
+                    CountRingEvaluation(ev, RingCoreOptions{false, 1});
                 if (evaluate->rowsRadMax >= 0)
                     evaluate->rows[e] =
                         CountFileRows(evaluate->s, evaluate->rowsRadMax, ev.counts.area, ev.counts.count1, ev.counts.count2);

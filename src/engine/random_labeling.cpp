@@ -234,7 +234,7 @@ void AppendReplicateRows(TForm1& form, const std::string& label, int kind, const
     State& st = form.st;
     const std::string name = CountFileName(st, label, kind);
     st.WorkFiles.Open(name, true).Str(rows);
-    // The next simulation's rows follow soon: the descriptor is kept.
+    // The next simulation's rows follow soon: the file stays open.
     st.WorkFiles.Complete(name, true);
 }
 

@@ -1,6 +1,8 @@
 #include "engine/ring_statistics.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <cmath>
 #include <optional>
@@ -698,22 +700,191 @@ bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& setting
     return true;
 }
 
+namespace {
+
+// The snapshot of an evaluation prepared for a worker, made here.
+void SnapshotFromSource(RingEvaluation& ev) {
+    if (!ev.source) return;
+    const RingCellsSource& from = *ev.source;
+    std::vector<OccupiedCell> cells;
+    JoinOccupiedCells(from.placed, from.keeps[0] ? &from.kept[0] : nullptr, from.keeps[1] ? &from.kept[1] : nullptr,
+                      from.nx, from.ny, cells);
+    SnapshotFromCells(ev, cells, *from.mask, from.nx, from.ny, from.margin);
+    Generator rand = from.rand;
+    DrawSubsample(ev.snap, rand);
+    if (static_cast<long long>(ev.snap.countPattern1) != from.draws)
+        throw std::logic_error("the subsample draws of a realisation were not those foreseen");
+    ev.source.reset();
+}
+
+bool EveryFocalPointEvaluated(const RingSnapshot& s) {
+    for (const RingFocalCell& f : s.focal)
+        if (f.evaluated != f.points) return false;
+    return true;
+}
+
+bool SameRectangleAndPartners(const RingSnapshot& a, const RingSnapshot& b) {
+    return a.nx == b.nx && a.ny == b.ny && a.xLo == b.xLo && a.xHi == b.xHi && a.yLo == b.yLo && a.yHi == b.yHi &&
+           a.pointStart == b.pointStart && a.invalidStart == b.invalidStart && a.invalidY == b.invalidY &&
+           a.points.size() == b.points.size();
+}
+
+// Whether b holds the cells of a with the two patterns exchanged, none
+// negative.
+bool SameCellsExchanged(const RingSnapshot& a, const RingSnapshot& b) {
+    if (!SameRectangleAndPartners(a, b)) return false;
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+        const RingPointCell &p = a.points[i], &q = b.points[i];
+        if (p.y != q.y || p.count1 < 0 || p.count2 < 0 || q.count1 != p.count2 || q.count2 != p.count1) return false;
+    }
+    return true;
+}
+
+// Whether `all` holds the points of both patterns of a as pattern 1.
+bool HoldsAllPointsOf(const RingSnapshot& all, const RingSnapshot& a) {
+    if (!SameRectangleAndPartners(a, all)) return false;
+    for (std::size_t i = 0; i < a.points.size(); ++i) {
+        const RingPointCell &p = a.points[i], &q = all.points[i];
+        if (p.y != q.y || q.count2 != 0 || static_cast<long long>(q.count1) != static_cast<long long>(p.count1) + p.count2)
+            return false;
+    }
+    return true;
+}
+
+// The snapshot of a with the points of both patterns as pattern 1 (none
+// negative), every one of them a focal point evaluated.
+RingSnapshot AllPointsSnapshot(const RingSnapshot& a) {
+    RingSnapshot s;
+    s.nx = a.nx;
+    s.ny = a.ny;
+    s.xLo = a.xLo;
+    s.xHi = a.xHi;
+    s.yLo = a.yLo;
+    s.yHi = a.yHi;
+    s.pointStart = a.pointStart;
+    s.invalidStart = a.invalidStart;
+    s.invalidY = a.invalidY;
+    s.points.reserve(a.points.size());
+    s.focal.reserve(a.points.size());
+    const int cols = static_cast<int>(a.pointStart.size()) - 1;
+    for (int col = 0; col < cols; ++col)
+        for (int i = a.pointStart[col]; i < a.pointStart[col + 1]; ++i) {
+            const RingPointCell& p = a.points[i];
+            const int m = p.count1 + p.count2;
+            s.points.push_back({p.y, m, 0});
+            if (m > 0) {
+                s.focal.push_back({a.xLo + col, p.y, m, m});
+                s.countPattern1 += m;
+            }
+        }
+    return s;
+}
+
+// A whole number held exactly in a double.
+bool Whole(double v, std::int64_t& out) {
+    if (!(std::fabs(v) < 9007199254740992.0) || v != std::trunc(v)) return false;
+    out = static_cast<std::int64_t>(v);
+    return true;
+}
+
+std::atomic<bool> g_deriveExchanged{true};
+std::atomic<long long> g_derivations{0};
+
+}  // namespace
+
+// The sums of all points around all points, kept for the evaluations of a run.
+struct LabellingSums {
+    struct All {
+        RingClassRule rule;
+        RingSnapshot snap;
+        RingCounts counts;
+    };
+    std::mutex mutex;
+    std::shared_ptr<const All> latest;
+};
+
+std::shared_ptr<LabellingSums> MakeLabellingSums() { return std::make_shared<LabellingSums>(); }
+
+void SetExchangedCountsDerived(bool derived) { g_deriveExchanged = derived; }
+long long ExchangedCountsDerivations() { return g_derivations.load(); }
+
+namespace {
+
+// Those of the points of `first`: the latest kept when they are its points,
+// else counted now (once for every thread that asks meanwhile).
+std::shared_ptr<const LabellingSums::All> AllPointSums(LabellingSums& sums, const RingEvaluation& first,
+                                                         RingCoreOptions core) {
+    const std::lock_guard<std::mutex> lock(sums.mutex);
+    if (sums.latest && sums.latest->rule == first.rule && HoldsAllPointsOf(sums.latest->snap, first.snap))
+        return sums.latest;
+    auto all = std::make_shared<LabellingSums::All>();
+    all->rule = first.rule;
+    all->snap = AllPointsSnapshot(first.snap);
+    core.localSums = false;
+    all->counts = CountRingsAndCircles(all->snap, all->rule, core);
+    sums.latest = all;
+    return all;
+}
+
+// The sums of `second` from those of `first` and of all points: false when
+// one of them is no whole number held exactly.
+bool DeriveExchangedCounts(const RingCounts& first, const RingCounts& all, const RingSnapshot& secondSnap,
+                           RingCounts& out) {
+    const std::size_t K = all.area.size();
+    if (K == 0 || first.area.size() != K || first.count1.size() != K || first.count2.size() != K ||
+        all.count1.size() != K)
+        return false;
+    RingCounts r;
+    r.area.resize(K);
+    r.count1.resize(K);
+    r.count2.resize(K);
+    for (std::size_t k = 0; k < K; ++k) {
+        std::int64_t a1, n11, n12, aAll, nAll;
+        if (!Whole(first.area[k], a1) || !Whole(first.count1[k], n11) || !Whole(first.count2[k], n12) ||
+            !Whole(all.area[k], aAll) || !Whole(all.count1[k], nAll))
+            return false;
+        // Around the points of pattern 2: the area around all points less
+        // that around pattern 1; pattern 1 as pattern 1 sees pattern 2 (the
+        // pairs are the same); pattern 2 as all points see all points less
+        // the pairs with a point of pattern 1.
+        r.area[k] = static_cast<double>(aAll - a1);
+        r.count1[k] = static_cast<double>(nAll - n11 - 2 * n12);
+        r.count2[k] = static_cast<double>(n12);
+    }
+    long long evaluated = 0;
+    for (const RingFocalCell& f : secondSnap.focal) evaluated += f.evaluated;
+    r.evaluatedPoints = static_cast<int>(evaluated);
+    out = std::move(r);
+    return true;
+}
+
+}  // namespace
+
 void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core) {
     if (!ev.failure.empty()) return;
-    if (ev.source) {
-        const RingCellsSource& from = *ev.source;
-        std::vector<OccupiedCell> cells;
-        JoinOccupiedCells(from.placed, from.keeps[0] ? &from.kept[0] : nullptr, from.keeps[1] ? &from.kept[1] : nullptr,
-                          from.nx, from.ny, cells);
-        SnapshotFromCells(ev, cells, *from.mask, from.nx, from.ny, from.margin);
-        Generator rand = from.rand;
-        DrawSubsample(ev.snap, rand);
-        if (static_cast<long long>(ev.snap.countPattern1) != from.draws)
-            throw std::logic_error("the subsample draws of a realisation were not those foreseen");
-        ev.source.reset();
-    }
+    SnapshotFromSource(ev);
     core.localSums = false;
     ev.counts = CountRingsAndCircles(ev.snap, ev.rule, core);
+}
+
+void CountExchangedRingEvaluation(const RingEvaluation& first, RingEvaluation& second, RingCoreOptions core,
+                                  LabellingSums* sums) {
+    if (!second.failure.empty()) return;
+    SnapshotFromSource(second);
+    // Every focal point of both orders evaluated, no weights, the same
+    // partners: the sums of the second order are those of the first with
+    // the same points relabelled.
+    if (sums && g_deriveExchanged && first.failure.empty() && first.rule == second.rule && !first.snap.weighted &&
+        !second.snap.weighted && EveryFocalPointEvaluated(first.snap) && EveryFocalPointEvaluated(second.snap) &&
+        SameCellsExchanged(first.snap, second.snap)) {
+        const std::shared_ptr<const LabellingSums::All> all = AllPointSums(*sums, first, core);
+        if (DeriveExchangedCounts(first.counts, all->counts, second.snap, second.counts)) {
+            ++g_derivations;
+            return;
+        }
+    }
+    core.localSums = false;
+    second.counts = CountRingsAndCircles(second.snap, second.rule, core);
 }
 
 void FinishRingEvaluation(TForm1& form, RingEvaluation& ev) {

@@ -91,4 +91,21 @@ void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& setting
 bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& settings, RingEvaluation& ev,
                                     std::shared_ptr<const RingMaskCells>& maskCells);
 void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core);
+// Random labelling counts the same points twice, the second time with the
+// patterns exchanged. Where every focal point of both is evaluated (no
+// subsample), nothing is weighted and no count is negative, the second
+// order's sums follow exactly from the first's (counted before) and from
+// those of all points around all points, the same for every realisation of
+// the run and counted once (counted again for other points or partners):
+// area2 = areaAll - area1, N21 = N12, N22 = NAll - N11 - 2 N12 (whole
+// numbers in doubles well below 2^53). Otherwise the second order is counted
+// as CountRingEvaluation counts it; the sums are the same either way.
+struct LabellingSums;  // shared by the workers of a run
+std::shared_ptr<LabellingSums> MakeLabellingSums();
+void CountExchangedRingEvaluation(const RingEvaluation& first, RingEvaluation& second, RingCoreOptions core,
+                                  LabellingSums* sums);
+// false: the second order is always counted (for comparing the two).
+void SetExchangedCountsDerived(bool derived);
+// Second orders derived since the program started.
+long long ExchangedCountsDerivations();
 void FinishRingEvaluation(TForm1& form, RingEvaluation& ev);

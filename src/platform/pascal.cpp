@@ -295,7 +295,28 @@ namespace {
 }
 }  // namespace
 
+bool TextReader::PlainInt(int most, long long& value) {
+    SkipBlanks();
+    // An optional sign and at most `most` digits up to a blank, a line end or
+    // the end: read in place. Anything else goes the way of the word.
+    const std::size_t n = data_.size();
+    std::size_t p = pos_;
+    const bool negative = p < n && data_[p] == '-';
+    if (p < n && (data_[p] == '-' || data_[p] == '+')) ++p;
+    const std::size_t first = p;
+    long long v = 0;
+    while (p < n && p - first < static_cast<std::size_t>(most) && data_[p] >= '0' && data_[p] <= '9')
+        v = v * 10 + (data_[p++] - '0');
+    if (p == first || (p < n && data_[p] != ' ' && data_[p] != '\t' && data_[p] != '\r' && data_[p] != '\n'))
+        return false;
+    pos_ = p;
+    value = negative ? -v : v;
+    return true;
+}
+
 long long TextReader::ReadInt(const char* what) {
+    long long plain = 0;
+    if (PlainInt(18, plain)) return plain;
     const std::string t = Token();
     if (t.empty()) throw FileError(name_, line_, std::string("expected ") + what + ", found the end of the file");
     long long v = 0;
@@ -305,6 +326,8 @@ long long TextReader::ReadInt(const char* what) {
 }
 
 int TextReader::ReadInteger(const char* what) {
+    long long plain = 0;
+    if (PlainInt(9, plain)) return static_cast<int>(plain);
     const std::string t = Token();
     if (t.empty()) throw FileError(name_, line_, std::string("expected ") + what + ", found the end of the file");
     long long v = 0;
@@ -335,7 +358,14 @@ std::string TextReader::ReadLine() {
 }
 
 void TextReader::ReadLn() {
-    ReadLine();
+    // ReadLine without keeping the text.
+    const std::size_t end = data_.find('\n', pos_);
+    if (end == std::string::npos) {
+        pos_ = std::max(pos_, data_.size());
+    } else {
+        pos_ = end + 1;
+        ++line_;
+    }
     WorkTurn();
 }
 

@@ -81,6 +81,9 @@ private:
     int Get();
     void SkipBlanks();
     std::string Token();
+    // A whole number of at most `most` digits read in place; false, reading
+    // nothing but blanks, when the next word is any other.
+    bool PlainInt(int most, long long& value);
     std::string name_;
     std::string data_;
     std::size_t pos_ = 0;

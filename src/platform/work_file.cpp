@@ -139,7 +139,9 @@ void RunFiles::Complete(const std::string& name, bool keepOpen) {
     if (it == entries.end()) return;
     if (files_->depth > 0) {
         it->second.complete = true;
-        it->second.file->Flush(!keepOpen);
+        // Text that more text follows soon waits in memory up to the
+        // buffer's size, as it does while the file is open.
+        if (!keepOpen) it->second.file->Flush(true);
         return;
     }
     std::unique_ptr<WorkFile> file = std::move(it->second.file);

@@ -55,7 +55,8 @@ public:
     WorkFile& Open(const std::string& name, bool continueOld = false);
     // The text of `name` is complete as it stands (a later Open may add to it).
     // Within a scope the text goes to the new file at once; `keepOpen` keeps
-    // its descriptor for the next text instead of giving it back.
+    // the file open for the next text instead (its text waits in memory up to
+    // the buffer's size, and goes to the file when it is read or renamed).
     void Complete(const std::string& name, bool keepOpen = false);
     // Drops the new text of `name`; the earlier file stays.
     void Abandon(const std::string& name);
