@@ -151,7 +151,8 @@ void AddSpans(const long long* p, int h, int y0, int y1, int ny, long long* acc)
 // it spans. The kernel's sums are real and keep the rule's order (columns
 // outer, rows inner), with each offset's weight from a table: the weighted
 // sum adds only the cells with points (the others add +0), from a list per
-// column; the sum of weights of a window whose every cell counts is that of
+// column, each adding to the windows of a piece of rows that hold it, in
+// that order for every window; the sum of weights of a window whose every cell counts is that of
 // the full circle, summed once; any other window sums the weights of its
 // cells that count.
 bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>& mask, int nx, int ny,
@@ -267,6 +268,7 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
 
     const int rows = static_cast<int>(std::clamp<long long>(kPieceSpans / (2 * rx + 1), 1, ny));
     std::vector<std::vector<long long>> pointSums(n), cellSums(n);
+    std::vector<std::vector<double>> weightedSums(n);
     int reported = 0;
     return RunColumnPieces(
         1, nx, ny, rows, n,
@@ -286,6 +288,23 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
                     visited[k] = count[k] & 0xFFFFFFFFLL;
                     count[k] = (count[k] - visited[k]) >> 32;
                 }
+            // The kernel's weighted sums of the piece: each cell with points
+            // of a column adds to the cells of the piece within its span, in
+            // the rule's order for every cell (columns outer, rows inner).
+            std::vector<double>& weighted = weightedSums[worker];
+            if (rule.kernel) {
+                weighted.assign(count.size(), 0.0);
+                for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
+                    const int h = half[std::abs(i - x)];
+                    const int lo = std::max(1, y0 - h), hi = std::min(ny, y1 + h);
+                    const int* l = listed.data() + static_cast<std::size_t>(i) * stride;
+                    for (int k = listStart[i] + l[lo - 1], k1 = listStart[i] + l[hi]; k < k1; ++k) {
+                        const int j = listRow[k], p = listPoints[k];
+                        for (int y = std::max(y0, j - h), y2 = std::min(y1, j + h); y <= y2; ++y)
+                            weighted[y - y0] += weight(x - i, y - j) * p;
+                    }
+                }
+            }
             for (int y = y0; y <= y1; ++y) {
                 double& value = out[x][y];
                 value = 0;
@@ -310,17 +329,15 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
                             full = true;
                         }
                     }
-                    for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
-                        const int h = half[std::abs(i - x)];
-                        const int lo = std::max(1, y - h), hi = std::min(ny, y + h);
-                        const std::size_t column = static_cast<std::size_t>(i) * stride;
-                        if (!full)
+                    if (!full)
+                        for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
+                            const int h = half[std::abs(i - x)];
+                            const int lo = std::max(1, y - h), hi = std::min(ny, y + h);
+                            const std::size_t column = static_cast<std::size_t>(i) * stride;
                             for (int j = lo; j <= hi; ++j)
                                 if (counting[column + j]) s.weights += weight(x - i, y - j);
-                        const int* l = listed.data() + column;
-                        for (int k = listStart[i] + l[lo - 1], k1 = listStart[i] + l[hi]; k < k1; ++k)
-                            s.weighted += weight(x - i, y - listRow[k]) * listPoints[k];
-                    }
+                        }
+                    s.weighted = weighted[y - y0];
                 }
                 value = CellValueOf(rule, ncirc, s);
                 if (cell.Blanked(counts[0][x][y], counts[1][x][y])) value = 0;
