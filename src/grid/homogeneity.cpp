@@ -170,47 +170,101 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
     }
     const std::size_t stride = static_cast<std::size_t>(ny) + 1;
     const std::size_t cells = static_cast<std::size_t>(nx + 1) * stride;
-    std::vector<long long> points(cells, 0);  // [i * stride + j]: rows 1..j of column i
-    std::vector<long long> counted(cells, 0);
-    std::vector<int> listed(rule.kernel ? cells : 0, 0);  // of them with points
     std::vector<std::uint8_t> counting(rule.kernel ? cells : 0, 0);  // the cell counts
     const int n = std::max(1, threads);
-    std::vector<long long> magnitude(static_cast<std::size_t>(nx) + 1, 0);  // of the points of each column
+    // Per column: the magnitude of its points, its cells with points and
+    // its cells that do not count.
+    std::vector<long long> magnitude(static_cast<std::size_t>(nx) + 1, 0);
+    std::vector<int> listedIn(static_cast<std::size_t>(nx) + 1, 0), skippedIn(static_cast<std::size_t>(nx) + 1, 0);
     RunInParallel(std::min(n, nx), [&](int t) {
         for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
-            long long p = 0, c = 0, m = 0;
-            int l = 0;
+            long long m = 0;
+            int l = 0, c = 0;
             for (int j = 1; j <= ny; ++j) {
-                const std::size_t at = static_cast<std::size_t>(i) * stride + j;
                 const int c1 = counts[0][i][j], c2 = counts[1][i][j];
                 if (mask[i][j] == 1 && !cell.Blanked(c1, c2)) {
                     const int k = cell.Points(c1, c2);
-                    p += k;
                     m += std::abs(static_cast<long long>(k));
                     ++c;
                     l += k != 0;
-                    if (rule.kernel) counting[at] = 1;
+                    if (rule.kernel) counting[static_cast<std::size_t>(i) * stride + j] = 1;
                 }
-                points[at] = p;
-                counted[at] = c;
-                if (rule.kernel) listed[at] = l;
             }
             magnitude[i] = m;
+            listedIn[i] = l;
+            skippedIn[i] = ny - c;
         }
     });
-    // Where the points of the grid and the cells of a circle fit in 31 and 32
-    // bits, both prefix sums go in one integer, points * 2^32 + cells: one
-    // difference per column gives both, and no part borrows from the other.
+    // The cells with points and the cells that do not count, column by
+    // column. Where they are few, a window's point count and number of
+    // counting cells come from them, each adding to the windows of a piece
+    // of rows that hold it (exact integers), instead of one difference per
+    // column of every window.
+    long long withPoints = 0, notCounting = 0;
+    for (int i = 1; i <= nx; ++i) withPoints += listedIn[i], notCounting += skippedIn[i];
+    const bool scatter = 4 * (withPoints + notCounting) < static_cast<long long>(cells);
+    // Else down each column the prefix sums of the points and of the
+    // counting cells. Where the points of the grid and the cells of a circle
+    // fit in 31 and 32 bits, both go in one integer, points * 2^32 + cells:
+    // one difference per column gives both, and no part borrows from the other.
     long long total = 0;
     for (long long m : magnitude) total += m;
-    const bool packed = total < (1LL << 31) && ncirc < (1LL << 32);
-    if (packed) {
+    const bool packed = !scatter && total < (1LL << 31) && ncirc < (1LL << 32);
+    std::vector<long long> points(scatter ? 0 : cells, 0);  // [i * stride + j]: rows 1..j of column i
+    std::vector<long long> counted(scatter || packed ? 0 : cells, 0);
+    if (!scatter)
         RunInParallel(std::min(n, nx), [&](int t) {
-            for (std::size_t at = (1 + t) * stride; at < cells; at += std::min(n, nx) * stride)
-                for (std::size_t j = at; j < at + stride; ++j) points[j] = points[j] * (1LL << 32) + counted[j];
+            for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
+                long long p = 0, c = 0;
+                for (int j = 1; j <= ny; ++j) {
+                    const std::size_t at = static_cast<std::size_t>(i) * stride + j;
+                    const int c1 = counts[0][i][j], c2 = counts[1][i][j];
+                    if (mask[i][j] == 1 && !cell.Blanked(c1, c2)) {
+                        p += cell.Points(c1, c2);
+                        ++c;
+                    }
+                    if (packed) {
+                        points[at] = p * (1LL << 32) + c;
+                    } else {
+                        points[at] = p;
+                        counted[at] = c;
+                    }
+                }
+            }
         });
-        std::vector<long long>().swap(counted);
+    std::vector<int> listStart, listRow, listPoints, skipStart, skipRow;
+    if (rule.kernel || scatter) {
+        listStart.assign(static_cast<std::size_t>(nx) + 2, 0);
+        skipStart.assign(static_cast<std::size_t>(nx) + 2, 0);
+        for (int i = 1; i <= nx; ++i) {
+            listStart[i + 1] = listStart[i] + listedIn[i];
+            skipStart[i + 1] = skipStart[i] + (scatter ? skippedIn[i] : 0);
+        }
+        listRow.resize(static_cast<std::size_t>(listStart[nx + 1]));
+        listPoints.resize(listRow.size());
+        skipRow.resize(static_cast<std::size_t>(skipStart[nx + 1]));
+        RunInParallel(std::min(n, nx), [&](int t) {
+            for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
+                int k = listStart[i], q = skipStart[i];
+                for (int j = 1; j <= ny; ++j) {
+                    const int c1 = counts[0][i][j], c2 = counts[1][i][j];
+                    if (mask[i][j] != 1 || cell.Blanked(c1, c2)) {
+                        if (scatter) skipRow[q++] = j;
+                        continue;
+                    }
+                    if (cell.Points(c1, c2) == 0) continue;
+                    listRow[k] = j;
+                    listPoints[k++] = cell.Points(c1, c2);
+                }
+            }
+        });
     }
+    // The entries of column i whose rows lie in lo..hi.
+    const auto rowsIn = [](const std::vector<int>& rowsOf, const std::vector<int>& start, int i, int lo, int hi) {
+        const auto b = rowsOf.begin();
+        return std::pair<int, int>{static_cast<int>(std::lower_bound(b + start[i], b + start[i + 1], lo) - b),
+                                   static_cast<int>(std::upper_bound(b + start[i], b + start[i + 1], hi) - b)};
+    };
     // The kernel's weights per offset, its cells with points column by column.
     std::vector<double> weightTable;
     const bool tabled = static_cast<long long>(rx + 1) * (ry + 1) <= (1 << 22);
@@ -224,21 +278,8 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
         dy = std::abs(dy);
         return tabled ? weightTable[static_cast<std::size_t>(dx) * (ry + 1) + dy] : KernelAt(R, dx, dy);
     };
-    std::vector<int> listStart, listRow, listPoints;
     double fullWeights = 0;
     if (rule.kernel) {
-        listStart.assign(static_cast<std::size_t>(nx) + 2, 0);
-        for (int i = 1; i <= nx; ++i) listStart[i + 1] = listStart[i] + listed[static_cast<std::size_t>(i) * stride + ny];
-        listRow.resize(static_cast<std::size_t>(listStart[nx + 1]));
-        listPoints.resize(listRow.size());
-        for (int i = 1; i <= nx; ++i)
-            for (int j = 1, k = listStart[i]; j <= ny; ++j) {
-                const int c1 = counts[0][i][j], c2 = counts[1][i][j];
-                if (mask[i][j] != 1 || cell.Blanked(c1, c2) || cell.Points(c1, c2) == 0) continue;
-                listRow[k] = j;
-                listPoints[k] = cell.Points(c1, c2);
-                ++k;
-            }
         for (int dx = -R; dx <= R; ++dx)
             for (int dy = -R; dy <= R; ++dy) {
                 const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
@@ -277,13 +318,57 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
             std::vector<long long>& visited = cellSums[worker];
             count.assign(static_cast<std::size_t>(y1 - y0 + 1), 0);
             visited.assign(count.size(), 0);
-            for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
-                const int h = half[std::abs(i - x)];
-                AddSpans(points.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, count.data());
-                if (!packed)
-                    AddSpans(counted.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, visited.data());
+            if (scatter) {
+                // Differences down the piece, summed at the end: the points,
+                // and the cells in the grid less those that do not count.
+                const int m = y1 - y0 + 1;
+                count.assign(static_cast<std::size_t>(m) + 1, 0);
+                visited.assign(static_cast<std::size_t>(m) + 1, 0);
+                long long inGrid = 0;
+                for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
+                    const int h = half[std::abs(i - x)];
+                    const int lo = std::max(1, y0 - h), hi = std::min(ny, y1 + h);
+                    const auto [p0, p1] = rowsIn(listRow, listStart, i, lo, hi);
+                    for (int k = p0; k < p1; ++k) {
+                        const int j = listRow[k];
+                        count[std::max(y0, j - h) - y0] += listPoints[k];
+                        count[std::min(y1, j + h) + 1 - y0] -= listPoints[k];
+                    }
+                    const auto [s0, s1] = rowsIn(skipRow, skipStart, i, lo, hi);
+                    for (int k = s0; k < s1; ++k) {
+                        const int j = skipRow[k];
+                        --visited[std::max(y0, j - h) - y0];
+                        ++visited[std::min(y1, j + h) + 1 - y0];
+                    }
+                    inGrid += 2 * h + 1;
+                    // The span cut by the grid's first and last rows.
+                    for (int y = y0; y <= std::min(y1, h); ++y) {
+                        visited[y - y0] -= h + 1 - y;
+                        visited[y - y0 + 1] += h + 1 - y;
+                    }
+                    for (int y = std::max(y0, ny - h + 1); y <= y1; ++y) {
+                        visited[y - y0] -= y + h - ny;
+                        visited[y - y0 + 1] += y + h - ny;
+                    }
+                }
+                long long c = 0, v = inGrid;
+                for (int k = 0; k < m; ++k) {
+                    c += count[k];
+                    v += visited[k];
+                    count[k] = c;
+                    visited[k] = v;
+                }
+                count.resize(static_cast<std::size_t>(m));
+                visited.resize(static_cast<std::size_t>(m));
+            } else {
+                for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
+                    const int h = half[std::abs(i - x)];
+                    AddSpans(points.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, count.data());
+                    if (!packed)
+                        AddSpans(counted.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, visited.data());
+                }
             }
-            if (packed)
+            if (packed && !scatter)
                 for (std::size_t k = 0; k < count.size(); ++k) {
                     visited[k] = count[k] & 0xFFFFFFFFLL;
                     count[k] = (count[k] - visited[k]) >> 32;
@@ -297,11 +382,20 @@ bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>
                 for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
                     const int h = half[std::abs(i - x)];
                     const int lo = std::max(1, y0 - h), hi = std::min(ny, y1 + h);
-                    const int* l = listed.data() + static_cast<std::size_t>(i) * stride;
-                    for (int k = listStart[i] + l[lo - 1], k1 = listStart[i] + l[hi]; k < k1; ++k) {
+                    // The weights of this column offset by |dy|, where tabled.
+                    const double* w = tabled ? weightTable.data() + static_cast<std::size_t>(std::abs(x - i)) * (ry + 1)
+                                             : nullptr;
+                    const auto [k0, k1] = rowsIn(listRow, listStart, i, lo, hi);
+                    for (int k = k0; k < k1; ++k) {
                         const int j = listRow[k], p = listPoints[k];
-                        for (int y = std::max(y0, j - h), y2 = std::min(y1, j + h); y <= y2; ++y)
-                            weighted[y - y0] += weight(x - i, y - j) * p;
+                        const int ya = std::max(y0, j - h), yb = std::min(y1, j + h);
+                        double* at = weighted.data() - y0;
+                        if (w) {
+                            for (int y = ya; y < std::min(j, yb + 1); ++y) at[y] += w[j - y] * p;
+                            for (int y = std::max(j, ya); y <= yb; ++y) at[y] += w[y - j] * p;
+                        } else {
+                            for (int y = ya; y <= yb; ++y) at[y] += weight(x - i, y - j) * p;
+                        }
                     }
                 }
             }
