@@ -118,15 +118,17 @@ TEST_F(StalePanelsTest, TheScoreMapGoesWithTheFitPanel) {
     EXPECT_EQ(f().OriginalMap.Picture(), map) << "the pattern map as it was";
 }
 
+// A step of the user, named for the trace.
+struct UserStep {
+    const char* step;
+    std::function<void(TForm1&)> act;
+};
+
 // A run on a coded matrix map ticks "Only one point per cell" on the tabs of
 // its null models; when a later step leaves the matrix maps the program clears
 // the boxes itself, without a message: the user chose nothing to refuse.
 TEST_F(StalePanelsTest, LeavingTheMatrixMapsClearsTheOnePointBoxesWithoutAWord) {
-    struct Case {
-        const char* step;
-        std::function<void(TForm1&)> act;
-    };
-    const Case cases[] = {
+    const UserStep cases[] = {
         {"running mean", [](TForm1& f) { f.RadioButtonRunningMean.UserClick(); }},
         {"correlation", [](TForm1& f) { f.RadioButtonAutocorrelation.UserClick(); }},
         {"homogeneity test", [](TForm1& f) { f.RadioButtonHom.UserClick(); }},
@@ -137,7 +139,7 @@ TEST_F(StalePanelsTest, LeavingTheMatrixMapsClearsTheOnePointBoxesWithoutAWord) 
              f.RadioButtonPunkte.UserClick();
          }},
     };
-    for (const Case& c : cases) {
+    for (const UserStep& c : cases) {
         SCOPED_TRACE(c.step);
         script = HeadlessScript{};
         app = std::make_unique<App>(MakeHeadlessHooks(script));
@@ -152,17 +154,13 @@ TEST_F(StalePanelsTest, LeavingTheMatrixMapsClearsTheOnePointBoxesWithoutAWord) 
 // The density distribution belongs to the homogeneity test that drew it: a
 // change of screen keeps it, every other mode takes it away.
 TEST_F(StalePanelsTest, TheDensityDistributionGoesWithTheHomogeneityTest) {
-    struct Case {
-        const char* step;
-        std::function<void(TForm1&)> act;
-    };
-    const Case cases[] = {
+    const UserStep cases[] = {
         {"point patterns", [](TForm1& f) { f.RadioButtonPointPattern.UserClick(); }},
         {"running mean", [](TForm1& f) { f.RadioButtonRunningMean.UserClick(); }},
         {"correlation", [](TForm1& f) { f.RadioButtonAutocorrelation.UserClick(); }},
         {"distance map", [](TForm1& f) { f.RadioButtonDist.UserClick(); }},
     };
-    for (const Case& c : cases) {
+    for (const UserStep& c : cases) {
         SCOPED_TRACE(c.step);
         script = HeadlessScript{};
         app = std::make_unique<App>(MakeHeadlessHooks(script));
