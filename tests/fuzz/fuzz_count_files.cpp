@@ -7,12 +7,6 @@
 #include "fuzz_support.h"
 #include "engine/random_labeling.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::EnterWorkFolder();
-    fuzz::TheApp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     App& app = fuzz::TheApp();

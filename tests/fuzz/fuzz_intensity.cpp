@@ -13,12 +13,6 @@
 #include "grid/intensity_file.h"
 #include "state/grid_wrap.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::EnterWorkFolder();
-    fuzz::TheApp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     App& app = fuzz::TheApp();

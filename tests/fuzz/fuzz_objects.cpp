@@ -8,12 +8,6 @@
 #include "data/objects.h"
 #include "engine/shape_null_model.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::EnterWorkFolder();
-    fuzz::TheApp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     State& st = fuzz::TheApp().st;

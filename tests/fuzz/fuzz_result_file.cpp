@@ -9,12 +9,6 @@
 #include "platform/pascal.h"
 #include "runs/restore_settings.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::EnterWorkFolder();
-    fuzz::TheApp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     App& app = fuzz::TheApp();
     const auto parts = fuzz::Split(data, size, 2);

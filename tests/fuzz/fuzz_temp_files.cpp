@@ -9,12 +9,6 @@
 #include "data/temp_files.h"
 #include "state/state.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::EnterWorkFolder();
-    fuzz::TheApp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     State& st = fuzz::TheApp().st;
