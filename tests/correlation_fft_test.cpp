@@ -23,21 +23,12 @@
 
 namespace {
 
-using CellFn = std::function<double(int x, int y)>;
+using oracle::CellFn;
 
+// The grid, kept as the observed data the permutations start from.
 void FillGrid(State& st, int nx, int ny, int radMax, const CellFn& v0, const CellFn& v1) {
-    st.GridNX = nx;
-    st.GridNY = ny;
-    st.RadMax = radMax;
-    SetLength(st.CellData, 2, nx + 6, ny + 6);
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) {
-            st.CellData[0][x][y] = v0(x, y);
-            st.CellData[1][x][y] = v1(x, y);
-        }
+    oracle::FillGrid(st, nx, ny, radMax, v0, v1);
     st.CellDataObserved = st.CellData;
-    st.Stat11.assign(radMax + 6, 0);
-    st.Stat12.assign(radMax + 6, 0);
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -4,14 +4,34 @@
 // to the work file, and the file read again once per distance class.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "grid/spatial_correlation.h"
 #include "platform/pascal.h"
+#include "state/arrays.h"
 #include "state/state.h"
 
 namespace oracle {
+
+using CellFn = std::function<double(int x, int y)>;
+
+// CellData as the reader leaves it: layers 0 and 1, -9999 in layer 0 = no
+// data; the statistics cleared.
+inline void FillGrid(State& st, int nx, int ny, int radMax, const CellFn& v0, const CellFn& v1) {
+    st.GridNX = nx;
+    st.GridNY = ny;
+    st.RadMax = radMax;
+    SetLength(st.CellData, 2, nx + 6, ny + 6);
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            st.CellData[0][x][y] = v0(x, y);
+            st.CellData[1][x][y] = v1(x, y);
+        }
+    st.Stat11.assign(radMax + 6, 0);
+    st.Stat12.assign(radMax + 6, 0);
+}
 
 inline std::string Exponent(double v) {
     char buf[48];
