@@ -79,6 +79,14 @@ std::vector<Row> Held(const std::vector<Row>& rows) {
 
 const std::vector<Parent> kFour = {{20, 20}, {80, 20}, {20, 80}, {80, 80}};
 
+// Parents drawn within 10 .. 190 of a 200 x 200 plot.
+std::vector<Parent> RandomParents(int n, std::uint32_t seed) {
+    Generator g{seed};
+    std::vector<Parent> ps;
+    for (int i = 0; i < n; ++i) ps.push_back({10.0 + g.Draw(180), 10.0 + g.Draw(180)});
+    return ps;
+}
+
 struct ClusterDetectionTest : AppTest {
     void Run(const std::string& file, int sigma, int clusters, int share, bool steer = true) {
         f().FileListBox1.Refresh();
@@ -395,9 +403,7 @@ TEST_F(ClusterDetectionTest, CellIndexMatchesPairwiseCount) {
     } cases[] = {{6, 15, 40, 3, 6, 10, 1}, {12, 8, 120, 2, 10, 30, 2}, {3, 30, 0, 5, 5, 0, 3}, {0, 0, 200, 4, 8, 50, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        Generator g{c.seed};
-        std::vector<Parent> ps;
-        for (int i = 0; i < c.parents; ++i) ps.push_back({10.0 + g.Draw(180), 10.0 + g.Draw(180)});
+        const std::vector<Parent> ps = RandomParents(c.parents, c.seed);
         WritePattern("r.dat", ps, c.per, 0, 0, 200, c.csr, c.seed);
         std::string outputs[2];
         Bitmap maps[2];
@@ -434,9 +440,7 @@ TEST_F(ClusterDetectionTest, KnownParentsCellIndexMatchesThePairwiseLoops) {
     f().CheckBoxParentsFile.UserClick();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        Generator g{c.seed};
-        std::vector<Parent> ps;
-        for (int i = 0; i < c.parents; ++i) ps.push_back({10.0 + g.Draw(180), 10.0 + g.Draw(180)});
+        const std::vector<Parent> ps = RandomParents(c.parents, c.seed);
         WritePattern("r.dat", ps, c.per, 0, 0, 200, c.csr, c.seed);
         std::ostringstream par;
         const int listed = c.parents + 4;
