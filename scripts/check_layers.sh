@@ -46,6 +46,25 @@ while IFS= read -r hit; do
   bad=1
 done < <(grep -rnE "^[^/]*\bvoid (TForm1::($handlers)|TFormDensityDistribution::[A-Za-z0-9_]+Click|THelpWindow::[A-Za-z0-9_]+Click)\(\)" "$src" --include='*.cpp' || true)
 
+# The computing layers (engine, grid, cluster) use no control of the window
+# models: they take settings as values and talk to the window through the
+# engine hooks (model/engine_hooks.def).
+controls=$( {
+  sed -nE 's/^CTL\([A-Za-z]+, *([A-Za-z0-9_]+),.*/\1/p' "$src/model/form1_controls.def"
+  sed -nE 's/^SER\([A-Za-z0-9_]+, *([A-Za-z0-9_]+),.*/\1/p' "$src/model/form1_series.def"
+  sed -nE 's/^[[:space:]]+[A-Z][A-Za-z]+[[:space:]]+([A-Za-z0-9_]+)\{\*this.*/\1/p' "$src/model/density_window.h" "$src/model/help_window.h"
+  echo FormDensityDistribution; echo HelpWindow
+} | sort -u | paste -sd'|')
+controls="$controls|Control|Chart|Series|Edit|Label|Memo|Button|Panel|GroupBox|CheckBox|RadioButton|Image|Shape|TrackBar|ProgressBar|FileListBox|DriveComboBox|Canvas"
+[ "${1:-}" = "--controls" ] && while IFS= read -r hit; do
+  file=${hit%%:*}; rest=${hit#*:}; line=${rest%%:*}; code=${rest#*:}
+  code=${code%%//*}
+  used=$(grep -oE "((\.|->)($controls)\b|\b($controls)[[:space:]]*[&*])" <<<"$code" | head -1 | sed -E 's/^(\.|->)//; s/[[:space:]]*[&*]$//') || true
+  [ -n "$used" ] || continue
+  echo "src/${file#"$src"/}:$line: uses the control $used; the computing layers take settings as values and reach the window through the engine hooks"
+  bad=1
+done < <(grep -rnE "((\.|->)($controls)\b|\b($controls)[[:space:]]*[&*])" "$src/engine" "$src/grid" "$src/cluster" --include='*.cpp' --include='*.h' || true)
+
 if [ "$bad" -ne 0 ]; then
   echo "Layer check failed: a folder includes only its own layer and those below it (src/layers.txt); reach up through EngineHooks (model/engine_hooks.h); handlers live in src/ui/*_handlers.cpp." >&2
   exit 1

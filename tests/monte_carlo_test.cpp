@@ -31,8 +31,7 @@ struct MonteCarloTest : AppTest {
         f().CheckBoxConfidence.SetChecked(true);
         f().EditAnzRep.SetText(count);
         ReadNullModelSettings(f());
-        MonteCarloHooks hooks;
-        hooks.Simulate = [this, share1, share2](TForm1&, int, int, const std::string& keyword) {
+        app->engine.Simulate = [this, share1, share2](TForm1&, int, int, const std::string& keyword) {
             keywords.push_back(keyword);
             const int shift = static_cast<int>(keywords.size());
             const int nx = st().GridNX;
@@ -42,7 +41,7 @@ struct MonteCarloTest : AppTest {
             st().NullModelShare[0] += share1;
             st().NullModelShare[1] += share2;
         };
-        f().UserAction([&] { RunNullModelSimulations(f(), hooks); });
+        f().UserAction([&] { RunNullModelSimulations(f()); });
     }
 
     // The simulated curves of a confidence file: [simulation][r].
@@ -105,12 +104,11 @@ TEST_F(MonteCarloTest, TheObservedCountsGoWithTheObservedCurvesAfterTheRun) {
     f().CheckBoxConfidence.SetChecked(true);
     f().EditAnzRep.SetText("5");
     ReadNullModelSettings(f());
-    MonteCarloHooks hooks;
-    hooks.Simulate = [this](TForm1&, int, int, const std::string&) {
+    app->engine.Simulate = [this](TForm1&, int, int, const std::string&) {
         for (int x = 1; x <= st().GridNX; ++x)
             for (int y = 1; y <= st().GridNY; ++y) st().PatternGrid[0][x][y] = x <= 20 ? observed[0][x][y] : 0;
     };
-    f().UserAction([&] { RunNullModelSimulations(f(), hooks); });
+    f().UserAction([&] { RunNullModelSimulations(f()); });
     ASSERT_LT(st().SimPoints1[5], n1) << "the realisations hold fewer points";
     EXPECT_EQ(st().CountPattern1, n1);
     EXPECT_EQ(st().CountPattern2, n2);

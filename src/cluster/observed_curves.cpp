@@ -10,6 +10,7 @@
 #include "platform/axis_step.h"
 #include "platform/pascal.h"
 #include "state/state.h"
+#include "model/app.h"
 #include "model/form1.h"
 #include "model/number_entry.h"
 
@@ -80,7 +81,8 @@ void CurveRange(const std::vector<double>& a, int radMax, double& lo, double& hi
     }
 }
 
-void DrawCurves(TForm1& f, const ClusterHooks& hooks) {
+void DrawCurves(TForm1& f) {
+    const EngineHooks& hooks = f.app.engine;
     State& st = f.st;
     const int R = st.RadMax;
     const int n = st.ScreenSize == "large" ? 5 : 4;
@@ -124,7 +126,7 @@ void DrawCurves(TForm1& f, const ClusterHooks& hooks) {
 
 }  // namespace
 
-void ComputeObservedClusterCurves(TForm1& f, const ClusterHooks& hooks) {
+void ComputeObservedClusterCurves(TForm1& f) {
     State& st = f.st;
     // 1-2. The data, pattern 2 first when the model is about it.
     ReadDataAgain(f);
@@ -162,5 +164,5 @@ void ComputeObservedClusterCurves(TForm1& f, const ClusterHooks& hooks) {
 
     // 6-8. The panel and the charts.
     f.PanelCluster.Show();
-    DrawCurves(f, hooks);
+    DrawCurves(f);
 }

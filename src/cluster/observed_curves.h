@@ -8,8 +8,6 @@
 // Everything the engine uses is sized for the fit's rmax (the cells per ring
 // included) and the evaluation is of the observed data (simulation index 0),
 // whatever ran before. A pattern of intensity 0 gives a g of 0.
-#include "cluster/cluster_hooks.h"
-
 class TForm1;
 
-void ComputeObservedClusterCurves(TForm1& form, const ClusterHooks& hooks);
+void ComputeObservedClusterCurves(TForm1& form);

@@ -77,7 +77,7 @@ void ShareWarning(TForm1& f, double share, int pattern) {
 }
 
 // Step b: one realisation of the null model.
-void DrawRealisation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& count2, int observed1) {
+void DrawRealisation(TForm1& f, const EngineHooks& hooks, int& count1, int& count2, int observed1) {
     State& st = f.st;
     if (st.ShapeMode == "1shape" || st.ShapeMode == "2shape" || st.ShapeMode == "12shape") {
         SimulateShapeNullModel(f, count1, count2, st.NullModel);
@@ -135,7 +135,7 @@ void FoldCurves(State& st, WorkFile& uni, WorkFile& bi) {
 // per frame interval) is not drawn, though its turn of the message loop is
 // given; the next map drawn is the one of its own realisation. Returns
 // whether the map was drawn.
-bool DrawRealisationMap(TForm1& f, const MonteCarloHooks& hooks, bool always) {
+bool DrawRealisationMap(TForm1& f, const EngineHooks& hooks, bool always) {
     State& st = f.st;
     if (!always && !f.PictureWanted(f.MapIndex)) {
         f.ProcessMessages();
@@ -156,7 +156,7 @@ using Shares = std::array<double, 2>;
 // and its map (always that of the first and the last simulation). Returns
 // the mean shares as they were before it; `drawn` tells whether the map was
 // drawn.
-Shares BeginSimulation(TForm1& f, const MonteCarloHooks& hooks, int& count1, int& count2, int observed1,
+Shares BeginSimulation(TForm1& f, const EngineHooks& hooks, int& count1, int& count2, int observed1,
                        bool& drawn) {
     State& st = f.st;
     ++st.SimulationIndex;
@@ -179,7 +179,7 @@ struct LatestMap {
 // screen was not given it, drawn as it stood then: with the patterns
 // exchanged back and the mask the temporary files give, for the time of the
 // drawing.
-void DrawLatestRealisationMap(TForm1& f, const MonteCarloHooks& hooks, const LatestMap& latest) {
+void DrawLatestRealisationMap(TForm1& f, const EngineHooks& hooks, const LatestMap& latest) {
     State& st = f.st;
     if (latest.drawn || st.CloseRequested) return;
     if (latest.exchanged) ExchangePatterns(f);
@@ -380,7 +380,7 @@ struct SimulationJob : OrderedPipeline::Job {
 // subsample) before it draws k + 1; workers count; the results are folded
 // and written in simulation order, exactly as one after another. The
 // settings are those in force when the run started.
-void RunPipelinedSimulations(TForm1& f, const MonteCarloHooks& hooks, WorkFile& uni, WorkFile& bi, int& count1,
+void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni, WorkFile& bi, int& count1,
                              int& count2, int observed1, int& run) {
     State& st = f.st;
     const RingRunSettings settings = RingSettingsNow(f, st.MethodName);
@@ -573,12 +573,8 @@ MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
 void SetMonteCarloRoad(MonteCarloRoad road) { g_road = road; }
 MonteCarloRoad GetMonteCarloRoad() { return g_road; }
 
-void RunNullModelSimulations(TForm1& form) {
-    RunNullModelSimulations(form, MonteCarloHooks{});
-}
-
-void RunNullModelSimulations(TForm1& f, const MonteCarloHooks& given) {
-    MonteCarloHooks hooks = WithDefaults(given, f.app.engine);
+void RunNullModelSimulations(TForm1& f) {
+    EngineHooks hooks = f.app.engine;
     if (!hooks.Simulate) hooks.Simulate = SimulateNullModel;
     State& st = f.st;
     const int radMax = st.RadMax;

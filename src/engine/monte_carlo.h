@@ -6,15 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "model/engine_hooks.h"
 
 class TForm1;
 struct State;
-
-// What the loop calls up: the engine hooks (model/engine_hooks.h), Simulate
-// for one realisation of the null model and the map drawers. A caller passes
-// the hooks it replaces; the empty ones are the App's.
-using MonteCarloHooks = EngineHooks;
 
 // How the loop runs its simulations: in a pipeline (realisations drawn in
 // order, evaluated in parallel, results folded and written in order) or one
@@ -24,8 +18,9 @@ enum class MonteCarloRoad { Pipeline, Sequential };
 void SetMonteCarloRoad(MonteCarloRoad road);
 MonteCarloRoad GetMonteCarloRoad();
 
+// Calls up through the App's engine hooks: Simulate for one realisation of
+// the null model, the map drawers, progress.
 void RunNullModelSimulations(TForm1& form);
-void RunNullModelSimulations(TForm1& form, const MonteCarloHooks& hooks);
 
 // "parpar.dat": x and y of Parents for i = 0..NumParents, one line each.
 void WriteParentsFile(State& st);

@@ -1,41 +1,25 @@
 #pragma once
-// What the layers below ui call up into it: re-reading the window's settings,
-// drawing the maps and the charts during and after a run, and drawing one
-// realisation of the null model. The App holds one set, filled by ui when the
-// program is built (FillEngineHooks); a test replaces what it needs.
+// What the layers below ui call up into it (model/engine_hooks.def lists
+// them): re-reading the window's settings, progress, drawing the maps and the
+// charts, handing results to the window, and one realisation of the null
+// model. The App holds the one set, filled by ui when the program is built
+// (UiEngineHooks); the computing layers call the App's set and a test
+// replaces in it what it needs.
 #include <functional>
 #include <string>
+
+#include "model/hooks/cluster_detection.h"
+#include "model/hooks/cluster_fit.h"
+#include "model/hooks/grid.h"
+#include "model/hooks/homogeneity.h"
+#include "model/hooks/monte_carlo.h"
+#include "model/hooks/ring_statistics.h"
 
 class TForm1;
 class TFormDensityDistribution;
 
 struct EngineHooks {
-    // The settings of the window into the shared state (ReadFormSettings,
-    // ReadNullModelSettings) and the map options (ReadMapOptions).
-    std::function<void(TForm1&)> ReadFormSettings;
-    std::function<void(TForm1&)> ReadNullModelSettings;
-    std::function<void(TForm1&)> ReadMapOptions;
-
-    // The maps and the colour legend with a palette (and the data file for
-    // point maps).
-    std::function<void(TForm1&, int palette, const std::string& dataFileName)> DrawPatternMap;
-    std::function<void(TForm1&, int palette, const std::string& dataFileName)> DrawSimulatedPatternMap;
-    std::function<void(TForm1&, int palette)> DrawGridMap;
-    std::function<void(TForm1&, int palette)> DrawIndexMap;
-    std::function<void(TForm1&, int palette)> DrawColourLegend;
-
-    // The result charts of a point-pattern and of a correlation analysis.
-    std::function<void(TForm1&)> ShowResultPlots;
-    std::function<void(TForm1&)> ShowCorrelationPlots;
-    // The rounded axis step of the result charts over minimum..maximum in about n steps.
-    std::function<double(double minimum, double maximum, int n)> RoundAxisIncrement;
-    // The density-distribution window's chart of counts 0..600 against Poisson(lambda).
-    std::function<void(TFormDensityDistribution&, const int* counts, double lambda)> ShowDistribution;
-
-    // One realisation of the null model (count1, count2, keyword):
-    // SimulateNullModel unless a test replaces it.
-    std::function<void(TForm1&, int, int, const std::string&)> Simulate;
+#define HOOK(name, ...) std::function<__VA_ARGS__> name;
+#include "model/engine_hooks.def"
+#undef HOOK
 };
-
-// Each hook of `given` that is empty taken from `defaults`.
-EngineHooks WithDefaults(EngineHooks given, const EngineHooks& defaults);

@@ -26,18 +26,12 @@
 namespace {
 
 
-ClusterHooks MakeClusterHooks() {
-    ClusterHooks h;
-    h.RoundAxisIncrement = [](double lo, double hi, int n) { return RoundAxisIncrement(lo, hi, n); };
-    return h;
-}
-
 // The observed curves of the fit; their evaluation also saves the observed
 // pattern when "Save null models" is on, which is asked about first.
-void ObservedCurves(TForm1& f, const ClusterHooks& hooks) {
+void ObservedCurves(TForm1& f) {
     if (!ConfirmReplace(f, SavedRealisationFiles(f, 0), f.st.DataFileName, &f.st.MessageResult))
         throw ActionStopped();
-    ComputeObservedClusterCurves(f, hooks);
+    ComputeObservedClusterCurves(f);
 }
 
 // Marks a fit (or a run) as going on for its lifetime.
@@ -153,7 +147,7 @@ void TForm1::ButtonokClusterClick() {
     if (!RadioButtonLargeScreen.Checked()) GroupBoxNullmodels.Hide();
     {
         BusyGuard busy(st);
-        ObservedCurves(*this, MakeClusterHooks());
+        ObservedCurves(*this);
     }
     GroupBoxParameterRanges.Show();
     GroupBoxNullmodels.Hide();
@@ -172,7 +166,6 @@ void TForm1::Button25Click() {
     if (st.RunInProgress) return;
     const WorkFileCheck check(*this, FitWorkFiles(*this, true), FitInputFiles(*this));
     BusyGuard busy(st);
-    const ClusterHooks hooks = MakeClusterHooks();
     // 1-3. Rmax and the observed curves for it (the layout places the ridge chart).
     EditBack.Hide();
     ButtonConfCluster.Show();
@@ -183,7 +176,7 @@ void TForm1::Button25Click() {
     EditRadmax.SetText(std::to_string(st.RadMax));
     PanelMethod.Show();
     st.RadMax = TextToInt(EditRadmax.Text());
-    if (st.RadMax > st.Fit.FitRmaxComputed) ObservedCurves(*this, hooks);
+    if (st.RadMax > st.Fit.FitRmaxComputed) ObservedCurves(*this);
     // 4-5. The fit.
     EditSigmaMin.Show();
     EditSigmaMax.Show();
