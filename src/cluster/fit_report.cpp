@@ -8,7 +8,6 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "state/state.h"
-#include "model/form1.h"
 #include "model/number_entry.h"
 
 namespace {
@@ -22,8 +21,7 @@ std::string R(double v, int w, int d) { return FormatReal(Defined(v), w, d); }
 
 }  // namespace
 
-std::string ClusterFitReportText(TForm1& f) {
-    State& st = f.st;
+std::string ClusterFitReportText(State& st, const FitReportSettings& s) {
     const ClusterFitState& fit = st.Fit;
     const double E = st.FitErrorFactor * 0.025;
     const std::string t = FormatReal(E, 6, 5);
@@ -53,8 +51,8 @@ std::string ClusterFitReportText(TForm1& f) {
     line("");
 
     // 3. The fitted values in force, then the settings block.
-    st.ClusterSigma = TextToFloat(f.EditSigma.Text());
-    st.ClusterRoh = 0.01 * TextToFloat(f.EditRoh.Text());
+    st.ClusterSigma = TextToFloat(s.sigma);
+    st.ClusterRoh = 0.01 * TextToFloat(s.roh);
     st.OutputBaseName = st.Fit.FitReportName;
     out += ResultFileText(st, 2);
 
@@ -63,21 +61,21 @@ std::string ClusterFitReportText(TForm1& f) {
     line("");
     line(" Your settings for the fit of the L-and g-function with a Thomas cluster process were:");
     line("");
-    line(" Interval (r0, rmax)  = (" + f.EditClusterR0.Text() + "," + f.EditClusterRmax.Text() + ")");
-    line(" Interval for sigma   = (" + f.EditSigmaMin.Text() + "," + f.EditSigmaMax.Text() + ")");
-    line(" Interval for 100*roh = (" + f.EditRohMin.Text() + "," + f.EditRohMax.Text() + ")");
+    line(" Interval (r0, rmax)  = (" + s.r0 + "," + s.rmax + ")");
+    line(" Interval for sigma   = (" + s.sigmaMin + "," + s.sigmaMax + ")");
+    line(" Interval for 100*roh = (" + s.rohMin + "," + s.rohMax + ")");
     line(" The power transformations:");
-    line("   c = " + f.EditPower_L.Text() + "  for L");
-    line("   c = " + f.EditPower_g.Text() + "  for g");
+    line("   c = " + s.powerL + "  for L");
+    line("   c = " + s.powerG + "  for g");
     line(" The fitted parameters are: ");
-    line("   sigma   = " + f.EditSigma.Text());
-    line("   100*roh = " + f.EditRoh.Text() + " which corresponds to " + f.EditParents.Text() +
-         " parents in the study region and to " + f.EditParentsRectangle.Text() + " parents in the rectangle");
-    if (f.RadioButtonClusterLg.Checked())
+    line("   sigma   = " + s.sigma);
+    line("   100*roh = " + s.roh + " which corresponds to " + s.parents + " parents in the study region and to " +
+         s.parentsRectangle + " parents in the rectangle");
+    if (s.criterion == 3)
         line(" You optimezed the L- and g-function simultaneously");
-    else if (f.RadioButtonClusterL.Checked())
+    else if (s.criterion == 1)
         line(" You optimezed only the L-function");
-    else if (f.RadioButtonClusterg.Checked())
+    else if (s.criterion == 2)
         line(" You optimezed only the g-function");
     line(" Only fits with an error <" + t + " are accepted for the estimation of the confidence interval");
     line(" The error for the best fit was: " + R(fit.ErrorSurfaceMin, 6, 5));
@@ -121,7 +119,7 @@ std::string ClusterFitReportText(TForm1& f) {
     line("");
     line("Here are the data and the fits: ");
     line("  r  Ldata   Lfit   gdata   gfit ");
-    const ClusterModelSnapshot model = TakeClusterModelSnapshot(f, st);
+    const ClusterModelSnapshot& model = s.model;
     for (int r = 1; r <= st.RadMax; ++r) {
         const double dl = r < static_cast<int>(st.FitDataL.size()) ? st.FitDataL[r] : 0;
         const double dg = r < static_cast<int>(st.FitDataG.size()) ? st.FitDataG[r] : 0;
@@ -157,7 +155,7 @@ std::string ClusterFitReportText(TForm1& f) {
     return out;
 }
 
-void WriteClusterFitReport(TForm1& f) {
-    const std::string text = ClusterFitReportText(f);
-    SaveWholeFile(f.st.Fit.FitReportName + ".fit", text, f.st.DataFileName);
+void WriteClusterFitReport(State& st, const FitReportSettings& settings) {
+    const std::string text = ClusterFitReportText(st, settings);
+    SaveWholeFile(st.Fit.FitReportName + ".fit", text, st.DataFileName);
 }
