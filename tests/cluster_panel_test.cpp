@@ -643,3 +643,56 @@ TEST_F(SyntheticFit, SharedParentsAreBoundedByTheParentsOfEachPattern) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the fit hands to the window: the model curves of the fitted cell over
+// r0..rmax (here the curves the data were made from) and the score along the
+// ridge of constant sigma^2 roh, found again here cell by cell.
+TEST_F(SyntheticFit, TheFitHandsItsCurvesAndItsRidgeToTheWindow) {
+    Arrange(40, 61);
+    std::vector<FittedCurves> curves;
+    std::vector<FitRidgeChart> ridges;
+    app->engine.ShowFittedCurves = [&](TForm1&, const FittedCurves& c) { curves.push_back(c); };
+    app->engine.ShowRidgeChart = [&](TForm1&, const FitRidgeChart& r) { ridges.push_back(r); };
+    f().Button25.UserClick();
+    ASSERT_EQ(st().Fit.FitHistoryCount, 1);
+    ASSERT_FALSE(curves.empty());
+    const FittedCurves& last = curves.back();
+    ASSERT_EQ(last.g.size(), 20u);
+    ASSERT_EQ(last.l.size(), 20u);
+    for (int r = 1; r <= 20; ++r) {
+        EXPECT_EQ(last.g[r - 1].x, r);
+        EXPECT_NEAR(last.g[r - 1].y, st().FitDataG[r], 1e-9 * std::abs(st().FitDataG[r])) << r;
+        EXPECT_NEAR(last.l[r - 1].y, st().FitDataL[r], 1e-9) << r;
+    }
+    EXPECT_TRUE(f().Series11.Points().empty()) << "the window is written by the hook alone";
+
+    ASSERT_EQ(ridges.size(), 1u);
+    const FitRidgeChart& ridge = ridges[0];
+    EXPECT_EQ(ridge.acceptance, 0.025);
+    EXPECT_EQ(ridge.errorMax, 0.5);
+    EXPECT_DOUBLE_EQ(ridge.sigmaFirst, 1);
+    EXPECT_DOUBLE_EQ(ridge.sigmaLast, 5.95);
+    const double sigma = 1 + 0.05 * 39, roh = 0.001 + 0.0002 * 60, c = sigma * sigma * roh;
+    std::vector<FitCurvePoint> expected;
+    for (int i = 1; i <= 100; ++i) {
+        const double si = 1 + 0.05 * (i - 1);
+        for (int j = 1; j <= 100; ++j) {
+            const double q = (0.001 + 0.0002 * (j - 1)) * si * si / c;
+            if (q > 0.95 && q < 1.05) {
+                const double e = st().ErrorSurface[i][j];
+                if (e > 0) expected.push_back({si, e});
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(ridge.ridge.size(), expected.size());
+    ASSERT_GT(expected.size(), 50u);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_NEAR(ridge.ridge[k].x, expected[k].x, 1e-9) << k;
+        EXPECT_EQ(ridge.ridge[k].y, expected[k].y) << k;
+    }
+}
+
+}  // namespace

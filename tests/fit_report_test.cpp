@@ -10,6 +10,7 @@
 #include "cluster/fit_report.h"
 #include "data/result_file.h"
 #include "support/app_test.h"
+#include "ui/cluster_fit_view.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ struct FitReportTest : AppTest {
 
 TEST_F(FitReportTest, GoldenReport) {
     Arrange();
-    WriteClusterFitReport(f());
+    WriteClusterFitReport(st(), ReadFitReportSettings(f()));
     std::vector<std::string> l = Lines(ReadFile("golden.fit"));
     // The settings block of the result file follows line 5 (its own format);
     // it shows the fitted values that the report puts in force.
@@ -170,7 +171,7 @@ TEST_F(FitReportTest, NoAcceptedCellAndTheOtherCriteria) {
         for (float& v : row) v = 0.5f;
     st().FitErrorFactor = 2;
     f().RadioButtonClusterg.SetChecked(true);
-    std::vector<std::string> l = Lines(ClusterFitReportText(f()));
+    std::vector<std::string> l = Lines(ClusterFitReportText(st(), ReadFitReportSettings(f())));
     const std::size_t k = Find(l, " Only fits with an error <");
     EXPECT_EQ(l[k - 1], " You optimezed only the g-function");
     EXPECT_EQ(l[k], " Only fits with an error <0.05000 are accepted for the estimation of the confidence interval");
@@ -179,7 +180,7 @@ TEST_F(FitReportTest, NoAcceptedCellAndTheOtherCriteria) {
     EXPECT_EQ(l.back(), std::string(63, '-'));
     EXPECT_EQ(l[l.size() - 3], "50.0000  1.00000  0.050000");
     f().RadioButtonClusterL.SetChecked(true);
-    l = Lines(ClusterFitReportText(f()));
+    l = Lines(ClusterFitReportText(st(), ReadFitReportSettings(f())));
     EXPECT_EQ(l[Find(l, " Only fits with an error <") - 1], " You optimezed only the L-function");
 }
 
@@ -187,7 +188,7 @@ TEST_F(FitReportTest, AnUndefinedValueNeverReachesTheReport) {
     Arrange();
     st().Fit.BestRoh = 0;  // the model is undefined there
     st().ErrorSurface[5][5] = std::nanf("");
-    const std::string text = ClusterFitReportText(f());
+    const std::string text = ClusterFitReportText(st(), ReadFitReportSettings(f()));
     EXPECT_EQ(text.find("Nan"), std::string::npos);
     EXPECT_EQ(text.find("Inf"), std::string::npos);
 }

@@ -20,6 +20,7 @@
 #include "platform/file_guards.h"
 #include "model/app.h"
 #include "model/number_entry.h"
+#include "ui/cluster_fit_view.h"
 #include "ui/result_charts.h"
 #include "ui/score_map_notes.h"
 
@@ -189,7 +190,7 @@ void TForm1::Button25Click() {
     st.Fit.FitPowerL = powerL;
     bool fitted = false;
     try {
-        fitted = FitClusterProcess(*this);
+        fitted = FitClusterProcess(*this, ReadClusterFitSettings(*this));
     } catch (...) {
         // A number that could not be read: the next fit starts where this one would have.
         --st.FitCounter;
@@ -218,7 +219,7 @@ void TForm1::Button25Click() {
     // 8. Every fit leaves its report in "temp.fit".
     if (!fitted) return;
     st.Fit.FitReportName = "temp";
-    WriteClusterFitReport(*this);
+    WriteClusterFitReport(st, ReadFitReportSettings(*this));
 }
 
 void TForm1::ButtonConfClusterClick() {
@@ -314,7 +315,7 @@ void TForm1::Button16Click() {
     }
     if (!ConfirmReplace(*this, {name + ".fit"}, st.DataFileName, &st.MessageResult)) return;
     st.Fit.FitReportName = name;
-    WriteClusterFitReport(*this);
+    WriteClusterFitReport(st, ReadFitReportSettings(*this));
     PanelSaveResultsFitNS.Hide();
 }
 
