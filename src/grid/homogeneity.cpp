@@ -13,7 +13,6 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "model/app.h"
-#include "model/number_entry.h"
 
 
 namespace {
@@ -22,21 +21,12 @@ void Turn(TForm1& form) {
     form.ProcessMessages();
 }
 
-void RepaintControl(TForm1& form, Control& c) {
-    if (form.GetHooks().Repaint) form.GetHooks().Repaint(c);
-}
-
 template <class G> void AtLeast(Grid2<G>& g, int nx, int ny) {
     const std::size_t n1 = static_cast<std::size_t>(std::max(0, nx + 1));
     const std::size_t n2 = static_cast<std::size_t>(std::max(0, ny + 1));
     if (g.size() < n1) g.resize(n1);
     for (auto& row : g)
         if (row.size() < n2) row.resize(n2);
-}
-
-void ShowDistributionWindow(TForm1& form, double lambda) {
-    form.app.FormDensityDistribution->Show();
-    form.app.engine.ShowDistribution(*form.app.FormDensityDistribution, form.st.CountHistogram, lambda);
 }
 
 // Widens the value range by one study cell.
@@ -456,10 +446,11 @@ long double StirlingLnFactorial(int n, long double twoPi) {
 
 long double LnFactorial(int n) { return StirlingLnFactorial(n, 6.283L); }
 
-int ComputePoissonKmin(TForm1& form, int n, double a, double level) {
-    const double lambda = n * a;
+PoissonQuantile ComputePoissonQuantile(int n, double a, double level) {
+    PoissonQuantile q;
+    q.lambda = n * a;
+    const double lambda = q.lambda;
     double p[201] = {};
-    int kmin = 200;
     auto term = [&](int k) {
         return static_cast<double>(std::exp(k * std::log(static_cast<long double>(lambda)) - LnFactorial(k) - lambda));
     };
@@ -469,21 +460,20 @@ int ComputePoissonKmin(TForm1& form, int n, double a, double level) {
             p[k] = term(k);
             sum += p[k];
             if (sum > level) {
-                kmin = k - 1;
+                q.kmin = k - 1;
                 break;
             }
         }
         for (int k = 0; k <= 5; ++k) p[k] = term(k);
     }
-    form.PanelPoisson.Show();
-    form.EditLambda.SetText(TrimBlanks(FormatReal(lambda, 6, 4)));
-    form.EditP0.SetText(TrimBlanks(FormatReal(p[0], 6, 4)));
-    form.EditP1.SetText(TrimBlanks(FormatReal(p[1], 6, 4)));
-    form.EditP2.SetText(TrimBlanks(FormatReal(p[2], 6, 4)));
-    form.EditP3.SetText(TrimBlanks(FormatReal(p[3], 6, 4)));
-    form.Editk0.SetText(TrimBlanks(FormatInt(kmin, 2)));
-    RepaintControl(form, form.PanelPoisson);
-    return kmin;
+    std::copy(p, p + 4, q.p);
+    return q;
+}
+
+int ComputePoissonKmin(TForm1& form, int n, double a, double level) {
+    const PoissonQuantile q = ComputePoissonQuantile(n, a, level);
+    form.app.engine.ShowPoissonQuantile(form, q);
+    return q.kmin;
 }
 
 double EpanechnikovKernel(double R, double d) {
@@ -502,47 +492,18 @@ void BuildCountHistogram(State& st) {
         }
 }
 
-void HomogeneityTest(TForm1& form, int radius, double level) {
-    State& st = form.st;
-    const bool homMode = form.RadioButtonHom.Checked();
-    if (homMode) form.CheckBoxKernel.SetChecked(false);
-    st.HomNodes = 1;
-    form.EditNode.SetText("1");
-    std::fill(std::begin(st.CountHistogram), std::end(st.CountHistogram), 0);
+namespace {
 
-    form.Progress.Show();
-    form.ProgressBar.SetRange(0, 100);
-    form.ProgressBar.SetStep(1);
-    form.ProgressBar.SetPosition(0);
-    form.ProgressBar.Show();
-
-    form.app.engine.ReadFormSettings(form);
-    form.app.engine.ReadMapOptions(form);
-
-    const int nx = std::max(0, st.GridNX), ny = std::max(0, st.GridNY);
-    const int R = std::max(0, radius);
-    SetLength(st.PatternGridCopy, 2, nx + 6, ny + 6);
-    AtLeast(st.StudyMask, nx, ny);
-    AtLeast(st.CellValue, nx, ny);
-    if (st.PatternGrid.size() < 2) SetLength(st.PatternGrid, 2, nx + 1, ny + 1);
-    for (auto& layer : st.PatternGrid) AtLeast(layer, nx, ny);
-    form.PanelHom.Show();
-    if (st.AnalysisMode == "pp") {
-        form.Label45.Hide();
-        form.EditHomConf.Hide();
-        form.ButtonHelpHomP.Hide();
-    }
-    Turn(form);
-
+// Copies the pattern grids, makes every cell study area for the whole
+// rectangle, and counts the study area and the points of both patterns in it.
+void CountStudyArea(State& st, int nx, int ny, bool wholeRectangle) {
     auto& copy = st.PatternGridCopy;
-    const bool all = form.RadioButtonall.Checked();
     for (int x = 1; x <= nx; ++x)
         for (int y = 1; y <= ny; ++y) {
             copy[0][x][y] = st.PatternGrid[0][x][y];
             copy[1][x][y] = st.PatternGrid[1][x][y];
-            if (all) st.StudyMask[x][y] = 1;
+            if (wholeRectangle) st.StudyMask[x][y] = 1;
         }
-
     st.StudyArea = 0;
     st.CountPattern1 = 0;
     st.CountPattern2 = 0;
@@ -553,9 +514,13 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
             if (copy[0][x][y] > 0) st.CountPattern1 += copy[0][x][y];
             if (copy[1][x][y] > 0) st.CountPattern2 += copy[1][x][y];
         }
-    form.ProgressBar.SetRange(0, nx);
+}
 
-    if (!homMode && st.OnePointPerCell && form.RadioButtonHom1.Checked()) st.StudyArea -= st.CountPattern2;
+// The density of the tested pattern per cell of the study area. A tested
+// pattern 2 without points gives way to both patterns joined, after a
+// message; an empty tested pattern ends the test with a message.
+double TestedDensity(TForm1& form, bool test, TestedPattern& pattern) {
+    State& st = form.st;
     // An empty study area has density 0.
     double a1 = 0, a2 = 0, a12 = 0;
     if (st.StudyArea > 0) {
@@ -563,46 +528,38 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
         a2 = st.CountPattern2 / st.StudyArea;
         a12 = (st.CountPattern1 + st.CountPattern2) / st.StudyArea;
     }
-
-    const int ncirc = CircleCellCount(R);
-
     double a = a1;
-    if (form.RadioButtonHom12.Checked()) a = a12;
-    if (form.RadioButtonHom2.Checked()) {
+    if (pattern.joint) a = a12;
+    if (pattern.second) {
         a = a2;
         if (a2 == 0) {
             st.MessageResult = form.MessageBox("Pattern 2 has no points in study region ", kErrorCaption, MB_OK);
             a = a12;
             st.HomPattern12 = true;
-            form.RadioButtonHom12.SetChecked(true);
+            form.app.engine.SwitchToJointPatternTest(form);
+            pattern = {false, false, true};
         }
     }
-
     // An empty tested pattern has nothing improbable to delineate: kmin
     // would stay 200 and option B take every cell out.
-    if (homMode && !(a > 0)) {
-        const std::string which = form.RadioButtonHom1.Checked() ? "Pattern 1 has" : "Pattern 1 and 2 have";
+    if (test && !(a > 0)) {
+        const std::string which = pattern.first ? "Pattern 1 has" : "Pattern 1 and 2 have";
         st.MessageResult = form.MessageBox(which + " no points in study region ", kErrorCaption, MB_OK);
-        form.ProgressBar.Hide();
-        form.Progress.Hide();
+        form.app.engine.ProgressDone(form, true);
         throw ActionStopped();
     }
+    return a;
+}
 
-    st.PoissonKmin = homMode ? ComputePoissonKmin(form, ncirc, a, level) : -1;
-    st.PoissonMean = ncirc * a;
-
-    // One point per cell is a rule of the null model: it applies on the
-    // intensity road, whose run has just read the null-model settings, and
-    // not to the test itself, whatever an earlier run left in the state.
-    HomogeneityWindowRule rule;
-    rule.radius = R;
-    rule.tested = form.RadioButtonHom1.Checked() ? 1 : form.RadioButtonHom2.Checked() ? 2 : 12;
-    rule.onePointPerCell = !homMode && st.OnePointPerCell;
-    rule.kernel = form.CheckBoxKernel.Checked();
+// The window value of every cell, a step of the progress bar per column and
+// the message loop's turns; Stop ends the test with a message.
+void CountWindows(TForm1& form, const HomogeneityWindowRule& rule, bool test) {
+    State& st = form.st;
+    const int nx = std::max(0, st.GridNX), ny = std::max(0, st.GridNY);
     TurnPacer pacer;
-    const bool whole = HomogeneityWindowValues(copy, st.StudyMask, nx, ny, rule, st.CellValue, HardwareThreads(),
-                                               [&](int columns) {
-                                                   for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
+    const bool whole = HomogeneityWindowValues(st.PatternGridCopy, st.StudyMask, nx, ny, rule, st.CellValue,
+                                               HardwareThreads(), [&](int columns) {
+                                                   for (int k = 0; k < columns; ++k) form.app.engine.ProgressStep(form);
                                                    if (RunStopped(st)) return false;
                                                    if (!pacer.Due()) {
                                                        WorkTurn();
@@ -611,28 +568,71 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
                                                    Turn(form);
                                                    return !RunStopped(st);
                                                });
-    if (!whole) {
-        form.ProgressBar.Hide();
-        form.Progress.Hide();
-        if (!st.CloseRequested)
-            st.MessageResult = form.MessageBox(
-                homMode ? "Stopped: the homogeneity test is not complete; no cell was taken out of the study area."
-                        : "Stopped: the intensity estimate is not complete; no simulation was run.",
-                kErrorCaption, MB_OK);
-        throw ActionStopped();
-    }
+    if (whole) return;
+    form.app.engine.ProgressDone(form, true);
+    if (!st.CloseRequested)
+        st.MessageResult = form.MessageBox(
+            test ? "Stopped: the homogeneity test is not complete; no cell was taken out of the study area."
+                 : "Stopped: the intensity estimate is not complete; no simulation was run.",
+            kErrorCaption, MB_OK);
+    throw ActionStopped();
+}
+
+}  // namespace
+
+void HomogeneityTest(TForm1& form, int radius, double level) {
+    State& st = form.st;
+    EngineHooks& ui = form.app.engine;
+    const bool test = ui.ReadHomogeneitySettings(form).test;
+    st.HomNodes = 1;
+    ui.BeginHomogeneityTest(form, test, st.HomNodes);
+    std::fill(std::begin(st.CountHistogram), std::end(st.CountHistogram), 0);
+    ui.ProgressStart(form, 0, 100, 0);
+    ui.ReadFormSettings(form);
+    ui.ReadMapOptions(form);
+
+    const int nx = std::max(0, st.GridNX), ny = std::max(0, st.GridNY);
+    const int R = std::max(0, radius);
+    SetLength(st.PatternGridCopy, 2, nx + 6, ny + 6);
+    AtLeast(st.StudyMask, nx, ny);
+    AtLeast(st.CellValue, nx, ny);
+    if (st.PatternGrid.size() < 2) SetLength(st.PatternGrid, 2, nx + 1, ny + 1);
+    for (auto& layer : st.PatternGrid) AtLeast(layer, nx, ny);
+    ui.ShowHomogeneityPanel(form, st.AnalysisMode != "pp");
+    Turn(form);
+
+    HomogeneitySettings s = ui.ReadHomogeneitySettings(form);
+    CountStudyArea(st, nx, ny, s.wholeRectangle);
+    ui.ProgressStart(form, 0, nx, 0);
+    if (!test && st.OnePointPerCell && s.pattern.first) st.StudyArea -= st.CountPattern2;
+    const double a = TestedDensity(form, test, s.pattern);
+
+    const int ncirc = CircleCellCount(R);
+    st.PoissonKmin = test ? ComputePoissonKmin(form, ncirc, a, level) : -1;
+    st.PoissonMean = ncirc * a;
+
+    // One point per cell is a rule of the null model: it applies on the
+    // intensity road, whose run has just read the null-model settings, and
+    // not to the test itself, whatever an earlier run left in the state.
+    HomogeneityWindowRule rule;
+    rule.radius = R;
+    rule.tested = s.pattern.first ? 1 : s.pattern.second ? 2 : 12;
+    rule.onePointPerCell = !test && st.OnePointPerCell;
+    rule.kernel = s.kernel;
+    CountWindows(form, rule, test);
 
     BuildCountHistogram(form.st);
-    form.ProgressBar.Hide();
-    form.Progress.Hide();
+    ui.ProgressDone(form, true);
 
-    if (form.CheckBoxShowDistribution.Checked() && homMode) ShowDistributionWindow(form, ncirc * a);
+    // The options of the end as the window holds them after the windows' turns.
+    s = ui.ReadHomogeneitySettings(form);
+    if (s.showDistribution && test) ui.ShowDensityDistribution(form, st.CountHistogram, ncirc * a);
 
     st.CellValueMax = 0;
     st.CellValueMin = 1e19;
     // The intensity road needs the range whatever removal option is chosen;
     // it removes no cell (PoissonKmin is -1 there).
-    if (form.RadiuButtonGap.Checked() || !homMode) {
+    if (s.removeImprobable || !test) {
         for (int x = 1; x <= nx; ++x)
             for (int y = 1; y <= ny; ++y) {
                 if (st.StudyMask[x][y] != 1) continue;
@@ -640,9 +640,9 @@ void HomogeneityTest(TForm1& form, int radius, double level) {
                 if (st.CellValue[x][y] <= st.PoissonKmin) st.StudyMask[x][y] = 0;
             }
     } else {
-        form.PanelHomGiveRange.Show();
+        ui.ShowCountRangePanel(form, true);
     }
-    st.KernelUsed = form.CheckBoxKernel.Checked();
+    st.KernelUsed = s.kernel;
 }
 
 void RemoveCellsOutsideCountRange(State& st) {
@@ -659,18 +659,16 @@ void RemoveCellsOutsideCountRange(State& st) {
 
 void ApplyCountRange(TForm1& form, int kmin, int kmax, int nodes) {
     State& st = form.st;
+    EngineHooks& ui = form.app.engine;
     st.HomKmin = kmin - 1.0;
     st.HomKmax = kmax + 1.0;
     st.HomNodes = nodes;
-    form.PanelHomGiveRange.Hide();
+    ui.ShowCountRangePanel(form, false);
     RemoveCellsOutsideCountRange(form.st);
     WriteGridTempFiles(st);
-    if (form.RadioButtonStandard.Checked() && !st.PointsData)
-        form.app.engine.DrawGridMap(form, st.ColourScheme);
-    else
-        form.app.engine.DrawPatternMap(form, st.ColourScheme, st.DataFileName);
-    form.app.engine.DrawColourLegend(form, st.ColourScheme);
-    form.app.engine.DrawIndexMap(form, st.ColourScheme);
+    ui.DrawDataMap(form, st.ColourScheme, st.DataFileName);
+    ui.DrawColourLegend(form, st.ColourScheme);
+    ui.DrawIndexMap(form, st.ColourScheme);
     BuildCountHistogram(form.st);
-    ShowDistributionWindow(form, st.PoissonMean);
+    ui.ShowDensityDistribution(form, st.CountHistogram, st.PoissonMean);
 }
