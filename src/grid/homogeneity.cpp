@@ -134,6 +134,386 @@ void AddSpans(const long long* p, int h, int y0, int y1, int ny, long long* acc)
 
 }  // namespace
 
+namespace {
+
+// The window sums of every cell by column spans (see HomogeneityWindowValues):
+// the tables are built once, then each piece of a column sums its windows.
+class WindowCounter {
+public:
+    WindowCounter(const Grid3<int>& counts, const Grid2<std::uint8_t>& mask, int nx, int ny,
+                  const HomogeneityWindowRule& rule, int threads);
+    bool Run(Grid2<double>& out, const std::function<bool(int)>& step);
+
+private:
+    // The sum of weights and the number of cells of a circle that the grid's
+    // border cuts (the distances to the four borders, each up to R): where
+    // every one of those cells counts, the window's sum of weights is this.
+    struct Cut {
+        double weights = 0;
+        long long cells = 0;
+    };
+
+    void SummariseColumns(std::vector<long long>& magnitude, std::vector<int>& listedIn,
+                          std::vector<int>& skippedIn);
+    void BuildPrefixSums();
+    void BuildLists(const std::vector<int>& listedIn, const std::vector<int>& skippedIn);
+    void BuildKernelTables();
+    double Weight(int dx, int dy) const;
+    Cut CutCircle(int left, int right, int below, int above) const;
+    void ScatteredSums(int x, int y0, int y1, std::vector<long long>& count, std::vector<long long>& visited) const;
+    void SpanSums(int x, int y0, int y1, std::vector<long long>& count, std::vector<long long>& visited) const;
+    void WeightedSums(int x, int y0, int y1, std::vector<double>& weighted) const;
+    double WindowWeights(int worker, int x, int y, long long visited);
+    void Piece(int worker, int x, int y0, int y1, Grid2<double>& out);
+
+    // The entries of column i whose rows lie in lo..hi.
+    static std::pair<int, int> RowsIn(const std::vector<int>& rowsOf, const std::vector<int>& start, int i, int lo,
+                                      int hi) {
+        const auto b = rowsOf.begin();
+        return {static_cast<int>(std::lower_bound(b + start[i], b + start[i + 1], lo) - b),
+                static_cast<int>(std::upper_bound(b + start[i], b + start[i + 1], hi) - b)};
+    }
+
+    const Grid3<int>& counts_;
+    const Grid2<std::uint8_t>& mask_;
+    const int nx_, ny_;
+    const HomogeneityWindowRule& rule_;
+    const WindowCell cell_;
+    const int R_, ncirc_, rx_, ry_, n_;
+    const std::size_t stride_, cells_;
+    std::vector<int> half_;             // the rows y - h .. y + h of column offset dx
+    std::vector<std::uint8_t> counting_;  // the cells that count, for the kernel
+    bool scatter_ = false, packed_ = false;
+    std::vector<long long> points_, counted_;  // [i * stride + j]: rows 1..j of column i
+    std::vector<int> listStart_, listRow_, listPoints_, skipStart_, skipRow_;
+    bool tabled_ = false;
+    std::vector<double> weightTable_;  // the kernel's weights per offset (|dx|, |dy|)
+    double fullWeights_ = 0;
+    std::vector<std::unordered_map<long long, Cut>> cuts_;  // per worker
+    std::vector<std::vector<long long>> pointSums_, cellSums_;
+    std::vector<std::vector<double>> weightedSums_;
+};
+
+WindowCounter::WindowCounter(const Grid3<int>& counts, const Grid2<std::uint8_t>& mask, int nx, int ny,
+                             const HomogeneityWindowRule& rule, int threads)
+    : counts_(counts),
+      mask_(mask),
+      nx_(nx),
+      ny_(ny),
+      rule_(rule),
+      cell_{rule},
+      R_(std::max(0, rule.radius)),
+      ncirc_(CircleCellCount(R_)),
+      rx_(std::min(R_, nx - 1)),
+      ry_(std::min(R_, ny - 1)),
+      n_(std::max(1, threads)),
+      stride_(static_cast<std::size_t>(ny) + 1),
+      cells_(static_cast<std::size_t>(nx + 1) * stride_) {
+    half_.resize(static_cast<std::size_t>(rx_) + 1);
+    for (int dx = 0, h = ry_; dx <= rx_; ++dx) {
+        while (h > 0 && std::sqrt(static_cast<double>(dx * dx + h * h)) > R_) --h;
+        half_[dx] = h;  // dy = 0 is always in: sqrt(dx^2) = dx <= R
+    }
+    counting_.assign(rule.kernel ? cells_ : 0, 0);
+    std::vector<long long> magnitude;
+    std::vector<int> listedIn, skippedIn;
+    SummariseColumns(magnitude, listedIn, skippedIn);
+    // The cells with points and the cells that do not count, column by
+    // column. Where they are few, a window's point count and number of
+    // counting cells come from them, each adding to the windows of a piece
+    // of rows that hold it (exact integers), instead of one difference per
+    // column of every window.
+    long long withPoints = 0, notCounting = 0;
+    for (int i = 1; i <= nx_; ++i) withPoints += listedIn[i], notCounting += skippedIn[i];
+    scatter_ = 4 * (withPoints + notCounting) < static_cast<long long>(cells_);
+    // Else down each column the prefix sums of the points and of the
+    // counting cells. Where the points of the grid and the cells of a circle
+    // fit in 31 and 32 bits, both go in one integer, points * 2^32 + cells:
+    // one difference per column gives both, and no part borrows from the other.
+    long long total = 0;
+    for (long long m : magnitude) total += m;
+    packed_ = !scatter_ && total < (1LL << 31) && ncirc_ < (1LL << 32);
+    BuildPrefixSums();
+    if (rule.kernel || scatter_) BuildLists(listedIn, skippedIn);
+    BuildKernelTables();
+    cuts_.resize(static_cast<std::size_t>(n_));
+}
+
+// Per column: the magnitude of its points, its cells with points and its
+// cells that do not count.
+void WindowCounter::SummariseColumns(std::vector<long long>& magnitude, std::vector<int>& listedIn,
+                                     std::vector<int>& skippedIn) {
+    magnitude.assign(static_cast<std::size_t>(nx_) + 1, 0);
+    listedIn.assign(static_cast<std::size_t>(nx_) + 1, 0);
+    skippedIn.assign(static_cast<std::size_t>(nx_) + 1, 0);
+    const int workers = std::min(n_, nx_);
+    RunInParallel(workers, [&](int t) {
+        for (int i = 1 + t; i <= nx_; i += workers) {
+            long long m = 0;
+            int l = 0, c = 0;
+            for (int j = 1; j <= ny_; ++j) {
+                const int c1 = counts_[0][i][j], c2 = counts_[1][i][j];
+                if (mask_[i][j] == 1 && !cell_.Blanked(c1, c2)) {
+                    const int k = cell_.Points(c1, c2);
+                    m += std::abs(static_cast<long long>(k));
+                    ++c;
+                    l += k != 0;
+                    if (rule_.kernel) counting_[static_cast<std::size_t>(i) * stride_ + j] = 1;
+                }
+            }
+            magnitude[i] = m;
+            listedIn[i] = l;
+            skippedIn[i] = ny_ - c;
+        }
+    });
+}
+
+void WindowCounter::BuildPrefixSums() {
+    if (scatter_) return;
+    points_.assign(cells_, 0);
+    counted_.assign(packed_ ? 0 : cells_, 0);
+    const int workers = std::min(n_, nx_);
+    RunInParallel(workers, [&](int t) {
+        for (int i = 1 + t; i <= nx_; i += workers) {
+            long long p = 0, c = 0;
+            for (int j = 1; j <= ny_; ++j) {
+                const std::size_t at = static_cast<std::size_t>(i) * stride_ + j;
+                const int c1 = counts_[0][i][j], c2 = counts_[1][i][j];
+                if (mask_[i][j] == 1 && !cell_.Blanked(c1, c2)) {
+                    p += cell_.Points(c1, c2);
+                    ++c;
+                }
+                if (packed_) {
+                    points_[at] = p * (1LL << 32) + c;
+                } else {
+                    points_[at] = p;
+                    counted_[at] = c;
+                }
+            }
+        }
+    });
+}
+
+// The rows of the cells with points (and their points) and, for the
+// scattered sums, of the cells that do not count, column by column.
+void WindowCounter::BuildLists(const std::vector<int>& listedIn, const std::vector<int>& skippedIn) {
+    listStart_.assign(static_cast<std::size_t>(nx_) + 2, 0);
+    skipStart_.assign(static_cast<std::size_t>(nx_) + 2, 0);
+    for (int i = 1; i <= nx_; ++i) {
+        listStart_[i + 1] = listStart_[i] + listedIn[i];
+        skipStart_[i + 1] = skipStart_[i] + (scatter_ ? skippedIn[i] : 0);
+    }
+    listRow_.resize(static_cast<std::size_t>(listStart_[nx_ + 1]));
+    listPoints_.resize(listRow_.size());
+    skipRow_.resize(static_cast<std::size_t>(skipStart_[nx_ + 1]));
+    const int workers = std::min(n_, nx_);
+    RunInParallel(workers, [&](int t) {
+        for (int i = 1 + t; i <= nx_; i += workers) {
+            int k = listStart_[i], q = skipStart_[i];
+            for (int j = 1; j <= ny_; ++j) {
+                const int c1 = counts_[0][i][j], c2 = counts_[1][i][j];
+                if (mask_[i][j] != 1 || cell_.Blanked(c1, c2)) {
+                    if (scatter_) skipRow_[q++] = j;
+                    continue;
+                }
+                if (cell_.Points(c1, c2) == 0) continue;
+                listRow_[k] = j;
+                listPoints_[k++] = cell_.Points(c1, c2);
+            }
+        }
+    });
+}
+
+// The kernel's weights per offset and the sum of weights of the full circle.
+void WindowCounter::BuildKernelTables() {
+    tabled_ = static_cast<long long>(rx_ + 1) * (ry_ + 1) <= (1 << 22);
+    if (rule_.kernel && tabled_) {
+        weightTable_.resize(static_cast<std::size_t>(rx_ + 1) * (ry_ + 1));
+        for (int dx = 0; dx <= rx_; ++dx)
+            for (int dy = 0; dy <= ry_; ++dy)
+                weightTable_[static_cast<std::size_t>(dx) * (ry_ + 1) + dy] = KernelAt(R_, dx, dy);
+    }
+    if (rule_.kernel) {
+        for (int dx = -R_; dx <= R_; ++dx)
+            for (int dy = -R_; dy <= R_; ++dy) {
+                const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
+                if (d <= R_) fullWeights_ += EpanechnikovKernel(R_, d);
+            }
+    }
+}
+
+double WindowCounter::Weight(int dx, int dy) const {
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    return tabled_ ? weightTable_[static_cast<std::size_t>(dx) * (ry_ + 1) + dy] : KernelAt(R_, dx, dy);
+}
+
+WindowCounter::Cut WindowCounter::CutCircle(int left, int right, int below, int above) const {
+    Cut c;
+    for (int dx = -left; dx <= right; ++dx) {
+        const int h = half_[std::abs(dx)];
+        for (int dy = -std::min(h, below); dy <= std::min(h, above); ++dy) {
+            c.weights += Weight(dx, dy);
+            ++c.cells;
+        }
+    }
+    return c;
+}
+
+// Differences down the piece, summed at the end: the points, and the cells
+// in the grid less those that do not count.
+void WindowCounter::ScatteredSums(int x, int y0, int y1, std::vector<long long>& count,
+                                  std::vector<long long>& visited) const {
+    const int m = y1 - y0 + 1;
+    count.assign(static_cast<std::size_t>(m) + 1, 0);
+    visited.assign(static_cast<std::size_t>(m) + 1, 0);
+    long long inGrid = 0;
+    for (int i = std::max(1, x - rx_); i <= std::min(x + rx_, nx_); ++i) {
+        const int h = half_[std::abs(i - x)];
+        const int lo = std::max(1, y0 - h), hi = std::min(ny_, y1 + h);
+        const auto [p0, p1] = RowsIn(listRow_, listStart_, i, lo, hi);
+        for (int k = p0; k < p1; ++k) {
+            const int j = listRow_[k];
+            count[std::max(y0, j - h) - y0] += listPoints_[k];
+            count[std::min(y1, j + h) + 1 - y0] -= listPoints_[k];
+        }
+        const auto [s0, s1] = RowsIn(skipRow_, skipStart_, i, lo, hi);
+        for (int k = s0; k < s1; ++k) {
+            const int j = skipRow_[k];
+            --visited[std::max(y0, j - h) - y0];
+            ++visited[std::min(y1, j + h) + 1 - y0];
+        }
+        inGrid += 2 * h + 1;
+        // The span cut by the grid's first and last rows.
+        for (int y = y0; y <= std::min(y1, h); ++y) {
+            visited[y - y0] -= h + 1 - y;
+            visited[y - y0 + 1] += h + 1 - y;
+        }
+        for (int y = std::max(y0, ny_ - h + 1); y <= y1; ++y) {
+            visited[y - y0] -= y + h - ny_;
+            visited[y - y0 + 1] += y + h - ny_;
+        }
+    }
+    long long c = 0, v = inGrid;
+    for (int k = 0; k < m; ++k) {
+        c += count[k];
+        v += visited[k];
+        count[k] = c;
+        visited[k] = v;
+    }
+    count.resize(static_cast<std::size_t>(m));
+    visited.resize(static_cast<std::size_t>(m));
+}
+
+// One difference of the prefix sums per column of the window.
+void WindowCounter::SpanSums(int x, int y0, int y1, std::vector<long long>& count,
+                             std::vector<long long>& visited) const {
+    for (int i = std::max(1, x - rx_); i <= std::min(x + rx_, nx_); ++i) {
+        const int h = half_[std::abs(i - x)];
+        AddSpans(points_.data() + static_cast<std::size_t>(i) * stride_, h, y0, y1, ny_, count.data());
+        if (!packed_) AddSpans(counted_.data() + static_cast<std::size_t>(i) * stride_, h, y0, y1, ny_, visited.data());
+    }
+    if (packed_)
+        for (std::size_t k = 0; k < count.size(); ++k) {
+            visited[k] = count[k] & 0xFFFFFFFFLL;
+            count[k] = (count[k] - visited[k]) >> 32;
+        }
+}
+
+// The kernel's weighted sums of the piece: each cell with points of a column
+// adds to the cells of the piece within its span, in the rule's order for
+// every cell (columns outer, rows inner).
+void WindowCounter::WeightedSums(int x, int y0, int y1, std::vector<double>& weighted) const {
+    for (int i = std::max(1, x - rx_); i <= std::min(x + rx_, nx_); ++i) {
+        const int h = half_[std::abs(i - x)];
+        const int lo = std::max(1, y0 - h), hi = std::min(ny_, y1 + h);
+        // The weights of this column offset by |dy|, where tabled.
+        const double* w =
+            tabled_ ? weightTable_.data() + static_cast<std::size_t>(std::abs(x - i)) * (ry_ + 1) : nullptr;
+        const auto [k0, k1] = RowsIn(listRow_, listStart_, i, lo, hi);
+        for (int k = k0; k < k1; ++k) {
+            const int j = listRow_[k], p = listPoints_[k];
+            const int ya = std::max(y0, j - h), yb = std::min(y1, j + h);
+            double* at = weighted.data() - y0;
+            if (w) {
+                for (int y = ya; y < std::min(j, yb + 1); ++y) at[y] += w[j - y] * p;
+                for (int y = std::max(j, ya); y <= yb; ++y) at[y] += w[y - j] * p;
+            } else {
+                for (int y = ya; y <= yb; ++y) at[y] += Weight(x - i, y - j) * p;
+            }
+        }
+    }
+}
+
+// The kernel's sum of weights of the window of (x, y) with `visited` cells
+// that count: that of the full circle, or of the circle the border cuts,
+// when every cell counts; else summed over its cells that count.
+double WindowCounter::WindowWeights(int worker, int x, int y, long long visited) {
+    if (visited == ncirc_) return fullWeights_;  // the circle lies in the grid
+    const int left = std::min(R_, x - 1), right = std::min(R_, nx_ - x);
+    const int below = std::min(R_, y - 1), above = std::min(R_, ny_ - y);
+    const long long key = ((static_cast<long long>(left) * (R_ + 1) + right) * (R_ + 1) + below) * (R_ + 1) + above;
+    auto found = cuts_[worker].find(key);
+    if (found == cuts_[worker].end()) found = cuts_[worker].emplace(key, CutCircle(left, right, below, above)).first;
+    if (visited == found->second.cells) return found->second.weights;
+    double weights = 0;
+    for (int i = std::max(1, x - rx_); i <= std::min(x + rx_, nx_); ++i) {
+        const int h = half_[std::abs(i - x)];
+        const int lo = std::max(1, y - h), hi = std::min(ny_, y + h);
+        const std::size_t column = static_cast<std::size_t>(i) * stride_;
+        for (int j = lo; j <= hi; ++j)
+            if (counting_[column + j]) weights += Weight(x - i, y - j);
+    }
+    return weights;
+}
+
+void WindowCounter::Piece(int worker, int x, int y0, int y1, Grid2<double>& out) {
+    std::vector<long long>& count = pointSums_[worker];
+    std::vector<long long>& visited = cellSums_[worker];
+    count.assign(static_cast<std::size_t>(y1 - y0 + 1), 0);
+    visited.assign(count.size(), 0);
+    if (scatter_)
+        ScatteredSums(x, y0, y1, count, visited);
+    else
+        SpanSums(x, y0, y1, count, visited);
+    std::vector<double>& weighted = weightedSums_[worker];
+    if (rule_.kernel) {
+        weighted.assign(count.size(), 0.0);
+        WeightedSums(x, y0, y1, weighted);
+    }
+    for (int y = y0; y <= y1; ++y) {
+        double& value = out[x][y];
+        value = 0;
+        if (mask_[x][y] != 1) continue;
+        CellSums s;
+        s.count = count[y - y0];
+        s.visited = visited[y - y0];
+        if (rule_.kernel) {
+            s.weights = WindowWeights(worker, x, y, s.visited);
+            s.weighted = weighted[y - y0];
+        }
+        value = CellValueOf(rule_, ncirc_, s);
+        if (cell_.Blanked(counts_[0][x][y], counts_[1][x][y])) value = 0;
+    }
+}
+
+bool WindowCounter::Run(Grid2<double>& out, const std::function<bool(int)>& step) {
+    const int rows = static_cast<int>(std::clamp<long long>(kPieceSpans / (2 * rx_ + 1), 1, ny_));
+    pointSums_.assign(static_cast<std::size_t>(n_), {});
+    cellSums_.assign(static_cast<std::size_t>(n_), {});
+    weightedSums_.assign(static_cast<std::size_t>(n_), {});
+    int reported = 0;
+    return RunColumnPieces(
+        1, nx_, ny_, rows, n_, [&](int worker, int x, int y0, int y1) { Piece(worker, x, y0, y1, out); },
+        [&](int columns) {
+            const int fresh = columns - reported;
+            reported = columns;
+            return !step || step(fresh);
+        });
+}
+
+}  // namespace
+
 // The circle is a span of rows per column offset dx: rows y - h(dx) ..
 // y + h(dx), with h found by the rule's own distance test. Down each column
 // the points of the cells that count, and the number of such cells, are kept
@@ -142,296 +522,15 @@ void AddSpans(const long long* p, int h, int y0, int y1, int ny, long long* acc)
 // outer, rows inner), with each offset's weight from a table: the weighted
 // sum adds only the cells with points (the others add +0), from a list per
 // column, each adding to the windows of a piece of rows that hold it, in
-// that order for every window; the sum of weights of a window whose every cell counts is that of
-// the full circle, summed once; any other window sums the weights of its
-// cells that count.
+// that order for every window; the sum of weights of a window whose every
+// cell counts is that of the full circle, summed once; any other window sums
+// the weights of its cells that count.
 bool HomogeneityWindowValues(const Grid3<int>& counts, const Grid2<std::uint8_t>& mask, int nx, int ny,
                              const HomogeneityWindowRule& rule, Grid2<double>& out, int threads,
                              const std::function<bool(int)>& step) {
     if (nx <= 0 || ny <= 0) return true;
-    const WindowCell cell{rule};
-    const int R = std::max(0, rule.radius);
-    const int ncirc = CircleCellCount(R);
-    const int rx = std::min(R, nx - 1), ry = std::min(R, ny - 1);
-    std::vector<int> half(static_cast<std::size_t>(rx) + 1);
-    for (int dx = 0, h = ry; dx <= rx; ++dx) {
-        while (h > 0 && std::sqrt(static_cast<double>(dx * dx + h * h)) > R) --h;
-        half[dx] = h;  // dy = 0 is always in: sqrt(dx^2) = dx <= R
-    }
-    const std::size_t stride = static_cast<std::size_t>(ny) + 1;
-    const std::size_t cells = static_cast<std::size_t>(nx + 1) * stride;
-    std::vector<std::uint8_t> counting(rule.kernel ? cells : 0, 0);  // the cell counts
-    const int n = std::max(1, threads);
-    // Per column: the magnitude of its points, its cells with points and
-    // its cells that do not count.
-    std::vector<long long> magnitude(static_cast<std::size_t>(nx) + 1, 0);
-    std::vector<int> listedIn(static_cast<std::size_t>(nx) + 1, 0), skippedIn(static_cast<std::size_t>(nx) + 1, 0);
-    RunInParallel(std::min(n, nx), [&](int t) {
-        for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
-            long long m = 0;
-            int l = 0, c = 0;
-            for (int j = 1; j <= ny; ++j) {
-                const int c1 = counts[0][i][j], c2 = counts[1][i][j];
-                if (mask[i][j] == 1 && !cell.Blanked(c1, c2)) {
-                    const int k = cell.Points(c1, c2);
-                    m += std::abs(static_cast<long long>(k));
-                    ++c;
-                    l += k != 0;
-                    if (rule.kernel) counting[static_cast<std::size_t>(i) * stride + j] = 1;
-                }
-            }
-            magnitude[i] = m;
-            listedIn[i] = l;
-            skippedIn[i] = ny - c;
-        }
-    });
-    // The cells with points and the cells that do not count, column by
-    // column. Where they are few, a window's point count and number of
-    // counting cells come from them, each adding to the windows of a piece
-    // of rows that hold it (exact integers), instead of one difference per
-    // column of every window.
-    long long withPoints = 0, notCounting = 0;
-    for (int i = 1; i <= nx; ++i) withPoints += listedIn[i], notCounting += skippedIn[i];
-    const bool scatter = 4 * (withPoints + notCounting) < static_cast<long long>(cells);
-    // Else down each column the prefix sums of the points and of the
-    // counting cells. Where the points of the grid and the cells of a circle
-    // fit in 31 and 32 bits, both go in one integer, points * 2^32 + cells:
-    // one difference per column gives both, and no part borrows from the other.
-    long long total = 0;
-    for (long long m : magnitude) total += m;
-    const bool packed = !scatter && total < (1LL << 31) && ncirc < (1LL << 32);
-    std::vector<long long> points(scatter ? 0 : cells, 0);  // [i * stride + j]: rows 1..j of column i
-    std::vector<long long> counted(scatter || packed ? 0 : cells, 0);
-    if (!scatter)
-        RunInParallel(std::min(n, nx), [&](int t) {
-            for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
-                long long p = 0, c = 0;
-                for (int j = 1; j <= ny; ++j) {
-                    const std::size_t at = static_cast<std::size_t>(i) * stride + j;
-                    const int c1 = counts[0][i][j], c2 = counts[1][i][j];
-                    if (mask[i][j] == 1 && !cell.Blanked(c1, c2)) {
-                        p += cell.Points(c1, c2);
-                        ++c;
-                    }
-                    if (packed) {
-                        points[at] = p * (1LL << 32) + c;
-                    } else {
-                        points[at] = p;
-                        counted[at] = c;
-                    }
-                }
-            }
-        });
-    std::vector<int> listStart, listRow, listPoints, skipStart, skipRow;
-    if (rule.kernel || scatter) {
-        listStart.assign(static_cast<std::size_t>(nx) + 2, 0);
-        skipStart.assign(static_cast<std::size_t>(nx) + 2, 0);
-        for (int i = 1; i <= nx; ++i) {
-            listStart[i + 1] = listStart[i] + listedIn[i];
-            skipStart[i + 1] = skipStart[i] + (scatter ? skippedIn[i] : 0);
-        }
-        listRow.resize(static_cast<std::size_t>(listStart[nx + 1]));
-        listPoints.resize(listRow.size());
-        skipRow.resize(static_cast<std::size_t>(skipStart[nx + 1]));
-        RunInParallel(std::min(n, nx), [&](int t) {
-            for (int i = 1 + t; i <= nx; i += std::min(n, nx)) {
-                int k = listStart[i], q = skipStart[i];
-                for (int j = 1; j <= ny; ++j) {
-                    const int c1 = counts[0][i][j], c2 = counts[1][i][j];
-                    if (mask[i][j] != 1 || cell.Blanked(c1, c2)) {
-                        if (scatter) skipRow[q++] = j;
-                        continue;
-                    }
-                    if (cell.Points(c1, c2) == 0) continue;
-                    listRow[k] = j;
-                    listPoints[k++] = cell.Points(c1, c2);
-                }
-            }
-        });
-    }
-    // The entries of column i whose rows lie in lo..hi.
-    const auto rowsIn = [](const std::vector<int>& rowsOf, const std::vector<int>& start, int i, int lo, int hi) {
-        const auto b = rowsOf.begin();
-        return std::pair<int, int>{static_cast<int>(std::lower_bound(b + start[i], b + start[i + 1], lo) - b),
-                                   static_cast<int>(std::upper_bound(b + start[i], b + start[i + 1], hi) - b)};
-    };
-    // The kernel's weights per offset, its cells with points column by column.
-    std::vector<double> weightTable;
-    const bool tabled = static_cast<long long>(rx + 1) * (ry + 1) <= (1 << 22);
-    if (rule.kernel && tabled) {
-        weightTable.resize(static_cast<std::size_t>(rx + 1) * (ry + 1));
-        for (int dx = 0; dx <= rx; ++dx)
-            for (int dy = 0; dy <= ry; ++dy) weightTable[static_cast<std::size_t>(dx) * (ry + 1) + dy] = KernelAt(R, dx, dy);
-    }
-    auto weight = [&](int dx, int dy) {
-        dx = std::abs(dx);
-        dy = std::abs(dy);
-        return tabled ? weightTable[static_cast<std::size_t>(dx) * (ry + 1) + dy] : KernelAt(R, dx, dy);
-    };
-    double fullWeights = 0;
-    if (rule.kernel) {
-        for (int dx = -R; dx <= R; ++dx)
-            for (int dy = -R; dy <= R; ++dy) {
-                const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-                if (d <= R) fullWeights += EpanechnikovKernel(R, d);
-            }
-    }
-
-    // The sum of weights and the number of cells of a circle that the grid's
-    // border cuts (the distances to the four borders, each up to R): where
-    // every one of those cells counts, the window's sum of weights is this.
-    struct Cut {
-        double weights = 0;
-        long long cells = 0;
-    };
-    auto cutCircle = [&](int left, int right, int below, int above) {
-        Cut c;
-        for (int dx = -left; dx <= right; ++dx) {
-            const int h = half[std::abs(dx)];
-            for (int dy = -std::min(h, below); dy <= std::min(h, above); ++dy) {
-                c.weights += weight(dx, dy);
-                ++c.cells;
-            }
-        }
-        return c;
-    };
-    std::vector<std::unordered_map<long long, Cut>> cuts(n);
-
-    const int rows = static_cast<int>(std::clamp<long long>(kPieceSpans / (2 * rx + 1), 1, ny));
-    std::vector<std::vector<long long>> pointSums(n), cellSums(n);
-    std::vector<std::vector<double>> weightedSums(n);
-    int reported = 0;
-    return RunColumnPieces(
-        1, nx, ny, rows, n,
-        [&](int worker, int x, int y0, int y1) {
-            std::vector<long long>& count = pointSums[worker];
-            std::vector<long long>& visited = cellSums[worker];
-            count.assign(static_cast<std::size_t>(y1 - y0 + 1), 0);
-            visited.assign(count.size(), 0);
-            if (scatter) {
-                // Differences down the piece, summed at the end: the points,
-                // and the cells in the grid less those that do not count.
-                const int m = y1 - y0 + 1;
-                count.assign(static_cast<std::size_t>(m) + 1, 0);
-                visited.assign(static_cast<std::size_t>(m) + 1, 0);
-                long long inGrid = 0;
-                for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
-                    const int h = half[std::abs(i - x)];
-                    const int lo = std::max(1, y0 - h), hi = std::min(ny, y1 + h);
-                    const auto [p0, p1] = rowsIn(listRow, listStart, i, lo, hi);
-                    for (int k = p0; k < p1; ++k) {
-                        const int j = listRow[k];
-                        count[std::max(y0, j - h) - y0] += listPoints[k];
-                        count[std::min(y1, j + h) + 1 - y0] -= listPoints[k];
-                    }
-                    const auto [s0, s1] = rowsIn(skipRow, skipStart, i, lo, hi);
-                    for (int k = s0; k < s1; ++k) {
-                        const int j = skipRow[k];
-                        --visited[std::max(y0, j - h) - y0];
-                        ++visited[std::min(y1, j + h) + 1 - y0];
-                    }
-                    inGrid += 2 * h + 1;
-                    // The span cut by the grid's first and last rows.
-                    for (int y = y0; y <= std::min(y1, h); ++y) {
-                        visited[y - y0] -= h + 1 - y;
-                        visited[y - y0 + 1] += h + 1 - y;
-                    }
-                    for (int y = std::max(y0, ny - h + 1); y <= y1; ++y) {
-                        visited[y - y0] -= y + h - ny;
-                        visited[y - y0 + 1] += y + h - ny;
-                    }
-                }
-                long long c = 0, v = inGrid;
-                for (int k = 0; k < m; ++k) {
-                    c += count[k];
-                    v += visited[k];
-                    count[k] = c;
-                    visited[k] = v;
-                }
-                count.resize(static_cast<std::size_t>(m));
-                visited.resize(static_cast<std::size_t>(m));
-            } else {
-                for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
-                    const int h = half[std::abs(i - x)];
-                    AddSpans(points.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, count.data());
-                    if (!packed)
-                        AddSpans(counted.data() + static_cast<std::size_t>(i) * stride, h, y0, y1, ny, visited.data());
-                }
-            }
-            if (packed && !scatter)
-                for (std::size_t k = 0; k < count.size(); ++k) {
-                    visited[k] = count[k] & 0xFFFFFFFFLL;
-                    count[k] = (count[k] - visited[k]) >> 32;
-                }
-            // The kernel's weighted sums of the piece: each cell with points
-            // of a column adds to the cells of the piece within its span, in
-            // the rule's order for every cell (columns outer, rows inner).
-            std::vector<double>& weighted = weightedSums[worker];
-            if (rule.kernel) {
-                weighted.assign(count.size(), 0.0);
-                for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
-                    const int h = half[std::abs(i - x)];
-                    const int lo = std::max(1, y0 - h), hi = std::min(ny, y1 + h);
-                    // The weights of this column offset by |dy|, where tabled.
-                    const double* w = tabled ? weightTable.data() + static_cast<std::size_t>(std::abs(x - i)) * (ry + 1)
-                                             : nullptr;
-                    const auto [k0, k1] = rowsIn(listRow, listStart, i, lo, hi);
-                    for (int k = k0; k < k1; ++k) {
-                        const int j = listRow[k], p = listPoints[k];
-                        const int ya = std::max(y0, j - h), yb = std::min(y1, j + h);
-                        double* at = weighted.data() - y0;
-                        if (w) {
-                            for (int y = ya; y < std::min(j, yb + 1); ++y) at[y] += w[j - y] * p;
-                            for (int y = std::max(j, ya); y <= yb; ++y) at[y] += w[y - j] * p;
-                        } else {
-                            for (int y = ya; y <= yb; ++y) at[y] += weight(x - i, y - j) * p;
-                        }
-                    }
-                }
-            }
-            for (int y = y0; y <= y1; ++y) {
-                double& value = out[x][y];
-                value = 0;
-                if (mask[x][y] != 1) continue;
-                CellSums s;
-                s.count = count[y - y0];
-                s.visited = visited[y - y0];
-                if (rule.kernel) {
-                    // Every cell of a full circle counts, and the circle lies in the grid.
-                    bool full = s.visited == ncirc;
-                    if (full) {
-                        s.weights = fullWeights;
-                    } else {
-                        const int left = std::min(R, x - 1), right = std::min(R, nx - x);
-                        const int below = std::min(R, y - 1), above = std::min(R, ny - y);
-                        const long long key = ((static_cast<long long>(left) * (R + 1) + right) * (R + 1) + below) * (R + 1) + above;
-                        auto found = cuts[worker].find(key);
-                        if (found == cuts[worker].end())
-                            found = cuts[worker].emplace(key, cutCircle(left, right, below, above)).first;
-                        if (s.visited == found->second.cells) {
-                            s.weights = found->second.weights;
-                            full = true;
-                        }
-                    }
-                    if (!full)
-                        for (int i = std::max(1, x - rx); i <= std::min(x + rx, nx); ++i) {
-                            const int h = half[std::abs(i - x)];
-                            const int lo = std::max(1, y - h), hi = std::min(ny, y + h);
-                            const std::size_t column = static_cast<std::size_t>(i) * stride;
-                            for (int j = lo; j <= hi; ++j)
-                                if (counting[column + j]) s.weights += weight(x - i, y - j);
-                        }
-                    s.weighted = weighted[y - y0];
-                }
-                value = CellValueOf(rule, ncirc, s);
-                if (cell.Blanked(counts[0][x][y], counts[1][x][y])) value = 0;
-            }
-        },
-        [&](int columns) {
-            const int fresh = columns - reported;
-            reported = columns;
-            return !step || step(fresh);
-        });
+    WindowCounter counter(counts, mask, nx, ny, rule, threads);
+    return counter.Run(out, step);
 }
 
 long double StirlingLnFactorial(int n, long double twoPi) {
