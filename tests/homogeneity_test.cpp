@@ -93,6 +93,70 @@ TEST_F(TinyGridTest, EmptyPatternTwoSwitchesToTheJointTestOnce) {
     EXPECT_DOUBLE_EQ(st.CellValue[3][3], 5.0 * 4 / 3);
 }
 
+// The test takes its options from the settings hook alone, where it reads
+// them (the last read gives the options of its end), and hands the Poisson
+// panel and the count distribution over as data; the window's own ticks
+// (the intensity road, pattern 1) are not what it runs.
+TEST_F(TinyGridTest, TakesItsSettingsFromTheHookAndHandsOverItsResults) {
+    st.PatternGrid[1][1][3] = 1;
+    st.PatternGrid[1][3][1] = 3;  // pattern 2: 4 points in 9 cells
+    SetQuietly(form.RadioButtonHom, false);
+    SetQuietly(form.RadioButtonHom1, true);
+    // Pattern 2 with R = 1 (5 cells): (2,1) and (3,2) see 3 points in 4
+    // cells, (3,1) 3 in 3, (1,2) and (2,3) 1 in 4, (1,3) 1 in 3, the rest 0.
+    const double expected[4][4] = {{}, {0, 0, 1.25, 5.0 / 3}, {0, 3.75, 0, 1.25}, {0, 5, 3.75, 0}};
+    const double lambda = 5 * 4.0 / 9;
+    const struct {
+        bool removeImprobable, showDistribution;
+    } ends[] = {{true, true}, {false, false}};
+    for (const auto& end : ends) {
+        for (int x = 1; x <= 3; ++x)
+            for (int y = 1; y <= 3; ++y) st.StudyMask[x][y] = 1;
+        int reads = 0;
+        app.engine.ReadHomogeneitySettings = [&](TForm1&) {
+            HomogeneitySettings s;
+            s.pattern = {false, true, false};
+            if (++reads == 3) s.removeImprobable = end.removeImprobable, s.showDistribution = end.showDistribution;
+            return s;
+        };
+        PoissonQuantile shown;
+        app.engine.ShowPoissonQuantile = [&](TForm1&, const PoissonQuantile& q) { shown = q; };
+        std::vector<int> counts;
+        double shownLambda = -1;
+        app.engine.ShowDensityDistribution = [&](TForm1&, const int* c, double l) {
+            counts.assign(c, c + 601);
+            shownLambda = l;
+        };
+        bool rangeAsked = false;
+        app.engine.ShowCountRangePanel = [&](TForm1&, bool shown) { rangeAsked = shown; };
+
+        HomogeneityTest(form, 1, 0.2);
+        SCOPED_TRACE(end.removeImprobable ? "option B" : "option A");
+        EXPECT_EQ(reads, 3);
+        EXPECT_TRUE(script.log.empty());
+        EXPECT_TRUE(form.RadioButtonHom1.Checked()) << "the window's tick stays as it was";
+        EXPECT_EQ(form.Editk0.Text(), "") << "the panel is the hook's to fill";
+        EXPECT_DOUBLE_EQ(shown.lambda, lambda);
+        for (int k = 0; k <= 3; ++k)
+            EXPECT_NEAR(shown.p[k], std::exp(-lambda) * std::pow(lambda, k) / std::tgamma(k + 1.0), 1e-12) << k;
+        EXPECT_EQ(shown.kmin, 0) << "P(0) = 0.108 <= 0.2 < P(X <= 1) = 0.349";
+        for (int x = 1; x <= 3; ++x)
+            for (int y = 1; y <= 3; ++y) {
+                EXPECT_DOUBLE_EQ(st.CellValue[x][y], expected[x][y]) << x << "," << y;
+                EXPECT_EQ(st.StudyMask[x][y], end.removeImprobable && expected[x][y] == 0 ? 0 : 1) << x << "," << y;
+            }
+        EXPECT_EQ(rangeAsked, !end.removeImprobable);
+        if (end.showDistribution) {
+            std::vector<int> histogram(601, 0);
+            histogram[0] = 3, histogram[1] = 3, histogram[3] = 2, histogram[5] = 1;
+            EXPECT_EQ(counts, histogram);
+            EXPECT_DOUBLE_EQ(shownLambda, lambda);
+        } else {
+            EXPECT_TRUE(counts.empty());
+        }
+    }
+}
+
 TEST_F(TinyGridTest, HistogramCapsAtSixHundredAndHonoursTheNodeStep) {
     HomogeneityTest(form, 1, 0.0);
     st.CellValue[2][2] = 750;

@@ -141,11 +141,11 @@ void DistanceMapLiteral(const Grid3<double>& cd, int nx, int ny, Grid2<double>& 
 
 namespace {
 
-// Progress and a turn of the message loop; false once Stop was pressed.
-bool DistanceStep(void* context, int done, int total) {
+// Progress (the bar has the range of the whole map from the start) and a
+// turn of the message loop; false once Stop was pressed.
+bool DistanceStep(void* context, int done, int) {
     auto& form = *static_cast<TForm1*>(context);
-    form.ProgressBar.SetRange(0, std::max(1, total));
-    form.ProgressBar.SetPosition(done);
+    form.app.engine.ProgressPosition(form, done);
     form.ProcessMessages();
     return !(form.st.SimulationIndex > form.st.SimulationCount || form.st.CloseRequested || form.st.StopRequested);
 }
@@ -155,10 +155,7 @@ bool DistanceStep(void* context, int done, int total) {
 void ComputeDistanceToDataMap(TForm1& form) {
     State& st = form.st;
     const int nx = st.GridNX, ny = st.GridNY;
-    form.Progress.Show();
-    form.ProgressBar.SetRange(0, std::max(1, nx + ny));
-    form.ProgressBar.SetPosition(0);
-    form.ProgressBar.Show();
+    form.app.engine.ProgressStart(form, 0, std::max(1, nx + ny), 0);
 
     st.DataMin = 1e19;
     st.DataMax = 0;
@@ -178,8 +175,7 @@ void ComputeDistanceToDataMap(TForm1& form) {
     // Stop ends the map as it ends a Monte-Carlo run.
     st.SimulationIndex = 0;
     const bool whole = DistanceMapGrid(st.CellData, nx, ny, st.CellValue, HardwareThreads(), DistanceStep, &form);
-    form.ProgressBar.Hide();
-    form.Progress.Hide();
+    form.app.engine.ProgressDone(form, true);
     if (!whole) {
         if (st.CloseRequested) throw ActionStopped();
         st.MessageResult = form.MessageBox("Stopped: the distance map is not complete and is not drawn.",

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "model/hooks/homogeneity.h"
 #include "state/arrays.h"
 
 class TForm1;
@@ -41,13 +42,16 @@ long double LnFactorial(int n);
 // ln n!: the exact product below 13, Stirling's formula with the given 2 pi from 13 on.
 long double StirlingLnFactorial(int n, long double twoPi);
 // Largest k with P(X <= k) <= level for X ~ Poisson(n a) (-1 or 200 at the
-// ends); fills PanelPoisson.
+// ends), with the mean and P(0) .. P(3).
+PoissonQuantile ComputePoissonQuantile(int n, double a, double level);
+// The same handed to the window's Poisson panel; returns kmin.
 int ComputePoissonKmin(TForm1& form, int n, double a, double level);
 // 3/(4R) (1 - d^2/R^2); a radius of 0 keeps only the centre cell (weight 1).
 double EpanechnikovKernel(double R, double d);
 // CountHistogram from CellValue over the study cells on the HomNodes lattice.
 void BuildCountHistogram(State& st);
-// The whole test with circle radius R (cells) and one-sided level.
+// The whole test with circle radius R (cells) and one-sided level, or the
+// intensity estimate when the window is not in the test's mode.
 void HomogeneityTest(TForm1& form, int radius, double level);
 // Option A: takes out the cells whose value is <= HomKmin or >= HomKmax.
 void RemoveCellsOutsideCountRange(State& st);

@@ -14,19 +14,13 @@
 
 namespace {
 
-IntensityLayers ChosenLayers(TForm1& form) {
-    if (form.RadioButtonInhomk2.Checked()) return {false, true};
-    if (form.RadioButtonInhomk12.Checked()) return {true, true};
-    return {true, false};
-}
-
-// Steps shared by both buttons: the file chosen, the panel hidden, the file
+// Steps shared by both buttons: the file taken, the panel closed, the file
 // read. False after a message (sizes, a bad row, no file), when the loaded
 // intensity no longer counts.
-bool ReadChosenFile(TForm1& form, IntensityRows& rows) {
+bool ReadChosenFile(TForm1& form, const std::string& fileName, IntensityRows& rows) {
     State& st = form.st;
-    st.IntensityFileName = form.FileListBox4.FileName();
-    form.PanelInhomogK.Hide();
+    st.IntensityFileName = fileName;
+    form.app.engine.CloseIntensityFilePanel(form);
     st.IntensityFileNX = st.IntensityFileNY = 0;
     if (st.IntensityFileName.empty()) {
         st.MessageResult = form.MessageBox("No intensity file selected!", kErrorCaption, MB_OK);
@@ -96,8 +90,7 @@ bool InStudyArea(const Grid2<std::uint8_t>& mask, int x, int y) {
     return mask.empty() || mask[x][y] == 1;
 }
 
-void TakeRange(TForm1& form, const Grid2<std::uint8_t>& mask) {
-    State& st = form.st;
+void TakeRange(State& st, const Grid2<std::uint8_t>& mask) {
     st.CellValueMin = 1e9;
     st.CellValueMax = 0;
     for (int x = 1; x <= st.GridNX; ++x)
@@ -211,13 +204,12 @@ bool IntensityFileLoaded(const State& st) {
 void ReadIntensityForInhomogeneousK(TForm1& form) {
     State& st = form.st;
     st.InhomogeneousMode = true;
-    form.PlotCorrelation.Hide();
-    form.PlotCrossCorr.Hide();
-    form.MapIndex.Show();
+    form.app.engine.ReplaceChartsByIndexMap(form);
     form.ProcessMessages();
+    const IntensityFileSettings s = form.app.engine.ReadIntensityFileSettings(form);
+    const IntensityLayers& layers = s.layers;
     IntensityRows rows;
-    if (!ReadChosenFile(form, rows)) return;
-    const IntensityLayers layers = ChosenLayers(form);
+    if (!ReadChosenFile(form, s.fileName, rows)) return;
     Fill(st, rows, layers);
 
     Grid3<int> counts;
@@ -236,7 +228,7 @@ void ReadIntensityForInhomogeneousK(TForm1& form) {
             if (layers.first) st.Intensity[0][x][y] *= st.InhomFact1;
             if (layers.second) st.Intensity[1][x][y] *= st.InhomFact2;
         }
-    TakeRange(form, mask);
+    TakeRange(st, mask);
     st.ColourScheme = 5;
     form.app.engine.DrawColourLegend(form, st.ColourScheme);
     st.AnalysisMode = "hom";
@@ -249,13 +241,12 @@ void ReadIntensityForInhomogeneousK(TForm1& form) {
 
 void ReadIntensityForNullModel(TForm1& form) {
     State& st = form.st;
-    form.PlotCorrelation.Hide();
-    form.PlotCrossCorr.Hide();
-    form.MapIndex.Show();
+    form.app.engine.ReplaceChartsByIndexMap(form);
     form.ProcessMessages();
+    const IntensityFileSettings s = form.app.engine.ReadIntensityFileSettings(form);
+    const IntensityLayers& layers = s.layers;
     IntensityRows rows;
-    if (ReadChosenFile(form, rows)) {
-        const IntensityLayers layers = ChosenLayers(form);
+    if (ReadChosenFile(form, s.fileName, rows)) {
         Fill(st, rows, layers);
         const double most = ScaleToProbabilities(st, layers, StudyMaskInForce(st));
         if (most > 0)
@@ -264,9 +255,9 @@ void ReadIntensityForNullModel(TForm1& form) {
                                 "cell, as a homogeneous model does). They were divided by their maximum " +
                                 Shortly(most) + " and now lie between 0 and 1.",
                             kErrorCaption, MB_OK);
-        TakeRange(form, StudyMaskInForce(st));
+        TakeRange(st, StudyMaskInForce(st));
         st.ColourScheme = 5;
-        if (form.RadioButtonMatrix.Checked()) {
+        if (s.matrixData) {
             ReadDataFile(form, st.DataFileName, st.DataFormat);
             // The reader sizes the grids of the data again; the file's values stay.
             st.IntensityFileNX = st.GridNX == rows.nx && st.GridNY == rows.ny ? rows.nx : 0;
@@ -284,12 +275,8 @@ void ReadIntensityForNullModel(TForm1& form) {
     }
     st.HeteroPoisson = true;
     st.AnalysisMode = "pp";
-    form.PanelHom.Hide();
-    form.PanelColor.Hide();
-    form.PanelPoisson.Hide();
-    form.app.FormDensityDistribution->Hide();
-    form.PanelMethod.Show();
-    st.HomPattern1 = form.RadioButtonHom1.Checked();
-    st.HomPattern2 = form.RadioButtonHom2.Checked();
-    st.HomPattern12 = form.RadioButtonHom12.Checked();
+    form.app.engine.ReturnToMethodPanel(form);
+    st.HomPattern1 = s.pattern.first;
+    st.HomPattern2 = s.pattern.second;
+    st.HomPattern12 = s.pattern.joint;
 }

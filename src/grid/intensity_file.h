@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/hooks/homogeneity.h"
 #include "state/arrays.h"
 
 class TForm1;
@@ -22,12 +23,6 @@ struct IntensityRows {
 // Reads the whole file; a number that is not one, a missing row or a row
 // whose cell lies outside 1..gridNX x 1..gridNY raises FileError with its line.
 IntensityRows ReadIntensityRows(const std::string& fileName, int gridNX, int gridNY);
-
-// Which layers of Intensity the file fills (the "pat 1", "pat 2", "pat 1 and
-// 2" buttons of the panel).
-struct IntensityLayers {
-    bool first = true, second = false;
-};
 
 // The scale factors of the inhomogeneous statistics from the counts of the
 // observed pattern over the study-area cells; noting the cells with points
