@@ -36,7 +36,7 @@ std::string DropTrailingCr(std::string s) {
     return s;
 }
 
-int VariableCount(TForm1& form) { return TextToInt(TrimBlanks(form.EditNoVariables.Text())); }
+int VariableCount(const SeveralVariablesSettings& settings) { return TextToInt(TrimBlanks(settings.variables)); }
 
 std::string RadiusFile(int v, bool ring, int r) {
     return "V" + std::to_string(v) + (ring ? "_R" : "_C") + std::to_string(r) + ".txt";
@@ -98,13 +98,13 @@ bool IsColumnFileOfTheSplit(const std::string& file) {
 }
 
 // Every file the run writes from the names, the table and the data file.
-void CheckNames(TForm1& form, int k) {
+void CheckNames(TForm1& form, int k, const std::string& tableName) {
     const State& st = form.st;
     std::set<std::string> written;
     for (int v = 1; v <= k + 1; ++v) written.insert("V" + std::to_string(v) + ".dat");
-    const std::string table = form.EditNameRM.Text() + ".dat";
-    if (!IsPlainFileName(form.EditNameRM.Text()))
-        StopWith(form, "The output file name \"" + form.EditNameRM.Text() +
+    const std::string table = tableName + ".dat";
+    if (!IsPlainFileName(tableName))
+        StopWith(form, "The output file name \"" + tableName +
                            "\" must be a plain file name without folders.");
     std::set<std::string> names;
     for (int v = 1; v <= k + 1; ++v) {
@@ -171,9 +171,7 @@ std::vector<std::string> SplitVariableNames(const std::string& raw, int k) {
     return names;
 }
 
-void ReadVariableNames(TForm1& form) {
-    State& st = form.st;
-    const int k = VariableCount(form);
+void ReadVariableNames(State& st, int k) {
     std::ifstream in(st.DataFileName);
     if (!in) throw FileError(st.DataFileName, 0, "cannot be opened");
     std::string line;
@@ -182,11 +180,11 @@ void ReadVariableNames(TForm1& form) {
     st.VariableNames = SplitVariableNames(line, k);
 }
 
-void SplitVariablesFile(TForm1& form) {
+void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings) {
     State& st = form.st;
     if (st.DataFileName.empty()) StopWith(form, "No data file selected!");
     const std::string& file = st.DataFileName;
-    const int k = VariableCount(form);
+    const int k = VariableCount(settings);
     if (k < 0) StopWith(form, "The number of variables must not be negative.");
     {
         // The value columns of the first row bound the variables, before
@@ -207,8 +205,8 @@ void SplitVariablesFile(TForm1& form) {
                                "): the first column is carried along, so at most " +
                                std::to_string(std::max(columns - 1, 0LL)) + " variables can be smoothed.");
     }
-    ReadVariableNames(form);
-    CheckNames(form, k);
+    ReadVariableNames(st, k);
+    CheckNames(form, k, settings.tableName);
 
     // The rows, in cell order (x outer, y inner); a cell listed twice would
     // make the files of the columns disagree with the rows.
@@ -263,8 +261,8 @@ void SplitVariablesFile(TForm1& form) {
                    std::to_string(kSparseGridCells) + "): nearly every cell of the grid would be empty");
     if (k >= 1) {
         const std::string problem =
-            RunningMeanRadiiProblem(static_cast<int>(nx), static_cast<int>(ny), TextToInt(form.EditRmin.Text()),
-                                    TextToInt(form.EditRmax.Text()), form.RadioButtonRing.Checked(), st.RingWidth);
+            RunningMeanRadiiProblem(static_cast<int>(nx), static_cast<int>(ny), TextToInt(settings.rmin),
+                                    TextToInt(settings.rmax), settings.ring, st.RingWidth);
         if (!problem.empty()) StopWith(form, problem);
     }
     st.MapFileCount = k + 1;
@@ -283,10 +281,10 @@ void SplitVariablesFile(TForm1& form) {
     }
 }
 
-void CombineVariableResults(TForm1& form) {
+void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settings) {
     State& st = form.st;
-    const int rmin = TextToInt(form.EditRmin.Text()), rmax = TextToInt(form.EditRmax.Text());
-    const bool ring = form.RadioButtonRing.Checked();
+    const int rmin = TextToInt(settings.rmin), rmax = TextToInt(settings.rmax);
+    const bool ring = settings.ring;
     const std::string kind = ring ? "R" : "C";
 
     // The per-radius files in the order of the table's columns.
@@ -340,9 +338,9 @@ void CombineVariableResults(TForm1& form) {
             StopWith(form, "The file \"" + files[f] + "\" has more than " + std::to_string(rows) +
                                " rows: the variables do not list the same cells.");
     readers.clear();
-    SaveWholeFile(form.EditNameRM.Text() + ".dat", text, st.DataFileName);
+    SaveWholeFile(settings.tableName + ".dat", text, st.DataFileName);
 
-    if (form.CheckBoxDeleteTemp.Checked()) {
+    if (settings.deleteWorkFiles) {
         for (const std::string& name : files) SaveWholeFile(name, "");
         for (int v = 1; v <= st.MapFileCount; ++v) {
             SaveWholeFile("V" + std::to_string(v) + ".dat", "");

@@ -312,7 +312,7 @@ void RunCorrelationBlock(TForm1& f) {
     st.NullModel = "permutation";
     f.ButtonSaveResultsPP.Show();
     st.SimulationIndex = 0;  // Stop ends the analysis as it ends a Monte-Carlo run
-    if (!ComputeSpatialCorrelation(f, st.Scale, st.RingWidth)) {
+    if (!ComputeSpatialCorrelation(f)) {
         if (!st.CloseRequested)
             st.MessageResult = f.MessageBox("Stopped: the spatial correlation is not complete; no correlogram and no "
                                             "result file were written.",
@@ -361,14 +361,19 @@ void RunMapBlock(TForm1& f) {
     f.PanelNullModel.Hide();
     st.SimulationIndex = 0;  // Stop ends the running means as it ends a Monte-Carlo run
     if (f.RadioButtonNormal.Checked()) {
-        WriteRunningMeanMaps(f);
-        if (st.MessageResult != 1) DrawMapSet(f);
+        ReadDataFile(f, st.DataFileName, st.DataFormat);
+        if (st.MessageResult == 1) {
+            f.app.engine.ReadFormSettings(f);
+            return;
+        }
+        WriteRunningMeanMaps(f, f.app.engine.ReadRunningMeanSettings(f));
+        DrawMapSet(f);
         return;
     }
     f.RadioButtonList.SetChecked(true);
     f.RadioButtonhab.SetChecked(true);
     f.RadioButtonMultiple.SetChecked(true);
-    SplitVariablesFile(f);
+    SplitVariablesFile(f, f.app.engine.ReadSeveralVariablesSettings(f));
     const std::string dataFile = st.DataFileName;
     std::string rmin = f.EditRmin.Text(), rmax = f.EditRmax.Text();
     // Without a smoothed variable the loop ends at i = 1, and a variable may
@@ -399,13 +404,17 @@ void RunMapBlock(TForm1& f) {
                                                 kErrorCaption, MB_OK);
                 throw ActionStopped();
             };
+            ReadDataFile(f, st.DataFileName, st.DataFormat);
+            // The first refusal ends the block: its message has been shown.
+            if (st.MessageResult == 1) {
+                f.app.engine.ReadFormSettings(f);
+                throw ActionStopped();
+            }
             try {
-                WriteRunningMeanMaps(f);
+                WriteRunningMeanMaps(f, f.app.engine.ReadRunningMeanSettings(f));
             } catch (const RunningMeanStopped&) {
                 stopped();
             }
-            // The first refusal ends the block: its message has been shown.
-            if (st.MessageResult == 1) throw ActionStopped();
             DrawMapSet(f);
             f.ProcessMessages();
             if (RunStopped(st) && i < st.MapFileCount) stopped();
@@ -415,7 +424,7 @@ void RunMapBlock(TForm1& f) {
         throw;
     }
     restore();
-    CombineVariableResults(f);
+    CombineVariableResults(f, f.app.engine.ReadSeveralVariablesSettings(f));
 }
 
 // The names typed for files of this run (saved null models, the table of
