@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_step.h"
 #include "data/readers.h"
 #include "engine/worker_pool.h"
 #include "grid/column_pieces.h"
@@ -139,7 +140,7 @@ void MeanOfRows(const Grid3<double>& cd, const RunningMeanRule& rule, const Padd
 }
 
 [[noreturn]] void StopWith(TForm1& form, const std::string& text) {
-    form.st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
+    RefuseDataStep(form, text);
     form.app.engine.ProgressDone(form, true);
     throw ActionStopped();
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "data/data_step.h"
 #include "data/readers.h"
 #include "grid/running_mean.h"
 #include "model/app.h"
@@ -19,14 +20,9 @@
 
 namespace {
 
-[[noreturn]] void StopWith(TForm1& form, const std::string& text) {
-    form.st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
-    throw ActionStopped();
-}
-
 // A refusal at a line of the data file (0: the whole file), as the readers word it.
 [[noreturn]] void StopAt(TForm1& form, const std::string& file, int line, const std::string& what) {
-    StopWith(form, FileError(file, line, what).what());
+    StopRun(form, FileError(file, line, what).what());
 }
 
 std::string Cut20(const std::string& s) { return s.substr(0, 20); }
@@ -104,26 +100,26 @@ void CheckNames(TForm1& form, int k, const std::string& tableName) {
     for (int v = 1; v <= k + 1; ++v) written.insert("V" + std::to_string(v) + ".dat");
     const std::string table = tableName + ".dat";
     if (!IsPlainFileName(tableName))
-        StopWith(form, "The output file name \"" + tableName +
+        StopRun(form, "The output file name \"" + tableName +
                            "\" must be a plain file name without folders.");
     std::set<std::string> names;
     for (int v = 1; v <= k + 1; ++v) {
         const std::string& name = st.VariableNames[v + 2];
         if (!IsPlainFileName(name))
-            StopWith(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
+            StopRun(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
                                " cannot name a file: it is empty or holds a folder.");
         if (!names.insert(name).second)
-            StopWith(form, "Two value columns are named \"" + name + "\": each column needs a name of its own.");
+            StopRun(form, "Two value columns are named \"" + name + "\": each column needs a name of its own.");
         const std::string file = name + ".dat";
         if (written.count(file) || file == table)
-            StopWith(form, "The column name \"" + name + "\" would overwrite the work file \"" + file +
+            StopRun(form, "The column name \"" + name + "\" would overwrite the work file \"" + file +
                                "\": rename the column.");
     }
     for (int v = 1; v <= k + 1; ++v) written.insert(st.VariableNames[v + 2] + ".dat");
     written.insert(table);
     for (const std::string& file : written)
         if (file == StripFolder(st.DataFileName) || SameExistingFile(file, st.DataFileName))
-            StopWith(form, "The data file \"" + st.DataFileName + "\" has the name of a file that this run writes (\"" +
+            StopRun(form, "The data file \"" + st.DataFileName + "\" has the name of a file that this run writes (\"" +
                                file + "\"): rename the data file or the columns.");
     // A name from the file's content replaces no file of the user's own.
     for (int v = 1; v <= k + 1; ++v) {
@@ -131,7 +127,7 @@ void CheckNames(TForm1& form, int k, const std::string& tableName) {
         const std::string file = name + ".dat";
         std::error_code ec;
         if (std::filesystem::exists(file, ec) && !IsColumnFileOfTheSplit(file))
-            StopWith(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
+            StopRun(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
                                " would replace the file \"" + file +
                                "\", which is not a column file of this program: rename the column or move the file.");
     }
@@ -182,10 +178,10 @@ void ReadVariableNames(State& st, int k) {
 
 void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings) {
     State& st = form.st;
-    if (st.DataFileName.empty()) StopWith(form, "No data file selected!");
+    if (st.DataFileName.empty()) StopRun(form, kNoDataFileSelected);
     const std::string& file = st.DataFileName;
     const int k = VariableCount(settings);
-    if (k < 0) StopWith(form, "The number of variables must not be negative.");
+    if (k < 0) StopRun(form, "The number of variables must not be negative.");
     {
         // The value columns of the first row bound the variables, before
         // anything is held for them.
@@ -193,14 +189,14 @@ void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings) 
         const long long rows = in.ReadInt("the number of data rows");
         in.ReadLn();
         in.ReadLn();
-        if (rows < 1) StopWith(form, "The data file \"" + file + "\" has no data rows.");
+        if (rows < 1) StopRun(form, "The data file \"" + file + "\" has no data rows.");
         const int line = in.Line();
         in.ReadInt("the x of a row");
         in.ReadInt("the y of a row");
         long long columns = 0;
         for (; !in.Eoln(); ++columns) in.ReadWord();
         if (k > columns - 1)
-            StopWith(form, "\"Number variables\" is " + std::to_string(k) + ", but the rows of the data file \"" + file +
+            StopRun(form, "\"Number variables\" is " + std::to_string(k) + ", but the rows of the data file \"" + file +
                                "\" hold " + std::to_string(columns) + " value columns (line " + std::to_string(line) +
                                "): the first column is carried along, so at most " +
                                std::to_string(std::max(columns - 1, 0LL)) + " variables can be smoothed.");
@@ -233,7 +229,7 @@ void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings) 
         in.ReadLn();
         const auto [it, fresh] = cells.emplace(std::make_pair(x, y), std::make_pair(line, std::move(values)));
         if (!fresh)
-            StopWith(form, "The data file lists the cell (" + std::to_string(x) + ", " + std::to_string(y) +
+            StopRun(form, "The data file lists the cell (" + std::to_string(x) + ", " + std::to_string(y) +
                                ") twice, in lines " + std::to_string(it->second.first) + " and " +
                                std::to_string(line) + ": each cell needs one row.");
     }
@@ -263,7 +259,7 @@ void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings) 
         const std::string problem =
             RunningMeanRadiiProblem(static_cast<int>(nx), static_cast<int>(ny), TextToInt(settings.rmin),
                                     TextToInt(settings.rmax), settings.ring, st.RingWidth);
-        if (!problem.empty()) StopWith(form, problem);
+        if (!problem.empty()) StopRun(form, problem);
     }
     st.MapFileCount = k + 1;
     st.NumDataLines = static_cast<int>(rows);
@@ -312,7 +308,7 @@ void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settin
         for (std::size_t f = 0; f < readers.size(); ++f) {
             TextReader& in = *readers[f];
             if (in.Eof())
-                StopWith(form, "The file \"" + files[f] + "\" has " + std::to_string(row) + " rows, not " +
+                StopRun(form, "The file \"" + files[f] + "\" has " + std::to_string(row) + " rows, not " +
                                    std::to_string(rows) + ": the variables do not list the same cells.");
             const long long x = in.ReadInt("the x of a row"), y = in.ReadInt("the y of a row");
             const double v = in.ReadReal("a running mean");
@@ -324,7 +320,7 @@ void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settin
                         FormatReal(static_cast<double>(st.VarYMin + y - 1), 15, 0) + "," + FormatReal(v, 15, 0) + ",";
             } else {
                 if (x != x0 || y != y0)
-                    StopWith(form, "Row " + std::to_string(row + 1) + " of \"" + files[f] + "\" is the cell (" +
+                    StopRun(form, "Row " + std::to_string(row + 1) + " of \"" + files[f] + "\" is the cell (" +
                                        std::to_string(x) + ", " + std::to_string(y) + "), but of \"" + files[0] +
                                        "\" the cell (" + std::to_string(x0) + ", " + std::to_string(y0) +
                                        "): the variables do not list the same cells.");
@@ -335,7 +331,7 @@ void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settin
     }
     for (std::size_t f = 0; f < readers.size(); ++f)
         if (!readers[f]->Eof())
-            StopWith(form, "The file \"" + files[f] + "\" has more than " + std::to_string(rows) +
+            StopRun(form, "The file \"" + files[f] + "\" has more than " + std::to_string(rows) +
                                " rows: the variables do not list the same cells.");
     readers.clear();
     SaveWholeFile(settings.tableName + ".dat", text, st.DataFileName);

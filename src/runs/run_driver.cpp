@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/border_polygon.h"
+#include "data/data_step.h"
 #include "engine/object_labelling.h"
 #include "engine/shape_null_model.h"
 #include "data/readers.h"
@@ -66,10 +67,7 @@ void EvaluateObserved(TForm1& f) {
 // A run that needs the intensity of an ".int" file when none is loaded for
 // this grid (none read, or the last one refused).
 [[noreturn]] void StopWithoutIntensity(TForm1& f) {
-    f.st.MessageResult = f.MessageBox(
-        "No intensity is loaded for this grid: choose the intensity file (*.int) and press \"ok\" first.",
-        kErrorCaption, MB_OK);
-    throw ActionStopped();
+    StopRun(f, "No intensity is loaded for this grid: choose the intensity file (*.int) and press \"ok\" first.");
 }
 
 void IntensityStep(TForm1& f) {
@@ -148,21 +146,21 @@ void RunPointPatternBlock(TForm1& f) {
         }
     } else {
         ReadPointListFile(f, st.DataFileName, true, true);
-        if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
+        if (!DataStepRefused(st) && f.RadioButtonhab.Checked()) {
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
             ReadShapeTempFile(f.st);
         }
     }
-    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
+    if (!DataStepRefused(st) && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
         LabelShapeModeObjects(st);
         st.ObjectsLabelledAtCentres = true;
     }
-    if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) {
+    if (!DataStepRefused(st) && f.CheckBoxExchangePattern.Checked()) {
         ReadPatternTempFiles(st);
         st.ObjectsLabelledAtCentres = false;  // other patterns, to be labelled by the simulations
     }
-    if (st.MessageResult == 1) {
+    if (DataStepRefused(st)) {
         HideResultsOfEarlierData(f);  // they are not the data of the file chosen
         return;
     }
@@ -179,7 +177,7 @@ void RunPointPatternBlock(TForm1& f) {
     const int answer = st.MessageResult;
     st.MessageResult = 0;
     EvaluateObserved(f);
-    if (st.MessageResult == 1) return;
+    if (DataStepRefused(st)) return;
     st.MessageResult = answer;
     st.SimAreaCells[0] = st.StudyArea;
     st.SimPoints1[0] = st.CountPattern1;
@@ -261,20 +259,20 @@ void RunHomogeneityBlock(TForm1& f) {
     f.PlotCrossCorr.Hide();
     if (!st.PointsData) {
         if (!st.RegridRequested || st.DataFileName != st.LastDataFileName) ReadDataFile(f, st.DataFileName, st.DataFormat);
-        if (st.RegridRequested && st.MessageResult != 1) {
+        if (st.RegridRequested && !DataStepRefused(st)) {
             ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
             f.EditRadmax.SetText(std::to_string(st.RadMax));
         }
     } else {
         ReadPointListFile(f, st.DataFileName, false, true);
         // The irregular study area chosen from a border file, as a point-pattern run takes it.
-        if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
+        if (!DataStepRefused(st) && f.RadioButtonhab.Checked()) {
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
             ReadShapeTempFile(f.st);
         }
     }
-    if (st.MessageResult == 1) {
+    if (DataStepRefused(st)) {
         HideResultsOfEarlierData(f);
         return;
     }
@@ -298,10 +296,10 @@ void RunCorrelationBlock(TForm1& f) {
     f.PlotCrossCorr.Hide();
     // Only a list file has the header "xmin xmax ymin ymax n".
     if (st.DataFormat == "list") ReadListFileHeader(f, st.DataFileName);
-    if (st.MessageResult != 1) ReadDataFile(f, st.DataFileName, st.DataFormat);
+    if (!DataStepRefused(st)) ReadDataFile(f, st.DataFileName, st.DataFormat);
     SizeEnvelopes(st);
     f.ButtonSaveIndex.Hide();
-    if (st.MessageResult == 1) {
+    if (DataStepRefused(st)) {
         HideResultsOfEarlierData(f);
         f.app.engine.ReadFormSettings(f);
         return;
@@ -314,9 +312,8 @@ void RunCorrelationBlock(TForm1& f) {
     st.SimulationIndex = 0;  // Stop ends the analysis as it ends a Monte-Carlo run
     if (!ComputeSpatialCorrelation(f)) {
         if (!st.CloseRequested)
-            st.MessageResult = f.MessageBox("Stopped: the spatial correlation is not complete; no correlogram and no "
-                                            "result file were written.",
-                                            kErrorCaption, MB_OK);
+            StopRun(f, "Stopped: the spatial correlation is not complete; no correlogram and no result file were "
+                       "written.");
         throw ActionStopped();
     }
     f.app.engine.ReadMapOptions(f);
@@ -362,7 +359,7 @@ void RunMapBlock(TForm1& f) {
     st.SimulationIndex = 0;  // Stop ends the running means as it ends a Monte-Carlo run
     if (f.RadioButtonNormal.Checked()) {
         ReadDataFile(f, st.DataFileName, st.DataFormat);
-        if (st.MessageResult == 1) {
+        if (DataStepRefused(st)) {
             f.app.engine.ReadFormSettings(f);
             return;
         }
@@ -397,16 +394,13 @@ void RunMapBlock(TForm1& f) {
             // Stop names the user's data and column, not the work files.
             auto stopped = [&] {
                 if (st.CloseRequested) throw ActionStopped();
-                st.MessageResult = f.MessageBox("Stopped at the column \"" + st.VariableNames[i + 2] + "\" (" +
-                                                    std::to_string(i) + " of " + std::to_string(st.MapFileCount) +
-                                                    ") of \"" + dataFile + "\": the table \"" +
-                                                    f.EditNameRM.Text() + ".dat\" is not written.",
-                                                kErrorCaption, MB_OK);
-                throw ActionStopped();
+                StopRun(f, "Stopped at the column \"" + st.VariableNames[i + 2] + "\" (" + std::to_string(i) + " of " +
+                               std::to_string(st.MapFileCount) + ") of \"" + dataFile + "\": the table \"" +
+                               f.EditNameRM.Text() + ".dat\" is not written.");
             };
             ReadDataFile(f, st.DataFileName, st.DataFormat);
             // The first refusal ends the block: its message has been shown.
-            if (st.MessageResult == 1) {
+            if (DataStepRefused(st)) {
                 f.app.engine.ReadFormSettings(f);
                 throw ActionStopped();
             }
@@ -444,7 +438,7 @@ void RunDistanceBlock(TForm1& f) {
     f.PlotCorrelation.Hide();
     f.PlotCrossCorr.Hide();
     RunDistanceAnalysis(f);
-    if (f.st.MessageResult != 1) DrawMapSet(f);
+    if (!DataStepRefused(f.st)) DrawMapSet(f);
 }
 
 }  // namespace
