@@ -56,7 +56,7 @@ std::string ClusterFitReportText(TForm1& f) {
     st.ClusterSigma = TextToFloat(f.EditSigma.Text());
     st.ClusterRoh = 0.01 * TextToFloat(f.EditRoh.Text());
     st.OutputBaseName = st.Fit.FitReportName;
-    out += ResultFileText(st, 2);
+    out += ResultFileText(st, ResultFileMode::FitSettings);
 
     // 4. The rest.
     line(kDashes);

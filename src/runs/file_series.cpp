@@ -170,7 +170,7 @@ void RunFileSeries(TForm1& f) {
         st.HeteroPoisson = false;
 
         st.ResultBaseName = "s_" + st.SeriesBase + std::to_string(number);
-        WriteResultFile(st, 1);
+        WriteResultFile(st, ResultFileMode::ResultTable);
         if (stopped) break;
     }
     uni.Close();

@@ -347,7 +347,7 @@ void RunCorrelationBlock(TForm1& f) {
     base += DataFileBase(st.DataFileName);
     st.ResultBaseName = base;
     st.NullModel = "permutation";
-    WriteResultFile(st, 1);
+    WriteResultFile(st, ResultFileMode::ResultTable);
     f.FileListBoxExample.Refresh();
 }
 
