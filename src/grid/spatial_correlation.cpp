@@ -652,18 +652,7 @@ bool WithCorrelationProgress(TForm1& form, const std::function<bool(State&, cons
 }
 
 bool ComputeSpatialCorrelation(TForm1& form) {
-    TurnPacer pacer;
-    const CorrelationHeed heed = HeedOf(form, pacer);
-    bool whole = false;
-    WithProgressBar(form, form.st.GridNX,
-                    [&](State& st) { whole = ComputeSpatialCorrelation(st, kClassMeansInMemory, heed); });
-    return whole;
-}
-
-bool CorrelationByDistance(TForm1& form) {
-    TurnPacer pacer;
-    const CorrelationHeed heed = HeedOf(form, pacer);
-    bool whole = false;
-    WithProgressBar(form, form.st.RadMax, [&](State& st) { whole = CorrelationByDistance(st, kClassMeansInMemory, heed); });
-    return whole;
+    return WithCorrelationProgress(form, [](State& st, const CorrelationHeed& heed) {
+        return ComputeSpatialCorrelation(st, kClassMeansInMemory, heed);
+    });
 }

@@ -70,9 +70,6 @@ using CorrelationHeed = std::function<bool(int columnsDone)>;
 // window. The message loop gets a turn every 40 ms; Stop or Close pressed
 // there ends the analysis with false (Stop pressed before the call does not).
 bool ComputeSpatialCorrelation(TForm1& form);
-// Stat11 and Stat12 from the rows of "ctemp.dat" (one pass per batch of
-// classes); empties the file.
-bool CorrelationByDistance(TForm1& form);
 
 // The same without the window: Stat11, Stat12, StudyArea, DataMin, DataMax,
 // CellValueMin/Max and the work file. `meansLimit` bounds the class means held
@@ -81,6 +78,8 @@ bool CorrelationByDistance(TForm1& form);
 // and the result is false.
 bool ComputeSpatialCorrelation(State& st, long long meansLimit = kClassMeansInMemory,
                                const CorrelationHeed& heed = {});
+// Stat11 and Stat12 from the rows of "ctemp.dat" (one pass per batch of
+// classes); empties the file.
 bool CorrelationByDistance(State& st, long long meansLimit = kClassMeansInMemory, const CorrelationHeed& heed = {});
 
 // Stat11[k] and Stat12[k] for the classes listed (each 1..RadMax), and
