@@ -594,7 +594,8 @@ TEST_F(ResultFileTest, ColumnTableRoundTripsThroughTheReader) {
         st.NullModel = "cluster22";
         st.DoubleClusterBivariate = true;
         const auto lines = Written();
-        EXPECT_EQ(lines.at(11).substr(0, 19), std::string(" Scale r r   ") + (st.MethodName == "V-B" ? "O22(r)" : "L22(r)"));
+        const std::string first = st.MethodName == "V-B" ? "O22(r)" : "L22(r)";
+        EXPECT_EQ(lines.at(11).substr(0, 19), " Scale r r   " + first);
         EXPECT_TRUE(IsBivariateDoubleClusterHeader(lines.at(11)));
         st.DoubleClusterBivariate = false;
         EXPECT_FALSE(IsBivariateDoubleClusterHeader(Written().at(11)));

@@ -353,7 +353,8 @@ void WriteRunningMeanMaps(TForm1& form, RunningMeanSettings settings) {
                                      : "No file was written."));
     };
     for (long long r = rmin; r <= rmax; ++r) {
-        const RunningMeanRule rule{st.MethodName == "V-B", st.RingWidth, static_cast<int>(r), MinimumCells(form, settings)};
+        const int minCells = MinimumCells(form, settings);
+        const RunningMeanRule rule{st.MethodName == "V-B", st.RingWidth, static_cast<int>(r), minCells};
         if (!ComputeRunningMean(form, rule)) stopped(r);
         SavedTextFile out(base + tag + std::to_string(r) + ".txt", st.DataFileName);
         out.Str("x-coordinate, y-coordinate, value").Ln();

@@ -101,26 +101,26 @@ void CheckNames(TForm1& form, int k, const std::string& tableName) {
     const std::string table = tableName + ".dat";
     if (!IsPlainFileName(tableName))
         StopRun(form, "The output file name \"" + tableName +
-                           "\" must be a plain file name without folders.");
+                          "\" must be a plain file name without folders.");
     std::set<std::string> names;
     for (int v = 1; v <= k + 1; ++v) {
         const std::string& name = st.VariableNames[v + 2];
         if (!IsPlainFileName(name))
             StopRun(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
-                               " cannot name a file: it is empty or holds a folder.");
+                              " cannot name a file: it is empty or holds a folder.");
         if (!names.insert(name).second)
             StopRun(form, "Two value columns are named \"" + name + "\": each column needs a name of its own.");
         const std::string file = name + ".dat";
         if (written.count(file) || file == table)
             StopRun(form, "The column name \"" + name + "\" would overwrite the work file \"" + file +
-                               "\": rename the column.");
+                              "\": rename the column.");
     }
     for (int v = 1; v <= k + 1; ++v) written.insert(st.VariableNames[v + 2] + ".dat");
     written.insert(table);
     for (const std::string& file : written)
         if (file == StripFolder(st.DataFileName) || SameExistingFile(file, st.DataFileName))
             StopRun(form, "The data file \"" + st.DataFileName + "\" has the name of a file that this run writes (\"" +
-                               file + "\"): rename the data file or the columns.");
+                              file + "\"): rename the data file or the columns.");
     // A name from the file's content replaces no file of the user's own.
     for (int v = 1; v <= k + 1; ++v) {
         const std::string& name = st.VariableNames[v + 2];
@@ -128,8 +128,8 @@ void CheckNames(TForm1& form, int k, const std::string& tableName) {
         std::error_code ec;
         if (std::filesystem::exists(file, ec) && !IsColumnFileOfTheSplit(file))
             StopRun(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
-                               " would replace the file \"" + file +
-                               "\", which is not a column file of this program: rename the column or move the file.");
+                              " would replace the file \"" + file +
+                              "\", which is not a column file of this program: rename the column or move the file.");
     }
 }
 
@@ -197,9 +197,9 @@ void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings) 
         for (; !in.Eoln(); ++columns) in.ReadWord();
         if (k > columns - 1)
             StopRun(form, "\"Number variables\" is " + std::to_string(k) + ", but the rows of the data file \"" + file +
-                               "\" hold " + std::to_string(columns) + " value columns (line " + std::to_string(line) +
-                               "): the first column is carried along, so at most " +
-                               std::to_string(std::max(columns - 1, 0LL)) + " variables can be smoothed.");
+                              "\" hold " + std::to_string(columns) + " value columns (line " + std::to_string(line) +
+                              "): the first column is carried along, so at most " +
+                              std::to_string(std::max(columns - 1, 0LL)) + " variables can be smoothed.");
     }
     ReadVariableNames(st, k);
     CheckNames(form, k, settings.tableName);
@@ -230,8 +230,8 @@ void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings) 
         const auto [it, fresh] = cells.emplace(std::make_pair(x, y), std::make_pair(line, std::move(values)));
         if (!fresh)
             StopRun(form, "The data file lists the cell (" + std::to_string(x) + ", " + std::to_string(y) +
-                               ") twice, in lines " + std::to_string(it->second.first) + " and " +
-                               std::to_string(line) + ": each cell needs one row.");
+                              ") twice, in lines " + std::to_string(it->second.first) + " and " +
+                              std::to_string(line) + ": each cell needs one row.");
     }
     long long xmin = kFar, xmax = -kFar, ymin = kFar, ymax = -kFar;
     for (const auto& c : cells) {
@@ -309,7 +309,7 @@ void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settin
             TextReader& in = *readers[f];
             if (in.Eof())
                 StopRun(form, "The file \"" + files[f] + "\" has " + std::to_string(row) + " rows, not " +
-                                   std::to_string(rows) + ": the variables do not list the same cells.");
+                                  std::to_string(rows) + ": the variables do not list the same cells.");
             const long long x = in.ReadInt("the x of a row"), y = in.ReadInt("the y of a row");
             const double v = in.ReadReal("a running mean");
             in.ReadLn();
@@ -321,9 +321,9 @@ void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settin
             } else {
                 if (x != x0 || y != y0)
                     StopRun(form, "Row " + std::to_string(row + 1) + " of \"" + files[f] + "\" is the cell (" +
-                                       std::to_string(x) + ", " + std::to_string(y) + "), but of \"" + files[0] +
-                                       "\" the cell (" + std::to_string(x0) + ", " + std::to_string(y0) +
-                                       "): the variables do not list the same cells.");
+                                      std::to_string(x) + ", " + std::to_string(y) + "), but of \"" + files[0] +
+                                      "\" the cell (" + std::to_string(x0) + ", " + std::to_string(y0) +
+                                      "): the variables do not list the same cells.");
                 values += FormatReal(v, 10, 5) + ",";
             }
         }
@@ -332,7 +332,7 @@ void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settin
     for (std::size_t f = 0; f < readers.size(); ++f)
         if (!readers[f]->Eof())
             StopRun(form, "The file \"" + files[f] + "\" has more than " + std::to_string(rows) +
-                               " rows: the variables do not list the same cells.");
+                              " rows: the variables do not list the same cells.");
     readers.clear();
     SaveWholeFile(settings.tableName + ".dat", text, st.DataFileName);
 

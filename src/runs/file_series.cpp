@@ -90,7 +90,7 @@ void RunFileSeries(TForm1& f) {
         StopRun(f, "Your increment is 0, please press button Quillon and repeat input");
     if (st.SeriesBase.empty() || !IsPlainFileName(st.SeriesBase))
         StopRun(f, "The base name \"" + st.SeriesBase +
-                      "\" is not a plain file name: type a name without folders or \"..\" and press ok.");
+                       "\" is not a plain file name: type a name without folders or \"..\" and press ok.");
 
     st.DataFileName = SeriesFile(st, st.SeriesFirst);
     const bool extra = FirstLineTail(st.DataFileName).size() > 20;
@@ -109,7 +109,7 @@ void RunFileSeries(TForm1& f) {
             bi.Close();
             f.Progress.Hide();
             StopRun(f, "The data file \"" + st.DataFileName +
-                          "\" of the series does not exist. The series stops; the files before it are complete.");
+                           "\" of the series does not exist. The series stops; the files before it are complete.");
         }
         ReadDataFile(f, st.DataFileName, st.DataFormat);
         const Landscape land = ReadLandscape(st.DataFileName);
