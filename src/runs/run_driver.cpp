@@ -351,6 +351,16 @@ void RunCorrelationBlock(TForm1& f) {
     f.FileListBoxExample.Refresh();
 }
 
+// The running means of the data file in force with the window's settings
+// of this moment; a refused data file reads the settings again instead.
+void RunningMeansOfDataFile(TForm1& f) {
+    ReadDataFile(f, f.st.DataFileName, f.st.DataFormat);
+    if (DataStepRefused(f.st))
+        f.app.engine.ReadFormSettings(f);
+    else
+        WriteRunningMeanMaps(f, f.app.engine.ReadRunningMeanSettings(f));
+}
+
 void RunMapBlock(TForm1& f) {
     State& st = f.st;
     f.PlotCorrelation.Hide();
@@ -358,13 +368,8 @@ void RunMapBlock(TForm1& f) {
     f.PanelNullModel.Hide();
     st.SimulationIndex = 0;  // Stop ends the running means as it ends a Monte-Carlo run
     if (f.RadioButtonNormal.Checked()) {
-        ReadDataFile(f, st.DataFileName, st.DataFormat);
-        if (DataStepRefused(st)) {
-            f.app.engine.ReadFormSettings(f);
-            return;
-        }
-        WriteRunningMeanMaps(f, f.app.engine.ReadRunningMeanSettings(f));
-        DrawMapSet(f);
+        RunningMeansOfDataFile(f);
+        if (!DataStepRefused(st)) DrawMapSet(f);
         return;
     }
     f.RadioButtonList.SetChecked(true);
@@ -398,17 +403,13 @@ void RunMapBlock(TForm1& f) {
                                std::to_string(st.MapFileCount) + ") of \"" + dataFile + "\": the table \"" +
                                f.EditNameRM.Text() + ".dat\" is not written.");
             };
-            ReadDataFile(f, st.DataFileName, st.DataFormat);
-            // The first refusal ends the block: its message has been shown.
-            if (DataStepRefused(st)) {
-                f.app.engine.ReadFormSettings(f);
-                throw ActionStopped();
-            }
             try {
-                WriteRunningMeanMaps(f, f.app.engine.ReadRunningMeanSettings(f));
+                RunningMeansOfDataFile(f);
             } catch (const RunningMeanStopped&) {
                 stopped();
             }
+            // The first refusal ends the block: its message has been shown.
+            if (DataStepRefused(st)) throw ActionStopped();
             DrawMapSet(f);
             f.ProcessMessages();
             if (RunStopped(st) && i < st.MapFileCount) stopped();
