@@ -187,7 +187,7 @@ TEST_F(CorrelationRunTest, MendedFaultsOfTheRoad) {
         EXPECT_EQ(res[1], c.h2);
         // "Save results" afterwards states the same number.
         st().ResultBaseName = "saved";
-        WriteResultFile(st(), 1);
+        WriteResultFile(st(), ResultFileMode::ResultTable);
         EXPECT_EQ(Lines(ReadFile("saved.res"))[1], c.h2);
         ExpectRowsMatchEnvelopes(res, st().RadMax, c.evaluated);
         ExpectRowsMatchEnvelopes(Lines(ReadFile("saved.res")), st().RadMax, c.evaluated);

@@ -83,7 +83,7 @@ TEST_F(FitReportTest, GoldenReport) {
     // The settings block of the result file follows line 5 (its own format);
     // it shows the fitted values that the report puts in force.
     st().ClusterSigma = 1.5, st().ClusterRoh = 0.002, st().OutputBaseName = "golden";
-    const std::vector<std::string> block = Lines(ResultFileText(st(), 2));
+    const std::vector<std::string> block = Lines(ResultFileText(st(), ResultFileMode::FitSettings));
     ASSERT_GT(l.size(), 5 + block.size());
     for (std::size_t i = 0; i < block.size(); ++i) EXPECT_EQ(l[5 + i], block[i]);
     l.erase(l.begin() + 5, l.begin() + 5 + static_cast<long>(block.size()));

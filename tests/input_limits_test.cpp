@@ -164,7 +164,7 @@ TEST_F(InputLimitsTest, LongWordsAreQuotedShortly) {
     r.AnalysisMode = "pp", r.DataFileName = "plot.dat", r.MethodName = "V-B", r.SimulationCount = 19;
     r.RingWidth = 1, r.NullModel = "12random", r.DataMode = "multiple", r.DataFormat = "list";
     r.AreaMode = "all", r.GridNX = r.GridNY = 10, r.RadMax = 4, r.ResultBaseName = "long";
-    WriteResultFile(r, 1);
+    WriteResultFile(r, ResultFileMode::ResultTable);
     std::string res = ReadFile("long.res");
     const std::size_t at = res.find(" 19 replicates");
     ASSERT_NE(at, std::string::npos) << res;

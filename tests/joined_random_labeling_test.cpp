@@ -47,7 +47,7 @@ struct Plot {
         st.GridNX = st.GridNY = 50, st.CellSize = 1, st.RadMax = radMax;
         st.CountPattern1 = n2, st.CountPattern2 = n1, st.StudyArea = area;
         st.ResultBaseName = stem;
-        WriteResultFile(st, 1);
+        WriteResultFile(st, ResultFileMode::ResultTable);
     }
 };
 

@@ -117,7 +117,7 @@ TEST_F(MonteCarloTest, TheObservedCountsGoWithTheObservedCurvesAfterTheRun) {
     EXPECT_EQ(st().Lambda2, lambda2);
 
     // The g columns of a saved result: O11 times the area per observed point.
-    std::istringstream text(ResultFileText(st(), 1));
+    std::istringstream text(ResultFileText(st(), ResultFileMode::ResultTable));
     std::string line;
     EXPECT_NE(text.str().find(" of pattern 1 =" + FormatReal(n1, 5, 0) + "\n"), std::string::npos) << text.str();
     while (std::getline(text, line) && line.rfind("     1 ", 0) != 0) {}

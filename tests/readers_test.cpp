@@ -487,7 +487,7 @@ TEST_F(ReadersTest, AResultFileWithAByteOrderMarkReadsAlike) {
     r.AnalysisMode = "pp", r.DataFileName = "plot.dat", r.MethodName = "V-B", r.SimulationCount = 19;
     r.RingWidth = 1, r.NullModel = "12random", r.DataMode = "multiple", r.DataFormat = "list";
     r.AreaMode = "all", r.GridNX = r.GridNY = 10, r.RadMax = 4, r.ResultBaseName = "plain", r.CellSize = 1;
-    WriteResultFile(r, 1);
+    WriteResultFile(r, ResultFileMode::ResultTable);
     WriteFile("marked.res", "\xEF\xBB\xBF" + ReadFile("plain.res"));
     const ResultFileSettings plain = ReadResultFileSettings("plain.res");
     const ResultFileSettings marked = ReadResultFileSettings("marked.res");

@@ -60,7 +60,7 @@ struct SyntheticPlot {
             v->assign(radMax + 1, 0.0);
         for (int r = 0; r <= radMax; ++r) st.ResultUni[r] = Uni(r), st.ResultBi[r] = Bi(r);
         st.ResultBaseName = name.substr(0, name.rfind('.'));
-        WriteResultFile(st, 1);
+        WriteResultFile(st, ResultFileMode::ResultTable);
     }
 };
 

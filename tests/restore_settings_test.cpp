@@ -399,7 +399,7 @@ TEST_F(RestoreTest, WrittenNullModelParametersAreReadBackExactly) {
         s.AreaMode = "all", s.GridNX = 10, s.GridNY = 10, s.CellSize = 2.5, s.RadMax = 3;
         s.ResultBaseName = "m";
         m.set(s);
-        WriteResultFile(s, 1);
+        WriteResultFile(s, ResultFileMode::ResultTable);
         const ResultFileSettings r = ReadResultFileSettings("m.res");
         EXPECT_EQ(r.dataFileName, "plot.7.dat") << "folders go, the name stays as written";
         EXPECT_DOUBLE_EQ(r.cellSize, 2.5) << "the field between \"cell-size =\" and \"units\"";
@@ -491,7 +491,7 @@ TEST_F(RestoreTest, AClusterNullModelIsRestoredIntoItsPanel) {
     s.AreaMode = "all", s.GridNX = 50, s.GridNY = 50, s.CellSize = 1, s.RadMax = 5;
     s.NullModel = "cluster1", s.ClusterSigma = 2.5, s.ClusterRoh = 0.004;
     s.ResultBaseName = "clustered";
-    WriteResultFile(s, 1);
+    WriteResultFile(s, ResultFileMode::ResultTable);
     ASSERT_TRUE(Restore("clustered.res"));
     for (const auto& b : Boxes()) ADD_FAILURE() << b;
     EXPECT_EQ(st().NullModel, "cluster1");
@@ -519,7 +519,7 @@ TEST_F(RestoreTest, EditedOrCutFilesAreReadOrRefusedCleanly) {
     s.AreaMode = "habitat", s.ShapeFileName = "border.shp", s.GridNX = 10, s.GridNY = 10, s.RadMax = 4;
     s.HardCoreMode = 12, s.HeteroPoisson = true, s.HomPattern1 = true, s.HomRadius = 5;
     s.ResultBaseName = "good";
-    WriteResultFile(s, 1);
+    WriteResultFile(s, ResultFileMode::ResultTable);
     const std::string good = ReadFile("good.res");
     std::uint32_t seed = 12345;
     const auto next = [&](std::uint32_t n) {
@@ -609,7 +609,7 @@ TEST_F(RestoreTest, ARunWithoutConfidenceLimitsRestoresAndRerunsAlike) {
 TEST_F(RestoreTest, TheEnvelopeBoxAgreesWithTheRestoredCount) {
     State s = SaplingsResult("12random");
     s.SimulationCount = 999, s.EnvelopeFifth = 1;
-    WriteResultFile(s, 1);
+    WriteResultFile(s, ResultFileMode::ResultTable);
     for (const bool combine : {false, true}) {
         SCOPED_TRACE(combine ? "combining replicates" : "one plot");
         NewApp();
@@ -654,7 +654,7 @@ TEST_F(RestoreTest, ClusterParametersInForceAreThoseOfTheirFields) {
         s.ClusterSigma = sigma, s.ClusterRoh = roh;  // few shared parents: no messages
         s.ClusterSigma1 = s.ClusterSigma2 = s.DoubleClusterSigma = s.UniDoubleSigma1 = sigma1;
         s.ClusterRoh1 = s.ClusterRoh2 = s.DoubleClusterRoh = s.UniDoubleRoh1 = roh1;
-        WriteResultFile(s, 1);
+        WriteResultFile(s, ResultFileMode::ResultTable);
         NewApp();
         ASSERT_TRUE(Restore("written.res"));
         for (const auto& b : Boxes()) ADD_FAILURE() << b;
@@ -697,7 +697,7 @@ TEST_F(RestoreTest, TheDoubleClusterFlagComesFromTheColumnHeader) {
         State s = SaplingsResult("cluster22");
         s.ClusterSigma = 2.5, s.ClusterRoh = 0.004, s.UniDoubleSigma1 = 4, s.UniDoubleRoh1 = 0.001;
         s.DoubleClusterBivariate = bivariate;
-        WriteResultFile(s, 1);
+        WriteResultFile(s, ResultFileMode::ResultTable);
         NewApp();
         f().RadioButtonUniDoubleCluster.UserClick();  // the univariate form chosen before
         ASSERT_TRUE(Restore("written.res"));
@@ -723,7 +723,7 @@ TEST_F(RestoreTest, ObjectFieldsShowTheSettingsInForce) {
     s.PatternCode21 = s.PatternCode22 = s.PatternCode23 = s.PatternCode24 = 1;
     s.MaskCode1 = s.MaskCode2 = s.MaskCode3 = s.MaskCode4 = -1;
     s.ResultBaseName = "shapes";
-    WriteResultFile(s, 1);
+    WriteResultFile(s, ResultFileMode::ResultTable);
     ASSERT_TRUE(Restore("shapes.res"));
     for (const auto& b : Boxes()) ADD_FAILURE() << b;
     EXPECT_TRUE(f().RadioButtonBES.Checked());

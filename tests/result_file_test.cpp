@@ -2,6 +2,7 @@
 // methods, and the header lines that depend on the settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "data/result_columns.h"
 #include "data/result_file.h"
+#include "data/result_file_reader.h"
 #include "state/state.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
@@ -60,13 +63,13 @@ struct ResultFileTest : TempDirTest {
         st.ResultBaseName = "VB_trees";
     }
     std::vector<std::string> Written() {
-        WriteResultFile(st, 1);
+        WriteResultFile(st, ResultFileMode::ResultTable);
         return Lines(ReadFile(st.ResultBaseName + ".res"));
     }
 };
 
 TEST_F(ResultFileTest, RingMethodOnePattern) {
-    WriteResultFile(st, 1);
+    WriteResultFile(st, ResultFileMode::ResultTable);
     EXPECT_EQ(ReadFile("VB_trees.res"),
               "Pointpattern analysis of file trees.dat\n"
               "Method Vardell-Brantor (ring) with  19 replicates for confidence limits, ring width =   1 \n"
@@ -117,7 +120,7 @@ TEST_F(ResultFileTest, CircleMethodTwoPatternsWithTransformedL) {
     st.EnvelopeArray4 = {0, 1, 1};
     st.Stat11Trans = {0, 0.5, -0.25};
     st.Stat12Trans = {0, 1.5, 2};
-    WriteResultFile(st, 1);
+    WriteResultFile(st, ResultFileMode::ResultTable);
     EXPECT_EQ(ReadFile("R_trees.res"),
               "Pointpattern analysis of file trees.dat\n"
               "Method Ripley (circle) with  19 replicates for confidence limits     5th lowest and highest values "
@@ -469,7 +472,7 @@ TEST_F(ResultFileTest, SettingsBlockIsAppendedWithoutRows) {
     st.OutputBaseName = "Uni_confidence";
     st.NullModel = "subsample";
     st.StatisticPair = "g12 - g11";
-    WriteResultFile(st, 0);
+    WriteResultFile(st, ResultFileMode::SettingsBlock);
     const auto dat = Lines(ReadFile("Uni_confidence.dat"));
     ASSERT_EQ(dat.size(), 13u);
     EXPECT_EQ(dat[0], "curve");
@@ -480,11 +483,11 @@ TEST_F(ResultFileTest, SettingsBlockIsAppendedWithoutRows) {
     st.NullModel = "12random";
     WriteFile("fit.fit", "report\n");
     st.OutputBaseName = "fit";
-    WriteResultFile(st, 2);
+    WriteResultFile(st, ResultFileMode::FitSettings);
     EXPECT_EQ(Lines(ReadFile("fit.fit")).size(), 12u);
     WriteFile("grid.int", "grid\n");
     st.IntFileBase = "grid";
-    WriteResultFile(st, 3);
+    WriteResultFile(st, ResultFileMode::IntensitySettings);
     const auto grid = Lines(ReadFile("grid.int"));
     ASSERT_EQ(grid.size(), 14u);
     EXPECT_EQ(grid[1], "");
@@ -493,25 +496,108 @@ TEST_F(ResultFileTest, SettingsBlockIsAppendedWithoutRows) {
     EXPECT_EQ(grid[13], " x-grid-size=    4 y-grid-size=    5 cell-size =  1.0000 units");
 
     // Mode 1 rewrites.
-    WriteResultFile(st, 1);
-    WriteResultFile(st, 1);
+    WriteResultFile(st, ResultFileMode::ResultTable);
+    WriteResultFile(st, ResultFileMode::ResultTable);
     EXPECT_EQ(Lines(ReadFile("VB_trees.res")).size(), 15u);
 }
 
 TEST_F(ResultFileTest, FileNamesAreCheckedBeforeAnythingIsWritten) {
     st.ResultBaseName = "";
-    WriteResultFile(st, 1);
+    WriteResultFile(st, ResultFileMode::ResultTable);
     EXPECT_TRUE(std::filesystem::is_empty("."));
 
     for (const char* bad : {"../escape", "sub/name", "sub\\name"}) {
         SCOPED_TRACE(bad);
         st.ResultBaseName = bad;
-        EXPECT_THROW(WriteResultFile(st, 1), TessavoError);
+        EXPECT_THROW(WriteResultFile(st, ResultFileMode::ResultTable), TessavoError);
     }
     st.OutputBaseName = "missing";
-    EXPECT_THROW(WriteResultFile(st, 0), FileError);
+    EXPECT_THROW(WriteResultFile(st, ResultFileMode::SettingsBlock), FileError);
     EXPECT_FALSE(std::filesystem::exists("missing.dat"));
     EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
 }  // namespace
+
+// Written through the column table and read back by the reader: every row
+// holds the columns the table gives the layout, with the values the table
+// names; where the header names exactly the rows' columns, it names as many.
+TEST_F(ResultFileTest, ColumnTableRoundTripsThroughTheReader) {
+    struct Case {
+        const char* name;
+        std::function<void(State&)> settings;
+        std::size_t columns;  // values per row after the distance and its marks
+        bool headerNamesTheRows;
+    };
+    const Case cases[] = {
+        {"ring, one pattern", [](State&) {}, 9, false},
+        {"ring, two patterns", [](State& s) { s.CountPattern2 = 4; }, 12, true},
+        {"ring, joined plots",
+         [](State& s) {
+             s.CountPattern2 = 4;
+             s.CombineReplicates = true;
+             s.ReplicateMin11 = {0.5f, 1.5f, 2.5f};
+             s.ReplicateMax12 = {3, 4, 5};
+         },
+         16, true},
+        {"circle, transformed and joined",
+         [](State& s) {
+             s.MethodName = "Ripley";
+             s.CountPattern2 = 5;
+             s.BiasScale = 1;
+             s.CombineReplicates = true;
+             s.Stat11Trans = {0, 0.5, -0.25};
+             s.Stat12Trans = {0, 1.5, 2};
+             s.ReplicateMax11 = {1, 2, 3};
+         },
+         12, true},
+        {"ring, no simulation", [](State& s) { s.SimulationCount = 0; }, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Base();
+        st.ResultBi = {0.2, -0.5, 0.75};
+        st.EnvelopeArray3 = {0.1, -1, 0.5};
+        st.EnvelopeArray4 = {0.15, 0, 1};
+        c.settings(st);
+        const auto lines = Written();
+        const ResultFileSettings back = ReadResultFileSettings(st.ResultBaseName + ".res");
+        const ResultLayout layout = ResultLayoutOf(st);
+        const bool tested = st.SimulationCount > 0;
+        const int r0 = layout.ripley ? 1 : 0;
+        ASSERT_EQ(back.rowCount, st.RadMax - r0 + 1);
+        for (int r = r0; r <= st.RadMax; ++r) {
+            const std::vector<double>& row = back.rowValues[r - r0];
+            ASSERT_EQ(row.size(), c.columns) << "distance " << r;
+            std::size_t i = 0;
+            for (const ResultColumn& col : ResultColumns()) {
+                if (!col.inRows(layout)) continue;
+                const double v = ResultValueAt(st, col.value, r, tested);
+                EXPECT_NEAR(row[i], v, 0.5 * std::pow(10.0, -col.decimals)) << "distance " << r << ", column " << i;
+                ++i;
+            }
+        }
+        // The header: " Scale r r" and one name per column.
+        std::istringstream header(lines.at(11));
+        std::vector<std::string> names;
+        for (std::string w; header >> w;) names.push_back(w);
+        ASSERT_GE(names.size(), 3u);
+        if (c.headerNamesTheRows) EXPECT_EQ(names.size() - 3, c.columns);
+        EXPECT_FALSE(back.doubleClusterBivariate);
+    }
+
+    // The bivariate double cluster's header names the triple of pattern 2, and the reader knows it.
+    for (const char* method : {"V-B", "Ripley"}) {
+        SCOPED_TRACE(method);
+        Base();
+        st.MethodName = method;
+        st.NullModel = "cluster22";
+        st.DoubleClusterBivariate = true;
+        const auto lines = Written();
+        const std::string first = st.MethodName == "V-B" ? "O22(r)" : "L22(r)";
+        EXPECT_EQ(lines.at(11).substr(0, 19), " Scale r r   " + first);
+        EXPECT_TRUE(IsBivariateDoubleClusterHeader(lines.at(11)));
+        st.DoubleClusterBivariate = false;
+        EXPECT_FALSE(IsBivariateDoubleClusterHeader(Written().at(11)));
+    }
+}

@@ -182,6 +182,11 @@ TEST_F(RunningMeanRunTest, MinimumCellsModulo256) {
     EXPECT_EQ(f().EditMinNoCells.Text(), "1");
     EXPECT_DOUBLE_EQ(st().CellValue[1][1], 42.0 / 17) << "17 corner cells hold 1 cell or more";
     EXPECT_TRUE(f().MapIndex.Visible()) << "the maps are drawn after the corrected minimum";
+
+    // Over several radii the message comes once: the later radii take the corrected 1.
+    Run("nine.dat", false, 1, 3, "0");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"at least one cell with data needed,   "});
+    EXPECT_EQ(ReadFile("nine_C3.txt").substr(0, 34), "x-coordinate, y-coordinate, value\n");
 }
 
 // Each row: radii or data that the run refuses with a message, before any file.

@@ -192,13 +192,13 @@ TEST_F(SeveralVariablesTest, MisalignedPerRadiusFilesAreRefused) {
     f().EditRmax.SetText("1");
     WriteFile("V1_R0.txt", "x-coordinate, y-coordinate, value\n      1        1     1.0000\n      1        2     2.0000\n");
     WriteFile("V2_R1.txt", "x-coordinate, y-coordinate, value\n      1        1     1.0000\n      2        2     2.0000\n");
-    EXPECT_THROW(CombineVariableResults(f()), ActionStopped);
+    EXPECT_THROW(CombineVariableResults(f(), app->engine.ReadSeveralVariablesSettings(f())), ActionStopped);
     ASSERT_EQ(script.log.size(), 1u);
     EXPECT_EQ(script.log[0].text, "Row 2 of \"V2_R1.txt\" is the cell (2, 2), but of \"V1_R0.txt\" the cell (1, 2): the "
                                   "variables do not list the same cells.");
     WriteFile("V2_R1.txt", "x-coordinate, y-coordinate, value\n      1        1     1.0000\n");
     script.log.clear();
-    EXPECT_THROW(CombineVariableResults(f()), ActionStopped);
+    EXPECT_THROW(CombineVariableResults(f(), app->engine.ReadSeveralVariablesSettings(f())), ActionStopped);
     EXPECT_EQ(script.log.at(0).text, "The file \"V2_R1.txt\" has 1 rows, not 2: the variables do not list the same cells.");
     EXPECT_FALSE(std::filesystem::exists("test.dat"));
 }

@@ -118,7 +118,7 @@ std::string ClusterFitReportText(State& st, const FitReportSettings& panel) {
     st.ClusterSigma = TextToFloat(panel.sigma);
     st.ClusterRoh = 0.01 * TextToFloat(panel.roh);
     st.OutputBaseName = st.Fit.FitReportName;
-    out += ResultFileText(st, 2);
+    out += ResultFileText(st, ResultFileMode::FitSettings);
 
     // 4. The rest.
     line(kDashes);

@@ -1,4 +1,5 @@
 #include "data/readers.h"
+#include "data/data_step.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,8 +17,6 @@
 #include "model/form1.h"
 
 namespace {
-
-const char* const kErrorCaption = "   Error!!   ";
 
 // Reads a data file record by record. A record is a group of numbers that
 // may run across line ends; after it the rest of its last line is skipped. A
@@ -93,10 +92,6 @@ private:
     int count_ = 0, taken_ = 0;
     std::string what_;
 };
-
-void Report(TForm1& form, const std::string& text) {
-    form.st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
-}
 
 [[noreturn]] void FailFile(const std::string& fileName, int line, const std::string& what) {
     throw FileError(fileName, line, what);
@@ -700,16 +695,11 @@ void ReadDataFile(TForm1& form, const std::string& fileName, const std::string& 
     if (fileName.empty()) {
         if (st.CellSizeLock != 12345) st.CellSize = 1.0;
         st.RegridRequested = false;
-        Report(form, "No data file selected!");
+        RefuseDataStep(form, kNoDataFileSelected, kReaderErrorCaption);
         return;
     }
     GridFile g;
-    try {
-        g = ParseGridFile(st, fileName, format);
-    } catch (const TessavoError& e) {
-        Report(form, e.what());
-        return;
-    }
+    if (!RunDataStep(form, [&] { g = ParseGridFile(st, fileName, format); }, kReaderErrorCaption)) return;
     if (st.CellSizeLock != 12345) st.CellSize = 1.0;
     st.RegridRequested = false;
     StoreGridFile(st, g);
@@ -719,26 +709,22 @@ void ReadDataFile(TForm1& form, const std::string& fileName, const std::string& 
 void ReadScaledDataFile(TForm1& form, const std::string& fileName, const std::string& format) {
     State& st = form.st;
     ScaledFile g;
-    try {
-        if (fileName.empty()) FailFile("", 0, "no data file selected");
-        g = ParseScaledFile(st, fileName, format);
-    } catch (const TessavoError& e) {
-        Report(form, fileName.empty() ? std::string("No data file selected!") : std::string(e.what()));
+    if (fileName.empty()) {
+        RefuseDataStep(form, kNoDataFileSelected, kReaderErrorCaption);
         return;
     }
+    if (!RunDataStep(form, [&] { g = ParseScaledFile(st, fileName, format); }, kReaderErrorCaption)) return;
     StoreScaledFile(st, g);
     st.SimulationInGrids = false;
 }
 
 void ReadPointListFile(TForm1& form, const std::string& fileName, bool /*shapeCheck*/, bool allocateGrids) {
     PointFile p;
-    try {
-        if (fileName.empty()) FailFile("", 0, "no data file selected");
-        p = ParsePointFile(form.st, fileName);
-    } catch (const TessavoError& e) {
-        Report(form, fileName.empty() ? std::string("No data file selected!") : std::string(e.what()));
+    if (fileName.empty()) {
+        RefuseDataStep(form, kNoDataFileSelected, kReaderErrorCaption);
         return;
     }
+    if (!RunDataStep(form, [&] { p = ParsePointFile(form.st, fileName); }, kReaderErrorCaption)) return;
     StorePointFile(form, p, allocateGrids);
     form.st.SimulationInGrids = false;
 }
@@ -746,14 +732,15 @@ void ReadPointListFile(TForm1& form, const std::string& fileName, bool /*shapeCh
 void ReadListFileHeader(TForm1& form, const std::string& fileName) {
     State& st = form.st;
     ListHeader h;
-    try {
-        if (fileName.empty()) FailFile("", 0, "no data file selected");
-        RecordReader in(fileName);
-        h = ReadIntListHeader(in);
-    } catch (const TessavoError& e) {
-        Report(form, fileName.empty() ? std::string("No data file selected!") : std::string(e.what()));
+    if (fileName.empty()) {
+        RefuseDataStep(form, kNoDataFileSelected, kReaderErrorCaption);
         return;
     }
+    if (!RunDataStep(form, [&] {
+            RecordReader in(fileName);
+            h = ReadIntListHeader(in);
+        }, kReaderErrorCaption))
+        return;
     st.GridNX = static_cast<int>(h.xmax - h.xmin + 1);
     st.GridNY = static_cast<int>(h.ymax - h.ymin + 1);
     if (h.n < static_cast<long long>(st.GridNX) * st.GridNY) {

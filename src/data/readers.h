@@ -4,9 +4,9 @@
 // Every reader parses and checks the whole file into local buffers before it
 // touches the state. A file that cannot be read (missing, not numbers, empty
 // or oversized grid, too few numbers on a line, a cell outside the header's
-// bounds) shows one message box "   Error!!   " naming the file and line,
-// leaves the answer (1) in MessageResult and leaves the previous grids,
-// arrays and dimensions as they were.
+// bounds) is refused as a data step (data/data_step.h): one message box
+// "   Error!!   " naming the file and line, the answer in MessageResult, and
+// the previous grids, arrays and dimensions as they were.
 #include <string>
 
 class TForm1;

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "data/result_columns.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "state/state.h"
 
-// Layout of the result file (mode 1) and of the settings block appended to
-// other files (modes 0, 2, 3): header lines H1..H11, a column-header line,
-// one row per distance class (mode 1 only) and a trailer.
+// Layout of the result file (ResultTable) and of the settings block appended
+// to other files: header lines H1..H11, a column-header line, one row per
+// distance class (ResultTable only) and a trailer.
 
 namespace {
 
@@ -192,66 +193,25 @@ void SettingsHeader(const State& st, std::string& out) {
     }
 }
 
-// The column-header lines of the null model "subsample", by the pair shown.
-struct PairLine {
-    const char* pair;
-    const char* line;
-};
-const PairLine kPairLines[] = {
-    {"L12", " Scale r r   L11(r),    E11-,       E11+,      L12(r),    E12-,       E12+"},
-    {"L21", " Scale r r   L22(r),    E22-,       E22+,      L21(r),    E21-,       E21+"},
-    {"L12 - L11", " Scale r r   L11,       E11,        E11+,      L12-L11,   E12-E11-,   E12-E11+"},
-    {"L21 - L11", " Scale r r   L11,       E11,        E11+,      L21-L11,   E21-E11-,   E21-E11+"},
-    {"L22 - L11", " Scale r r   L11,       E11,        E11+,      L22-L11,   E22-E11-,   E22-E11+"},
-    {"L12 - L21", " Scale r r   L12,       E12,        E12+,      L12-L21,   E12-E21-,   E12-E21+"},
-    {"L21 - L22", " Scale r r   L22,       E22,        E22+,      L21-L22,   E21-E22-,   E21-E22+"},
-    {"L12 - L22", " Scale r r   L22,       E22,        E22+,      L12-L22,   E12-E22-,   E12-E22+"},
-    {"L11 - L22", " Scale r r   L22,       E22,        E22+,      L11-L22,   E11-E22-,   E11-E22+"},
-    {"L21 - L12", " Scale r r   L21,       E21,        E21+,      L21-L12,   E21-E12-,   E21-E12+"},
-};
-
 std::string LToG(std::string s) {
     for (char& ch : s)
         if (ch == 'L') ch = 'g';
     return s;
 }
 
-void ColumnHeader(const State& st, int mode, std::string& out) {
-    const bool ripley = st.MethodName == "Ripley";
-    const bool ring = st.MethodName == "V-B";
-    if (st.NullModel == "subsample") {
-        for (const PairLine& p : kPairLines) {
-            const std::string pair = ring ? LToG(p.pair) : std::string(p.pair);
+void ColumnHeader(const State& st, ResultFileMode mode, std::string& out) {
+    const ResultLayout layout = ResultLayoutOf(st);
+    if (layout.subsample) {
+        for (const PairColumns& p : PairLines()) {
+            const std::string pair = layout.ring ? LToG(p.pair) : std::string(p.pair);
             if (pair == st.StatisticPair) {
-                out += (ring ? LToG(p.line) : std::string(p.line)) + "\n";
+                out += (layout.ring ? LToG(p.line) : std::string(p.line)) + "\n";
                 return;
             }
         }
         return;
     }
-    if (mode != 1) return;
-    const bool biDouble = st.NullModel == "cluster22" && st.DoubleClusterBivariate;
-    if (ripley) {
-        if (biDouble) {
-            out += " Scale r r   L22(r)     E22-        E22+   ";
-            if (st.CombineReplicates) out += "       L22min    L22max";
-        } else {
-            out += " Scale r r   L11(r)     E11-        E11+        L12(r)      E12-         E12+";
-            if (st.BiasScale > 0) out += "       L11trans   L12trans ";
-            if (st.CombineReplicates) out += "        L11min     L11max       L12min      L12max";
-        }
-        out += "\n";
-    } else if (ring) {
-        if (biDouble) {
-            out += " Scale r r   O22(r)     E22-        E22+  ";
-            if (st.CombineReplicates) out += "       g22min    g22max";
-        } else {
-            out += " Scale r r   O11(r)     E11-        E11+        O12(r)      E12-         E12+";
-            if (st.CombineReplicates) out += "        g11min      g11max      g12min      g12max";
-            out += "        g11(r)      E11-        E11+        g12(r)      E12-        E12+";
-        }
-        out += "\n";
-    }
+    if (mode == ResultFileMode::ResultTable) out += ResultHeaderLine(layout);
 }
 
 const char* Mark(double v, double lower, double upper) {
@@ -261,39 +221,18 @@ const char* Mark(double v, double lower, double upper) {
 }
 
 void TableRows(const State& st, std::string& out) {
-    const bool ripley = st.MethodName == "Ripley";
-    const bool ring = st.MethodName == "V-B";
-    const bool corr = st.AnalysisMode == "corr";
-    const bool subsample = st.NullModel == "subsample";
-    const bool cluster22 = st.NullModel == "cluster22";
-    const int r0 = ripley ? 1 : 0;
+    const ResultLayout layout = ResultLayoutOf(st);
+    const int r0 = layout.ripley ? 1 : 0;
     // Without an evaluated simulation there are no envelopes: 0 in their
     // columns, and every value marked as within them.
     const bool tested = EvaluatedSimulations(st) > 0;
-    const auto env = [&](const std::vector<double>& a, int r) { return tested ? At(a, r) : 0.0; };
     for (int r = r0; r <= st.RadMax; ++r) {
-        const double uni = At(st.ResultUni, r), e1 = env(st.EnvelopeArray1, r), e2 = env(st.EnvelopeArray2, r);
-        const double bi = At(st.ResultBi, r), e3 = env(st.EnvelopeArray3, r), e4 = env(st.EnvelopeArray4, r);
-        out += "    " + I(r, 2) + " " + (tested ? Mark(uni, e1, e2) : "r") + " " + (tested ? Mark(bi, e3, e4) : "r") +
-               "  ";
-        out += R(uni, 10, 7) + " " + R(e1, 10, 7) + "  " + R(e2, 10, 7) + " ";
-        if (corr)
-            out += R(bi, 10, 7) + " " + R(e3, 10, 7) + "  " + R(e4, 10, 7) + " ";
-        else if (!cluster22)
-            out += R(bi, 10, 6) + "  " + R(e3, 10, 6) + "   " + R(e4, 10, 6) + "  ";
-        if (ripley && st.BiasScale > 0)
-            out += R(At(st.Stat11Trans, r), 10, 6) + "  " + R(At(st.Stat12Trans, r), 10, 6) + "  ";
-        if (st.CombineReplicates && !subsample)
-            out += R(At(st.ReplicateMin11, r), 10, 6) + "  " + R(At(st.ReplicateMax11, r), 10, 6) + "  " +
-                   R(At(st.ReplicateMin12, r), 10, 6) + "  " + R(At(st.ReplicateMax12, r), 10, 6);
-        if (ring && !subsample && !corr && st.CountPattern1 > 0) {
-            const double f = st.StudyArea / st.CountPattern1;
-            out += R(uni * f, 10, 6) + "  " + R(e1 * f, 10, 6) + "  " + R(e2 * f, 10, 6) + "  ";
-            if (!cluster22 && st.CountPattern2 > 0) {
-                const double h = st.StudyArea / st.CountPattern2;
-                out += R(bi * h, 10, 6) + "  " + R(e3 * h, 10, 6) + "  " + R(e4 * h, 10, 6) + "  ";
-            }
-        }
+        const auto at = [&](ResultValue v) { return ResultValueAt(st, v, r, tested); };
+        out += "    " + I(r, 2) + " " +
+               (tested ? Mark(at(ResultValue::Uni), at(ResultValue::E1), at(ResultValue::E2)) : "r") + " " +
+               (tested ? Mark(at(ResultValue::Bi), at(ResultValue::E3), at(ResultValue::E4)) : "r") + "  ";
+        for (const ResultColumn& c : ResultColumns())
+            if (c.inRows(layout)) out += R(at(c.value), c.width, c.decimals) + c.gap;
         out += "\n";
     }
 }
@@ -324,31 +263,30 @@ void Trailer(const State& st, std::string& out) {
 
 }  // namespace
 
-std::string ResultFileText(State& st, int mode) {
+std::string ResultFileText(State& st, ResultFileMode mode) {
     std::string out;
-    if (mode == 3) out += "\n\n";
+    if (mode == ResultFileMode::IntensitySettings) out += "\n\n";
     SettingsHeader(st, out);
     ColumnHeader(st, mode, out);
-    if (mode == 1) TableRows(st, out);
+    if (mode == ResultFileMode::ResultTable) TableRows(st, out);
     Trailer(st, out);
     return out;
 }
 
-void WriteResultFile(State& st, int mode) {
+void WriteResultFile(State& st, ResultFileMode mode) {
     std::string base, ext;
     switch (mode) {
-    case 0: base = st.OutputBaseName, ext = ".dat"; break;
-    case 1: base = st.ResultBaseName, ext = ".res"; break;
-    case 2: base = st.OutputBaseName, ext = ".fit"; break;
-    case 3: base = st.IntFileBase, ext = ".int"; break;
-    default: throw TessavoError("Unknown result file mode " + std::to_string(mode) + ".");
+    case ResultFileMode::SettingsBlock: base = st.OutputBaseName, ext = ".dat"; break;
+    case ResultFileMode::ResultTable: base = st.ResultBaseName, ext = ".res"; break;
+    case ResultFileMode::FitSettings: base = st.OutputBaseName, ext = ".fit"; break;
+    case ResultFileMode::IntensitySettings: base = st.IntFileBase, ext = ".int"; break;
     }
     if (base.empty()) return;
     if (!IsPlainFileName(base))
         throw TessavoError("The result file name \"" + base +
                            "\" is not a plain file name: give a name without folders or \"..\".");
     const std::string fileName = base + ext;
-    const bool append = mode != 1;
+    const bool append = mode != ResultFileMode::ResultTable;
     if (append && !std::filesystem::exists(fileName))
         throw FileError(fileName, 0, "does not exist, so the settings cannot be appended to it");
 

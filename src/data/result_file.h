@@ -2,10 +2,16 @@
 #include <string>
 struct State;
 
-// Writes the results block of the analysis in force. Mode 1 writes the result
-// file ResultBaseName + ".res"; modes 0, 2 and 3 append the settings block to
-// the file named after OutputBaseName.
-void WriteResultFile(State& st, int mode);
+// What WriteResultFile writes, and where.
+enum class ResultFileMode {
+    SettingsBlock,      // the settings block appended to OutputBaseName + ".dat"
+    ResultTable,        // the result file ResultBaseName + ".res": settings, column header, table rows
+    FitSettings,        // the settings block appended to OutputBaseName + ".fit"
+    IntensitySettings,  // two empty lines and the settings block appended to IntFileBase + ".int"
+};
 
-// The text that WriteResultFile writes (mode 1) or appends (modes 0, 2, 3).
-std::string ResultFileText(State& st, int mode);
+// Writes the results block of the analysis in force (see ResultFileMode).
+void WriteResultFile(State& st, ResultFileMode mode);
+
+// The text that WriteResultFile writes or appends.
+std::string ResultFileText(State& st, ResultFileMode mode);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "data/result_columns.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 
@@ -459,26 +460,19 @@ void ParseRows(ResultFileSettings& s, Lines& in) {
     if (s.rowCount == 0) s.lastDistance = r0;
 }
 
-struct PairText {
-    const char* text;  // circle method; the ring method writes g for L
-    const char* button;
-};
-const PairText kPairs[] = {
-    {"L12(r),", "RadioButtonRL12"},   {"L21(r),", "RadioButtonRL21"},   {"L12-L11", "RadioButtonRL1112"},
-    {"L21-L22", "RadioButtonRL2221"}, {"L21-L11", "RadioButtonRL1121"}, {"L12-L22", "RadioButtonRL2212"},
-    {"L22-L11", "RadioButtonRL1122"}, {"L11-L22", "RadioButtonRL2211"}, {"L12-L21", "RadioButtonRL2112"},
-    {"L21-L12", "RadioButtonRL1221"},
-};
+std::string LToG(std::string s) {
+    for (char& c : s)
+        if (c == 'L') c = 'g';
+    return s;
+}
 
 // The pair's button from the seven characters from column 48 of the column-header line.
 std::string PairButton(const std::string& header) {
     if (header.size() < 48) return "";
-    const std::string t = TrimBlanks(header.substr(47, 7));
-    for (const PairText& p : kPairs) {
-        std::string g = p.text;
-        for (char& c : g)
-            if (c == 'L') c = 'g';
-        if (t == p.text || t == g) return p.button;
+    const std::string t = PairLabel(header);
+    for (const PairColumns& p : PairLines()) {
+        const std::string label = PairLabel(p.line);
+        if (t == label || t == LToG(label)) return p.button;
     }
     return "";
 }
@@ -571,11 +565,10 @@ ResultFileSettings ReadResultFileSettings(const std::string& fileName) {
     ParseH11(s, in);
 
     // Column-header line (absent for a random-labelling pair that the method does not know).
-    if (StartsWith(in.Peek(), " Scale r r")) {
+    if (StartsWith(in.Peek(), kColumnHeaderStart)) {
         const std::string header = in.Next("the column-header line");
         s.pairButton = PairButton(header);
-        s.doubleClusterBivariate =
-            StartsWith(header, " Scale r r   L22(r) ") || StartsWith(header, " Scale r r   O22(r) ");
+        s.doubleClusterBivariate = IsBivariateDoubleClusterHeader(header);
     }
     ParseRows(s, in);
 

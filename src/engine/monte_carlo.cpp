@@ -735,7 +735,7 @@ void RunNullModelSimulations(TForm1& f) {
         const std::string base = DataFileBase(st.DataFileName);
         st.ResultBaseName = (st.MethodName == "V-B" ? "VB_" : "R_") + base;
         if (st.NullModel == "subsample") EvaluateRandomLabeling(f, 12);
-        WriteResultFile(st, 1);
+        WriteResultFile(st, ResultFileMode::ResultTable);
     }
 
     // 9.
@@ -761,10 +761,10 @@ void RunNullModelSimulations(TForm1& f) {
 
     // 12. The settings block completes each file.
     st.OutputBaseName = "Uni_confidence";
-    uni.Str(ResultFileText(st, 0));
+    uni.Str(ResultFileText(st, ResultFileMode::SettingsBlock));
     st.WorkFiles.Complete(kUniFile);
     st.OutputBaseName = "Bi_confidence";
-    bi.Str(ResultFileText(st, 0));
+    bi.Str(ResultFileText(st, ResultFileMode::SettingsBlock));
     st.WorkFiles.Complete(kBiFile);
     files.Finish();
 }

@@ -408,7 +408,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     if (indO) {
         WriteTail(*indO, nnHist, radMax);
         st.OutputBaseName = "temp_indO";
-        indO->Str(ResultFileText(st, 0));
+        indO->Str(ResultFileText(st, ResultFileMode::SettingsBlock));
         st.WorkFiles.Complete(kPointFile);
         files->Finish();
     }

@@ -226,7 +226,7 @@ void SaveNullModelPattern(TForm1& f, int k) {
         WriteCodedMatrix(st, pattern);
     else
         return;
-    pattern.Str(ResultFileText(st, 0));
+    pattern.Str(ResultFileText(st, ResultFileMode::SettingsBlock));
     SavedTextFile* last = &pattern;
 
     std::optional<SavedTextFile> categories;
@@ -234,7 +234,7 @@ void SaveNullModelPattern(TForm1& f, int k) {
         st.OutputBaseName = "m_" + base + "_" + std::to_string(k);
         categories.emplace(st.OutputBaseName + ".dat", st.DataFileName);
         WriteCategoryFile(st, *categories);
-        categories->Str(ResultFileText(st, 0));
+        categories->Str(ResultFileText(st, ResultFileMode::SettingsBlock));
         last = &*categories;
     }
     if (st.NullModel == "cluster1") AppendParentsList(st, *last);

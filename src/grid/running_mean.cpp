@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/data_step.h"
 #include "data/readers.h"
 #include "engine/worker_pool.h"
 #include "grid/column_pieces.h"
@@ -139,10 +140,22 @@ void MeanOfRows(const Grid3<double>& cd, const RunningMeanRule& rule, const Padd
 }
 
 [[noreturn]] void StopWith(TForm1& form, const std::string& text) {
-    form.st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
-    form.ProgressBar.Hide();
-    form.Progress.Hide();
+    RefuseDataStep(form, text);
+    form.app.engine.ProgressDone(form, true);
     throw ActionStopped();
+}
+
+// The minimum of cells with data for a mean, from its text (an unsigned
+// byte: the number modulo 256); 0 is corrected to 1 after a message.
+int MinimumCells(TForm1& form, RunningMeanSettings& settings) {
+    const int m = static_cast<std::uint8_t>(static_cast<unsigned>(TextToInt(settings.minimumCells)) & 0xFFu);
+    if (m != 0) return m;
+    form.MessageBox("at least one cell with data needed,   ", kErrorCaption, MB_OK);
+    // The run goes on with 1, so the answer must not stop its maps.
+    form.st.MessageResult = 0;
+    settings.minimumCells = "1";
+    form.app.engine.CorrectMinimumCells(form, 1);
+    return 1;
 }
 
 // Writes the text of columns 1..nx to `file` in order, each column's text
@@ -251,24 +264,10 @@ void RunningMeanGridLiteral(const Grid3<double>& cd, int nx, int ny, const Runni
         }
 }
 
-bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
+bool ComputeRunningMean(TForm1& form, const RunningMeanRule& rule) {
     State& st = form.st;
-    // The minimum is an unsigned byte: the number modulo 256.
-    int m = static_cast<std::uint8_t>(static_cast<unsigned>(TextToInt(form.EditMinNoCells.Text())) & 0xFFu);
-    if (m == 0) {
-        form.MessageBox("at least one cell with data needed,   ", kErrorCaption, MB_OK);
-        // The run goes on with 1, so the answer must not stop its maps.
-        st.MessageResult = 0;
-        m = 1;
-        form.EditMinNoCells.SetText("1");
-    }
     const int nx = st.GridNX, ny = st.GridNY;
-
-    form.Progress.Show();
-    form.ProgressBar.SetRange(1, std::max(1, nx));
-    form.ProgressBar.SetStep(1);
-    form.ProgressBar.SetPosition(1);
-    form.ProgressBar.Show();
+    form.app.engine.ProgressStart(form, 1, std::max(1, nx), 1);
 
     st.DataMax = 0;
     st.DataMin = 1e19;
@@ -286,10 +285,9 @@ bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
         }
     if (st.DataMin == st.DataMax) st.DataMax = st.DataMin + 1;
 
-    const RunningMeanRule rule{method == "V-B", w, r, m};
     TurnPacer pacer;
     const bool whole = RunningMeanGrid(st.CellData, nx, ny, rule, st.CellValue, HardwareThreads(), [&](int columns) {
-        for (int k = 0; k < columns; ++k) form.ProgressBar.StepIt();
+        for (int k = 0; k < columns; ++k) form.app.engine.ProgressStep(form);
         // Also a Stop heard at a turn of the reading before.
         if (RunStopped(st)) return false;
         if (!pacer.Due()) {
@@ -300,8 +298,7 @@ bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
         return !RunStopped(st);
     });
     if (!whole) {
-        form.ProgressBar.Hide();
-        form.Progress.Hide();
+        form.app.engine.ProgressDone(form, true);
         return false;
     }
 
@@ -312,22 +309,16 @@ bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r) {
             if (v > st.CellValueMax) st.CellValueMax = v;
             if (v < st.CellValueMin) st.CellValueMin = v;
         }
-    form.ProgressBar.Hide();
-    form.Progress.Hide();
+    form.app.engine.ProgressDone(form, true);
     return true;
 }
 
-void WriteRunningMeanMaps(TForm1& form) {
+void WriteRunningMeanMaps(TForm1& form, RunningMeanSettings settings) {
     State& st = form.st;
-    ReadDataFile(form, st.DataFileName, st.DataFormat);
-    if (st.MessageResult == 1) {
-        form.app.engine.ReadFormSettings(form);
-        return;
-    }
     const std::string base = DataFileBase(st.DataFileName);
-    const int rmin = TextToInt(form.EditRmin.Text()), rmax = TextToInt(form.EditRmax.Text());
+    const int rmin = settings.rmin, rmax = settings.rmax;
     const int nx = st.GridNX, ny = st.GridNY;
-    const bool ring = form.RadioButtonRing.Checked();
+    const bool ring = settings.ring;
     const std::string problem = RunningMeanRadiiProblem(nx, ny, rmin, rmax, ring, st.RingWidth);
     if (!problem.empty()) StopWith(form, problem);
     int dataCells = 0;
@@ -339,7 +330,7 @@ void WriteRunningMeanMaps(TForm1& form) {
     const long long radii = static_cast<long long>(rmax) - rmin + 1;
     const long long entries = static_cast<long long>(nx + 1) * (ny + 1) * radii;
 
-    const bool oneMap = form.RadioButtonNormal.Checked();
+    const bool oneMap = settings.oneMap;
     const std::string tag = ring ? "_R" : "_C";
     const std::size_t perCell = static_cast<std::size_t>(radii);
     // Filled column by column: a table of many radii takes its time to be made.
@@ -362,7 +353,9 @@ void WriteRunningMeanMaps(TForm1& form) {
                                      : "No file was written."));
     };
     for (long long r = rmin; r <= rmax; ++r) {
-        if (!ComputeRunningMean(form, st.MethodName, st.RingWidth, static_cast<int>(r))) stopped(r);
+        const int minCells = MinimumCells(form, settings);
+        const RunningMeanRule rule{st.MethodName == "V-B", st.RingWidth, static_cast<int>(r), minCells};
+        if (!ComputeRunningMean(form, rule)) stopped(r);
         SavedTextFile out(base + tag + std::to_string(r) + ".txt", st.DataFileName);
         out.Str("x-coordinate, y-coordinate, value").Ln();
         WriteColumns(out, nx, [&](int x, std::string& text) {

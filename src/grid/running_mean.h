@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "model/hooks/grid.h"
 #include "platform/errors.h"
 #include "state/arrays.h"
 
@@ -48,21 +49,21 @@ bool RunningMeanGrid(const Grid3<double>& cellData, int nx, int ny, const Runnin
 void RunningMeanGridLiteral(const Grid3<double>& cellData, int nx, int ny, const RunningMeanRule& rule,
                             Grid2<double>& out);
 
-// One radius r with the method keyword ("V-B" or "Ripley") and ring width w:
-// CellValue with its range, DataMin, DataMax and DataCellCount. The message
-// loop gets a turn every 40 ms; returns false when Stop (or Close) was
-// pressed there, with CellValue incomplete.
-bool ComputeRunningMean(TForm1& form, const std::string& method, int w, int r);
+// One radius of CellData's running mean: CellValue with its range, DataMin,
+// DataMax and DataCellCount. The message loop gets a turn every 40 ms;
+// returns false when Stop (or Close) was pressed there, with CellValue
+// incomplete.
+bool ComputeRunningMean(TForm1& form, const RunningMeanRule& rule);
 
 // Stop ended the running means of one variable file of "For special file";
 // no message has been shown.
 struct RunningMeanStopped : ActionStopped {};
 
-// Reads the data file, computes every radius from EditRmin to EditRmax and
+// From the data file read before, computes every radius of the settings and
 // writes the per-radius files and the joined table. Stop ends it after the
 // files of the radii done so far: with a message for "For one map", with
 // RunningMeanStopped for "For special file".
-void WriteRunningMeanMaps(TForm1& form);
+void WriteRunningMeanMaps(TForm1& form, RunningMeanSettings settings);
 
 // Stop or Close was pressed since SimulationIndex was set to 0 at the start
 // of the run.

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "data/data_step.h"
 #include "data/readers.h"
 #include "grid/running_mean.h"
 #include "model/app.h"
@@ -19,14 +20,9 @@
 
 namespace {
 
-[[noreturn]] void StopWith(TForm1& form, const std::string& text) {
-    form.st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
-    throw ActionStopped();
-}
-
 // A refusal at a line of the data file (0: the whole file), as the readers word it.
 [[noreturn]] void StopAt(TForm1& form, const std::string& file, int line, const std::string& what) {
-    StopWith(form, FileError(file, line, what).what());
+    StopRun(form, FileError(file, line, what).what());
 }
 
 std::string Cut20(const std::string& s) { return s.substr(0, 20); }
@@ -36,7 +32,7 @@ std::string DropTrailingCr(std::string s) {
     return s;
 }
 
-int VariableCount(TForm1& form) { return TextToInt(TrimBlanks(form.EditNoVariables.Text())); }
+int VariableCount(const SeveralVariablesSettings& settings) { return TextToInt(TrimBlanks(settings.variables)); }
 
 std::string RadiusFile(int v, bool ring, int r) {
     return "V" + std::to_string(v) + (ring ? "_R" : "_C") + std::to_string(r) + ".txt";
@@ -98,42 +94,42 @@ bool IsColumnFileOfTheSplit(const std::string& file) {
 }
 
 // Every file the run writes from the names, the table and the data file.
-void CheckNames(TForm1& form, int k) {
+void CheckNames(TForm1& form, int k, const std::string& tableName) {
     const State& st = form.st;
     std::set<std::string> written;
     for (int v = 1; v <= k + 1; ++v) written.insert("V" + std::to_string(v) + ".dat");
-    const std::string table = form.EditNameRM.Text() + ".dat";
-    if (!IsPlainFileName(form.EditNameRM.Text()))
-        StopWith(form, "The output file name \"" + form.EditNameRM.Text() +
-                           "\" must be a plain file name without folders.");
+    const std::string table = tableName + ".dat";
+    if (!IsPlainFileName(tableName))
+        StopRun(form, "The output file name \"" + tableName +
+                          "\" must be a plain file name without folders.");
     std::set<std::string> names;
     for (int v = 1; v <= k + 1; ++v) {
         const std::string& name = st.VariableNames[v + 2];
         if (!IsPlainFileName(name))
-            StopWith(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
-                               " cannot name a file: it is empty or holds a folder.");
+            StopRun(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
+                              " cannot name a file: it is empty or holds a folder.");
         if (!names.insert(name).second)
-            StopWith(form, "Two value columns are named \"" + name + "\": each column needs a name of its own.");
+            StopRun(form, "Two value columns are named \"" + name + "\": each column needs a name of its own.");
         const std::string file = name + ".dat";
         if (written.count(file) || file == table)
-            StopWith(form, "The column name \"" + name + "\" would overwrite the work file \"" + file +
-                               "\": rename the column.");
+            StopRun(form, "The column name \"" + name + "\" would overwrite the work file \"" + file +
+                              "\": rename the column.");
     }
     for (int v = 1; v <= k + 1; ++v) written.insert(st.VariableNames[v + 2] + ".dat");
     written.insert(table);
     for (const std::string& file : written)
         if (file == StripFolder(st.DataFileName) || SameExistingFile(file, st.DataFileName))
-            StopWith(form, "The data file \"" + st.DataFileName + "\" has the name of a file that this run writes (\"" +
-                               file + "\"): rename the data file or the columns.");
+            StopRun(form, "The data file \"" + st.DataFileName + "\" has the name of a file that this run writes (\"" +
+                              file + "\"): rename the data file or the columns.");
     // A name from the file's content replaces no file of the user's own.
     for (int v = 1; v <= k + 1; ++v) {
         const std::string& name = st.VariableNames[v + 2];
         const std::string file = name + ".dat";
         std::error_code ec;
         if (std::filesystem::exists(file, ec) && !IsColumnFileOfTheSplit(file))
-            StopWith(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
-                               " would replace the file \"" + file +
-                               "\", which is not a column file of this program: rename the column or move the file.");
+            StopRun(form, "The column name \"" + name + "\" of value column " + std::to_string(v) +
+                              " would replace the file \"" + file +
+                              "\", which is not a column file of this program: rename the column or move the file.");
     }
 }
 
@@ -171,9 +167,7 @@ std::vector<std::string> SplitVariableNames(const std::string& raw, int k) {
     return names;
 }
 
-void ReadVariableNames(TForm1& form) {
-    State& st = form.st;
-    const int k = VariableCount(form);
+void ReadVariableNames(State& st, int k) {
     std::ifstream in(st.DataFileName);
     if (!in) throw FileError(st.DataFileName, 0, "cannot be opened");
     std::string line;
@@ -182,12 +176,12 @@ void ReadVariableNames(TForm1& form) {
     st.VariableNames = SplitVariableNames(line, k);
 }
 
-void SplitVariablesFile(TForm1& form) {
+void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings) {
     State& st = form.st;
-    if (st.DataFileName.empty()) StopWith(form, "No data file selected!");
+    if (st.DataFileName.empty()) StopRun(form, kNoDataFileSelected);
     const std::string& file = st.DataFileName;
-    const int k = VariableCount(form);
-    if (k < 0) StopWith(form, "The number of variables must not be negative.");
+    const int k = VariableCount(settings);
+    if (k < 0) StopRun(form, "The number of variables must not be negative.");
     {
         // The value columns of the first row bound the variables, before
         // anything is held for them.
@@ -195,20 +189,20 @@ void SplitVariablesFile(TForm1& form) {
         const long long rows = in.ReadInt("the number of data rows");
         in.ReadLn();
         in.ReadLn();
-        if (rows < 1) StopWith(form, "The data file \"" + file + "\" has no data rows.");
+        if (rows < 1) StopRun(form, "The data file \"" + file + "\" has no data rows.");
         const int line = in.Line();
         in.ReadInt("the x of a row");
         in.ReadInt("the y of a row");
         long long columns = 0;
         for (; !in.Eoln(); ++columns) in.ReadWord();
         if (k > columns - 1)
-            StopWith(form, "\"Number variables\" is " + std::to_string(k) + ", but the rows of the data file \"" + file +
-                               "\" hold " + std::to_string(columns) + " value columns (line " + std::to_string(line) +
-                               "): the first column is carried along, so at most " +
-                               std::to_string(std::max(columns - 1, 0LL)) + " variables can be smoothed.");
+            StopRun(form, "\"Number variables\" is " + std::to_string(k) + ", but the rows of the data file \"" + file +
+                              "\" hold " + std::to_string(columns) + " value columns (line " + std::to_string(line) +
+                              "): the first column is carried along, so at most " +
+                              std::to_string(std::max(columns - 1, 0LL)) + " variables can be smoothed.");
     }
-    ReadVariableNames(form);
-    CheckNames(form, k);
+    ReadVariableNames(st, k);
+    CheckNames(form, k, settings.tableName);
 
     // The rows, in cell order (x outer, y inner); a cell listed twice would
     // make the files of the columns disagree with the rows.
@@ -235,9 +229,9 @@ void SplitVariablesFile(TForm1& form) {
         in.ReadLn();
         const auto [it, fresh] = cells.emplace(std::make_pair(x, y), std::make_pair(line, std::move(values)));
         if (!fresh)
-            StopWith(form, "The data file lists the cell (" + std::to_string(x) + ", " + std::to_string(y) +
-                               ") twice, in lines " + std::to_string(it->second.first) + " and " +
-                               std::to_string(line) + ": each cell needs one row.");
+            StopRun(form, "The data file lists the cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                              ") twice, in lines " + std::to_string(it->second.first) + " and " +
+                              std::to_string(line) + ": each cell needs one row.");
     }
     long long xmin = kFar, xmax = -kFar, ymin = kFar, ymax = -kFar;
     for (const auto& c : cells) {
@@ -263,9 +257,9 @@ void SplitVariablesFile(TForm1& form) {
                    std::to_string(kSparseGridCells) + "): nearly every cell of the grid would be empty");
     if (k >= 1) {
         const std::string problem =
-            RunningMeanRadiiProblem(static_cast<int>(nx), static_cast<int>(ny), TextToInt(form.EditRmin.Text()),
-                                    TextToInt(form.EditRmax.Text()), form.RadioButtonRing.Checked(), st.RingWidth);
-        if (!problem.empty()) StopWith(form, problem);
+            RunningMeanRadiiProblem(static_cast<int>(nx), static_cast<int>(ny), TextToInt(settings.rmin),
+                                    TextToInt(settings.rmax), settings.ring, st.RingWidth);
+        if (!problem.empty()) StopRun(form, problem);
     }
     st.MapFileCount = k + 1;
     st.NumDataLines = static_cast<int>(rows);
@@ -283,10 +277,10 @@ void SplitVariablesFile(TForm1& form) {
     }
 }
 
-void CombineVariableResults(TForm1& form) {
+void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settings) {
     State& st = form.st;
-    const int rmin = TextToInt(form.EditRmin.Text()), rmax = TextToInt(form.EditRmax.Text());
-    const bool ring = form.RadioButtonRing.Checked();
+    const int rmin = TextToInt(settings.rmin), rmax = TextToInt(settings.rmax);
+    const bool ring = settings.ring;
     const std::string kind = ring ? "R" : "C";
 
     // The per-radius files in the order of the table's columns.
@@ -314,8 +308,8 @@ void CombineVariableResults(TForm1& form) {
         for (std::size_t f = 0; f < readers.size(); ++f) {
             TextReader& in = *readers[f];
             if (in.Eof())
-                StopWith(form, "The file \"" + files[f] + "\" has " + std::to_string(row) + " rows, not " +
-                                   std::to_string(rows) + ": the variables do not list the same cells.");
+                StopRun(form, "The file \"" + files[f] + "\" has " + std::to_string(row) + " rows, not " +
+                                  std::to_string(rows) + ": the variables do not list the same cells.");
             const long long x = in.ReadInt("the x of a row"), y = in.ReadInt("the y of a row");
             const double v = in.ReadReal("a running mean");
             in.ReadLn();
@@ -326,10 +320,10 @@ void CombineVariableResults(TForm1& form) {
                         FormatReal(static_cast<double>(st.VarYMin + y - 1), 15, 0) + "," + FormatReal(v, 15, 0) + ",";
             } else {
                 if (x != x0 || y != y0)
-                    StopWith(form, "Row " + std::to_string(row + 1) + " of \"" + files[f] + "\" is the cell (" +
-                                       std::to_string(x) + ", " + std::to_string(y) + "), but of \"" + files[0] +
-                                       "\" the cell (" + std::to_string(x0) + ", " + std::to_string(y0) +
-                                       "): the variables do not list the same cells.");
+                    StopRun(form, "Row " + std::to_string(row + 1) + " of \"" + files[f] + "\" is the cell (" +
+                                      std::to_string(x) + ", " + std::to_string(y) + "), but of \"" + files[0] +
+                                      "\" the cell (" + std::to_string(x0) + ", " + std::to_string(y0) +
+                                      "): the variables do not list the same cells.");
                 values += FormatReal(v, 10, 5) + ",";
             }
         }
@@ -337,12 +331,12 @@ void CombineVariableResults(TForm1& form) {
     }
     for (std::size_t f = 0; f < readers.size(); ++f)
         if (!readers[f]->Eof())
-            StopWith(form, "The file \"" + files[f] + "\" has more than " + std::to_string(rows) +
-                               " rows: the variables do not list the same cells.");
+            StopRun(form, "The file \"" + files[f] + "\" has more than " + std::to_string(rows) +
+                              " rows: the variables do not list the same cells.");
     readers.clear();
-    SaveWholeFile(form.EditNameRM.Text() + ".dat", text, st.DataFileName);
+    SaveWholeFile(settings.tableName + ".dat", text, st.DataFileName);
 
-    if (form.CheckBoxDeleteTemp.Checked()) {
+    if (settings.deleteWorkFiles) {
         for (const std::string& name : files) SaveWholeFile(name, "");
         for (int v = 1; v <= st.MapFileCount; ++v) {
             SaveWholeFile("V" + std::to_string(v) + ".dat", "");

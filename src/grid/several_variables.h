@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "model/hooks/grid.h"
+
 class TForm1;
+struct State;
 
 // The rows of a multi-variable file may span at most kCellsPerRow cells each
 // (kSparseGridCells at least, and never more than a grid holds): the cells
@@ -17,13 +20,13 @@ inline constexpr long long kSparseGridCells = 1'000'000;
 // value columns; each cut to 20 characters.
 std::vector<std::string> SplitVariableNames(const std::string& line, int k);
 
-// Fills VariableNames from line 2 of DataFileName.
-void ReadVariableNames(TForm1& form);
+// Fills VariableNames from line 2 of DataFileName for k smoothed variables.
+void ReadVariableNames(State& st, int k);
 // Sets MapFileCount and writes "V<v>.dat" and "<name>.dat" per value column.
 // Refuses, before any file is written: more variables than the rows hold
 // columns, a row with too few values, names that would replace a file of
 // the user's own, a grid beyond the limits above and radii beyond its reach.
-void SplitVariablesFile(TForm1& form);
-// Writes the table named by EditNameRM from the per-radius files, read
+void SplitVariablesFile(TForm1& form, const SeveralVariablesSettings& settings);
+// Writes the table of the settings' name from the per-radius files, read
 // side by side in one pass; empties the work files when asked.
-void CombineVariableResults(TForm1& form);
+void CombineVariableResults(TForm1& form, const SeveralVariablesSettings& settings);

@@ -15,6 +15,7 @@
 #include "platform/pascal.h"
 #include "platform/turn_pacer.h"
 #include "state/state.h"
+#include "model/app.h"
 #include "model/form1.h"
 
 namespace {
@@ -617,20 +618,13 @@ namespace {
 // Runs `work` with the progress bar shown over `steps` steps (read again when
 // the work is done) and hidden however the work ends.
 template <class Work> void WithProgressBar(TForm1& form, const int& steps, Work work) {
-    form.Progress.Show();
-    form.ProgressBar.SetRange(0, std::max(steps, 1));
-    form.ProgressBar.SetStep(1);
-    form.ProgressBar.SetPosition(0);
-    form.ProgressBar.Show();
+    form.app.engine.ProgressStart(form, 0, std::max(steps, 1), 0);
     struct Hide {
         TForm1& f;
-        ~Hide() {
-            f.ProgressBar.Hide();
-            f.Progress.Hide();
-        }
+        ~Hide() { f.app.engine.ProgressDone(f, true); }
     } hide{form};
     work(form.st);
-    form.ProgressBar.SetPosition(std::max(steps, 1));
+    form.app.engine.ProgressPosition(form, std::max(steps, 1));
 }
 
 // Progress on the bar, and a turn of the message loop every 40 ms. Stop
@@ -639,7 +633,7 @@ template <class Work> void WithProgressBar(TForm1& form, const int& steps, Work 
 CorrelationHeed HeedOf(TForm1& form, TurnPacer& pacer) {
     const bool stoppedBefore = form.st.SimulationIndex > form.st.SimulationCount;
     return [&form, &pacer, stoppedBefore](int done) {
-        form.ProgressBar.SetPosition(done);
+        form.app.engine.ProgressPosition(form, done);
         if (!pacer.Due()) return true;
         form.ProcessMessages();
         const State& st = form.st;
@@ -657,19 +651,8 @@ bool WithCorrelationProgress(TForm1& form, const std::function<bool(State&, cons
     return whole;
 }
 
-bool ComputeSpatialCorrelation(TForm1& form, int /*scale*/, int /*ringWidth*/) {
-    TurnPacer pacer;
-    const CorrelationHeed heed = HeedOf(form, pacer);
-    bool whole = false;
-    WithProgressBar(form, form.st.GridNX,
-                    [&](State& st) { whole = ComputeSpatialCorrelation(st, kClassMeansInMemory, heed); });
-    return whole;
-}
-
-bool CorrelationByDistance(TForm1& form) {
-    TurnPacer pacer;
-    const CorrelationHeed heed = HeedOf(form, pacer);
-    bool whole = false;
-    WithProgressBar(form, form.st.RadMax, [&](State& st) { whole = CorrelationByDistance(st, kClassMeansInMemory, heed); });
-    return whole;
+bool ComputeSpatialCorrelation(TForm1& form) {
+    return WithCorrelationProgress(form, [](State& st, const CorrelationHeed& heed) {
+        return ComputeSpatialCorrelation(st, kClassMeansInMemory, heed);
+    });
 }

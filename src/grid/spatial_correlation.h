@@ -66,14 +66,10 @@ double PearsonCorrelation(const std::vector<double>& X, const std::vector<double
 // work file is read back); false ends the analysis.
 using CorrelationHeed = std::function<bool(int columnsDone)>;
 
-// The correlograms of the data in CellData, with the progress bars in the
-// panel Progress. Scale and ring width do not enter the computation. The
-// message loop gets a turn every 40 ms; Stop or Close pressed there ends the
-// analysis with false (Stop pressed before the call does not).
-bool ComputeSpatialCorrelation(TForm1& form, int scale, int ringWidth);
-// Stat11 and Stat12 from the rows of "ctemp.dat" (one pass per batch of
-// classes); empties the file.
-bool CorrelationByDistance(TForm1& form);
+// The correlograms of the data in CellData, with the progress bar of the
+// window. The message loop gets a turn every 40 ms; Stop or Close pressed
+// there ends the analysis with false (Stop pressed before the call does not).
+bool ComputeSpatialCorrelation(TForm1& form);
 
 // The same without the window: Stat11, Stat12, StudyArea, DataMin, DataMax,
 // CellValueMin/Max and the work file. `meansLimit` bounds the class means held
@@ -82,6 +78,8 @@ bool CorrelationByDistance(TForm1& form);
 // and the result is false.
 bool ComputeSpatialCorrelation(State& st, long long meansLimit = kClassMeansInMemory,
                                const CorrelationHeed& heed = {});
+// Stat11 and Stat12 from the rows of "ctemp.dat" (one pass per batch of
+// classes); empties the file.
 bool CorrelationByDistance(State& st, long long meansLimit = kClassMeansInMemory, const CorrelationHeed& heed = {});
 
 // Stat11[k] and Stat12[k] for the classes listed (each 1..RadMax), and
@@ -98,7 +96,7 @@ CorrelationCells CellsOf(const State& st);
 bool CorrelationOfClasses(const CorrelationCells& cells, const std::vector<int>& classes, std::vector<double>& s11,
                           std::vector<double>& s12, const CorrelationHeed& heed = {});
 
-// Runs `work` with the progress bar in the panel Progress and the heed of the
+// Runs `work` with the progress bar of the window and the heed of the
 // window (turns every 40 ms, Stop and Close as ComputeSpatialCorrelation
 // hears them); returns what `work` returns.
 bool WithCorrelationProgress(TForm1& form, const std::function<bool(State&, const CorrelationHeed&)>& work);

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "data/data_step.h"
 #include "data/readers.h"
 #include "data/temp_files.h"
 #include "engine/envelopes.h"
@@ -21,10 +22,6 @@
 namespace {
 
 
-[[noreturn]] void Refuse(TForm1& f, const std::string& text) {
-    f.st.MessageResult = f.MessageBox(text, kErrorCaption, MB_OK);
-    throw ActionStopped();
-}
 
 std::string SeriesFile(const State& st, int number) { return st.SeriesBase + std::to_string(number) + ".dat"; }
 
@@ -88,12 +85,12 @@ void RunFileSeries(TForm1& f) {
         f.PlotCorrelation.Hide();
         f.PlotCrossCorr.Hide();
     }
-    if (st.PointsData) Refuse(f, "The file series takes grid data files only, not point lists.");
+    if (st.PointsData) StopRun(f, "The file series takes grid data files only, not point lists.");
     if (st.SeriesStep == 0)
-        Refuse(f, "Your increment is 0, please press button Quillon and repeat input");
+        StopRun(f, "Your increment is 0, please press button Quillon and repeat input");
     if (st.SeriesBase.empty() || !IsPlainFileName(st.SeriesBase))
-        Refuse(f, "The base name \"" + st.SeriesBase +
-                      "\" is not a plain file name: type a name without folders or \"..\" and press ok.");
+        StopRun(f, "The base name \"" + st.SeriesBase +
+                       "\" is not a plain file name: type a name without folders or \"..\" and press ok.");
 
     st.DataFileName = SeriesFile(st, st.SeriesFirst);
     const bool extra = FirstLineTail(st.DataFileName).size() > 20;
@@ -111,12 +108,12 @@ void RunFileSeries(TForm1& f) {
             uni.Close();
             bi.Close();
             f.Progress.Hide();
-            Refuse(f, "The data file \"" + st.DataFileName +
-                          "\" of the series does not exist. The series stops; the files before it are complete.");
+            StopRun(f, "The data file \"" + st.DataFileName +
+                           "\" of the series does not exist. The series stops; the files before it are complete.");
         }
         ReadDataFile(f, st.DataFileName, st.DataFormat);
         const Landscape land = ReadLandscape(st.DataFileName);
-        if (st.MessageResult == 1) continue;
+        if (DataStepRefused(st)) continue;
 
         st.SimulationIndex = 0;
         CountCellsPerRing(st);
@@ -124,7 +121,7 @@ void RunFileSeries(TForm1& f) {
                                     st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24,
                                     st.MethodName);
         st.DataFileName = file;  // the evaluation reads the window's settings again
-        if (st.MessageResult == 1) continue;
+        if (DataStepRefused(st)) continue;
         WriteGridTempFiles(st);
 
         SetLength(st.ResultUni, std::max<std::size_t>(st.ResultUni.size(), st.RadMax + 1));
@@ -173,7 +170,7 @@ void RunFileSeries(TForm1& f) {
         st.HeteroPoisson = false;
 
         st.ResultBaseName = "s_" + st.SeriesBase + std::to_string(number);
-        WriteResultFile(st, 1);
+        WriteResultFile(st, ResultFileMode::ResultTable);
         if (stopped) break;
     }
     uni.Close();

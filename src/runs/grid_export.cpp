@@ -200,7 +200,7 @@ bool WriteGrid(TForm1& form, int format, const std::string& name, const std::str
         st.HomPattern1 = form.RadioButtonHom1.Checked();
         st.HomPattern2 = form.RadioButtonHom2.Checked();
         st.HomPattern12 = form.RadioButtonHom12.Checked();
-        w.out += ResultFileText(st, 3);
+        w.out += ResultFileText(st, ResultFileMode::IntensitySettings);
     }
     SaveWholeFile(fileName, w.out, st.DataFileName);
     return true;

@@ -233,8 +233,8 @@ bool CombineReplicatePlots(TForm1& f) {
     // The restore read the first plot's data file again.
     const WorkFileCheck check(f, {"Uni_conf_rep.dat", "Bi_conf_rep.dat"}, {{f.FileListBox1.FileName(), "data file"}});
     st.ResultBaseName = resultBase;
-    WriteResultFile(st, 1);
-    const std::string block = ResultFileText(st, 0);
+    WriteResultFile(st, ResultFileMode::ResultTable);
+    const std::string block = ResultFileText(st, ResultFileMode::SettingsBlock);
     st.OutputBaseName = "Uni_conf_rep";
     SaveWholeFile("Uni_conf_rep.dat", uniLines + "\n\n" + block);
     st.OutputBaseName = "Bi_conf_rep";

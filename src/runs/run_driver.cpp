@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/border_polygon.h"
+#include "data/data_step.h"
 #include "engine/object_labelling.h"
 #include "engine/shape_null_model.h"
 #include "data/readers.h"
@@ -66,10 +67,7 @@ void EvaluateObserved(TForm1& f) {
 // A run that needs the intensity of an ".int" file when none is loaded for
 // this grid (none read, or the last one refused).
 [[noreturn]] void StopWithoutIntensity(TForm1& f) {
-    f.st.MessageResult = f.MessageBox(
-        "No intensity is loaded for this grid: choose the intensity file (*.int) and press \"ok\" first.",
-        kErrorCaption, MB_OK);
-    throw ActionStopped();
+    StopRun(f, "No intensity is loaded for this grid: choose the intensity file (*.int) and press \"ok\" first.");
 }
 
 void IntensityStep(TForm1& f) {
@@ -148,21 +146,21 @@ void RunPointPatternBlock(TForm1& f) {
         }
     } else {
         ReadPointListFile(f, st.DataFileName, true, true);
-        if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
+        if (!DataStepRefused(st) && f.RadioButtonhab.Checked()) {
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
             ReadShapeTempFile(f.st);
         }
     }
-    if (st.MessageResult != 1 && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
+    if (!DataStepRefused(st) && st.ShapeApproximation == 2 && st.ShapeFile1.empty() && st.ShapeFile2.empty()) {
         LabelShapeModeObjects(st);
         st.ObjectsLabelledAtCentres = true;
     }
-    if (st.MessageResult != 1 && f.CheckBoxExchangePattern.Checked()) {
+    if (!DataStepRefused(st) && f.CheckBoxExchangePattern.Checked()) {
         ReadPatternTempFiles(st);
         st.ObjectsLabelledAtCentres = false;  // other patterns, to be labelled by the simulations
     }
-    if (st.MessageResult == 1) {
+    if (DataStepRefused(st)) {
         HideResultsOfEarlierData(f);  // they are not the data of the file chosen
         return;
     }
@@ -179,7 +177,7 @@ void RunPointPatternBlock(TForm1& f) {
     const int answer = st.MessageResult;
     st.MessageResult = 0;
     EvaluateObserved(f);
-    if (st.MessageResult == 1) return;
+    if (DataStepRefused(st)) return;
     st.MessageResult = answer;
     st.SimAreaCells[0] = st.StudyArea;
     st.SimPoints1[0] = st.CountPattern1;
@@ -261,20 +259,20 @@ void RunHomogeneityBlock(TForm1& f) {
     f.PlotCrossCorr.Hide();
     if (!st.PointsData) {
         if (!st.RegridRequested || st.DataFileName != st.LastDataFileName) ReadDataFile(f, st.DataFileName, st.DataFormat);
-        if (st.RegridRequested && st.MessageResult != 1) {
+        if (st.RegridRequested && !DataStepRefused(st)) {
             ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
             f.EditRadmax.SetText(std::to_string(st.RadMax));
         }
     } else {
         ReadPointListFile(f, st.DataFileName, false, true);
         // The irregular study area chosen from a border file, as a point-pattern run takes it.
-        if (st.MessageResult != 1 && f.RadioButtonhab.Checked()) {
+        if (!DataStepRefused(st) && f.RadioButtonhab.Checked()) {
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
             ReadShapeTempFile(f.st);
         }
     }
-    if (st.MessageResult == 1) {
+    if (DataStepRefused(st)) {
         HideResultsOfEarlierData(f);
         return;
     }
@@ -298,10 +296,10 @@ void RunCorrelationBlock(TForm1& f) {
     f.PlotCrossCorr.Hide();
     // Only a list file has the header "xmin xmax ymin ymax n".
     if (st.DataFormat == "list") ReadListFileHeader(f, st.DataFileName);
-    if (st.MessageResult != 1) ReadDataFile(f, st.DataFileName, st.DataFormat);
+    if (!DataStepRefused(st)) ReadDataFile(f, st.DataFileName, st.DataFormat);
     SizeEnvelopes(st);
     f.ButtonSaveIndex.Hide();
-    if (st.MessageResult == 1) {
+    if (DataStepRefused(st)) {
         HideResultsOfEarlierData(f);
         f.app.engine.ReadFormSettings(f);
         return;
@@ -312,11 +310,10 @@ void RunCorrelationBlock(TForm1& f) {
     st.NullModel = "permutation";
     f.ButtonSaveResultsPP.Show();
     st.SimulationIndex = 0;  // Stop ends the analysis as it ends a Monte-Carlo run
-    if (!ComputeSpatialCorrelation(f, st.Scale, st.RingWidth)) {
+    if (!ComputeSpatialCorrelation(f)) {
         if (!st.CloseRequested)
-            st.MessageResult = f.MessageBox("Stopped: the spatial correlation is not complete; no correlogram and no "
-                                            "result file were written.",
-                                            kErrorCaption, MB_OK);
+            StopRun(f, "Stopped: the spatial correlation is not complete; no correlogram and no result file were "
+                       "written.");
         throw ActionStopped();
     }
     f.app.engine.ReadMapOptions(f);
@@ -350,8 +347,18 @@ void RunCorrelationBlock(TForm1& f) {
     base += DataFileBase(st.DataFileName);
     st.ResultBaseName = base;
     st.NullModel = "permutation";
-    WriteResultFile(st, 1);
+    WriteResultFile(st, ResultFileMode::ResultTable);
     f.FileListBoxExample.Refresh();
+}
+
+// The running means of the data file in force with the window's settings
+// of this moment; a refused data file reads the settings again instead.
+void RunningMeansOfDataFile(TForm1& f) {
+    ReadDataFile(f, f.st.DataFileName, f.st.DataFormat);
+    if (DataStepRefused(f.st))
+        f.app.engine.ReadFormSettings(f);
+    else
+        WriteRunningMeanMaps(f, f.app.engine.ReadRunningMeanSettings(f));
 }
 
 void RunMapBlock(TForm1& f) {
@@ -361,14 +368,14 @@ void RunMapBlock(TForm1& f) {
     f.PanelNullModel.Hide();
     st.SimulationIndex = 0;  // Stop ends the running means as it ends a Monte-Carlo run
     if (f.RadioButtonNormal.Checked()) {
-        WriteRunningMeanMaps(f);
-        if (st.MessageResult != 1) DrawMapSet(f);
+        RunningMeansOfDataFile(f);
+        if (!DataStepRefused(st)) DrawMapSet(f);
         return;
     }
     f.RadioButtonList.SetChecked(true);
     f.RadioButtonhab.SetChecked(true);
     f.RadioButtonMultiple.SetChecked(true);
-    SplitVariablesFile(f);
+    SplitVariablesFile(f, f.app.engine.ReadSeveralVariablesSettings(f));
     const std::string dataFile = st.DataFileName;
     std::string rmin = f.EditRmin.Text(), rmax = f.EditRmax.Text();
     // Without a smoothed variable the loop ends at i = 1, and a variable may
@@ -392,20 +399,17 @@ void RunMapBlock(TForm1& f) {
             // Stop names the user's data and column, not the work files.
             auto stopped = [&] {
                 if (st.CloseRequested) throw ActionStopped();
-                st.MessageResult = f.MessageBox("Stopped at the column \"" + st.VariableNames[i + 2] + "\" (" +
-                                                    std::to_string(i) + " of " + std::to_string(st.MapFileCount) +
-                                                    ") of \"" + dataFile + "\": the table \"" +
-                                                    f.EditNameRM.Text() + ".dat\" is not written.",
-                                                kErrorCaption, MB_OK);
-                throw ActionStopped();
+                StopRun(f, "Stopped at the column \"" + st.VariableNames[i + 2] + "\" (" + std::to_string(i) + " of " +
+                               std::to_string(st.MapFileCount) + ") of \"" + dataFile + "\": the table \"" +
+                               f.EditNameRM.Text() + ".dat\" is not written.");
             };
             try {
-                WriteRunningMeanMaps(f);
+                RunningMeansOfDataFile(f);
             } catch (const RunningMeanStopped&) {
                 stopped();
             }
             // The first refusal ends the block: its message has been shown.
-            if (st.MessageResult == 1) throw ActionStopped();
+            if (DataStepRefused(st)) throw ActionStopped();
             DrawMapSet(f);
             f.ProcessMessages();
             if (RunStopped(st) && i < st.MapFileCount) stopped();
@@ -415,7 +419,7 @@ void RunMapBlock(TForm1& f) {
         throw;
     }
     restore();
-    CombineVariableResults(f);
+    CombineVariableResults(f, f.app.engine.ReadSeveralVariablesSettings(f));
 }
 
 // The names typed for files of this run (saved null models, the table of
@@ -435,7 +439,7 @@ void RunDistanceBlock(TForm1& f) {
     f.PlotCorrelation.Hide();
     f.PlotCrossCorr.Hide();
     RunDistanceAnalysis(f);
-    if (f.st.MessageResult != 1) DrawMapSet(f);
+    if (!DataStepRefused(f.st)) DrawMapSet(f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/border_polygon.h"
+#include "data/data_step.h"
 #include "data/readers.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
@@ -123,7 +124,7 @@ void TForm1::RadioButtonPunkteClick() {
 void TForm1::Button22Click() {
     st.DataFileName = FileListBox1.FileName();
     ReadPointListFile(*this, st.DataFileName, false, true);
-    if (st.MessageResult == 1) return;  // the reader explained why
+    if (DataStepRefused(st)) return;  // the reader explained why
     Edit2.SetText(Fixed(st.XMin, 2));
     Edit3.SetText(Fixed(st.XMax, 2));
     Edit4.SetText(Fixed(st.YMin, 2));
@@ -160,10 +161,10 @@ void TForm1::ButtonOKChangeGridClick() {
         // being read again, not one left over from an earlier action.
         bool refused = false;
         if (st.CellSize < 1 && !st.PointsData) {
-            st.MessageResult = MessageBox("Select cellsize>1", kErrorCaption, MB_OK);
+            RefuseDataStep(*this, "Select cellsize>1");
             st.CellSize = 1;
             Edit6.SetText("1");
-            refused = st.MessageResult == 1;
+            refused = DataStepRefused(st);
         }
         if (!refused) {
             if (!st.PointsData)

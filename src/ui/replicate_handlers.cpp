@@ -229,7 +229,7 @@ void TForm1::Button30Click() {
     // The restore read the first plot's data: the curves, counts and area of
     // the result are evaluated again from the joined files.
     ShowResultPlots(*this);
-    WriteResultFile(st, 1);
+    WriteResultFile(st, ResultFileMode::ResultTable);
 
     PanelRandomLabeling.Show();
     st.MessageResult = MessageBox(

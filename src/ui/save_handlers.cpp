@@ -24,7 +24,7 @@ void TForm1::ButtonOKResultsPPClick() {
     const bool copies = CheckBoxCombinePlots.Checked();
     if (!ConfirmReplace(*this, SaveResultsFileNames(st, name, copies), st.DataFileName, &st.MessageResult)) return;
     st.ResultBaseName = name;
-    WriteResultFile(st, 1);
+    WriteResultFile(st, ResultFileMode::ResultTable);
     if (copies) SaveCountsToCombine(*this, st.ResultBaseName);
     FileListBoxExample.Refresh();
     PanelSaveRPP.Hide();

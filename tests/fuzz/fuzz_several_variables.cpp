@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     st.DataFileName = "variables.txt";
     form.EditNoVariables.SetText(std::to_string(data[0] & 3));
     form.EditNameRM.SetText("table");
-    fuzz::Guarded([&] { SplitVariablesFile(form); });
+    fuzz::Guarded([&] { SplitVariablesFile(form, app.engine.ReadSeveralVariablesSettings(form)); });
     return 0;
 }
