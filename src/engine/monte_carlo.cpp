@@ -120,12 +120,8 @@ void FoldCurves(State& st, WorkFile& uni, WorkFile& bi) {
     for (auto* a : {&st.ResultArrayA, &st.ResultArrayB, &st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3,
                     &st.EnvelopeArray4})
         AtLeast(*a, classes);
-    for (int r = 0; r <= radMax; ++r) {
-        if (st.ResultArrayB[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.ResultArrayB[r];
-        if (st.ResultArrayB[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.ResultArrayB[r];
-        if (st.ResultArrayA[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.ResultArrayA[r];
-        if (st.ResultArrayA[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.ResultArrayA[r];
-    }
+    FoldEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, st.ResultArrayB, classes);
+    FoldEnvelopes(st.EnvelopeArray1, st.EnvelopeArray2, st.ResultArrayA, classes);
     WriteCurve(uni, st.ResultArrayA, radMax);
     WriteCurve(bi, st.ResultArrayB, radMax);
 }

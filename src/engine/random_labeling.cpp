@@ -355,6 +355,7 @@ void EvaluateRandomLabeling(TForm1& form, int code) {
         st.SimulatedCurves.assign(2, Grid2<double>(radMax + 1, std::vector<double>(std::max(capacity, last + 1))));
     }
     const bool circle = st.MethodName == "Ripley";
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
     for (int s = 0; s <= last; ++s) {
         const Curves c = CurvesOf(p, s, circle);
         for (int r = 0; r <= radMax; ++r) {
@@ -369,13 +370,11 @@ void EvaluateRandomLabeling(TForm1& form, int code) {
             if (s == 0) {
                 st.ResultUni[r] = a;
                 st.ResultBi[r] = b;
-                continue;
             }
-            if (a < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = a;
-            if (a > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = a;
-            if (b < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = b;
-            if (b > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = b;
         }
+        if (s == 0) continue;
+        FoldEnvelopes(st.EnvelopeArray1, st.EnvelopeArray2, st.ResultArrayA, classes);
+        FoldEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, st.ResultArrayB, classes);
     }
     // The 5th lowest and highest values only of a complete set of simulations.
     if (fifth && last == announced) {

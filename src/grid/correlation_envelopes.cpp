@@ -81,12 +81,8 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
         if (hooks.Evaluate) {
             // Stat11[0] is 1.0 for every permutation, as on the chart.
             st.Stat11[0] = 1.0;
-            for (std::size_t r = 0; r < classes; ++r) {
-                if (st.Stat12[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.Stat12[r];
-                if (st.Stat12[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.Stat12[r];
-                if (st.Stat11[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.Stat11[r];
-                if (st.Stat11[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.Stat11[r];
-            }
+            FoldEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, st.Stat12, classes);
+            FoldEnvelopes(st.EnvelopeArray1, st.EnvelopeArray2, st.Stat11, classes);
         }
         st.PermutationsEvaluated = ++evaluated;
     }
