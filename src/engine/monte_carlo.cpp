@@ -429,6 +429,83 @@ struct SimulationJob : OrderedPipeline::Job {
     std::string rows[2];
 };
 
+// The simulations on their way at most: runs that save their realisations
+// keep a copy of the grids per simulation, at most about 64 MB of them.
+int PipelineDepth(const State& st, int threads, bool saving) {
+    const int depth = 2 * threads + 2;
+    if (!saving) return depth;
+    const double bytes = (2.0 * sizeof(int) + 1.0 + sizeof(int)) * (st.GridNX + 1.0) * (st.GridNY + 1.0) + 1.0;
+    return static_cast<int>(std::clamp(64e6 / bytes, 2.0, static_cast<double>(depth)));
+}
+
+// The fold of an evaluated simulation of the pipeline, in simulation order:
+// the rest of its evaluation, its saved realisation, its counts, count files
+// and curves, as the sequential road does them.
+class PipelinedFold {
+public:
+    PipelinedFold(SimulationRun& run, bool labelling, bool combine, WorkFile& uni, WorkFile& bi)
+        : run_(run), f_(run.f), st_(run.f.st), labelling_(labelling), combine_(combine), uni_(uni), bi_(bi) {}
+
+    void operator()(SimulationJob& job) {
+        FinishRingEvaluation(f_, job.ev[0]);
+        // The evaluation saves its realisation when its statistics could be
+        // computed: it has pattern data and, for circles, a focal point.
+        const RingEvaluation& first = job.ev[0];
+        if (job.saved && first.failure.empty() && !(first.circle && first.counts.evaluatedPoints == 0)) {
+            const RealisationInForce inForce(st_, *job.saved);
+            SaveNullModelPattern(f_, st_.SimulationIndex);
+        }
+        KeepSimulationCounts(st_, job.s);
+        run_.hooks.PutMapAt(f_, job.mapPlace);
+        // The sums of order 1 as the rows hold them.
+        const std::vector<double> none;
+        std::vector<double> area1, first1, second1;
+        WriteSimulationCounts(
+            labelling_, combine_, [&](int e, const char* label, int kind) { WriteRows(job, e, label, kind); },
+            [&] {
+                area1 = st_.RingArea;
+                first1 = st_.RingCount.size() > 0 ? st_.RingCount[0] : none;
+                second1 = st_.RingCount.size() > 1 ? st_.RingCount[1] : none;
+                FinishRingEvaluation(f_, job.ev[1]);
+            });
+        if (labelling_) {
+            // The rows just written, from memory: the files are read once.
+            if (!headers_) headers_ = ReadRandomLabelingHeaders(f_);
+            const std::vector<double>& first2 = st_.RingCount.size() > 0 ? st_.RingCount[0] : none;
+            const std::vector<double>& second2 = st_.RingCount.size() > 1 ? st_.RingCount[1] : none;
+            RandomLabelingStatisticOfSums(f_, job.s, *headers_, {&area1, &first1, &second1},
+                                          {&st_.RingArea, &first2, &second2});
+        }
+        FoldCurves(st_, uni_, bi_);
+    }
+
+    // The count files whose rows were appended, complete.
+    void CompleteRowFiles() {
+        for (const std::string& name : rowFiles_) st_.WorkFiles.Complete(name);
+    }
+
+private:
+    // The rows of an evaluation just finished: as the worker made them when
+    // they are those of the sums now in force.
+    void WriteRows(SimulationJob& job, int e, const char* label, int kind) {
+        if (job.rowsRadMax == st_.RadMax && job.ev[e].failure.empty()) {
+            AppendReplicateRows(f_, label, kind, job.rows[e]);
+            rowFiles_.insert(CountFileName(st_, label, kind));
+        } else {
+            WriteReplicateFile(f_, job.s, label, kind);
+        }
+    }
+
+    SimulationRun& run_;
+    TForm1& f_;
+    State& st_;
+    const bool labelling_, combine_;
+    WorkFile& uni_;
+    WorkFile& bi_;
+    std::optional<RandomLabelingHeaders> headers_;
+    std::set<std::string> rowFiles_;  // count files whose descriptors are kept
+};
+
 // Step 4 with the simulations counted in parallel. The producer (this
 // thread) draws realisation k in the generator's order, the map, gives the
 // message loop its turn, and takes the draws of k's evaluation (the
@@ -444,14 +521,8 @@ void RunPipelinedSimulations(SimulationRun& run, const MonteCarloSettings& windo
     const bool combine = window.combineReplicates;
     const int threads = HardwareThreads();
     const int workers = threads - 1;  // and this thread
-    int depth = 2 * threads + 2;
-    // Runs that save their realisations keep a copy of the grids per
-    // simulation on its way: at most about 64 MB of them.
     const bool saving = window.savedModelsName.has_value();
-    if (saving) {
-        const double bytes = (2.0 * sizeof(int) + 1.0 + sizeof(int)) * (st.GridNX + 1.0) * (st.GridNY + 1.0) + 1.0;
-        depth = static_cast<int>(std::clamp(64e6 / bytes, 2.0, static_cast<double>(depth)));
-    }
+    const int depth = PipelineDepth(st, threads, saving);
     // The realisations keep the cells they set (not objects of real shape,
     // which are placed cell by cell elsewhere); the evaluations and the map
     // read those cells and what the mask gives once.
@@ -483,53 +554,9 @@ void RunPipelinedSimulations(SimulationRun& run, const MonteCarloSettings& windo
     // the point map draws the patterns themselves.
     const bool cellMap = st.NullModel == "quorbel" || window.matrixMap;
 
-    std::optional<RandomLabelingHeaders> headers;
     // The sums of all points of random labelling, counted once per run.
     const std::shared_ptr<LabellingSums> labellingSums = labelling ? MakeLabellingSums() : nullptr;
-    // The rows of an evaluation just finished: as the worker made them when
-    // they are those of the sums now in force.
-    std::set<std::string> rowFiles;  // count files whose descriptors are kept
-    auto writeRows = [&](SimulationJob& job, int e, const char* label, int kind) {
-        if (job.rowsRadMax == st.RadMax && job.ev[e].failure.empty()) {
-            AppendReplicateRows(f, label, kind, job.rows[e]);
-            rowFiles.insert(CountFileName(st, label, kind));
-        } else {
-            WriteReplicateFile(f, job.s, label, kind);
-        }
-    };
-    auto fold = [&](SimulationJob& job) {
-        const int s = job.s;
-        FinishRingEvaluation(f, job.ev[0]);
-        // The evaluation saves its realisation when its statistics could be
-        // computed: it has pattern data and, for circles, a focal point.
-        const RingEvaluation& first = job.ev[0];
-        if (job.saved && first.failure.empty() && !(first.circle && first.counts.evaluatedPoints == 0)) {
-            const RealisationInForce inForce(st, *job.saved);
-            SaveNullModelPattern(f, st.SimulationIndex);
-        }
-        KeepSimulationCounts(st, s);
-        run.hooks.PutMapAt(f, job.mapPlace);
-        // The sums of order 1 as the rows hold them.
-        const std::vector<double> none;
-        std::vector<double> area1, first1, second1;
-        WriteSimulationCounts(
-            labelling, combine, [&](int e, const char* label, int kind) { writeRows(job, e, label, kind); },
-            [&] {
-                area1 = st.RingArea;
-                first1 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
-                second1 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
-                FinishRingEvaluation(f, job.ev[1]);
-            });
-        if (labelling) {
-            // The rows just written, from memory: the files are read once.
-            if (!headers) headers = ReadRandomLabelingHeaders(f);
-            const std::vector<double>& first2 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
-            const std::vector<double>& second2 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
-            RandomLabelingStatisticOfSums(f, s, *headers, {&area1, &first1, &second1},
-                                          {&st.RingArea, &first2, &second2});
-        }
-        FoldCurves(st, uni, bi);
-    };
+    PipelinedFold fold(run, labelling, combine, uni, bi);
 
     OrderedPipeline pipeline(workers);
     auto foldReady = [&](bool wait) {
@@ -598,7 +625,7 @@ void RunPipelinedSimulations(SimulationRun& run, const MonteCarloSettings& windo
     }
     DrawLatestRealisationMap(f, run.hooks, latest);
     while (pipeline.Pending() > 0) foldReady(true);
-    for (const std::string& name : rowFiles) st.WorkFiles.Complete(name);
+    fold.CompleteRowFiles();
     evaluated = submitted;
     // The copy of the patterns as the last evaluation leaves it. (After Stop
     // the point map's run keeps the copy it had: the last evaluated
