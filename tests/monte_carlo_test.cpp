@@ -140,6 +140,55 @@ TEST_F(MonteCarloTest, RealisationMapsGoThroughTheEngineHooks) {
     ExpectEnvelopes(1, 19);
 }
 
+// The double cluster on either road: each simulation draws the clustered
+// parents, switches to the offspring stage with its legend and back; after
+// the run the window shows the bivariate double cluster and the legend of the
+// patterns again. The window is reached through the hooks only.
+TEST_F(MonteCarloTest, DoubleClusterStagesReachTheWindowInTheSameOrderOnBothRoads) {
+    std::vector<std::string> events;
+    auto logged = [&](auto& hook, const std::string& name) {
+        hook = [&events, name, ui = hook](TForm1& form, auto... args) {
+            std::string event = name;
+            ((event += " " + std::to_string(args)), ...);
+            events.push_back(event);
+            ui(form, args...);
+        };
+    };
+    EngineHooks& h = app->engine;
+    logged(h.SimulationCounter, "counter");
+    logged(h.SwitchToDoubleClusterOffspring, "offspring");
+    logged(h.SwitchToDoubleClusterParents, "parents");
+    logged(h.HideParentsLegend, "legend");
+    logged(h.SwitchToBivariateDoubleCluster, "bivariate");
+    logged(h.ShowPatternLegendCaptions, "captions");
+    const std::vector<std::string> expected = {"counter 1", "offspring", "parents",  "counter 2", "offspring",
+                                               "parents",   "counter 3", "offspring", "parents",   "legend",
+                                               "bivariate", "counter 3", "captions"};
+    f().RadioButtonSCluster.SetChecked(true);
+    f().RadioButtonCluster22.SetChecked(true);
+    for (const MonteCarloRoad road : {MonteCarloRoad::Pipeline, MonteCarloRoad::Sequential}) {
+        SCOPED_TRACE(road == MonteCarloRoad::Pipeline ? "pipeline" : "sequential");
+        SetMonteCarloRoad(road);
+        events.clear();
+        keywords.clear();
+        st().DoubleClusterStage = 0;
+        f().RadioButtonUniDoubleCluster.SetChecked(true);
+        Run("3");
+        SetMonteCarloRoad(MonteCarloRoad::Pipeline);
+        EXPECT_EQ(events, expected);
+        const std::vector<std::string> stages = {"cluster11", "cluster22"};
+        EXPECT_EQ(keywords.size(), 6u);
+        for (std::size_t k = 0; k < keywords.size(); ++k) EXPECT_EQ(keywords[k], stages[k % 2]) << k;
+        EXPECT_EQ(st().NullModel, "cluster22");
+        EXPECT_TRUE(f().RadioButtonBiDoubleCluster.Checked());
+        EXPECT_FALSE(f().RadioButtonUniDoubleCluster.Checked());
+        EXPECT_FALSE(f().RadioButtonParents.Visible());
+        EXPECT_TRUE(f().Memo3.Visible());
+        EXPECT_EQ(f().Label34.Caption(), "Point(s) of pattern 2");
+        EXPECT_EQ(st().SimulationCount, 3);
+    }
+}
+
 TEST_F(MonteCarloTest, NinetyNineWithTheBoxGiveFifthLowestAndHighest) {
     f().CheckBox99sim.SetChecked(true);
     Run("99");

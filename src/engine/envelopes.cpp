@@ -1,7 +1,6 @@
 #include "engine/envelopes.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "platform/pascal.h"
@@ -17,6 +16,37 @@ template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
 }
 
 }  // namespace
+
+EnvelopeFold::EnvelopeFold(int rank, double lowerStart, double upperStart, EnvelopeTies ties)
+    : lowest_(static_cast<std::size_t>(std::max(rank, 1)), lowerStart),
+      highest_(static_cast<std::size_t>(std::max(rank, 1)), upperStart),
+      last_(ties == EnvelopeTies::Last) {}
+
+void EnvelopeFold::Add(double v) {
+    const std::size_t n = lowest_.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if (last_ ? v <= lowest_[k] : v < lowest_[k]) {
+            for (std::size_t j = n - 1; j > k; --j) lowest_[j] = lowest_[j - 1];
+            lowest_[k] = v;
+            break;
+        }
+    for (std::size_t k = 0; k < n; ++k)
+        if (last_ ? v >= highest_[k] : v > highest_[k]) {
+            for (std::size_t j = n - 1; j > k; --j) highest_[j] = highest_[j - 1];
+            highest_[k] = v;
+            break;
+        }
+}
+
+void FoldEnvelopes(std::vector<double>& lower, std::vector<double>& upper, const std::vector<double>& curve,
+                   std::size_t classes) {
+    for (std::size_t r = 0; r < classes; ++r) {
+        EnvelopeFold fold(1, lower[r], upper[r]);
+        fold.Add(curve[r]);
+        lower[r] = fold.Lower();
+        upper[r] = fold.Upper();
+    }
+}
 
 void ResetEnvelopes(State& st, std::size_t classes) {
     for (std::size_t r = 0; r < classes; ++r) {
@@ -57,25 +87,10 @@ void ComputeSimulationEnvelopes(State& st, const std::string& kind) {
     AtLeast(lower, static_cast<std::size_t>(radMax) + 1);
     AtLeast(upper, static_cast<std::size_t>(radMax) + 1);
     for (int r = 0; r <= radMax; ++r) {
-        std::array<double, 5> lowestFive, highestFive;
-        lowestFive.fill(1e10);
-        highestFive.fill(-1e10);
-        for (double v : values[r]) {
-            for (int k = 0; k < 5; ++k)
-                if (v <= lowestFive[k]) {
-                    for (int j = 4; j > k; --j) lowestFive[j] = lowestFive[j - 1];
-                    lowestFive[k] = v;
-                    break;
-                }
-            for (int k = 0; k < 5; ++k)
-                if (v >= highestFive[k]) {
-                    for (int j = 4; j > k; --j) highestFive[j] = highestFive[j - 1];
-                    highestFive[k] = v;
-                    break;
-                }
-        }
-        lower[r] = lowestFive[4];
-        upper[r] = highestFive[4];
+        EnvelopeFold fifth(5, 1e10, -1e10, EnvelopeTies::Last);
+        for (double v : values[r]) fifth.Add(v);
+        lower[r] = fifth.Lower();
+        upper[r] = fifth.Upper();
     }
 }
 

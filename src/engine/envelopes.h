@@ -4,6 +4,7 @@
 // lowest and highest simulated values, and the state of a run without them.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct State;
 
@@ -13,6 +14,31 @@ constexpr double kEnvelopeStart1 = 100000;    // EnvelopeArray1, lower uni
 constexpr double kEnvelopeStart2 = -1000000;  // EnvelopeArray2, upper uni
 constexpr double kEnvelopeStart3 = 100000;    // EnvelopeArray3, lower bi
 constexpr double kEnvelopeStart4 = -100000;   // EnvelopeArray4, upper bi
+
+// Which of two equal values (0 and -0) counts as the more extreme: the one
+// folded first or the one folded last.
+enum class EnvelopeTies { First, Last };
+
+// The rank-th lowest and the rank-th highest of the values folded in (rank 1:
+// the minimum and the maximum). The start values fill the places no value
+// has reached, so with fewer than rank values Lower() and Upper() are the
+// start values. A NaN is never taken.
+class EnvelopeFold {
+public:
+    EnvelopeFold(int rank, double lowerStart, double upperStart, EnvelopeTies ties = EnvelopeTies::First);
+    void Add(double v);
+    double Lower() const { return lowest_.back(); }
+    double Upper() const { return highest_.back(); }
+
+private:
+    std::vector<double> lowest_, highest_;  // ascending, descending
+    bool last_;
+};
+
+// Folds classes 0..classes-1 of one simulated curve into the minimum and
+// maximum envelopes lower and upper (each at least that long).
+void FoldEnvelopes(std::vector<double>& lower, std::vector<double>& upper, const std::vector<double>& curve,
+                   std::size_t classes);
 
 // Sets classes 0..classes-1 of EnvelopeArray1..4 to the start values; the
 // arrays hold at least that many classes.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/occupied_cells.h"
+#include "model/app.h"
 #include "model/form1.h"
 #include "state/state.h"
 
@@ -127,24 +128,15 @@ bool ExchangePatterns(TForm1& form) {
     std::swap(st.PatternCode12, st.PatternCode22);
     std::swap(st.PatternCode13, st.PatternCode23);
     std::swap(st.PatternCode14, st.PatternCode24);
-    form.Editpat11.SetText(std::to_string(st.PatternCode11));
-    form.Editpat12.SetText(std::to_string(st.PatternCode12));
-    form.Editpat13.SetText(std::to_string(st.PatternCode13));
-    form.Editpat14.SetText(std::to_string(st.PatternCode14));
-    form.Editpat21.SetText(std::to_string(st.PatternCode21));
-    form.Editpat22.SetText(std::to_string(st.PatternCode22));
-    form.Editpat23.SetText(std::to_string(st.PatternCode23));
-    form.Editpat24.SetText(std::to_string(st.PatternCode24));
+    const EngineHooks& hooks = form.app.engine;
+    hooks.ShowPatternCodes(form);
 
-    const bool shape1 = form.CheckBoxSPat1Shape.Checked(), shape2 = form.CheckBoxSPat2Shape.Checked();
-    if (shape1 && !shape2) {
-        st.ShapeMode = "2shape";
-        form.CheckBoxSPat1Shape.SetChecked(false);
-        form.CheckBoxSPat2Shape.SetChecked(true);
-    } else if (shape2 && !shape1) {
-        st.ShapeMode = "1shape";
-        form.CheckBoxSPat2Shape.SetChecked(false);
-        form.CheckBoxSPat1Shape.SetChecked(true);
+    // The real shape goes with its pattern.
+    const MonteCarloSettings settings = hooks.ReadMonteCarloSettings(form);
+    if (settings.realShape1 != settings.realShape2) {
+        const int to = settings.realShape1 ? 2 : 1;
+        st.ShapeMode = to == 2 ? "2shape" : "1shape";
+        hooks.MoveRealShapeChoice(form, to);
     }
     return true;
 }

@@ -93,19 +93,11 @@ void DrawRealisation(TForm1& f, const EngineHooks& hooks, int& count1, int& coun
         st.DoubleClusterStage = 5;
         st.NullModel = "cluster22";
         count2 = count1;
-        f.RadioButtonCluster22.SetChecked(true);
-        f.RadioButtonBiDoubleCluster.SetChecked(true);
         const double parents = st.GridNX * st.ClusterRoh * st.GridNY;
         count1 = static_cast<int>(Trunc(parents));
         st.NumParents1 = count1;
         st.ExtraParentProb1 = parents - count1;
-        f.Label34.SetCaption("Clustered parents");
-        f.Label33.SetCaption("Double-clustered pattern 1");
-        f.Label35.SetCaption("Parents and points");
-        f.Memo3.Hide();
-        f.RadioButtonParentsOffspring.Show();
-        f.RadioButtonParents.Show();
-        f.RadioButtonOffspring.Show();
+        hooks.SwitchToDoubleClusterOffspring(f);
         hooks.Simulate(f, count1, count2, "cluster22");
     } else {
         hooks.Simulate(f, count1, count2, st.NullModel);
@@ -120,12 +112,8 @@ void FoldCurves(State& st, WorkFile& uni, WorkFile& bi) {
     for (auto* a : {&st.ResultArrayA, &st.ResultArrayB, &st.EnvelopeArray1, &st.EnvelopeArray2, &st.EnvelopeArray3,
                     &st.EnvelopeArray4})
         AtLeast(*a, classes);
-    for (int r = 0; r <= radMax; ++r) {
-        if (st.ResultArrayB[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.ResultArrayB[r];
-        if (st.ResultArrayB[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.ResultArrayB[r];
-        if (st.ResultArrayA[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.ResultArrayA[r];
-        if (st.ResultArrayA[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.ResultArrayA[r];
-    }
+    FoldEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, st.ResultArrayB, classes);
+    FoldEnvelopes(st.EnvelopeArray1, st.EnvelopeArray2, st.ResultArrayA, classes);
     WriteCurve(uni, st.ResultArrayA, radMax);
     WriteCurve(bi, st.ResultArrayB, radMax);
 }
@@ -137,35 +125,17 @@ void FoldCurves(State& st, WorkFile& uni, WorkFile& bi) {
 // whether the map was drawn.
 bool DrawRealisationMap(TForm1& f, const EngineHooks& hooks, bool always) {
     State& st = f.st;
-    if (!always && !f.PictureWanted(f.MapIndex)) {
+    if (!always && !hooks.MapPictureWanted(f)) {
         f.ProcessMessages();
         return false;
     }
     if (st.NullModel == "quorbel")
         hooks.DrawIndexMap(f, 5);
-    else if (f.RadioButtonStandard.Checked())
+    else if (hooks.ReadMonteCarloSettings(f).matrixMap)
         hooks.DrawIndexMap(f, st.ColourScheme);
     else
         hooks.DrawSimulatedPatternMap(f, st.ColourScheme, st.DataFileName);
     return true;
-}
-
-using Shares = std::array<double, 2>;
-
-// The start of every simulation: the counter and the bar, the realisation
-// and its map (always that of the first and the last simulation). Returns
-// the mean shares as they were before it; `drawn` tells whether the map was
-// drawn.
-Shares BeginSimulation(TForm1& f, const EngineHooks& hooks, int& count1, int& count2, int observed1,
-                       bool& drawn) {
-    State& st = f.st;
-    ++st.SimulationIndex;
-    f.Memo4.SetLines({std::to_string(st.SimulationIndex)});
-    f.ProgressBar2.SetPosition(st.SimulationIndex);
-    const Shares before{st.NullModelShare[0], st.NullModelShare[1]};
-    DrawRealisation(f, hooks, count1, count2, observed1);
-    drawn = DrawRealisationMap(f, hooks, st.SimulationIndex == 1 || st.SimulationIndex >= st.SimulationCount);
-    return before;
 }
 
 // The latest realisation since its map was drawn or not.
@@ -174,6 +144,92 @@ struct LatestMap {
     bool exchanged = false;   // random labelling has exchanged the patterns since
     bool maskFilled = false;  // the mask of "all" has been set since
 };
+
+// What the simulations of a run share on either road.
+struct SimulationRun {
+    TForm1& f;
+    const EngineHooks& hooks;
+    int count1, count2;
+    const int observed1;
+    const int barCount;  // the simulations the bar of the run counts
+};
+
+// The start of every simulation, the same on both roads: the counter and the
+// bar, the realisation and its map (always that of the first and the last
+// simulation), the place of the map, and the message loop's turn. Stop (or
+// Close) in that turn ends the run before the realisation is evaluated: then
+// the mean shares are put back as they were before it and there is no place.
+std::optional<MapPlace> StartSimulation(SimulationRun& run, LatestMap& latest) {
+    TForm1& f = run.f;
+    State& st = f.st;
+    ++st.SimulationIndex;
+    run.hooks.SimulationCounter(f, st.SimulationIndex);
+    run.hooks.SimulationProgress(f, st.SimulationIndex, run.barCount);
+    const std::array<double, 2> shareBefore{st.NullModelShare[0], st.NullModelShare[1]};
+    DrawRealisation(f, run.hooks, run.count1, run.count2, run.observed1);
+    latest = LatestMap{};
+    latest.drawn =
+        DrawRealisationMap(f, run.hooks, st.SimulationIndex == 1 || st.SimulationIndex >= st.SimulationCount);
+    const MapPlace place = run.hooks.ReadMapPlace(f);
+    Turn(f);
+    if (st.SimulationIndex > st.SimulationCount) {
+        // The mean share is over evaluated realisations.
+        st.NullModelShare[0] = shareBefore[0];
+        st.NullModelShare[1] = shareBefore[1];
+        return std::nullopt;
+    }
+    return place;
+}
+
+// The counts of evaluated simulation s: its area and points.
+void KeepSimulationCounts(State& st, int s) {
+    for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2}) AtLeast(*a, static_cast<std::size_t>(s) + 1);
+    st.SimAreaCells[s] = st.StudyArea;
+    st.SimPoints1[s] = st.CountPattern1;
+    st.SimPoints2[s] = st.CountPattern2;
+}
+
+// The counts and intensities that go with the observed curves (result files,
+// the level lines of the charts) are the observed data's, not the last
+// realisation's. Random labelling and the double cluster keep the counts of
+// their exchanged evaluations.
+void KeepObservedCounts(State& st) {
+    if (st.NullModel == "subsample" || st.NullModel == "cluster22" || st.SimPoints1.empty() ||
+        st.SimPoints2.empty() || st.SimAreaCells.empty())
+        return;
+    st.StudyArea = st.SimAreaCells[0];
+    st.CountPattern1 = st.SimPoints1[0];
+    st.CountPattern2 = st.SimPoints2[0];
+    st.Lambda1 = st.CountPattern1 > 1 && st.StudyArea > 0 ? (st.CountPattern1 - 1) / st.StudyArea : 0;
+    st.Lambda2 = st.CountPattern2 > 0 && st.StudyArea > 0 ? st.CountPattern2 / st.StudyArea : 0;
+}
+
+// The count files of one evaluated simulation: the replicate file when
+// combined, or for random labelling both orders (each in its random-labelling
+// file and, combined, its replicate file). write(order, label, kind) writes
+// the rows of an order; between() makes order 2 after order 1 is written.
+template <class Write, class Between>
+void WriteSimulationCounts(bool labelling, bool combine, Write write, Between between) {
+    const int c = combine ? 1 : 0;
+    if (!labelling) {
+        if (c == 1) write(0, "", 1);
+        return;
+    }
+    write(0, "1", c);
+    if (c == 1) write(0, "1", 0);
+    between();
+    write(1, "2", c);
+    if (c == 1) write(1, "2", 0);
+}
+
+// The end of every simulation: the double cluster draws its next clustered
+// parents first.
+void EndSimulation(TForm1& f, const EngineHooks& hooks) {
+    State& st = f.st;
+    if (st.DoubleClusterStage != 5) return;
+    st.NullModel = "cluster11";
+    hooks.SwitchToDoubleClusterParents(f);
+}
 
 // After the loop (ended by Stop): the map of the latest realisation when the
 // screen was not given it, drawn as it stood then: with the patterns
@@ -204,8 +260,7 @@ void DrawLatestRealisationMap(TForm1& f, const EngineHooks& hooks, const LatestM
 // realisation before it and on what stays fixed during the run (not on the
 // evaluation of the one before), and runs that save no realisation: their
 // simulations can be evaluated in parallel.
-bool CanPipeline(TForm1& f) {
-    const State& st = f.st;
+bool CanPipeline(const State& st, const MonteCarloSettings& settings) {
     const std::string& m = st.NullModel;
     // "clusterP12" has no simulation.
     const bool doubleCluster = m == "cluster11" || m == "cluster22";
@@ -218,11 +273,11 @@ bool CanPipeline(TForm1& f) {
     // parents of the cluster models are saved with draws of the generator or
     // from the model's stage, and a name that is refused ends the run at the
     // first simulation.
-    if (const Edit* save = SavedNullModelNameEdit(f))
-        if (m == "cluster1" || doubleCluster || save->Text().empty() || !IsPlainFileName(save->Text())) return false;
+    if (const auto& save = settings.savedModelsName)
+        if (m == "cluster1" || doubleCluster || save->empty() || !IsPlainFileName(*save)) return false;
     // The double cluster changes its model between the two stages of a
     // simulation, which the replicate count files name.
-    if (doubleCluster && f.CheckBoxCombineReplicates.Checked()) return false;
+    if (doubleCluster && settings.combineReplicates) return false;
     return st.DoubleClusterStage != 5;
 }
 
@@ -364,7 +419,7 @@ private:
 
 struct SimulationJob : OrderedPipeline::Job {
     int s = 0;
-    int mapLeft = 0, mapTop = 0;
+    MapPlace mapPlace;
     int evaluations = 1;  // random labelling: both orders
     RingEvaluation ev[2];
     std::optional<SavedRealisation> saved;
@@ -374,29 +429,100 @@ struct SimulationJob : OrderedPipeline::Job {
     std::string rows[2];
 };
 
+// The simulations on their way at most: runs that save their realisations
+// keep a copy of the grids per simulation, at most about 64 MB of them.
+int PipelineDepth(const State& st, int threads, bool saving) {
+    const int depth = 2 * threads + 2;
+    if (!saving) return depth;
+    const double bytes = (2.0 * sizeof(int) + 1.0 + sizeof(int)) * (st.GridNX + 1.0) * (st.GridNY + 1.0) + 1.0;
+    return static_cast<int>(std::clamp(64e6 / bytes, 2.0, static_cast<double>(depth)));
+}
+
+// The fold of an evaluated simulation of the pipeline, in simulation order:
+// the rest of its evaluation, its saved realisation, its counts, count files
+// and curves, as the sequential road does them.
+class PipelinedFold {
+public:
+    PipelinedFold(SimulationRun& run, bool labelling, bool combine, WorkFile& uni, WorkFile& bi)
+        : run_(run), f_(run.f), st_(run.f.st), labelling_(labelling), combine_(combine), uni_(uni), bi_(bi) {}
+
+    void operator()(SimulationJob& job) {
+        FinishRingEvaluation(f_, job.ev[0]);
+        // The evaluation saves its realisation when its statistics could be
+        // computed: it has pattern data and, for circles, a focal point.
+        const RingEvaluation& first = job.ev[0];
+        if (job.saved && first.failure.empty() && !(first.circle && first.counts.evaluatedPoints == 0)) {
+            const RealisationInForce inForce(st_, *job.saved);
+            SaveNullModelPattern(f_, st_.SimulationIndex);
+        }
+        KeepSimulationCounts(st_, job.s);
+        run_.hooks.PutMapAt(f_, job.mapPlace);
+        // The sums of order 1 as the rows hold them.
+        const std::vector<double> none;
+        std::vector<double> area1, first1, second1;
+        WriteSimulationCounts(
+            labelling_, combine_, [&](int e, const char* label, int kind) { WriteRows(job, e, label, kind); },
+            [&] {
+                area1 = st_.RingArea;
+                first1 = st_.RingCount.size() > 0 ? st_.RingCount[0] : none;
+                second1 = st_.RingCount.size() > 1 ? st_.RingCount[1] : none;
+                FinishRingEvaluation(f_, job.ev[1]);
+            });
+        if (labelling_) {
+            // The rows just written, from memory: the files are read once.
+            if (!headers_) headers_ = ReadRandomLabelingHeaders(f_);
+            const std::vector<double>& first2 = st_.RingCount.size() > 0 ? st_.RingCount[0] : none;
+            const std::vector<double>& second2 = st_.RingCount.size() > 1 ? st_.RingCount[1] : none;
+            RandomLabelingStatisticOfSums(f_, job.s, *headers_, {&area1, &first1, &second1},
+                                          {&st_.RingArea, &first2, &second2});
+        }
+        FoldCurves(st_, uni_, bi_);
+    }
+
+    // The count files whose rows were appended, complete.
+    void CompleteRowFiles() {
+        for (const std::string& name : rowFiles_) st_.WorkFiles.Complete(name);
+    }
+
+private:
+    // The rows of an evaluation just finished: as the worker made them when
+    // they are those of the sums now in force.
+    void WriteRows(SimulationJob& job, int e, const char* label, int kind) {
+        if (job.rowsRadMax == st_.RadMax && job.ev[e].failure.empty()) {
+            AppendReplicateRows(f_, label, kind, job.rows[e]);
+            rowFiles_.insert(CountFileName(st_, label, kind));
+        } else {
+            WriteReplicateFile(f_, job.s, label, kind);
+        }
+    }
+
+    SimulationRun& run_;
+    TForm1& f_;
+    State& st_;
+    const bool labelling_, combine_;
+    WorkFile& uni_;
+    WorkFile& bi_;
+    std::optional<RandomLabelingHeaders> headers_;
+    std::set<std::string> rowFiles_;  // count files whose descriptors are kept
+};
+
 // Step 4 with the simulations counted in parallel. The producer (this
 // thread) draws realisation k in the generator's order, the map, gives the
 // message loop its turn, and takes the draws of k's evaluation (the
 // subsample) before it draws k + 1; workers count; the results are folded
 // and written in simulation order, exactly as one after another. The
 // settings are those in force when the run started.
-void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni, WorkFile& bi, int& count1,
-                             int& count2, int observed1, int& run) {
+void RunPipelinedSimulations(SimulationRun& run, const MonteCarloSettings& window, WorkFile& uni, WorkFile& bi,
+                             int& evaluated) {
+    TForm1& f = run.f;
     State& st = f.st;
     const RingRunSettings settings = RingSettingsNow(f, st.MethodName);
     const bool labelling = st.NullModel == "subsample";
-    const bool combine = f.CheckBoxCombineReplicates.Checked();
-    const int c = combine ? 1 : 0;
+    const bool combine = window.combineReplicates;
     const int threads = HardwareThreads();
     const int workers = threads - 1;  // and this thread
-    int window = 2 * threads + 2;
-    // Runs that save their realisations keep a copy of the grids per
-    // simulation on its way: at most about 64 MB of them.
-    const bool saving = SavedNullModelNameEdit(f) != nullptr;
-    if (saving) {
-        const double bytes = (2.0 * sizeof(int) + 1.0 + sizeof(int)) * (st.GridNX + 1.0) * (st.GridNY + 1.0) + 1.0;
-        window = static_cast<int>(std::clamp(64e6 / bytes, 2.0, static_cast<double>(window)));
-    }
+    const bool saving = window.savedModelsName.has_value();
+    const int depth = PipelineDepth(st, threads, saving);
     // The realisations keep the cells they set (not objects of real shape,
     // which are placed cell by cell elsewhere); the evaluations and the map
     // read those cells and what the mask gives once.
@@ -414,7 +540,7 @@ void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni,
     // The study mask of "all" as every evaluation sets it: once, or before
     // each evaluation where the realisation reads the mask back from the
     // temporary files or builds it anew.
-    const bool all = f.RadioButtonall.Checked();
+    const bool all = window.wholeRectangle;
     const std::string& model = st.NullModel;
     const bool maskReread = labelling || model == "move" || model == "ferolt" || model == "2randomlabeling";
     auto setAllMask = [&] {
@@ -426,59 +552,11 @@ void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni,
 
     // The cell map draws the copy of the patterns that each evaluation makes;
     // the point map draws the patterns themselves.
-    const bool cellMap = st.NullModel == "quorbel" || f.RadioButtonStandard.Checked();
+    const bool cellMap = st.NullModel == "quorbel" || window.matrixMap;
 
-    std::optional<RandomLabelingHeaders> headers;
     // The sums of all points of random labelling, counted once per run.
     const std::shared_ptr<LabellingSums> labellingSums = labelling ? MakeLabellingSums() : nullptr;
-    // The rows of an evaluation just finished: as the worker made them when
-    // they are those of the sums now in force.
-    std::set<std::string> rowFiles;  // count files whose descriptors are kept
-    auto writeRows = [&](SimulationJob& job, int e, const char* label, int kind) {
-        if (job.rowsRadMax == st.RadMax && job.ev[e].failure.empty()) {
-            AppendReplicateRows(f, label, kind, job.rows[e]);
-            rowFiles.insert(CountFileName(st, label, kind));
-        } else {
-            WriteReplicateFile(f, job.s, label, kind);
-        }
-    };
-    auto fold = [&](SimulationJob& job) {
-        const int s = job.s;
-        FinishRingEvaluation(f, job.ev[0]);
-        // The evaluation saves its realisation when its statistics could be
-        // computed: it has pattern data and, for circles, a focal point.
-        const RingEvaluation& first = job.ev[0];
-        if (job.saved && first.failure.empty() && !(first.circle && first.counts.evaluatedPoints == 0)) {
-            const RealisationInForce inForce(st, *job.saved);
-            SaveNullModelPattern(f, st.SimulationIndex);
-        }
-        for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2}) AtLeast(*a, static_cast<std::size_t>(s) + 1);
-        st.SimAreaCells[s] = st.StudyArea;
-        st.SimPoints1[s] = st.CountPattern1;
-        st.SimPoints2[s] = st.CountPattern2;
-        f.MapIndex.SetBounds(job.mapLeft, job.mapTop, f.MapIndex.Width(), f.MapIndex.Height());
-        if (!labelling) {
-            if (c == 1) writeRows(job, 0, "", 1);
-        } else {
-            writeRows(job, 0, "1", c);
-            if (c == 1) writeRows(job, 0, "1", 0);
-            // The sums of order 1 as the rows hold them.
-            const std::vector<double> none;
-            const std::vector<double> area1 = st.RingArea;
-            const std::vector<double> first1 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
-            const std::vector<double> second1 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
-            FinishRingEvaluation(f, job.ev[1]);
-            writeRows(job, 1, "2", c);
-            if (c == 1) writeRows(job, 1, "2", 0);
-            // The rows just written, from memory: the files are read once.
-            if (!headers) headers = ReadRandomLabelingHeaders(f);
-            const std::vector<double>& first2 = st.RingCount.size() > 0 ? st.RingCount[0] : none;
-            const std::vector<double>& second2 = st.RingCount.size() > 1 ? st.RingCount[1] : none;
-            RandomLabelingStatisticOfSums(f, s, *headers, {&area1, &first1, &second1},
-                                          {&st.RingArea, &first2, &second2});
-        }
-        FoldCurves(st, uni, bi);
-    };
+    PipelinedFold fold(run, labelling, combine, uni, bi);
 
     OrderedPipeline pipeline(workers);
     auto foldReady = [&](bool wait) {
@@ -494,18 +572,11 @@ void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni,
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         const int s = submitted + 1;
         labelsAhead.BeforeSimulation();
-        latest = LatestMap{};
-        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, latest.drawn);
+        const std::optional<MapPlace> place = StartSimulation(run, latest);
+        if (!place) break;
         auto job = std::make_shared<SimulationJob>();
         job->s = s;
-        job->mapLeft = f.MapIndex.Left();
-        job->mapTop = f.MapIndex.Top();
-        Turn(f);
-        if (st.SimulationIndex > st.SimulationCount) {
-            st.NullModelShare[0] = shareBefore[0];
-            st.NullModelShare[1] = shareBefore[1];
-            break;
-        }
+        job->mapPlace = *place;
         submitted = s;
 
         // Random labelling from its kept points restored the mask only where
@@ -515,7 +586,8 @@ void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni,
         // The cell map of the next simulation shows the copy of this one.
         if (cellMap) CopyPatternsOfRealisation(st);
         // The bivariate double cluster is evaluated with the patterns exchanged.
-        const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
+        const bool exchange =
+            st.NullModel == "cluster22" && run.hooks.ReadMonteCarloSettings(f).bivariateDoubleCluster;
         if (exchange) ExchangePatterns(f);
         prepare(job->ev[0]);
         if (exchange) ExchangePatterns(f);
@@ -528,7 +600,7 @@ void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni,
             prepare(job->ev[1]);
         }
         SimulationJob* evaluate = job.get();
-        if (labelling || c == 1) job->rowsRadMax = st.RadMax;
+        if (labelling || combine) job->rowsRadMax = st.RadMax;
         job->work = [evaluate, sums = labellingSums] {
             for (int e = 0; e < evaluate->evaluations; ++e) {
                 RingEvaluation& ev = evaluate->ev[e];
@@ -547,23 +619,62 @@ void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni,
             latest.exchanged = false;
             Turn(f);
         }
-        // The double cluster draws its next clustered parents first.
-        if (st.DoubleClusterStage == 5) {
-            st.NullModel = "cluster11";
-            f.RadioButtonBiDoubleCluster.SetChecked(false);
-            f.RadioButtonUniDoubleCluster.SetChecked(true);
-        }
+        EndSimulation(f, run.hooks);
         foldReady(false);
-        while (pipeline.Pending() >= window) foldReady(true);
+        while (pipeline.Pending() >= depth) foldReady(true);
     }
-    DrawLatestRealisationMap(f, hooks, latest);
+    DrawLatestRealisationMap(f, run.hooks, latest);
     while (pipeline.Pending() > 0) foldReady(true);
-    for (const std::string& name : rowFiles) st.WorkFiles.Complete(name);
-    run = submitted;
+    fold.CompleteRowFiles();
+    evaluated = submitted;
     // The copy of the patterns as the last evaluation leaves it. (After Stop
     // the point map's run keeps the copy it had: the last evaluated
     // realisation was drawn over.)
     if (!cellMap && st.SimulationIndex <= st.SimulationCount) CopyPatterns(st);
+}
+
+// Step 4 one simulation after another, each evaluated as the window stands
+// after its realisation (the evaluation reads the window's settings again).
+void RunSequentialSimulations(SimulationRun& run, WorkFile& uni, WorkFile& bi, int& evaluated) {
+    TForm1& f = run.f;
+    State& st = f.st;
+    const EngineHooks& hooks = run.hooks;
+    LatestMap latest;
+    while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
+        const int s = evaluated + 1;
+        const std::optional<MapPlace> place = StartSimulation(run, latest);
+        if (!place) break;
+        evaluated = s;
+
+        const bool exchange = st.NullModel == "cluster22" && hooks.ReadMonteCarloSettings(f).bivariateDoubleCluster;
+        if (exchange) ExchangePatterns(f);
+        latest.maskFilled = hooks.ReadMonteCarloSettings(f).wholeRectangle;
+        Evaluate(f);
+        KeepSimulationCounts(st, s);
+        if (exchange) ExchangePatterns(f);
+        hooks.PutMapAt(f, *place);
+
+        WriteSimulationCounts(
+            st.NullModel == "subsample", hooks.ReadMonteCarloSettings(f).combineReplicates,
+            [&](int, const char* label, int kind) { WriteReplicateFile(f, s, label, kind); },
+            [&] {
+                if (!ExchangePatterns(f)) throw ActionStopped();
+                latest.exchanged = true;
+                Turn(f);
+                ComputeExchangedStatistics(f);
+            });
+        if (st.NullModel == "subsample") RandomLabelingStatisticOfSimulation(f, s);
+
+        FoldCurves(st, uni, bi);
+
+        if (st.DataMode == "standard" && st.NullModel == "subsample") {
+            ExchangePatterns(f);
+            latest.exchanged = false;
+            Turn(f);
+        }
+        EndSimulation(f, hooks);
+    }
+    DrawLatestRealisationMap(f, hooks, latest);
 }
 
 MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
@@ -591,12 +702,11 @@ void RunNullModelSimulations(TForm1& f) {
     if (total1 > kMaxPatternPoints || total2 > kMaxPatternPoints)
         throw TessavoError("The pattern holds more than " + std::to_string(kMaxPatternPoints) +
                            " points, the most a simulation places.");
-    int count1 = static_cast<int>(total1), count2 = static_cast<int>(total2);
-    const int observed1 = count1;
-    f.Memo4.Show();
+    SimulationRun sims{f, hooks, static_cast<int>(total1), static_cast<int>(total2), static_cast<int>(total1),
+                       st.SimulationCount};
+    hooks.ShowSimulationCounter(f);
     // The bar of the progress panel follows the simulations.
-    f.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
-    f.ProgressBar2.SetPosition(0);
+    hooks.SimulationProgress(f, 0, sims.barCount);
     st.SimulationIndex = 0;
     // Stop pressed while the run started (reading, the observed statistic,
     // its files) ends it before the first simulation.
@@ -623,82 +733,23 @@ void RunNullModelSimulations(TForm1& f) {
     // evaluated simulations are written, folded and counted.
     // Simulations whose realisations do not depend on the evaluations before
     // them are counted in parallel; the others one after another.
-    const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(f);
+    const MonteCarloSettings window = hooks.ReadMonteCarloSettings(f);
+    const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(st, window);
     // The loop turns after each realisation, at the same points on every road.
     const WorkTurnsPaused ownTurns;
     // From here on the pattern grids may hold a realisation.
     if (st.SimulationCount > 0) st.SimulationInGrids = true;
-    if (pipelined) RunPipelinedSimulations(f, hooks, uni, bi, count1, count2, observed1, run);
-    LatestMap latest;
-    while (!pipelined && st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
-        const int s = run + 1;
-        latest = LatestMap{};
-        const Shares shareBefore = BeginSimulation(f, hooks, count1, count2, observed1, latest.drawn);
-        const int mapLeft = f.MapIndex.Left(), mapTop = f.MapIndex.Top();
-        Turn(f);
-        if (st.SimulationIndex > st.SimulationCount) {
-            // The mean share is over evaluated realisations.
-            st.NullModelShare[0] = shareBefore[0];
-            st.NullModelShare[1] = shareBefore[1];
-            break;
-        }
-        run = s;
-
-        {
-            const bool exchange = st.NullModel == "cluster22" && f.RadioButtonBiDoubleCluster.Checked();
-            if (exchange) ExchangePatterns(f);
-            latest.maskFilled = f.RadioButtonall.Checked();
-            Evaluate(f);
-            for (auto* a : {&st.SimAreaCells, &st.SimPoints1, &st.SimPoints2})
-                AtLeast(*a, static_cast<std::size_t>(s) + 1);
-            st.SimAreaCells[s] = st.StudyArea;
-            st.SimPoints1[s] = st.CountPattern1;
-            st.SimPoints2[s] = st.CountPattern2;
-            if (exchange) ExchangePatterns(f);
-            f.MapIndex.SetBounds(mapLeft, mapTop, f.MapIndex.Width(), f.MapIndex.Height());
-
-            const int c = f.CheckBoxCombineReplicates.Checked() ? 1 : 0;
-            if (st.NullModel != "subsample") {
-                if (c == 1) WriteReplicateFile(f, s, "", 1);
-            } else {
-                WriteReplicateFile(f, s, "1", c);
-                if (c == 1) WriteReplicateFile(f, s, "1", 0);
-                if (!ExchangePatterns(f)) throw ActionStopped();
-                latest.exchanged = true;
-                Turn(f);
-                ComputeExchangedStatistics(f);
-                WriteReplicateFile(f, s, "2", c);
-                if (c == 1) WriteReplicateFile(f, s, "2", 0);
-            }
-        }
-        if (st.NullModel == "subsample") RandomLabelingStatisticOfSimulation(f, s);
-
-        FoldCurves(st, uni, bi);
-
-        if (st.DataMode == "standard" && st.NullModel == "subsample") {
-            ExchangePatterns(f);
-            latest.exchanged = false;
-            Turn(f);
-        }
-        if (st.DoubleClusterStage == 5) {
-            st.NullModel = "cluster11";
-            f.RadioButtonBiDoubleCluster.SetChecked(false);
-            f.RadioButtonUniDoubleCluster.SetChecked(true);
-        }
-    }
-
-    if (!pipelined) DrawLatestRealisationMap(f, hooks, latest);
+    if (pipelined)
+        RunPipelinedSimulations(sims, window, uni, bi, run);
+    else
+        RunSequentialSimulations(sims, uni, bi, run);
     st.StopRequested = false;
 
     // 5. The map legend as before.
-    f.RadioButtonParentsOffspring.Hide();
-    f.RadioButtonParents.Hide();
-    f.RadioButtonOffspring.Hide();
-    f.Memo3.Show();
+    hooks.HideParentsLegend(f);
     if (st.DoubleClusterStage == 5) {
         st.NullModel = "cluster22";
-        f.RadioButtonBiDoubleCluster.SetChecked(true);
-        f.RadioButtonUniDoubleCluster.SetChecked(false);
+        hooks.SwitchToBivariateDoubleCluster(f);
     }
 
     // 6. Null models that could not place every point; without a simulation
@@ -713,25 +764,13 @@ void RunNullModelSimulations(TForm1& f) {
     // 7. The counter and the count give the simulations used.
     const bool stopped = st.SimulationIndex > st.SimulationCount || st.CloseRequested;
     // The field keeps the number the user asked for, for the next run.
-    f.Memo4.SetLines({std::to_string(run)});
-    f.Memo4.Hide();
+    hooks.SimulationCounter(f, run);
+    hooks.HideSimulationCounter(f);
     st.SimulationCount = run;
-
-    // The counts and intensities that go with the observed curves (result
-    // files, the level lines of the charts) are the observed data's, not the
-    // last realisation's. Random labelling and the double cluster keep the
-    // counts of their exchanged evaluations.
-    if (st.NullModel != "subsample" && st.NullModel != "cluster22" && !st.SimPoints1.empty() &&
-        !st.SimPoints2.empty() && !st.SimAreaCells.empty()) {
-        st.StudyArea = st.SimAreaCells[0];
-        st.CountPattern1 = st.SimPoints1[0];
-        st.CountPattern2 = st.SimPoints2[0];
-        st.Lambda1 = st.CountPattern1 > 1 && st.StudyArea > 0 ? (st.CountPattern1 - 1) / st.StudyArea : 0;
-        st.Lambda2 = st.CountPattern2 > 0 && st.StudyArea > 0 ? st.CountPattern2 / st.StudyArea : 0;
-    }
+    KeepObservedCounts(st);
 
     // 8. The replicate's result file.
-    if (f.CheckBoxCombineReplicates.Checked()) {
+    if (hooks.ReadMonteCarloSettings(f).combineReplicates) {
         const std::string base = DataFileBase(st.DataFileName);
         st.ResultBaseName = (st.MethodName == "V-B" ? "VB_" : "R_") + base;
         if (st.NullModel == "subsample") EvaluateRandomLabeling(f, 12);
@@ -739,9 +778,7 @@ void RunNullModelSimulations(TForm1& f) {
     }
 
     // 9.
-    f.Label33.SetCaption("Point(s) of pattern 1");
-    f.Label34.SetCaption("Point(s) of pattern 2");
-    f.Label35.SetCaption("Point(s) of pattern 1 and 2");
+    hooks.ShowPatternLegendCaptions(f);
 
     // 10.
     uni.Ln().Ln();
@@ -749,13 +786,12 @@ void RunNullModelSimulations(TForm1& f) {
 
     // 11. 5th lowest and highest values of 99 or 999 simulations.
     st.EnvelopeFifth = 0;
-    if (f.CheckBox999sim.Checked() || f.CheckBox99sim.Checked()) {
+    if (hooks.ReadMonteCarloSettings(f).fifthValues) {
         if (!stopped) {
             ComputeSimulationEnvelopes(st, "uni");
             ComputeSimulationEnvelopes(st, "bi");
         } else {
-            f.CheckBox999sim.SetChecked(false);
-            f.CheckBox99sim.SetChecked(false);
+            hooks.DropFifthValues(f);
         }
     }
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-
 class TForm1;
 struct State;
 
@@ -19,7 +18,12 @@ void SetMonteCarloRoad(MonteCarloRoad road);
 MonteCarloRoad GetMonteCarloRoad();
 
 // Calls up through the App's engine hooks: Simulate for one realisation of
-// the null model, the map drawers, progress.
+// the null model, the map drawers, progress, and those of
+// model/hooks/monte_carlo.def: the window's choices (ReadMonteCarloSettings,
+// at the start and again where a turn of the message loop may have changed
+// them; the sequential road's evaluation reads the settings again through
+// ReadFormSettings), the counter, the place of the map and the stages of the
+// double cluster.
 void RunNullModelSimulations(TForm1& form);
 
 // "parpar.dat": x and y of Parents for i = 0..NumParents, one line each.

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/work_file.h"
+#include "model/app.h"
 #include "model/form1.h"
 #include "state/state.h"
 
@@ -78,7 +79,7 @@ struct CountPair {
 CountPair ReadCountPair(TForm1& form, int lastBlock) {
     State& st = form.st;
     std::string name1 = "RL_join_1.rlb", name2 = "RL_join_2.rlb";
-    if (form.CheckBoxCombineReplicates.Checked() && !st.JoinedRandomLabeling) {
+    if (form.app.engine.ReadMonteCarloSettings(form).combineReplicates && !st.JoinedRandomLabeling) {
         const std::string stem = (st.MethodName == "V-B" ? "VB_" : "R_") + DataFileBase(st.DataFileName);
         name1 = stem + "_1.rep";
         name2 = stem + "_2.rep";
@@ -172,14 +173,15 @@ void SizeClassArrays(State& st) {
 
 void WriteObservedCountFiles(TForm1& f) {
     State& st = f.st;
-    const int c = f.CheckBoxCombineReplicates.Checked() ? 1 : 0;
+    const MonteCarloSettings settings = f.app.engine.ReadMonteCarloSettings(f);
+    const int c = settings.combineReplicates ? 1 : 0;
     if (st.NullModel == "subsample") {
         WriteReplicateFile(f, 0, "1", c);
         if (c == 1) WriteReplicateFile(f, 0, "1", 0);
         // An empty pattern cannot be labelled at random: the exchange says
         // so once, and a run with confidence limits ends.
         if (!ExchangePatterns(f)) {
-            if (f.CheckBoxConfidence.Checked()) throw ActionStopped();
+            if (f.app.engine.ReadMonteCarloSettings(f).confidence) throw ActionStopped();
             return;
         }
         ComputeExchangedStatistics(f);
@@ -238,22 +240,6 @@ void AppendReplicateRows(TForm1& form, const std::string& label, int kind, const
     st.WorkFiles.Complete(name, true);
 }
 
-int RandomLabelingPairCode(TForm1& form) {
-    const struct {
-        RadioButton TForm1::*button;
-        int code;
-    } pairs[] = {
-        {&TForm1::RadioButtonRL12, 12},     {&TForm1::RadioButtonRL21, 21},     {&TForm1::RadioButtonRL1112, 1112},
-        {&TForm1::RadioButtonRL1121, 1121}, {&TForm1::RadioButtonRL1122, 1122}, {&TForm1::RadioButtonRL2221, 2221},
-        {&TForm1::RadioButtonRL2212, 2212}, {&TForm1::RadioButtonRL2211, 2211}, {&TForm1::RadioButtonRL2112, 2112},
-        {&TForm1::RadioButtonRL1221, 1221},
-    };
-    int code = 0;
-    for (const auto& p : pairs)
-        if ((form.*p.button).Checked()) code = p.code;
-    return code;
-}
-
 namespace {
 
 // Curves A and B of block s of the pair into ResultArrayA/B (s = 0 also into
@@ -277,8 +263,8 @@ void StoreStatisticOfBlock(State& st, const CountPair& p, int block, int s, int 
 
 void RandomLabelingStatisticOfSimulation(TForm1& form, int s) {
     State& st = form.st;
-    const int code = RandomLabelingPairCode(form);
-    form.PanelRandomLabeling.Show();
+    const int code = form.app.engine.ReadMonteCarloSettings(form).randomLabelingPair;
+    form.app.engine.ShowRandomLabelingPairs(form);
     // Stop skipped the evaluation of s: its rows were never written, and the
     // loop goes on with the curves of the last evaluation.
     const bool stopped = st.SimulationIndex > st.SimulationCount;
@@ -308,8 +294,8 @@ RandomLabelingHeaders ReadRandomLabelingHeaders(TForm1& form) {
 void RandomLabelingStatisticOfSums(TForm1& form, int s, const RandomLabelingHeaders& h, const RingSums& order1,
                                    const RingSums& order2) {
     State& st = form.st;
-    const int code = RandomLabelingPairCode(form);
-    form.PanelRandomLabeling.Show();
+    const int code = form.app.engine.ReadMonteCarloSettings(form).randomLabelingPair;
+    form.app.engine.ShowRandomLabelingPairs(form);
     // The state that reading the pair leaves: the order-2 first line in force.
     st.RadMax = h.radMax;
     st.SimulationCount = h.simulations;
@@ -340,7 +326,8 @@ void RandomLabelingStatisticOfSums(TForm1& form, int s, const RandomLabelingHead
 
 void EvaluateRandomLabeling(TForm1& form, int code) {
     State& st = form.st;
-    const bool fifth = form.CheckBox99sim.Checked() || form.CheckBox999sim.Checked();
+    const MonteCarloSettings settings = form.app.engine.ReadMonteCarloSettings(form);
+    const bool fifth = settings.fifthValues;
     const CountPair p = ReadCountPair(form, 1 << 30);
     const int announced = st.SimulationCount;
     // A stopped run leaves fewer blocks than the header announces: the
@@ -351,10 +338,11 @@ void EvaluateRandomLabeling(TForm1& form, int code) {
     ResetEnvelopes(st, static_cast<std::size_t>(std::max(0, st.RadMax + 1)));
     const int radMax = st.RadMax;
     if (fifth) {
-        const int capacity = form.CheckBox999sim.Checked() ? 1000 : 100;
+        const int capacity = settings.thousand ? 1000 : 100;
         st.SimulatedCurves.assign(2, Grid2<double>(radMax + 1, std::vector<double>(std::max(capacity, last + 1))));
     }
     const bool circle = st.MethodName == "Ripley";
+    const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
     for (int s = 0; s <= last; ++s) {
         const Curves c = CurvesOf(p, s, circle);
         for (int r = 0; r <= radMax; ++r) {
@@ -369,13 +357,11 @@ void EvaluateRandomLabeling(TForm1& form, int code) {
             if (s == 0) {
                 st.ResultUni[r] = a;
                 st.ResultBi[r] = b;
-                continue;
             }
-            if (a < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = a;
-            if (a > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = a;
-            if (b < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = b;
-            if (b > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = b;
         }
+        if (s == 0) continue;
+        FoldEnvelopes(st.EnvelopeArray1, st.EnvelopeArray2, st.ResultArrayA, classes);
+        FoldEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, st.ResultArrayB, classes);
     }
     // The 5th lowest and highest values only of a complete set of simulations.
     if (fifth && last == announced) {

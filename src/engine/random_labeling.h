@@ -36,10 +36,6 @@ void WriteObservedCountFiles(TForm1& form);
 // Name of the count file that WriteReplicateFile writes.
 std::string CountFileName(State& st, const std::string& label, int kind);
 
-// The pair code of the ticked button of PanelRandomLabeling (the last ticked
-// one of the pair order wins), 0 when none is ticked.
-int RandomLabelingPairCode(TForm1& form);
-
 // Curves A and B of simulation s for the ticked pair into ResultArrayA/B (s = 0
 // also into ResultUni/ResultBi). Called by the Monte-Carlo loop after the rows
 // of s were written; the loop keeps the envelopes itself.

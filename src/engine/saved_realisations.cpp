@@ -9,6 +9,7 @@
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
 #include "data/result_file.h"
+#include "model/app.h"
 #include "model/form1.h"
 #include "state/state.h"
 
@@ -90,9 +91,8 @@ void ReadGrandparents(State& st) {
     }
 }
 
-void WritePointList(TForm1& f, SavedTextFile& w) {
+void WritePointList(TForm1& f, SavedTextFile& w, bool emptyCells, bool bivariateDoubleCluster) {
     State& st = f.st;
-    const bool emptyCells = f.CheckBoxEmptyCells.Checked();
     st.DataCellCount = 0;
     for (int x = 1; x <= st.GridNX; ++x)
         for (int y = 1; y <= st.GridNY; ++y)
@@ -100,7 +100,7 @@ void WritePointList(TForm1& f, SavedTextFile& w) {
                 ++st.DataCellCount;
 
     const bool cluster1 = st.NullModel == "cluster1", cluster22 = st.NullModel == "cluster22";
-    const ExchangedWhileSaving exchanged(f, cluster22 && f.RadioButtonBiDoubleCluster.Checked());
+    const ExchangedWhileSaving exchanged(f, cluster22 && bivariateDoubleCluster);
     std::string rows;
     int n = 0;
     if (cluster22) {
@@ -174,19 +174,11 @@ void AppendParentsList(const State& st, SavedTextFile& w) {
 
 }  // namespace
 
-const Edit* SavedNullModelNameEdit(const TForm1& f) {
-    const Edit* edit = nullptr;
-    if (f.CheckBoxMSaveNullModel.Checked()) edit = &f.EditMSaveNullModel;
-    if (f.CheckBoxHSaveNullModel.Checked()) edit = &f.EditHSaveNullModel;
-    if (f.CheckBoxSSaveNullModel.Checked()) edit = &f.EditSSaveNullModel;
-    return edit;
-}
-
 std::vector<std::string> SavedRealisationFiles(const TForm1& f, int last) {
     std::vector<std::string> files;
-    const Edit* edit = SavedNullModelNameEdit(f);
-    if (!edit) return files;
-    const std::string base = edit->Text();
+    const std::optional<std::string> name = f.app.engine.ReadMonteCarloSettings(f).savedModelsName;
+    if (!name) return files;
+    const std::string& base = *name;
     const std::string& mode = f.st.DataMode;
     if (base.empty() || !IsPlainFileName(base) || (mode != "points" && mode != "multiple" && mode != "standard"))
         return files;
@@ -199,10 +191,11 @@ std::vector<std::string> SavedRealisationFiles(const TForm1& f, int last) {
 
 void SaveNullModelPattern(TForm1& f, int k) {
     State& st = f.st;
-    const Edit* edit = SavedNullModelNameEdit(f);
-    if (!edit) return;
+    const EngineHooks& hooks = f.app.engine;
+    const MonteCarloSettings settings = hooks.ReadMonteCarloSettings(f);
+    if (!settings.savedModelsName) return;
 
-    const std::string base = edit->Text();
+    const std::string base = *settings.savedModelsName;
     if (base.empty() || !IsPlainFileName(base)) {
         st.MessageResult = f.MessageBox("The name \"" + base +
                                             "\" for the saved null models is not a plain file name: give a name "
@@ -211,17 +204,21 @@ void SaveNullModelPattern(TForm1& f, int k) {
         throw ActionStopped();
     }
 
-    f.CheckBoxEmptyCells.SetChecked(st.AreaMode == "habitat");
+    bool emptyCells = st.AreaMode == "habitat";
+    hooks.IncludeEmptyCells(f, emptyCells);
     st.SaveAsInteger = true;
     st.OutputBaseName = base + "_" + std::to_string(k);
-    if (st.DataMode == "points" && f.RadioButtonhab.Checked()) f.CheckBoxEmptyCells.SetChecked(true);
+    if (st.DataMode == "points" && settings.habitat) {
+        emptyCells = true;
+        hooks.IncludeEmptyCells(f, true);
+    }
     const std::string fileName = st.OutputBaseName + ".dat";
 
     // Each file is saved once, whole: the pattern, its settings block and,
     // for "cluster1", the parents (after the category file when there is one).
     SavedTextFile pattern(fileName, st.DataFileName);
     if (st.DataMode == "points" || st.DataMode == "multiple")
-        WritePointList(f, pattern);
+        WritePointList(f, pattern, emptyCells, settings.bivariateDoubleCluster);
     else if (st.DataMode == "standard")
         WriteCodedMatrix(st, pattern);
     else

@@ -2,12 +2,7 @@
 #include <string>
 #include <vector>
 
-class Edit;
 class TForm1;
-
-// The name edit of the "Save null models" box that is on (M, H, S: the last
-// one wins), or none.
-const Edit* SavedNullModelNameEdit(const TForm1& form);
 
 // Saves the pattern of evaluation k (0 = the observed data) when one of the
 // "Save null models" boxes is on, as a file that the data readers accept:

@@ -52,27 +52,27 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
         return 0;
     }
 
-    const auto& simulate = hooks.Simulate ? hooks.Simulate : form.app.engine.Simulate;
-    const auto& draw = hooks.DrawIndexMap ? hooks.DrawIndexMap : form.app.engine.DrawIndexMap;
-    form.Memo4.Show();
+    const EngineHooks& engine = form.app.engine;
+    const auto& simulate = hooks.Simulate ? hooks.Simulate : engine.Simulate;
+    const auto& draw = hooks.DrawIndexMap ? hooks.DrawIndexMap : engine.DrawIndexMap;
+    engine.ShowSimulationCounter(form);
     // The bar of the progress panel follows the permutations.
-    form.ProgressBar2.SetRange(0, std::max(1, st.SimulationCount));
-    form.ProgressBar2.SetPosition(0);
+    const int count = st.SimulationCount;
+    engine.SimulationProgress(form, 0, count);
     int evaluated = 0;
     PermutationCorrelator correlator(static_cast<int>(classes));
     // Close ends the loop like Stop, even when pressed before the first permutation.
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {
         ++st.SimulationIndex;
-        form.Memo4.SetLines({std::to_string(st.SimulationIndex)});
-        form.ProgressBar2.SetPosition(st.SimulationIndex);
+        engine.SimulationCounter(form, st.SimulationIndex);
+        engine.SimulationProgress(form, st.SimulationIndex, count);
         // "permutation" even when a handler run during the map drawing read
         // another null model from the window.
         if (simulate)
             simulate(form, 0, 0, "permutation");
         else
             SimulateNullModel(form, 0, 0, "permutation");
-        form.PlotCorrelation.Hide();
-        form.MapIndex.Show();
+        engine.ShowPermutationMap(form);
         if (draw) draw(form, st.ColourScheme);
         if (hooks.Evaluate)
             hooks.Evaluate(form, scale, ringWidth);
@@ -81,17 +81,13 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
         if (hooks.Evaluate) {
             // Stat11[0] is 1.0 for every permutation, as on the chart.
             st.Stat11[0] = 1.0;
-            for (std::size_t r = 0; r < classes; ++r) {
-                if (st.Stat12[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = st.Stat12[r];
-                if (st.Stat12[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = st.Stat12[r];
-                if (st.Stat11[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = st.Stat11[r];
-                if (st.Stat11[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = st.Stat11[r];
-            }
+            FoldEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, st.Stat12, classes);
+            FoldEnvelopes(st.EnvelopeArray1, st.EnvelopeArray2, st.Stat11, classes);
         }
         st.PermutationsEvaluated = ++evaluated;
     }
     correlator.Finish(form);
     if (hooks.Done) hooks.Done(correlator);
-    form.Memo4.Hide();
+    engine.HideSimulationCounter(form);
     return evaluated;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/envelopes.h"
 #include "engine/worker_pool.h"
 #include "model/form1.h"
 #include "platform/pascal.h"
@@ -107,10 +108,12 @@ void PermutationCorrelator::Fold(State& st, const std::vector<double>& s11, cons
                                  const std::vector<bool>* only) {
     for (std::size_t r = 0; r < static_cast<std::size_t>(classes_); ++r) {
         if (only && !(*only)[r]) continue;
-        if (s12[r] > st.EnvelopeArray4[r]) st.EnvelopeArray4[r] = s12[r];
-        if (s12[r] < st.EnvelopeArray3[r]) st.EnvelopeArray3[r] = s12[r];
-        if (s11[r] > st.EnvelopeArray2[r]) st.EnvelopeArray2[r] = s11[r];
-        if (s11[r] < st.EnvelopeArray1[r]) st.EnvelopeArray1[r] = s11[r];
+        EnvelopeFold bi(1, st.EnvelopeArray3[r], st.EnvelopeArray4[r]);
+        bi.Add(s12[r]);
+        st.EnvelopeArray3[r] = bi.Lower(), st.EnvelopeArray4[r] = bi.Upper();
+        EnvelopeFold uni(1, st.EnvelopeArray1[r], st.EnvelopeArray2[r]);
+        uni.Add(s11[r]);
+        st.EnvelopeArray1[r] = uni.Lower(), st.EnvelopeArray2[r] = uni.Upper();
     }
 }
 

@@ -194,10 +194,8 @@ bool CombineReplicatePlots(TForm1& f) {
             uni = a, bi = b;
             continue;
         }
-        for (int r = 0; r <= radMax; ++r) {
-            e4[r] = std::max(e4[r], b[r]), e3[r] = std::min(e3[r], b[r]);
-            e2[r] = std::max(e2[r], a[r]), e1[r] = std::min(e1[r], a[r]);
-        }
+        FoldEnvelopes(e3, e4, b, static_cast<std::size_t>(radMax) + 1);
+        FoldEnvelopes(e1, e2, a, static_cast<std::size_t>(radMax) + 1);
         for (int r = 1; r <= radMax; ++r) {
             uniLines += FormatReal(a[r], 8, 6) + "  ";
             biLines += FormatReal(b[r], 8, 6) + "  ";
