@@ -566,12 +566,15 @@ void RunPipelinedSimulations(TForm1& f, const EngineHooks& hooks, WorkFile& uni,
     if (!cellMap && st.SimulationIndex <= st.SimulationCount) CopyPatterns(st);
 }
 
-MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
+// The road a State's runs take.
+struct RoadChosen {
+    MonteCarloRoad road = MonteCarloRoad::Pipeline;
+};
 
 }  // namespace
 
-void SetMonteCarloRoad(MonteCarloRoad road) { g_road = road; }
-MonteCarloRoad GetMonteCarloRoad() { return g_road; }
+void SetMonteCarloRoad(State& st, MonteCarloRoad road) { st.Kept.Of<RoadChosen>().road = road; }
+MonteCarloRoad GetMonteCarloRoad(State& st) { return st.Kept.Of<RoadChosen>().road; }
 
 void RunNullModelSimulations(TForm1& f) {
     EngineHooks hooks = f.app.engine;
@@ -623,7 +626,7 @@ void RunNullModelSimulations(TForm1& f) {
     // evaluated simulations are written, folded and counted.
     // Simulations whose realisations do not depend on the evaluations before
     // them are counted in parallel; the others one after another.
-    const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(f);
+    const bool pipelined = GetMonteCarloRoad(st) == MonteCarloRoad::Pipeline && CanPipeline(f);
     // The loop turns after each realisation, at the same points on every road.
     const WorkTurnsPaused ownTurns;
     // From here on the pattern grids may hold a realisation.

@@ -175,11 +175,6 @@ struct PatternCellMapCache {
     std::vector<OccupiedCell> cells;
 };
 
-PatternCellMapCache& ThePatternCellMapCache() {
-    static PatternCellMapCache cache;
-    return cache;
-}
-
 // Column x of a layer, or none beyond the grid (its cells count 0).
 template <class T> const std::vector<T>* ColumnOf(const std::vector<std::vector<T>>& g, int x) {
     return x < static_cast<int>(g.size()) ? &g[x] : nullptr;
@@ -193,7 +188,7 @@ template <class T> T CellOf(const std::vector<T>* column, int y) {
 // bitmap. The pixels are those of a new bitmap either way.
 void SetPatternCellPicture(Image& map, State& st, int code) {
     const int nx = st.GridNX, ny = st.GridNY;
-    PatternCellMapCache& cache = ThePatternCellMapCache();
+    PatternCellMapCache& cache = st.Kept.Of<PatternCellMapCache>();
     const std::size_t cells = static_cast<std::size_t>(nx) * ny;
     const bool reuse = cache.serial != 0 && map.PictureSerial() == cache.serial && cache.nx == nx && cache.ny == ny &&
                        cache.code == code && cache.colours.size() == cells;

@@ -321,11 +321,6 @@ struct SimulatedMapCache {
     std::vector<Box> circles;  // drawn on top of the background
 };
 
-SimulatedMapCache& TheSimulatedMapCache() {
-    static SimulatedMapCache cache;
-    return cache;
-}
-
 // Steps 1 and 3 of the simulated map: a black picture with a blank square,
 // then the background of the map, its grid lines and edge ticks.
 void DrawSimulatedBackground(TForm1& form, Canvas& cv, int w, int h) {
@@ -375,7 +370,7 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     const int nx = st.GridNX, ny = st.GridNY;
     if (nx <= 0 || ny <= 0) return;
     Image& map = form.MapIndex;
-    SimulatedMapCache& cache = TheSimulatedMapCache();
+    SimulatedMapCache& cache = st.Kept.Of<SimulatedMapCache>();
 
     // Size and place of the map; the legend of the point maps.
     HideScoreMapNotes(form);
