@@ -60,14 +60,13 @@ void Detect(benchmark::State& s, bool literal, int clusters, const std::string& 
     f.Edit10.SetText("5");
     f.EditNoClusters.SetText(std::to_string(clusters));
     f.EditPRandomP.SetText("20");
-    UseLiteralNeighbourCountForTests(literal);
+    UseLiteralNeighbourCountForTests(app.st, literal);
     for (auto _ : s) {
         app.st.Rand.seed = 1;
         f.OriginalMap.ClearPicture();
         f.OriginalMap.Canvas().pen.color = colors::Black;
         f.ButtonClusterDetection.UserClick();
     }
-    UseLiteralNeighbourCountForTests(false);
     if (!script.log.empty()) s.SkipWithError(script.log[0].text.c_str());
     std::ifstream in("pattern.cls");
     std::ostringstream text;

@@ -99,7 +99,7 @@ void Permutations(Road road, const char* threads, benchmark::State& s, const std
     App app(MakeHeadlessHooks(script));
     State& st = app.st;
     Threads use(threads);
-    SetPermutationRoad(road == Road::Reference ? PermutationRoad::Reference : PermutationRoad::Auto);
+    SetPermutationRoad(st, road == Road::Reference ? PermutationRoad::Reference : PermutationRoad::Auto);
     long long literal = 0;
     for (auto _ : s) {
         s.PauseTiming();
@@ -114,7 +114,6 @@ void Permutations(Road road, const char* threads, benchmark::State& s, const std
         if (road == Road::Literal) hooks.Evaluate = [](TForm1& form, int, int) { oracle::SpatialCorrelation(form.st); };
         SimulateCorrelationEnvelopes(*app.Form1, 0, 1, hooks);
     }
-    SetPermutationRoad(PermutationRoad::Auto);
     literalClasses[name] = literal;
     outcomes[name] = {st.Stat11, st.Stat12, st.EnvelopeArray1, st.EnvelopeArray2, st.EnvelopeArray3, st.EnvelopeArray4};
 }

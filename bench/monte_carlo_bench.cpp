@@ -132,11 +132,11 @@ double ThreadSeconds() {
 // and the CPU seconds of this (the window's) thread in `ownCpu`.
 double RunOnce(const BenchCase& c, const Road& road, std::string& confidence, double& ownCpu) {
     SetThreads(road.oneCore);
-    SetMonteCarloRoad(road.road);
     HeadlessScript script;
     // The maps of the realisations as the screen shows them: one per frame.
     script.pictureShown = ScreenRatePictures(std::chrono::milliseconds(40));
     App app(MakeHeadlessHooks(script));
+    SetMonteCarloRoad(app.st, road.road);
     TForm1& f = *app.Form1;
     f.FileListBox1.Refresh();
     if (!f.FileListBox1.UserSelect(FileName(c))) {

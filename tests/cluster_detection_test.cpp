@@ -408,7 +408,7 @@ TEST_F(ClusterDetectionTest, CellIndexMatchesPairwiseCount) {
         std::string outputs[2];
         Bitmap maps[2];
         for (int literal = 0; literal < 2; ++literal) {
-            UseLiteralNeighbourCountForTests(literal == 1);
+            UseLiteralNeighbourCountForTests(st(), literal == 1);
             st().Rand.seed = 99;
             f().OriginalMap.ClearPicture();
             f().OriginalMap.Canvas().pen.color = colors::Black;  // circles take the pen as it stands
@@ -417,7 +417,7 @@ TEST_F(ClusterDetectionTest, CellIndexMatchesPairwiseCount) {
             outputs[literal] = ReadAll("r.cls");
             maps[literal] = f().OriginalMap.Picture();
         }
-        UseLiteralNeighbourCountForTests(false);
+        UseLiteralNeighbourCountForTests(st(), false);
         EXPECT_EQ(outputs[0], outputs[1]);
         int diff = 0;
         for (int y = 0; y < maps[0].Height(); ++y)
@@ -456,7 +456,7 @@ TEST_F(ClusterDetectionTest, KnownParentsCellIndexMatchesThePairwiseLoops) {
         std::string outputs[2], panel[2];
         Bitmap maps[2];
         for (int literal = 0; literal < 2; ++literal) {
-            UseLiteralNeighbourCountForTests(literal == 1);
+            UseLiteralNeighbourCountForTests(st(), literal == 1);
             st().Rand.seed = 99;
             f().OriginalMap.ClearPicture();
             f().OriginalMap.Canvas().pen.color = colors::Black;
@@ -467,7 +467,7 @@ TEST_F(ClusterDetectionTest, KnownParentsCellIndexMatchesThePairwiseLoops) {
             panel[literal] = f().EditRestPoints.Text() + "|" + f().EditClNo.Text() + "|" + f().Edit11.Text() + "|" +
                              std::to_string(st().Rand.seed);
         }
-        UseLiteralNeighbourCountForTests(false);
+        UseLiteralNeighbourCountForTests(st(), false);
         EXPECT_EQ(outputs[0], outputs[1]);
         EXPECT_TRUE(maps[0] == maps[1]);
         EXPECT_EQ(panel[0], panel[1]);

@@ -33,26 +33,27 @@ void FillGrid(State& st, int nx, int ny, int radMax, const CellFn& v0, const Cel
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Sets TESSAVO_THREADS (nullptr: unset) and the permutation road for a scope.
+// Sets TESSAVO_THREADS (nullptr: unset) and the permutation road of a State for a scope.
 class Setting {
 public:
-    Setting(const char* threads, PermutationRoad road) {
+    Setting(State& st, const char* threads, PermutationRoad road) : st_(st) {
         if (const char* old = std::getenv("TESSAVO_THREADS")) old_ = old, had_ = true;
         if (threads)
             setenv("TESSAVO_THREADS", threads, 1);
         else
             unsetenv("TESSAVO_THREADS");
-        SetPermutationRoad(road);
+        SetPermutationRoad(st_, road);
     }
     ~Setting() {
         if (had_)
             setenv("TESSAVO_THREADS", old_.c_str(), 1);
         else
             unsetenv("TESSAVO_THREADS");
-        SetPermutationRoad(PermutationRoad::Auto);
+        SetPermutationRoad(st_, PermutationRoad::Auto);
     }
 
 private:
+    State& st_;
     std::string old_;
     bool had_ = false;
 };
@@ -156,7 +157,7 @@ TEST_F(CorrelationFftTest, EveryRoadFoldsTheEnvelopesOfTheReferenceRoad) {
         App app(MakeHeadlessHooks(script));
         State& s = app.st;
         auto run = [&](PermutationRoad road, const char* threads, int* fftRoad) {
-            Setting setting(threads, road);
+            Setting setting(s, threads, road);
             FillGrid(s, c.nx, c.ny, c.radMax, c.v0, c.v1);
             s.AnalysisMode = "corr";
             s.NullModel = "permutation";
@@ -188,7 +189,7 @@ TEST_F(CorrelationFftTest, EveryRoadFoldsTheEnvelopesOfTheReferenceRoad) {
 // (here every permutation), and a Stop within an estimate, which leaves the
 // permutation out.
 TEST_F(CorrelationFftTest, KeptPermutationsAndStopWithinAnEstimate) {
-    Setting setting("1", PermutationRoad::Fft);
+    Setting setting(st, "1", PermutationRoad::Fft);
     const GridCase c = HardGrids()[0];
     FillGrid(st, c.nx, c.ny, c.radMax, c.v0, c.v1);
     st.NumPoints1 = 200;
@@ -264,7 +265,7 @@ TEST_F(CorrelationFftWindowTest, TheResultFileIsTheReferenceRoadsByteForByte) {
         script = HeadlessScript();
         app = std::make_unique<App>(MakeHeadlessHooks(script));
         std::filesystem::remove("corr_soil_cover.res");
-        Setting setting(c.threads, c.road);
+        Setting setting(st(), c.threads, c.road);
         f().FileListBox1.Refresh();
         ASSERT_TRUE(f().FileListBox1.UserSelect("soil_cover.dat"));
         TForm1& f = this->f();

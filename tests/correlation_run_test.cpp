@@ -299,7 +299,7 @@ TEST_F(CorrelationRunTest, LongAnalysesGiveTurnsAndHearStop) {
     // literally on one core: Stop within the second.
     const std::string threads = std::getenv("TESSAVO_THREADS") ? std::getenv("TESSAVO_THREADS") : "";
     setenv("TESSAVO_THREADS", "1", 1);
-    SetPermutationRoad(PermutationRoad::Direct);
+    SetPermutationRoad(st(), PermutationRoad::Direct);
     grid("mid.dat", 120);
     Prepare("mid.dat", true, true);
     rmax(100);
@@ -311,7 +311,7 @@ TEST_F(CorrelationRunTest, LongAnalysesGiveTurnsAndHearStop) {
     };
     f().ButtonStart.UserClick();
     script.onTurn = nullptr;
-    SetPermutationRoad(PermutationRoad::Auto);
+    SetPermutationRoad(st(), PermutationRoad::Auto);
     if (threads.empty())
         unsetenv("TESSAVO_THREADS");
     else

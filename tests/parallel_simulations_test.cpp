@@ -75,7 +75,6 @@ public:
             setenv("TESSAVO_THREADS", old_.c_str(), 1);
         else
             unsetenv("TESSAVO_THREADS");
-        SetMonteCarloRoad(MonteCarloRoad::Pipeline);
     }
 
 private:
@@ -164,10 +163,10 @@ struct ParallelSimulationsTest : TempDirTest {
             WriteLargeList(file);
 
         ThreadsSetting setting(threads);
-        SetMonteCarloRoad(road);
         HeadlessScript script;
         script.pictureShown = pictureShown;
         App app(MakeHeadlessHooks(script));
+        SetMonteCarloRoad(app.st, road);
         TForm1& f = *app.Form1;
         f.FileListBox1.Refresh();
         EXPECT_TRUE(f.FileListBox1.UserSelect(file));

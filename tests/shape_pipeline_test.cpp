@@ -24,11 +24,11 @@ struct ShapePipelineTest : TempDirTest {
         fs::current_path(folder);
         fs::copy_file(fs::path(TESSAVO_EXAMPLES_DIR) / "shrub_patches.dat", "shrub_patches.dat");
         setenv("TESSAVO_THREADS", threads, 1);
-        SetMonteCarloRoad(road);
         std::map<std::string, std::string> files;
         {
             HeadlessScript script;
             App app(MakeHeadlessHooks(script));
+            SetMonteCarloRoad(app.st, road);
             TForm1& f = *app.Form1;
             f.FileListBox1.Refresh();
             EXPECT_TRUE(f.FileListBox1.UserSelect("shrub_patches.dat"));
@@ -53,7 +53,6 @@ struct ShapePipelineTest : TempDirTest {
         }
         for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = ReadFile(e.path().string());
         unsetenv("TESSAVO_THREADS");
-        SetMonteCarloRoad(MonteCarloRoad::Pipeline);
         fs::current_path(here);
         return files;
     }

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr float kAssigned = -9999.0f;
-bool gLiteralCount = false;
 
 using Det = ClusterDetectionState;
 
@@ -351,7 +350,7 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
 
 }  // namespace
 
-void UseLiteralNeighbourCountForTests(bool literal) { gLiteralCount = literal; }
+void UseLiteralNeighbourCountForTests(State& st, bool literal) { st.LiteralNeighbourCount = literal; }
 
 namespace {
 // ln k! for k = 0..n, kept between calls (the fit asks for it 1001 times).
@@ -683,7 +682,7 @@ void GiveClusterSizes(State& st, const RunSettings& s, int n) {
 }  // namespace
 
 int CountNeighboursWithinRadius(State& st, int n, int r) {
-    if (gLiteralCount) return CountNeighboursWithinRadiusLiteral(st, n, r);
+    if (st.LiteralNeighbourCount) return CountNeighboursWithinRadiusLiteral(st, n, r);
     return NeighbourIndex(st, n, r).Count(st.Detection);
 }
 
@@ -706,7 +705,7 @@ void DetectClusters(TForm1& form, const std::string dataFile) {
     int remaining = n, iterations = 0, c = 1;
     const long long r2 = static_cast<long long>(r) * r;
     std::unique_ptr<NeighbourIndex> index;
-    if (!gLiteralCount && r > 0) index = std::make_unique<NeighbourIndex>(st, n, r);
+    if (!st.LiteralNeighbourCount && r > 0) index = std::make_unique<NeighbourIndex>(st, n, r);
     heed.Turn();
     // Step 1: seeded growth.
     for (;;) {
@@ -915,7 +914,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
         parentY[j] = parentCellY(d.ClusterCentreY[j]);
     }
     std::unique_ptr<ParentSeeds> seeds;
-    if (!gLiteralCount) {
+    if (!st.LiteralNeighbourCount) {
         std::vector<char> free(static_cast<std::size_t>(np) + 1, 0);
         for (int p = 1; p <= np; ++p) free[p] = workX[p] > kAssigned;
         seeds = std::make_unique<ParentSeeds>(pointX, pointY, unassigned,
@@ -1008,7 +1007,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
     // Step 2: the nearest parent within 1.4 R, no draw.
     const double reach = 1.4 * r;
     std::unique_ptr<NearestParent> nearest;
-    if (!gLiteralCount) nearest = std::make_unique<NearestParent>(parentX, parentY, m, reach);
+    if (!st.LiteralNeighbourCount) nearest = std::make_unique<NearestParent>(parentX, parentY, m, reach);
     for (int i = 1; i <= n; ++i) {
         if (!Unassigned(d, i)) continue;
         int found = 0;

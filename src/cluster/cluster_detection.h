@@ -61,4 +61,4 @@ void DrawClusterPoints(TForm1& form);
 
 // Test seam: count neighbours, and with known parents find seeds, candidates
 // and nearest parents, with the literal loops instead of the cell index.
-void UseLiteralNeighbourCountForTests(bool literal);
+void UseLiteralNeighbourCountForTests(State& st, bool literal);

@@ -167,7 +167,7 @@ bool FileBytes(const char* name, std::string& bytes) {
 }  // namespace
 
 void ReadPatternTempFiles(State& st) {
-    static PatternFilesRead kept;
+    PatternFilesRead& kept = st.Kept.Of<PatternFilesRead>();
     constexpr const char* kNames[3] = {"tempp1.dat", "tempp2.dat", "temphab.dat"};
     std::array<std::string, 3> bytes;
     bool readable = true;

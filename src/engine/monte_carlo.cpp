@@ -677,12 +677,15 @@ void RunSequentialSimulations(SimulationRun& run, WorkFile& uni, WorkFile& bi, i
     DrawLatestRealisationMap(f, hooks, latest);
 }
 
-MonteCarloRoad g_road = MonteCarloRoad::Pipeline;
+// The road a State's runs take.
+struct RoadChosen {
+    MonteCarloRoad road = MonteCarloRoad::Pipeline;
+};
 
 }  // namespace
 
-void SetMonteCarloRoad(MonteCarloRoad road) { g_road = road; }
-MonteCarloRoad GetMonteCarloRoad() { return g_road; }
+void SetMonteCarloRoad(State& st, MonteCarloRoad road) { st.Kept.Of<RoadChosen>().road = road; }
+MonteCarloRoad GetMonteCarloRoad(State& st) { return st.Kept.Of<RoadChosen>().road; }
 
 void RunNullModelSimulations(TForm1& f) {
     EngineHooks hooks = f.app.engine;
@@ -734,7 +737,7 @@ void RunNullModelSimulations(TForm1& f) {
     // Simulations whose realisations do not depend on the evaluations before
     // them are counted in parallel; the others one after another.
     const MonteCarloSettings window = hooks.ReadMonteCarloSettings(f);
-    const bool pipelined = g_road == MonteCarloRoad::Pipeline && CanPipeline(st, window);
+    const bool pipelined = GetMonteCarloRoad(st) == MonteCarloRoad::Pipeline && CanPipeline(st, window);
     // The loop turns after each realisation, at the same points on every road.
     const WorkTurnsPaused ownTurns;
     // From here on the pattern grids may hold a realisation.

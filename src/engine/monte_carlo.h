@@ -12,10 +12,10 @@ struct State;
 // How the loop runs its simulations: in a pipeline (realisations drawn in
 // order, evaluated in parallel, results folded and written in order) or one
 // after another, the older road kept as the reference that the pipeline must
-// match. Process-wide; tests and benchmarks choose it.
+// match. One per State; tests and benchmarks choose it.
 enum class MonteCarloRoad { Pipeline, Sequential };
-void SetMonteCarloRoad(MonteCarloRoad road);
-MonteCarloRoad GetMonteCarloRoad();
+void SetMonteCarloRoad(State& st, MonteCarloRoad road);
+MonteCarloRoad GetMonteCarloRoad(State& st);
 
 // Calls up through the App's engine hooks: Simulate for one realisation of
 // the null model, the map drawers, progress, and those of

@@ -208,7 +208,7 @@ std::vector<long long> TempFilesNow() {
 bool KeptLabelsHold(const State& st, bool files = true) {
     const OccupiedCells& o = st.Occupied;
     const OccupiedCells::Labels& l = o.labels;
-    if (!l.valid || o.run == 0 || l.madeInRun != o.run || l.madeAtHandler != HandlerCallCount() ||
+    if (!l.valid || o.run == 0 || l.madeInRun != o.run || l.madeAtHandler != st.Handlers.Now() ||
         l.nx != st.GridNX || l.ny != st.GridNY || !OccupiedCellsHold(st) || !o.zero[0] || !o.zero[1])
         return false;
     if (!files) return true;
@@ -216,7 +216,10 @@ bool KeptLabelsHold(const State& st, bool files = true) {
     return !now.empty() && now == l.files;
 }
 
-std::uint64_t g_labelsKept = 0;
+// The keepings of the observed points in a State so far.
+struct LabelKeepings {
+    std::uint64_t last = 0;
+};
 
 // Keeps what the temporary files just gave (PatternGrid, StudyMask and the
 // counts as ReadPatternTempFiles left them) for the next simulations of the run.
@@ -243,8 +246,8 @@ void KeepLabels(State& st, const std::vector<long long>& files) {
     l.nx = st.GridNX;
     l.ny = st.GridNY;
     l.madeInRun = st.Occupied.run;
-    l.madeAtHandler = HandlerCallCount();
-    l.made = ++g_labelsKept;
+    l.madeAtHandler = st.Handlers.Now();
+    l.made = ++st.Kept.Of<LabelKeepings>().last;
     l.valid = true;
 }
 

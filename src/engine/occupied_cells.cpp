@@ -1,21 +1,22 @@
 #include "engine/occupied_cells.h"
 
 #include <algorithm>
-#include <atomic>
 
-#include "platform/controls.h"
 #include "state/grid_wrap.h"
 
 namespace {
 
-std::atomic<std::uint64_t> g_lastRun{0};
+// The runs that kept cells in a State so far: each run's number.
+struct RunsKeepingCells {
+    std::uint64_t last = 0;
+};
 
 int KeyX(std::uint64_t k) { return static_cast<int>(k >> 32); }
 int KeyY(std::uint64_t k) { return static_cast<int>((k & 0xffffffffu) >> 1); }
 int KeyLayer(std::uint64_t k) { return static_cast<int>(k & 1); }
 
 bool MadeNow(const State& st, std::uint64_t run, std::uint64_t handlers) {
-    return st.Occupied.run != 0 && run == st.Occupied.run && handlers == HandlerCallCount();
+    return st.Occupied.run != 0 && run == st.Occupied.run && handlers == st.Handlers.Now();
 }
 
 // The cells other than 0 of one layer, x outer, y inner.
@@ -80,7 +81,7 @@ void Join(std::vector<OccupiedCell>& into, const std::vector<OccupiedCell>& othe
 
 OccupiedCellsRun::OccupiedCellsRun(State& st) : st_(st) {
     st_.Occupied = OccupiedCells{};
-    st_.Occupied.run = ++g_lastRun;
+    st_.Occupied.run = ++st_.Kept.Of<RunsKeepingCells>().last;
 }
 
 OccupiedCellsRun::~OccupiedCellsRun() { st_.Occupied = OccupiedCells{}; }
@@ -99,7 +100,7 @@ void BeginOccupiedCells(State& st, bool zero0, bool zero1) {
     o.sortedValid = false;
     o.placed.clear();
     o.madeInRun = o.run;
-    o.madeAtHandler = HandlerCallCount();
+    o.madeAtHandler = st.Handlers.Now();
     o.nx = st.GridNX;
     o.ny = st.GridNY;
     o.zero[0] = zero0;
@@ -152,7 +153,7 @@ const std::vector<OccupiedCell>* KeptLayerCells(State& st, int l) {
         CollectLayer(st, l, k.cells);
         k.valid = true;
         k.madeInRun = o.run;
-        k.madeAtHandler = HandlerCallCount();
+        k.madeAtHandler = st.Handlers.Now();
     }
     return &k.cells;
 }
@@ -204,10 +205,10 @@ void NoteCopyOfPatterns(State& st) {
                               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.y)) << 1));
     }
     c.madeInRun = st.Occupied.run;
-    c.madeAtHandler = HandlerCallCount();
+    c.madeAtHandler = st.Handlers.Now();
     c.nx = st.GridNX;
     c.ny = st.GridNY;
     c.valid = true;
 }
 
-OccupiedCellsMoment OccupiedCellsNowMoment(const State& st) { return {st.Occupied.run, HandlerCallCount()}; }
+OccupiedCellsMoment OccupiedCellsNowMoment(const State& st) { return {st.Occupied.run, st.Handlers.Now()}; }

@@ -13,7 +13,10 @@
 
 namespace {
 
-std::atomic<PermutationRoad> g_road{PermutationRoad::Auto};
+// The road a State's permutations take.
+struct RoadChosen {
+    PermutationRoad road = PermutationRoad::Auto;
+};
 
 constexpr double kNoData = -9999;
 
@@ -70,8 +73,8 @@ bool MayReach(double v, double b, double lo, double hi) {
 
 }  // namespace
 
-void SetPermutationRoad(PermutationRoad road) { g_road = road; }
-PermutationRoad GetPermutationRoad() { return g_road; }
+void SetPermutationRoad(State& st, PermutationRoad road) { st.Kept.Of<RoadChosen>().road = road; }
+PermutationRoad GetPermutationRoad(State& st) { return st.Kept.Of<RoadChosen>().road; }
 
 PermutationCorrelator::PermutationCorrelator(int classes, long long keptBytes)
     : classes_(std::max(classes, 1)), keptLimit_(keptBytes) {}
@@ -149,7 +152,7 @@ void PermutationCorrelator::Prune() {
 }
 
 bool PermutationCorrelator::Add(State& st, const CorrelationHeed& heed) {
-    PermutationRoad road = GetPermutationRoad();
+    PermutationRoad road = GetPermutationRoad(st);
     const int R = std::max(st.RadMax, 0);
     const bool covered = st.GridNX >= 1 && st.GridNY >= 1 && CoversCells(st.CellData, 2, st.GridNX, st.GridNY);
     const bool envelopes = st.EnvelopeArray1.size() >= static_cast<std::size_t>(classes_) &&

@@ -37,9 +37,9 @@ class TForm1;
 struct State;
 
 enum class PermutationRoad { Auto, Reference, Direct, Fft };
-// Process-wide; tests and benchmarks choose it.
-void SetPermutationRoad(PermutationRoad road);
-PermutationRoad GetPermutationRoad();
+// One per State; tests and benchmarks choose it.
+void SetPermutationRoad(State& st, PermutationRoad road);
+PermutationRoad GetPermutationRoad(State& st);
 
 // Data of kept permutations held before they are resolved.
 inline constexpr long long kKeptBytes = 256LL << 20;

@@ -1,7 +1,6 @@
 #include "platform/controls.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <stdexcept>
 
@@ -96,16 +95,10 @@ void Control::SetBackColor(Color c) {
     Changed();
 }
 
-namespace {
-std::atomic<std::uint64_t> g_handlerCalls{0};
-}  // namespace
-
-std::uint64_t HandlerCallCount() { return g_handlerCalls.load(std::memory_order_relaxed); }
-
 void Control::Fire(const std::function<void()>& handler) {
     if (!handler) return;
-    g_handlerCalls.fetch_add(1, std::memory_order_relaxed);
     Form& f = *form_;
+    f.handlerCount_->Note();
     if (f.depth_ >= Form::kMaxDepth)
         throw std::logic_error("handler cascade too deep at " + name_);
     ++f.depth_;
@@ -310,9 +303,7 @@ void ProgressBar::StepIt() {
 }
 
 void Image::PictureChanged() {
-    // The window model is changed on one thread only.
-    static std::uint64_t serials = 0;
-    pictureSerial_ = ++serials;
+    pictureSerial_ = form_->NewPictureSerial();
     Changed();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/color.h"
+#include "platform/handler_count.h"
 #include "platform/hooks.h"
 #include "platform/work_turns.h"
 
@@ -262,7 +263,7 @@ public:
     // The picture; the canvas draws into it (sized to the control on first use).
     const Bitmap& Picture() const { return picture_; }
     // Changes with every change of the picture and is never the same for two
-    // pictures of the process (0: never changed), so that a drawer can tell
+    // pictures of the window (0: never changed), so that a drawer can tell
     // that the picture is still the one it left.
     std::uint64_t PictureSerial() const { return pictureSerial_; }
     void SetPicture(const Bitmap& b);
@@ -377,11 +378,6 @@ private:
     std::vector<Series*> series_;
 };
 
-// Handlers run so far, in every window: what a realisation kept about the
-// grids holds only while no handler has run since (any of them may rewrite
-// the grids).
-std::uint64_t HandlerCallCount();
-
 // A window: owns the registry of its controls in pre-order.
 class Form : public Control {
 public:
@@ -414,6 +410,11 @@ public:
     // Depth of running handlers; a runaway cascade stops at kMaxDepth.
     int HandlerDepth() const { return depth_; }
     static constexpr int kMaxDepth = 64;
+    // Where the handlers fired in this window are counted: the window's own
+    // count until the program gives the count its windows share.
+    void CountHandlersIn(HandlerCount& count) { handlerCount_ = &count; }
+    // A serial for a new picture of an image of this window, never given before.
+    std::uint64_t NewPictureSerial() { return ++pictureSerials_; }
 
 private:
     friend class Control;
@@ -424,4 +425,7 @@ private:
     std::uint64_t windowRevision_ = 0;
     int depth_ = 0;
     int actionDepth_ = 0;
+    HandlerCount ownHandlerCount_;
+    HandlerCount* handlerCount_ = &ownHandlerCount_;
+    std::uint64_t pictureSerials_ = 0;
 };

@@ -57,35 +57,19 @@ void PooledCurves(bool ring, int radMax, const std::vector<std::int64_t>& area, 
     }
 }
 
-}  // namespace
-
-std::string ReplicateResultFileName(const std::string& countFile) {
-    const std::size_t dot = countFile.rfind('.');
-    return (dot == std::string::npos ? countFile : countFile.substr(0, dot)) + ".res";
-}
-
-void CompactReplicateList(State& st) {
-    std::vector<std::string> kept;
-    for (int i = 0; i < st.ReplicateCount && i < static_cast<int>(st.ReplicateFiles.size()); ++i)
-        if (!st.ReplicateFiles[i].empty()) kept.push_back(st.ReplicateFiles[i]);
-    st.ReplicateCount = static_cast<int>(kept.size());
-    kept.resize(std::max<std::size_t>(kReplicatePlaces, kept.size()));
-    st.ReplicateFiles = kept;
-}
-
-bool CombineReplicatePlots(TForm1& f) {
-    State& st = f.st;
-    CompactReplicateList(st);
-    const int plots = st.ReplicateCount;
-    if (plots == 0)
-        return Refuse(f, "The list of replicate plots is empty: select the count files (*.rep) of the plots first.");
-    const std::string resultBase = "out_" + f.EditFinalRep.Text();
-    if (!IsPlainFileName(resultBase))
-        return Refuse(f, "The name \"" + f.EditFinalRep.Text() +
-                             "\" is not a plain file name: give a name without folders or \"..\".");
-
-    // Every file is read and checked before anything changes.
+// What the listed plots hold, read and checked before anything changes.
+struct ListedPlots {
     std::vector<Plot> list;
+    std::string method;
+    int rmin = 0, rmax = 0, smin = 0, smax = 0;
+    double n1 = 0, n2 = 0, areaSum = 0;
+};
+
+// Reads the count file of each listed plot and the result file beside it,
+// and checks that they can be pooled (false: a message said why).
+bool ReadListedPlots(TForm1& f, int plots, ListedPlots& out) {
+    State& st = f.st;
+    std::vector<Plot>& list = out.list;
     try {
         for (int i = 0; i < plots; ++i) {
             const std::string& name = st.ReplicateFiles[i];
@@ -95,12 +79,15 @@ bool CombineReplicatePlots(TForm1& f) {
     } catch (const FileError& e) {
         return Refuse(f, std::string(e.what()) + "\nNothing was pooled.");
     }
-    const std::string method = list.back().counts.method;
+    out.method = list.back().counts.method;
+    const std::string& method = out.method;
     if (method != "V-B" && method != "Ripley")
         return Refuse(f, "File \"" + list.back().counts.name +
                              "\", line 1: expected the method \"V-B\" or \"Ripley\" before the \"*\". Nothing was pooled.");
-    int rmin = list[0].counts.radMax, rmax = rmin, smin = list[0].counts.simulations, smax = smin;
-    double n1 = 0, n2 = 0, areaSum = 0;
+    int &rmin = out.rmin, &rmax = out.rmax, &smin = out.smin, &smax = out.smax;
+    rmin = rmax = list[0].counts.radMax;
+    smin = smax = list[0].counts.simulations;
+    double &n1 = out.n1, &n2 = out.n2, &areaSum = out.areaSum;
     for (const Plot& p : list) {
         const CountFileData& c = p.counts;
         if (c.method != method)
@@ -141,6 +128,45 @@ bool CombineReplicatePlots(TForm1& f) {
             return Refuse(f, "\"" + res + "\" holds no observed values up to the distance " + std::to_string(rmin) +
                                  ". Nothing was pooled.");
     }
+    return true;
+}
+
+}  // namespace
+
+std::string ReplicateResultFileName(const std::string& countFile) {
+    const std::size_t dot = countFile.rfind('.');
+    return (dot == std::string::npos ? countFile : countFile.substr(0, dot)) + ".res";
+}
+
+void CompactReplicateList(State& st) {
+    std::vector<std::string> kept;
+    for (int i = 0; i < st.ReplicateCount && i < static_cast<int>(st.ReplicateFiles.size()); ++i)
+        if (!st.ReplicateFiles[i].empty()) kept.push_back(st.ReplicateFiles[i]);
+    st.ReplicateCount = static_cast<int>(kept.size());
+    kept.resize(std::max<std::size_t>(kReplicatePlaces, kept.size()));
+    st.ReplicateFiles = kept;
+}
+
+bool CombineReplicatePlots(TForm1& f) {
+    State& st = f.st;
+    CompactReplicateList(st);
+    const int plots = st.ReplicateCount;
+    if (plots == 0)
+        return Refuse(f, "The list of replicate plots is empty: select the count files (*.rep) of the plots first.");
+    const std::string resultBase = "out_" + f.EditFinalRep.Text();
+    if (!IsPlainFileName(resultBase))
+        return Refuse(f, "The name \"" + f.EditFinalRep.Text() +
+                             "\" is not a plain file name: give a name without folders or \"..\".");
+
+    // Every file is read and checked before anything changes.
+    ListedPlots listed;
+    if (!ReadListedPlots(f, plots, listed)) return false;
+    const std::vector<Plot>& list = listed.list;
+    const std::string& method = listed.method;
+    const int rmin = listed.rmin, rmax = listed.rmax, smin = listed.smin, smax = listed.smax;
+    const double n1 = listed.n1, n2 = listed.n2, areaSum = listed.areaSum;
+    const bool ring = method == "V-B";
+    const int r0 = ring ? 0 : 1;
 
     // The survey: the plots were meant to be analysed alike.
     if (smin != smax)

@@ -344,6 +344,365 @@ void CopyObservedGrid(State& st) {
             }
 }
 
+// Before the file's lines: the options that only some files set are cleared.
+void ClearRestoredOptions(TForm1& f, bool replicates) {
+    State& st = f.st;
+    if (!replicates) f.PanelNullModel.Show();
+    st.OnePointPerCell = st.OnePointPerPattern = false;
+    for (CheckBox* c : {&f.CheckBoxMOnePoint, &f.CheckBoxHOnePoint, &f.CheckBoxSOnePoint, &f.CheckBoxMOnePointP,
+                        &f.CheckBoxHOnePointP, &f.CheckBoxSOnePointP})
+        c->SetChecked(false);
+    f.RadioButtonhab.SetChecked(false);
+    f.RadioButtonall.SetChecked(true);
+    for (CheckBox* c : {&f.CheckBoxSHeterogeneity, &f.CheckBoxMHeterogeneity, &f.CheckBoxHHeterogeneity})
+        c->SetChecked(false);
+    f.PanelCellSize.Hide();
+    st.HomPattern1 = st.HomPattern2 = st.HomPattern12 = false;
+    st.HeteroRequested = false;
+    st.DataMode.clear();
+}
+
+// Line 1: the analysis and the data file.
+void RestoreAnalysisAndDataFile(TForm1& f, const ResultFileSettings& s) {
+    f.st.AnalysisMode = s.analysisMode;
+    SelectFile(f.FileListBox1, s.dataFileName);
+}
+
+// Line 2: method and simulations.
+void RestoreMethodAndSimulations(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    st.SimulationCount = s.simulationCount;
+    if (s.analysisMode != "pp") {
+        f.RadioButtonAutocorrelation.SetChecked(true);
+    } else {
+        f.RadioButtonPointPattern.SetChecked(true);
+        st.MethodName = s.methodName;
+        if (s.methodName == "V-B") f.RadioButtonRing.SetChecked(true);
+        else f.RadioButtonCircle.SetChecked(true);
+        if (s.methodName == "V-B") {
+            st.RingWidth = s.hasRingWidth ? s.ringWidth : 0;
+            f.EditRingWidth.SetText(st.RingWidth == 0 ? "1" : std::to_string(st.RingWidth));
+        }
+    }
+    // The envelopes of the 5th lowest and highest values come from the " 99"
+    // or "999" box, which writes its own count: the file's count follows it.
+    // A run without confidence limits wrote no count of the user's.
+    if (Simulated(s)) {
+        if (s.fifthEnvelopes) {
+            (s.simulationCount == 999 ? f.CheckBox999sim : f.CheckBox99sim).SetChecked(true);
+        } else {
+            f.CheckBox999sim.SetChecked(false);
+            f.CheckBox99sim.SetChecked(false);
+        }
+        f.EditAnzRep.SetText(s.simulationText);
+    }
+}
+
+// Line 3: null model, its parameters, objects, hard core. The keyword is in
+// force at once (the buttons give it again when the confidence box is
+// ticked), also after a run without confidence limits.
+void RestoreNullModel(TForm1& f, const ResultFileSettings& s, bool replicates) {
+    State& st = f.st;
+    if (s.analysisMode == "pp") st.NullModel = s.keyword;
+    if (s.keyword == "ferolt") {
+        st.FeroltExponent = s.feroltExponent;
+        f.EditExponentFerolt.SetText(s.feroltText);
+    }
+    st.QuorbelTogether = false;
+    f.CheckBoxHQuorbel.SetChecked(false);
+    if (s.quorbelTogether) {
+        st.QuorbelTogether = true;
+        f.CheckBoxHQuorbel.SetChecked(true);
+    }
+    if (IsCluster(s.keyword)) RestoreCluster(f, s);
+    RestoreObjects(f, s);
+    RestoreHardCore(f, s);
+    if (!replicates) f.PanelNullModel.Show();
+}
+
+// Line 4: the intensity ("pp" only). The data are read later, once.
+void RestoreIntensity(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    switch (s.intensity) {
+    case ResultFileSettings::kInhomogeneous:
+        st.IntensityFileName = s.intensityFileName;
+        st.InhomogeneousMode = true;
+        f.CheckBoxMInhomKfunction.SetChecked(true);
+        f.CheckBoxHInhomKfunction.SetChecked(true);
+        Turn(f);
+        SelectFile(f.FileListBox4, s.intensityFileName);
+        f.PanelInhomogK.Show();
+        break;
+    case ResultFileSettings::kFromFile:
+        SetPatternFlag(st, s.intensityPattern);
+        f.EditHomConf.SetText("0");
+        st.IntensityFileName = s.intensityFileName;
+        Turn(f);
+        SelectFile(f.FileListBox4, s.intensityFileName);
+        f.CheckBoxIntFile.SetChecked(true);
+        st.IntensityFromFile = true;
+        break;
+    case ResultFileSettings::kAtRadius:
+        SetPatternFlag(st, s.intensityPattern);
+        st.KernelUsed = s.kernel;
+        f.CheckBoxKernel.SetChecked(s.kernel);
+        f.EditHomConf.SetText("0");
+        st.HomRadius = s.homRadius;
+        f.EditHomRadius.SetText(s.homRadiusText);
+        break;
+    case ResultFileSettings::kHomogeneous: break;
+    }
+    // An intensity that the file does not name is not kept from before.
+    if (s.intensity != ResultFileSettings::kInhomogeneous) {
+        st.InhomogeneousMode = false;
+        f.CheckBoxMInhomKfunction.SetChecked(false);
+        f.CheckBoxHInhomKfunction.SetChecked(false);
+    }
+    if (s.intensity != ResultFileSettings::kFromFile) {
+        st.IntensityFromFile = false;
+        f.CheckBoxIntFile.SetChecked(false);
+    }
+}
+
+// Line 5: data mode and format, and the null-model tab of the data mode.
+void RestoreDataModeAndFormat(TForm1& f, const ResultFileSettings& s, bool replicates) {
+    State& st = f.st;
+    if (s.analysisMode == "pp") {
+        st.DataMode = s.dataMode;
+        if (s.dataMode == "standard") {
+            f.RadioButtonStandard.SetChecked(true);
+            f.RadioButtonMatrix.SetChecked(true);
+            st.DataFormat = "matrix";
+        } else {
+            f.RadioButtonStandard.SetChecked(false);
+            f.RadioButtonMatrix.SetChecked(false);
+            f.RadioButtonList.SetChecked(true);
+            st.DataFormat = "list";
+            if (s.dataMode == "multiple") f.RadioButtonMultiple.SetChecked(true);
+            else f.RadioButtonMultiple.SetChecked(false);
+            if (s.dataMode == "points") f.RadioButtonPunkte.SetChecked(true);
+            else f.RadioButtonPunkte.SetChecked(false);
+        }
+    } else {
+        st.DataFormat = s.dataFormat;
+        f.RadioButtonList.SetChecked(s.dataFormat == "list");
+        f.RadioButtonMatrix.SetChecked(s.dataFormat == "matrix");
+    }
+    if (!replicates) {
+        f.PanelNullModel.Show();
+        if (s.dataMode == "points" || s.dataMode == "multiple") {
+            f.PanelNMMultiple.Show();
+            f.PanelNMStandard.Hide();
+            f.PanelNMHabitat.Hide();
+        } else if (s.dataMode == "standard") {
+            f.PanelNMStandard.Show();
+            f.PanelNMMultiple.Hide();
+            f.PanelNMHabitat.Hide();
+        }
+        if (st.AreaMode == "habitat") {
+            f.PanelNMHabitat.Show();
+            f.PanelNMStandard.Hide();
+            f.PanelNMMultiple.Hide();
+        }
+    }
+}
+
+// Line 6: one point per cell or per pattern.
+void RestoreOccupancyRule(State& st, const ResultFileSettings& s) {
+    st.OnePointPerCell = s.onePointPerCell;
+    st.OnePointPerPattern = s.onePointPerPattern;
+}
+
+// Line 7: the study area, with the border line of point data.
+void RestoreStudyArea(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    if (s.areaMode == "all") {
+        st.AreaMode = "all";
+        f.RadioButtonall.SetChecked(true);
+    } else {
+        st.AreaMode = "habitat";
+        f.RadioButtonhab.SetChecked(true);
+        if (!s.borderFileName.empty()) {
+            st.ShapeFileName = s.borderFileName;
+            if (s.dataMode == "points") {
+                SelectFile(f.FileListBoxShape, s.borderFileName);
+                f.PanelShape.Hide();
+            }
+        }
+    }
+}
+
+// The hard-core box of the null-model tab of the data mode and study area.
+void TickHardCoreBoxes(TForm1& f) {
+    State& st = f.st;
+    if (st.HardCoreMode == 0) return;
+    f.CheckBoxHHardCore.SetChecked(false);
+    f.CheckBoxSHardCore.SetChecked(false);
+    f.CheckBoxMHardCore.SetChecked(false);
+    if (st.AreaMode == "habitat") f.CheckBoxHHardCore.SetChecked(true);
+    if (st.DataMode == "points" || st.DataMode == "multiple") f.CheckBoxMHardCore.SetChecked(true);
+    if (st.DataMode == "standard") f.CheckBoxSHardCore.SetChecked(true);
+}
+
+// The cluster panel of a cluster null model, with the button of its model.
+void ShowClusterPanel(TForm1& f, const ResultFileSettings& s, bool replicates) {
+    State& st = f.st;
+    const std::string& k = s.keyword;
+    if (!IsCluster(k) && k != "clusterP12") return;
+    if (!replicates) {
+        f.GroupBoxFittedParameters.Show();
+        f.Button39.Show();
+        if (k == "cluster12") f.GroupBoxBiCluster.Show();
+        if (k == "cluster22" || k == "cluster11") f.GroupBoxUniDoubleNS.Show();
+    }
+    if (k == "cluster11") f.RadioButtonUniDoubleCluster.SetChecked(true);
+    if (k == "cluster1") f.RadioButtonCluster1.SetChecked(true);
+    if (k == "cluster2") f.RadioButtonCluster2.SetChecked(true);
+    if (k == "cluster21") f.RadioButtonCluster21.SetChecked(true);
+    if (k == "cluster12") f.RadioButtonCluster12.SetChecked(true);
+    if (k == "cluster22" || k == "cluster11") f.RadioButtonCluster22.SetChecked(true);
+    if (k == "clusterP12") f.RadioButtonClusterP12.SetChecked(true);
+    // "cluster22" is the bivariate double cluster (its button names the
+    // model); whether the file's run had the flag of the bivariate form
+    // is told by its column-header line.
+    if (k == "cluster22") f.RadioButtonBiDoubleCluster.SetChecked(true);
+    if (k == "cluster22") st.DoubleClusterBivariate = s.doubleClusterBivariate;
+    if (!replicates) {
+        f.ButtonokCluster.Hide();
+        f.Button38.Hide();
+        f.PanelCluster.Show();
+    }
+}
+
+// The intensity's pattern, and its panel for a heterogeneous model.
+void ShowIntensityPattern(TForm1& f, bool hetero) {
+    State& st = f.st;
+    f.RadioButtonHom1.SetChecked(st.HomPattern1);
+    f.RadioButtonHom2.SetChecked(st.HomPattern2);
+    f.RadioButtonHom12.SetChecked(st.HomPattern12);
+    if (hetero) {
+        f.PanelHom.Show();
+        f.CheckBoxIntFile.Show();
+    } else {
+        f.PanelHom.Hide();
+    }
+}
+
+// Line 11, first part: the cell size of list data, the circle definition.
+void RestoreCellSizeAndCircle(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    if (s.dataFormat == "list") {
+        st.CellSize = s.cellSize;
+        f.Edit6.SetText(s.cellSizeText);
+        f.CheckBoxDefinitionCircle.SetChecked(s.alternativeCircle);
+        st.AlternativeCircle = s.alternativeCircle;
+    } else {
+        st.CellSize = 1.0;
+        f.Edit6.SetText("1");
+        f.CheckBoxDefinitionCircle.SetChecked(false);
+        st.AlternativeCircle = false;
+    }
+}
+
+// The data, read once now that their format is known.
+void ReadRestoredData(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    st.PointsData = s.dataMode == "points";
+    st.DataFileName = f.FileListBox1.FileName();
+    if (s.analysisMode != "pp") {
+        // As the correlation run reads its data: the grid from the list's first line.
+        if (st.DataFormat == "list") ReadListFileHeader(f, st.DataFileName);
+        if (st.MessageResult != 1) ReadDataFile(f, st.DataFileName, st.DataFormat);
+    } else if (!st.PointsData) {
+        ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
+    } else {
+        ReadPointListFile(f, st.DataFileName, true, true);
+        if (st.MessageResult != 1) {
+            const WorkFileCheck check(f, {"tempp1.dat", "tempp2.dat"}, {{st.DataFileName, "data file"}});
+            WriteCountTempFiles(st);
+        }
+    }
+    if (st.MessageResult != 1 &&
+        (s.intensity == ResultFileSettings::kInhomogeneous || s.intensity == ResultFileSettings::kFromFile))
+        CopyObservedGrid(st);
+}
+
+// The interpretation of the cluster parameters for the data read.
+void ShowClusterInterpretation(TForm1& f, const ResultFileSettings& s, bool replicates) {
+    State& st = f.st;
+    if (!IsCluster(s.keyword)) return;
+    if (!replicates) f.GroupBoxInterpretation.Show();
+    const double roh = s.keyword == "cluster12" ? st.SharedParentRoh : st.ClusterRoh;
+    f.EditParents.SetText(Fmt(st.StudyArea * roh, 5, 2));
+    f.EditClusterSize.SetText(Fmt(2 * st.ClusterSigma, 5, 2));
+    const double p = st.ClusterRoh * st.ClusterSigma * st.ClusterSigma;
+    f.EditPropCluster.SetText(Fmt(100 * p / (p + 0.0795775), 3, 0));
+    f.EditParentsRectangle.SetText(Fmt(static_cast<double>(st.GridNX) * st.GridNY * roh, 5, 2));
+    if (s.keyword == "cluster12") {
+        f.Label87.SetLeft(3);
+        f.Label87.SetCaption("# shared parents");
+    }
+}
+
+// Line 11, second part: the codes of a coded matrix map.
+void RestoreCodes(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    if (!s.hasCodes) return;
+    Edit* edits[2][4] = {{&f.Editpat11, &f.Editpat12, &f.Editpat13, &f.Editpat14},
+                         {&f.Editpat21, &f.Editpat22, &f.Editpat23, &f.Editpat24}};
+    int* codes[2][4] = {{&st.PatternCode11, &st.PatternCode12, &st.PatternCode13, &st.PatternCode14},
+                        {&st.PatternCode21, &st.PatternCode22, &st.PatternCode23, &st.PatternCode24}};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i) {
+            edits[k][i]->SetText(s.patternCodeText[k][i]);
+            *codes[k][i] = s.patternCode[k][i];
+        }
+    int* masks[4] = {&st.MaskCode1, &st.MaskCode2, &st.MaskCode3, &st.MaskCode4};
+    Edit* maskEdits[4] = {&f.EditMask1, &f.EditMask2, &f.EditMask3, &f.EditMask4};
+    for (int i = 0; i < 4; ++i) {
+        *masks[i] = s.maskCode[i];
+        maskEdits[i]->SetText(std::to_string(s.maskCode[i]));
+    }
+    st.RegridRequested = false;
+}
+
+// The column-header line: the random-labelling pair.
+void RestorePairButton(TForm1& f, const ResultFileSettings& s) {
+    if (!s.pairButton.empty())
+        if (auto* b = dynamic_cast<RadioButton*>(f.Find(s.pairButton))) b->SetChecked(true);
+}
+
+// The table rows: their largest distance.
+void RestoreLastDistance(TForm1& f, const ResultFileSettings& s) {
+    State& st = f.st;
+    st.UseUserRadMax = true;
+    st.RadMax = st.UserRadMax = s.lastDistance;
+    f.EditRadmax.SetText(std::to_string(st.RadMax));
+}
+
+// The intensity file that the result names, loaded as its "ok" loads it (not
+// while replicates are combined: the pooling takes only the settings of its
+// first plot, and the loading would hide its charts).
+void LoadRestoredIntensity(TForm1& f, const ResultFileSettings& s, bool replicates) {
+    State& st = f.st;
+    if (s.analysisMode != "pp" || replicates) return;
+    if (s.intensity == ResultFileSettings::kFromFile) {
+        RadioButton* layer[] = {&f.RadioButtonInHomk1, &f.RadioButtonInhomk2, &f.RadioButtonInhomk12};
+        layer[s.intensityPattern == 2 ? 1 : s.intensityPattern == 12 ? 2 : 0]->SetChecked(true);
+        ReadIntensityForNullModel(f);
+    }
+    if (s.intensity == ResultFileSettings::kInhomogeneous) {
+        // Its scale factors come from the observed pattern of the temporary
+        // grid files, written for these data unless they are the data.
+        bool dataIsWorkFile = false;
+        for (const char* work : {"tempp1.dat", "tempp2.dat", "tempp12.dat", "temphab.dat"})
+            dataIsWorkFile = dataIsWorkFile || st.DataFileName == work;
+        if (!dataIsWorkFile) WriteGridTempFiles(st);
+        ReadIntensityForInhomogeneousK(f);
+        st.AnalysisMode = "pp";
+    }
+}
+
 }  // namespace
 
 // What keeps the restore from putting the file's settings in force: a pooled
@@ -459,331 +818,46 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s, bool forPlots) {
     const bool replicates = st.CombineReplicates;
     const bool pp = s.analysisMode == "pp";
 
-    // 1. Reset.
-    if (!replicates) f.PanelNullModel.Show();
-    st.OnePointPerCell = st.OnePointPerPattern = false;
-    for (CheckBox* c : {&f.CheckBoxMOnePoint, &f.CheckBoxHOnePoint, &f.CheckBoxSOnePoint, &f.CheckBoxMOnePointP,
-                        &f.CheckBoxHOnePointP, &f.CheckBoxSOnePointP})
-        c->SetChecked(false);
-    f.RadioButtonhab.SetChecked(false);
-    f.RadioButtonall.SetChecked(true);
-    for (CheckBox* c : {&f.CheckBoxSHeterogeneity, &f.CheckBoxMHeterogeneity, &f.CheckBoxHHeterogeneity})
-        c->SetChecked(false);
-    f.PanelCellSize.Hide();
-    st.HomPattern1 = st.HomPattern2 = st.HomPattern12 = false;
-    st.HeteroRequested = false;
-    st.DataMode.clear();
-
-    // 2. Line 1: the analysis and the data file.
-    st.AnalysisMode = s.analysisMode;
-    SelectFile(f.FileListBox1, s.dataFileName);
-
-    // 3. Line 2: method and simulations.
-    st.SimulationCount = s.simulationCount;
-    if (!pp) {
-        f.RadioButtonAutocorrelation.SetChecked(true);
-    } else {
-        f.RadioButtonPointPattern.SetChecked(true);
-        st.MethodName = s.methodName;
-        if (s.methodName == "V-B") f.RadioButtonRing.SetChecked(true);
-        else f.RadioButtonCircle.SetChecked(true);
-        if (s.methodName == "V-B") {
-            st.RingWidth = s.hasRingWidth ? s.ringWidth : 0;
-            f.EditRingWidth.SetText(st.RingWidth == 0 ? "1" : std::to_string(st.RingWidth));
-        }
-    }
-    // The envelopes of the 5th lowest and highest values come from the " 99"
-    // or "999" box, which writes its own count: the file's count follows it.
-    // A run without confidence limits wrote no count of the user's.
-    if (Simulated(s)) {
-        if (s.fifthEnvelopes) {
-            (s.simulationCount == 999 ? f.CheckBox999sim : f.CheckBox99sim).SetChecked(true);
-        } else {
-            f.CheckBox999sim.SetChecked(false);
-            f.CheckBox99sim.SetChecked(false);
-        }
-        f.EditAnzRep.SetText(s.simulationText);
-    }
-
-    // 4. Line 3: null model, its parameters, objects, hard core. The keyword
-    // is in force at once (the buttons give it again when the confidence box
-    // is ticked), also after a run without confidence limits.
-    if (pp) st.NullModel = s.keyword;
-    if (s.keyword == "ferolt") {
-        st.FeroltExponent = s.feroltExponent;
-        f.EditExponentFerolt.SetText(s.feroltText);
-    }
-    st.QuorbelTogether = false;
-    f.CheckBoxHQuorbel.SetChecked(false);
-    if (s.quorbelTogether) {
-        st.QuorbelTogether = true;
-        f.CheckBoxHQuorbel.SetChecked(true);
-    }
-    if (IsCluster(s.keyword)) RestoreCluster(f, s);
-    RestoreObjects(f, s);
-    RestoreHardCore(f, s);
-    if (!replicates) f.PanelNullModel.Show();
-
-    // 5. Line 4: the intensity ("pp" only). The data are read once, at step 17.
-    if (pp) {
-        switch (s.intensity) {
-        case ResultFileSettings::kInhomogeneous:
-            st.IntensityFileName = s.intensityFileName;
-            st.InhomogeneousMode = true;
-            f.CheckBoxMInhomKfunction.SetChecked(true);
-            f.CheckBoxHInhomKfunction.SetChecked(true);
-            Turn(f);
-            SelectFile(f.FileListBox4, s.intensityFileName);
-            f.PanelInhomogK.Show();
-            break;
-        case ResultFileSettings::kFromFile:
-            SetPatternFlag(st, s.intensityPattern);
-            f.EditHomConf.SetText("0");
-            st.IntensityFileName = s.intensityFileName;
-            Turn(f);
-            SelectFile(f.FileListBox4, s.intensityFileName);
-            f.CheckBoxIntFile.SetChecked(true);
-            st.IntensityFromFile = true;
-            break;
-        case ResultFileSettings::kAtRadius:
-            SetPatternFlag(st, s.intensityPattern);
-            st.KernelUsed = s.kernel;
-            f.CheckBoxKernel.SetChecked(s.kernel);
-            f.EditHomConf.SetText("0");
-            st.HomRadius = s.homRadius;
-            f.EditHomRadius.SetText(s.homRadiusText);
-            break;
-        case ResultFileSettings::kHomogeneous: break;
-        }
-        // An intensity that the file does not name is not kept from before.
-        if (s.intensity != ResultFileSettings::kInhomogeneous) {
-            st.InhomogeneousMode = false;
-            f.CheckBoxMInhomKfunction.SetChecked(false);
-            f.CheckBoxHInhomKfunction.SetChecked(false);
-        }
-        if (s.intensity != ResultFileSettings::kFromFile) {
-            st.IntensityFromFile = false;
-            f.CheckBoxIntFile.SetChecked(false);
-        }
-    }
-
-    // 6. Line 5: data mode and format.
-    if (pp) {
-        st.DataMode = s.dataMode;
-        if (s.dataMode == "standard") {
-            f.RadioButtonStandard.SetChecked(true);
-            f.RadioButtonMatrix.SetChecked(true);
-            st.DataFormat = "matrix";
-        } else {
-            f.RadioButtonStandard.SetChecked(false);
-            f.RadioButtonMatrix.SetChecked(false);
-            f.RadioButtonList.SetChecked(true);
-            st.DataFormat = "list";
-            if (s.dataMode == "multiple") f.RadioButtonMultiple.SetChecked(true);
-            else f.RadioButtonMultiple.SetChecked(false);
-            if (s.dataMode == "points") f.RadioButtonPunkte.SetChecked(true);
-            else f.RadioButtonPunkte.SetChecked(false);
-        }
-    } else {
-        st.DataFormat = s.dataFormat;
-        f.RadioButtonList.SetChecked(s.dataFormat == "list");
-        f.RadioButtonMatrix.SetChecked(s.dataFormat == "matrix");
-    }
-    if (!replicates) {
-        f.PanelNullModel.Show();
-        if (s.dataMode == "points" || s.dataMode == "multiple") {
-            f.PanelNMMultiple.Show();
-            f.PanelNMStandard.Hide();
-            f.PanelNMHabitat.Hide();
-        } else if (s.dataMode == "standard") {
-            f.PanelNMStandard.Show();
-            f.PanelNMMultiple.Hide();
-            f.PanelNMHabitat.Hide();
-        }
-        if (st.AreaMode == "habitat") {
-            f.PanelNMHabitat.Show();
-            f.PanelNMStandard.Hide();
-            f.PanelNMMultiple.Hide();
-        }
-    }
-
-    // 7. Line 6: one point per cell or per pattern.
-    st.OnePointPerCell = s.onePointPerCell;
-    st.OnePointPerPattern = s.onePointPerPattern;
-
-    // 8. Line 7: the study area, with the border line of point data.
-    if (s.areaMode == "all") {
-        st.AreaMode = "all";
-        f.RadioButtonall.SetChecked(true);
-    } else {
-        st.AreaMode = "habitat";
-        f.RadioButtonhab.SetChecked(true);
-        if (!s.borderFileName.empty()) {
-            st.ShapeFileName = s.borderFileName;
-            if (s.dataMode == "points") {
-                SelectFile(f.FileListBoxShape, s.borderFileName);
-                f.PanelShape.Hide();
-            }
-        }
-    }
-
-    // 9. Hard-core boxes of the null-model tabs.
-    if (st.HardCoreMode > 0) {
-        f.CheckBoxHHardCore.SetChecked(false);
-        f.CheckBoxSHardCore.SetChecked(false);
-        f.CheckBoxMHardCore.SetChecked(false);
-        if (st.AreaMode == "habitat") f.CheckBoxHHardCore.SetChecked(true);
-        if (st.DataMode == "points" || st.DataMode == "multiple") f.CheckBoxMHardCore.SetChecked(true);
-        if (st.DataMode == "standard") f.CheckBoxSHardCore.SetChecked(true);
-    }
-
-    // 10. The null-model tab and its buttons.
+    // The file's lines in their order, each with what follows from it.
+    ClearRestoredOptions(f, replicates);
+    RestoreAnalysisAndDataFile(f, s);
+    RestoreMethodAndSimulations(f, s);
+    RestoreNullModel(f, s, replicates);
+    if (pp) RestoreIntensity(f, s);
+    RestoreDataModeAndFormat(f, s, replicates);
+    RestoreOccupancyRule(st, s);
+    RestoreStudyArea(f, s);
+    TickHardCoreBoxes(f);
     if (const NullModelTab* tab = TabFor(f.RadioButtonhab.Checked(), st.DataMode)) SetTab(f, s, *tab);
-
-    // 11.
     const bool hetero = st.HomPattern1 || st.HomPattern2 || st.HomPattern12;
     if (hetero && !replicates) {
         f.EditHomConf.Hide();
         f.Label45.Hide();
     }
     Turn(f);
-
-    // 12. The cluster panel.
-    if (IsCluster(s.keyword) || s.keyword == "clusterP12") {
-        const std::string& k = s.keyword;
-        if (!replicates) {
-            f.GroupBoxFittedParameters.Show();
-            f.Button39.Show();
-            if (k == "cluster12") f.GroupBoxBiCluster.Show();
-            if (k == "cluster22" || k == "cluster11") f.GroupBoxUniDoubleNS.Show();
-        }
-        if (k == "cluster11") f.RadioButtonUniDoubleCluster.SetChecked(true);
-        if (k == "cluster1") f.RadioButtonCluster1.SetChecked(true);
-        if (k == "cluster2") f.RadioButtonCluster2.SetChecked(true);
-        if (k == "cluster21") f.RadioButtonCluster21.SetChecked(true);
-        if (k == "cluster12") f.RadioButtonCluster12.SetChecked(true);
-        if (k == "cluster22" || k == "cluster11") f.RadioButtonCluster22.SetChecked(true);
-        if (k == "clusterP12") f.RadioButtonClusterP12.SetChecked(true);
-        // "cluster22" is the bivariate double cluster (its button names the
-        // model); whether the file's run had the flag of the bivariate form
-        // is told by its column-header line.
-        if (k == "cluster22") f.RadioButtonBiDoubleCluster.SetChecked(true);
-        if (k == "cluster22") st.DoubleClusterBivariate = s.doubleClusterBivariate;
-        if (!replicates) {
-            f.ButtonokCluster.Hide();
-            f.Button38.Hide();
-            f.PanelCluster.Show();
-        }
-    }
-
-    // 13. The correlation analysis permutes.
+    ShowClusterPanel(f, s, replicates);
     if (!pp) {
+        // The correlation analysis permutes.
         st.NullModel = "permutation";
         f.PanelNMStandard.Hide();
         f.PanelNMMultiple.Hide();
         f.PanelNMHabitat.Hide();
     }
-
-    // 14. The intensity's pattern.
-    f.RadioButtonHom1.SetChecked(st.HomPattern1);
-    f.RadioButtonHom2.SetChecked(st.HomPattern2);
-    f.RadioButtonHom12.SetChecked(st.HomPattern12);
-    if (hetero) {
-        f.PanelHom.Show();
-        f.CheckBoxIntFile.Show();
-    } else {
-        f.PanelHom.Hide();
-    }
-
-    // 15. Line 10: the area.
-    st.StudyArea = s.studyArea;
-
-    // 16. Line 11: the cell size of list data, the circle definition.
-    if (s.dataFormat == "list") {
-        st.CellSize = s.cellSize;
-        f.Edit6.SetText(s.cellSizeText);
-        f.CheckBoxDefinitionCircle.SetChecked(s.alternativeCircle);
-        st.AlternativeCircle = s.alternativeCircle;
-    } else {
-        st.CellSize = 1.0;
-        f.Edit6.SetText("1");
-        f.CheckBoxDefinitionCircle.SetChecked(false);
-        st.AlternativeCircle = false;
-    }
-
-    // 17. The data, read once now that their format is known.
-    st.PointsData = s.dataMode == "points";
-    st.DataFileName = f.FileListBox1.FileName();
-    if (!pp) {
-        // As the correlation run reads its data: the grid from the list's first line.
-        if (st.DataFormat == "list") ReadListFileHeader(f, st.DataFileName);
-        if (st.MessageResult != 1) ReadDataFile(f, st.DataFileName, st.DataFormat);
-    } else if (!st.PointsData) {
-        ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
-    } else {
-        ReadPointListFile(f, st.DataFileName, true, true);
-        if (st.MessageResult != 1) {
-            const WorkFileCheck check(f, {"tempp1.dat", "tempp2.dat"}, {{st.DataFileName, "data file"}});
-            WriteCountTempFiles(st);
-        }
-    }
-    if (st.MessageResult != 1 &&
-        (s.intensity == ResultFileSettings::kInhomogeneous || s.intensity == ResultFileSettings::kFromFile))
-        CopyObservedGrid(st);
-
-    // 18. The cluster interpretation.
-    if (IsCluster(s.keyword)) {
-        if (!replicates) f.GroupBoxInterpretation.Show();
-        const double roh = s.keyword == "cluster12" ? st.SharedParentRoh : st.ClusterRoh;
-        f.EditParents.SetText(Fmt(st.StudyArea * roh, 5, 2));
-        f.EditClusterSize.SetText(Fmt(2 * st.ClusterSigma, 5, 2));
-        const double p = st.ClusterRoh * st.ClusterSigma * st.ClusterSigma;
-        f.EditPropCluster.SetText(Fmt(100 * p / (p + 0.0795775), 3, 0));
-        f.EditParentsRectangle.SetText(Fmt(static_cast<double>(st.GridNX) * st.GridNY * roh, 5, 2));
-        if (s.keyword == "cluster12") {
-            f.Label87.SetLeft(3);
-            f.Label87.SetCaption("# shared parents");
-        }
-    }
-
-    // 19.
+    ShowIntensityPattern(f, hetero);
+    st.StudyArea = s.studyArea;  // line 10
+    RestoreCellSizeAndCircle(f, s);
+    ReadRestoredData(f, s);
+    ShowClusterInterpretation(f, s, replicates);
     f.EditRadmax.SetText(std::to_string(st.RadMax));
     st.RegridRequested = true;
     if (IsCluster(s.keyword)) {
         st.FitDataG.assign(static_cast<std::size_t>(std::max(0, st.RadMax + 6)), 0.0);
         st.FitDataL.assign(static_cast<std::size_t>(std::max(0, st.RadMax + 6)), 0.0);
     }
+    RestoreCodes(f, s);
+    RestorePairButton(f, s);
+    RestoreLastDistance(f, s);
 
-    // 20. The codes of a coded matrix map.
-    if (s.hasCodes) {
-        Edit* edits[2][4] = {{&f.Editpat11, &f.Editpat12, &f.Editpat13, &f.Editpat14},
-                             {&f.Editpat21, &f.Editpat22, &f.Editpat23, &f.Editpat24}};
-        int* codes[2][4] = {{&st.PatternCode11, &st.PatternCode12, &st.PatternCode13, &st.PatternCode14},
-                            {&st.PatternCode21, &st.PatternCode22, &st.PatternCode23, &st.PatternCode24}};
-        for (int k = 0; k < 2; ++k)
-            for (int i = 0; i < 4; ++i) {
-                edits[k][i]->SetText(s.patternCodeText[k][i]);
-                *codes[k][i] = s.patternCode[k][i];
-            }
-        int* masks[4] = {&st.MaskCode1, &st.MaskCode2, &st.MaskCode3, &st.MaskCode4};
-        Edit* maskEdits[4] = {&f.EditMask1, &f.EditMask2, &f.EditMask3, &f.EditMask4};
-        for (int i = 0; i < 4; ++i) {
-            *masks[i] = s.maskCode[i];
-            maskEdits[i]->SetText(std::to_string(s.maskCode[i]));
-        }
-        st.RegridRequested = false;
-    }
-
-    // 21. The random-labelling pair.
-    if (!s.pairButton.empty())
-        if (auto* b = dynamic_cast<RadioButton*>(f.Find(s.pairButton))) b->SetChecked(true);
-
-    // 22-23. The largest distance of the table.
-    st.UseUserRadMax = true;
-    st.RadMax = st.UserRadMax = s.lastDistance;
-    f.EditRadmax.SetText(std::to_string(st.RadMax));
-
-    // 24.
     if (!st.OnePointPerCell) {
         f.CheckBoxHOnePoint.SetChecked(false);
         f.CheckBoxSOnePoint.SetChecked(false);
@@ -791,24 +865,6 @@ bool RestoreSettings(TForm1& form, const ResultFileSettings& s, bool forPlots) {
     }
     f.CheckBoxConfidence.SetChecked(Simulated(s));
     if (replicates) f.PanelCluster.Hide();
-
-    // The intensity file that the result names, loaded as its "ok" loads it
-    // (not while replicates are combined: the pooling takes only the
-    // settings of its first plot, and the loading would hide its charts).
-    if (pp && !replicates && s.intensity == ResultFileSettings::kFromFile) {
-        RadioButton* layer[] = {&f.RadioButtonInHomk1, &f.RadioButtonInhomk2, &f.RadioButtonInhomk12};
-        layer[s.intensityPattern == 2 ? 1 : s.intensityPattern == 12 ? 2 : 0]->SetChecked(true);
-        ReadIntensityForNullModel(f);
-    }
-    if (pp && !replicates && s.intensity == ResultFileSettings::kInhomogeneous) {
-        // Its scale factors come from the observed pattern of the temporary
-        // grid files, written for these data unless they are the data.
-        bool dataIsWorkFile = false;
-        for (const char* work : {"tempp1.dat", "tempp2.dat", "tempp12.dat", "temphab.dat"})
-            dataIsWorkFile = dataIsWorkFile || st.DataFileName == work;
-        if (!dataIsWorkFile) WriteGridTempFiles(st);
-        ReadIntensityForInhomogeneousK(f);
-        st.AnalysisMode = "pp";
-    }
+    LoadRestoredIntensity(f, s, replicates);
     return true;
 }

@@ -71,7 +71,7 @@ struct OccupiedCells {
     struct Labels {
         bool valid = false;
         std::uint64_t madeInRun = 0, madeAtHandler = 0;
-        std::uint64_t made = 0;  // which keeping of the points, over the process
+        std::uint64_t made = 0;  // which keeping of the points, over the State's life
         int nx = 0, ny = 0;
         std::vector<long long> files;
         std::shared_ptr<const std::vector<LabelCell>> points[2];

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/handler_count.h"
 #include "platform/work_file.h"
 #include "state/arrays.h"
 #include "state/cluster_detection.h"
 #include "state/cluster_fit.h"
+#include "state/kept_objects.h"
 #include "state/occupied_cells.h"
 #include "state/random.h"
 
@@ -48,6 +50,9 @@ struct State {
     Grid2<int> MarkGrid;
     // The cells the latest realisation set, while a run keeps them.
     OccupiedCells Occupied;
+    // The handlers fired in the program's windows (what a run keeps holds
+    // while none has run since).
+    HandlerCount Handlers;
 
     // Per-distance arrays.
     std::vector<double> RingArea;
@@ -287,4 +292,10 @@ struct State {
     int ZoomPosX = 0, ZoomPosY = 0;
     double PreviousZoomFactor = 0;
     int PreviousZoomPosX = 0, PreviousZoomPosY = 0;
+
+    // Cluster detection counts neighbours, seeds and nearest parents with the
+    // literal loops instead of the cell index (tests and benchmarks compare).
+    bool LiteralNeighbourCount = false;
+    // What routines keep between calls: caches, the roads tests choose.
+    KeptObjects Kept;
 };

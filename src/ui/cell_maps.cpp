@@ -175,11 +175,6 @@ struct PatternCellMapCache {
     std::vector<OccupiedCell> cells;
 };
 
-PatternCellMapCache& ThePatternCellMapCache() {
-    static PatternCellMapCache cache;
-    return cache;
-}
-
 // Column x of a layer, or none beyond the grid (its cells count 0).
 template <class T> const std::vector<T>* ColumnOf(const std::vector<std::vector<T>>& g, int x) {
     return x < static_cast<int>(g.size()) ? &g[x] : nullptr;
@@ -193,7 +188,7 @@ template <class T> T CellOf(const std::vector<T>* column, int y) {
 // bitmap. The pixels are those of a new bitmap either way.
 void SetPatternCellPicture(Image& map, State& st, int code) {
     const int nx = st.GridNX, ny = st.GridNY;
-    PatternCellMapCache& cache = ThePatternCellMapCache();
+    PatternCellMapCache& cache = st.Kept.Of<PatternCellMapCache>();
     const std::size_t cells = static_cast<std::size_t>(nx) * ny;
     const bool reuse = cache.serial != 0 && map.PictureSerial() == cache.serial && cache.nx == nx && cache.ny == ny &&
                        cache.code == code && cache.colours.size() == cells;
@@ -258,6 +253,85 @@ void SetPatternCellPicture(Image& map, State& st, int code) {
 }
 
 int OrientationCode(const State& st) { return st.MapOrientation >= 1 && st.MapOrientation <= 8 ? st.MapOrientation : 1; }
+
+// The value and state of each cell of the index map, x outer, y inner.
+std::vector<CellPaint> IndexCellPaint(const State& st, bool fitSurface) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    const std::string& mode = st.AnalysisMode;
+    std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
+    for (int x = 1; x <= nx; ++x, WorkTurn())
+        for (int y = 1; y <= ny; ++y) {
+            CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
+            const double cell = At(st.CellValue, x, y);
+            if (mode == "hom") {
+                cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
+                if (!InStudyArea(st, x, y)) cp.state = kOutside;
+            } else if (mode == "corr") {
+                cp.value = Scaled(At(st.CellData, 1, x, y), st.DataMin, st.DataMax);
+                if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+            } else if (mode == "pp") {
+                cp.value = PatternValue(st.PatternGridCopy, x, y);
+                cp.state = PatternState(st, x, y);
+            } else if (mode == "dist") {
+                // The shape in its own colour; no data and the cells
+                // outside in the colour of no data.
+                const double v = At(st.CellData, 1, x, y);
+                cp.value = cell;
+                if (v > 0)
+                    cp.state = kShape;
+                else if (v == -9999)
+                    cp.state = kNoValue;
+                else if (At(st.CellData, 0, x, y) < 0 || cell < 0)
+                    cp.state = kOutside;
+            } else if (mode == "map" && !fitSurface) {
+                cp.value = cell;
+                if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+                if (cell == -9999) cp.state = kNoValue;
+            } else {  // "clust", the error surface of the fit
+                cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
+                if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
+                if (mode == "map" && cell == -9999) cp.state = kNoValue;
+            }
+        }
+    return paint;
+}
+
+// The error surface of the cluster fit: the cells far from the best in black
+// (zoomed scan) and the ridge of the best pairs.
+void MarkFitSurface(const State& st, std::vector<Color>& colours) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    auto cellColour = [&](int x, int y) -> Color* {
+        if (x < 1 || y < 1 || x > nx || y > ny) return nullptr;
+        return &colours[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
+    };
+    if (st.FitZoomMode)
+        for (int x = 1; x <= std::min(nx, 100); ++x)
+            for (int y = 1; y <= std::min(ny, 100); ++y)
+                if (st.ErrorSurface[x][y] > st.FitErrorFactor * 0.025) *cellColour(x, y) = colors::Black;
+    for (int i = 1; i <= 100; ++i)
+        if (st.FitRidgeRow[i] > 0)
+            if (Color* c = cellColour(i, st.FitRidgeColumn[i])) *c = kRidge;
+}
+
+// The points over the intensity map of m pixels per cell, in the colours of
+// the point maps and their legend, the circles on white rings (all rings
+// first) so that they show on every colour of the scale.
+void DrawPointsOverIntensity(const State& st, Canvas& cv, int m) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    const double r = std::max(7 * st.PointSizeScale, 2.0);
+    for (const bool rings : {true, false})
+        for (int x = 1; x <= nx; ++x)
+            for (int y = 1; y <= ny; ++y) {
+                const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
+                if (q1 < 1 && q2 < 1) continue;
+                const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
+                const double cx = (x - 0.5) * m, cy = (y - 0.5) * m;
+                if (rings)
+                    FilledCircle(cv, cx, cy, r + 1, colors::White);
+                else
+                    CountCircles(cv, cx, cy, q1, q2, r1, r2, colors::Red, colors::Green, colors::Black);
+            }
+}
 
 }  // namespace
 
@@ -430,41 +504,7 @@ void DrawIndexMap(TForm1& form, int palette) {
         LetMessagesRun(form);
     } else {
         // 4. Value and state of each cell.
-        std::vector<CellPaint> paint(static_cast<std::size_t>(nx) * ny);
-        for (int x = 1; x <= nx; ++x, WorkTurn())
-            for (int y = 1; y <= ny; ++y) {
-                CellPaint& cp = paint[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
-                const double cell = At(st.CellValue, x, y);
-                if (mode == "hom") {
-                    cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
-                    if (!InStudyArea(st, x, y)) cp.state = kOutside;
-                } else if (mode == "corr") {
-                    cp.value = Scaled(At(st.CellData, 1, x, y), st.DataMin, st.DataMax);
-                    if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
-                } else if (mode == "pp") {
-                    cp.value = PatternValue(st.PatternGridCopy, x, y);
-                    cp.state = PatternState(st, x, y);
-                } else if (mode == "dist") {
-                    // The shape in its own colour; no data and the cells
-                    // outside in the colour of no data.
-                    const double v = At(st.CellData, 1, x, y);
-                    cp.value = cell;
-                    if (v > 0)
-                        cp.state = kShape;
-                    else if (v == -9999)
-                        cp.state = kNoValue;
-                    else if (At(st.CellData, 0, x, y) < 0 || cell < 0)
-                        cp.state = kOutside;
-                } else if (mode == "map" && !fitSurface) {
-                    cp.value = cell;
-                    if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
-                    if (cell == -9999) cp.state = kNoValue;
-                } else {  // "clust", the error surface of the fit
-                    cp.value = Scaled(cell, st.CellValueMin, st.CellValueMax);
-                    if (At(st.CellData, 0, x, y) < 0) cp.state = kOutside;
-                    if (mode == "map" && cell == -9999) cp.state = kNoValue;
-                }
-            }
+        std::vector<CellPaint> paint = IndexCellPaint(st, fitSurface);
         // The running mean and the distances: the scale spans the cells with
         // data (not the 0 of the cells outside or the -1 of the distances).
         if ((mode == "map" && !fitSurface) || mode == "dist") {
@@ -478,42 +518,12 @@ void DrawIndexMap(TForm1& form, int palette) {
         const Colouring how{palette, mode == "map" || mode == "dist", mode == "pp" ? &st.PatternGrid : nullptr, quorbel,
                             ranges};
         std::vector<Color> colours = CellColours(st, how, paint);
-        if (fitSurface) {
-            auto cellColour = [&](int x, int y) -> Color* {
-                if (x < 1 || y < 1 || x > nx || y > ny) return nullptr;
-                return &colours[static_cast<std::size_t>(x - 1) * ny + (y - 1)];
-            };
-            if (st.FitZoomMode)
-                for (int x = 1; x <= std::min(nx, 100); ++x)
-                    for (int y = 1; y <= std::min(ny, 100); ++y)
-                        if (st.ErrorSurface[x][y] > st.FitErrorFactor * 0.025) *cellColour(x, y) = colors::Black;
-            for (int i = 1; i <= 100; ++i)
-                if (st.FitRidgeRow[i] > 0)
-                    if (Color* c = cellColour(i, st.FitRidgeColumn[i])) *c = kRidge;
-        }
+        if (fitSurface) MarkFitSurface(st, colours);
 
         // 6. Bitmap to the image; the points over the intensity.
         map.SetPicture(OrientedBitmap(code, nx, ny, m, colours));
         LetMessagesRun(form);
-        if (homInhom && !form.RadioButtonMatrix.Checked()) {
-            Canvas& cv = map.Canvas();
-            const double r = std::max(7 * st.PointSizeScale, 2.0);
-            // The colours of the point maps and their legend, the circles on
-            // white rings (all rings first) so that they show on every colour
-            // of the scale.
-            for (const bool rings : {true, false})
-                for (int x = 1; x <= nx; ++x)
-                    for (int y = 1; y <= ny; ++y) {
-                        const int q1 = At(st.PatternGrid, 0, x, y), q2 = At(st.PatternGrid, 1, x, y);
-                        if (q1 < 1 && q2 < 1) continue;
-                        const double r1 = q1 > 0 ? r : 0, r2 = q2 > 0 ? r : 0;
-                        const double cx = (x - 0.5) * m, cy = (y - 0.5) * m;
-                        if (rings)
-                            FilledCircle(cv, cx, cy, r + 1, colors::White);
-                        else
-                            CountCircles(cv, cx, cy, q1, q2, r1, r2, colors::Red, colors::Green, colors::Black);
-                    }
-        }
+        if (homInhom && !form.RadioButtonMatrix.Checked()) DrawPointsOverIntensity(st, map.Canvas(), m);
     }
 
     if (fitSurface)

@@ -113,18 +113,19 @@ void PlaceResultsNameBox(TForm1& f) {
 
 namespace {
 
-// The panels that open for a step find room where they cover nothing still in
-// use: below the maps (the row under the start buttons, the column right of
-// the null-model panel) on the large screen, the column between the settings
-// and the start buttons on the small one; and each keeps what it holds inside.
-void PlacePanelsInFreeRoom(TForm1& f, bool small) {
-    // Below the maps, right of the null-model panel (large) or left of the
-    // start buttons (small).
-    const int below = f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
-    const int column = small ? f.PanelMaps.Left() + 1 : f.PanelNullModel.Left() + f.PanelNullModel.Width() + 2;
-    const int columnWidth = small ? f.ButtonStart.Left() - column - 1 : f.Width() - column - 2;
+// The free room of the panels that open for a step: the row below the maps
+// and the column beside them.
+struct FreeRoom {
+    bool small;
+    int below;        // the top of the row below the maps
+    int column;       // right of the null-model panel (large) or left of the start buttons (small)
+    int columnWidth;
+};
 
-    // The ridge chart of the fit: the null-model panel stays free.
+// The ridge chart of the fit: the null-model panel stays free.
+void PlaceFitPanels(TForm1& f, const FreeRoom& room) {
+    const bool small = room.small;
+    const int column = room.column;
     if (small) {
         f.Panel6.SetBounds(f.PanelMirrow.Left() + 1, f.PanelMirrow.Top() + 1, f.PanelMirrow.Width() - 2,
                            f.ButtonStart.Top() - f.PanelMirrow.Top() - 3);
@@ -138,10 +139,12 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
     f.EditClusterFitName.SetBounds(4, 21, small ? 90 : 110, 19);
     f.Button16.SetBounds(f.EditClusterFitName.Left() + f.EditClusterFitName.Width() + 2, 20, 30, 21);
     f.Button41.SetBounds(f.Button16.Left() + 32, 20, small ? 34 : 38, 21);
+}
 
-    PlaceResultsNameBox(f);
-
-    // The intensity file, the patch sizes and the hard core: below the maps.
+// The intensity file, the patch sizes and the hard core: below the maps.
+void PlaceIntensityPatchAndHardCorePanels(TForm1& f, const FreeRoom& room) {
+    const bool small = room.small;
+    const int below = room.below, column = room.column, columnWidth = room.columnWidth;
     if (small) {
         f.PanelInhomogK.SetBounds(column, below, columnWidth, 200);
         // Objects of real shape: the patch rule in the column and the edge
@@ -179,6 +182,12 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
         f.NoteInhomPattern.SetBounds(4, h - 66, 130, 14);
         f.FileListBox4.SetBounds(4, 20, w - 8, h - 90);
     }
+}
+
+// The fields of the hard-core panel.
+void PlaceHardCoreFields(TForm1& f, const FreeRoom& room) {
+    const bool small = room.small;
+    const int below = room.below, column = room.column, columnWidth = room.columnWidth;
     if (small) {
         // Hard core between the settings and the start buttons: each exponent's
         // caption on a line of its own, its edit below it.
@@ -209,25 +218,31 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
             e->SetWidth(std::max(30, w - 172));
         }
     }
+}
 
-    // Random labelling: its ten statistics in two columns, below the maps.
-    {
-        RadioButton* const left[] = {&f.RadioButtonRL12, &f.RadioButtonRL21, &f.RadioButtonRL2112, &f.RadioButtonRL1221,
-                                     &f.RadioButtonRL1112};
-        RadioButton* const right[] = {&f.RadioButtonRL1121, &f.RadioButtonRL1122, &f.RadioButtonRL2221,
-                                      &f.RadioButtonRL2212, &f.RadioButtonRL2211};
-        for (int i = 0; i < 5; ++i) {
-            left[i]->SetBounds(4, 20 + 17 * i, 74, 16);
-            right[i]->SetBounds(82, 20 + 17 * i, 74, 16);
-        }
-        f.Button28.SetBounds(4, 108, 60, 22);
-        f.Button33.SetBounds(70, 108, 60, 22);
-        f.PanelRandomLabeling.SetBounds(small ? column : f.PanelRandomLabeling.Left(),
-                                        small ? below : f.PanelRandomLabeling.Top(), 160, 134);
+// Random labelling: its ten statistics in two columns, below the maps.
+void PlaceRandomLabellingPanel(TForm1& f, const FreeRoom& room) {
+    const bool small = room.small;
+    const int below = room.below, column = room.column;
+    RadioButton* const left[] = {&f.RadioButtonRL12, &f.RadioButtonRL21, &f.RadioButtonRL2112, &f.RadioButtonRL1221,
+                                 &f.RadioButtonRL1112};
+    RadioButton* const right[] = {&f.RadioButtonRL1121, &f.RadioButtonRL1122, &f.RadioButtonRL2221,
+                                  &f.RadioButtonRL2212, &f.RadioButtonRL2211};
+    for (int i = 0; i < 5; ++i) {
+        left[i]->SetBounds(4, 20 + 17 * i, 74, 16);
+        right[i]->SetBounds(82, 20 + 17 * i, 74, 16);
     }
+    f.Button28.SetBounds(4, 108, 60, 22);
+    f.Button33.SetBounds(70, 108, 60, 22);
+    f.PanelRandomLabeling.SetBounds(small ? column : f.PanelRandomLabeling.Left(),
+                                    small ? below : f.PanelRandomLabeling.Top(), 160, 134);
+}
 
-    // The homogeneity test's method and count range, where the null-model
-    // panel would be (the test has none).
+// The homogeneity test's method and count range, where the null-model
+// panel would be (the test has none).
+void PlaceHomogeneityPanels(TForm1& f, const FreeRoom& room) {
+    const bool small = room.small;
+    const int below = room.below, column = room.column;
     if (small) {
         f.PanelMethodHomTest.SetLeft(column);
         f.PanelMethodHomTest.SetTop(below);
@@ -241,46 +256,48 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
         f.PanelHomGiveRange.SetLeft(f.PanelMirrow.Left() + f.PanelMirrow.Width());
         f.PanelHomGiveRange.SetTop(below + 3);
     }
+}
 
-    // The examples: below the maps, right of the null-model panel (large),
-    // between the settings and the start buttons (small).
-    if (!small) {
-        f.PanelExample.SetBounds(column + 2, f.Height() - 2 - 176, 184, 176);
-    }
+// The examples: below the maps, right of the null-model panel (large),
+// between the settings and the start buttons (small).
+void PlaceExamplesPanel(TForm1& f, const FreeRoom& room) {
+    if (!room.small) f.PanelExample.SetBounds(room.column + 2, f.Height() - 2 - 176, 184, 176);
     f.FileListBoxExample.SetBounds(4, 20, 176, f.PanelExample.Height() - 50);
     f.Button11.SetTop(f.PanelExample.Height() - 26);
     f.Button9.SetTop(f.PanelExample.Height() - 26);
+}
 
-    // The cell size: the two notes (one shows at a time) in one place, the
-    // rows of the extent, the cell size and the point size below them.
-    {
-        const int w = f.PanelCellSize.Width();
-        const bool narrow = w < 200;  // the notes' lines wrap
-        const int notes = narrow ? 98 : 73;
-        f.Memo1.SetBounds(0, 2, w, notes);
-        f.Memo2.SetBounds(0, 2, w, narrow ? 72 : 47);
-        const int half = w / 2, row = notes + 6;
-        f.NoteXMin.SetBounds(2, row + 3, 34, 14);
-        f.Edit2.SetBounds(36, row, half - 40, 19);
-        f.NoteXMax.SetBounds(half, row + 3, 34, 14);
-        f.Edit3.SetBounds(half + 34, row, w - half - 36, 19);
-        f.NoteYMin.SetBounds(2, row + 24, 34, 14);
-        f.Edit4.SetBounds(36, row + 21, half - 40, 19);
-        f.NoteYMax.SetBounds(half, row + 24, 34, 14);
-        f.Edit5.SetBounds(half + 34, row + 21, w - half - 36, 19);
-        f.Label25.SetBounds(2, row + 45, 104, 14);
-        f.Edit6.SetBounds(108, row + 42, w - 110, 19);
-        f.NotePointSize.SetBounds(2, row + 66, 55, 14);
-        f.ButtonHelpCellSize.SetBounds(w - 18, row + 65, 16, 16);
-        f.Button10.SetBounds(w - 20 - 40, row + 63, 40, 21);
-        f.ButtonOKChangeGrid.SetBounds(f.Button10.Left() - 36, row + 63, 34, 21);
-        f.Edit7.SetBounds(58, row + 63, f.ButtonOKChangeGrid.Left() - 60, 19);
-        f.PanelCellSize.SetHeight(row + 87);
-    }
+// The cell size: the two notes (one shows at a time) in one place, the
+// rows of the extent, the cell size and the point size below them.
+void PlaceCellSizeFields(TForm1& f) {
+    const int w = f.PanelCellSize.Width();
+    const bool narrow = w < 200;  // the notes' lines wrap
+    const int notes = narrow ? 98 : 73;
+    f.Memo1.SetBounds(0, 2, w, notes);
+    f.Memo2.SetBounds(0, 2, w, narrow ? 72 : 47);
+    const int half = w / 2, row = notes + 6;
+    f.NoteXMin.SetBounds(2, row + 3, 34, 14);
+    f.Edit2.SetBounds(36, row, half - 40, 19);
+    f.NoteXMax.SetBounds(half, row + 3, 34, 14);
+    f.Edit3.SetBounds(half + 34, row, w - half - 36, 19);
+    f.NoteYMin.SetBounds(2, row + 24, 34, 14);
+    f.Edit4.SetBounds(36, row + 21, half - 40, 19);
+    f.NoteYMax.SetBounds(half, row + 24, 34, 14);
+    f.Edit5.SetBounds(half + 34, row + 21, w - half - 36, 19);
+    f.Label25.SetBounds(2, row + 45, 104, 14);
+    f.Edit6.SetBounds(108, row + 42, w - 110, 19);
+    f.NotePointSize.SetBounds(2, row + 66, 55, 14);
+    f.ButtonHelpCellSize.SetBounds(w - 18, row + 65, 16, 16);
+    f.Button10.SetBounds(w - 20 - 40, row + 63, 40, 21);
+    f.ButtonOKChangeGrid.SetBounds(f.Button10.Left() - 36, row + 63, 34, 21);
+    f.Edit7.SetBounds(58, row + 63, f.ButtonOKChangeGrid.Left() - 60, 19);
+    f.PanelCellSize.SetHeight(row + 87);
+}
 
-    // Cluster sizes beside the map that detection draws on. On the small
-    // screen the settings keep to the narrowest column their captions allow,
-    // so that the two charts have the width their axis titles need.
+// Cluster sizes beside the map that detection draws on. On the small
+// screen the settings keep to the narrowest column their captions allow,
+// so that the two charts have the width their axis titles need.
+void PlaceClusterSizesPanel(TForm1& f, bool small) {
     if (small) {
         const int left = f.OriginalMap.Left() + f.OriginalMap.Width() + 4;
         f.PanelClusterSize.SetBounds(left, 0, f.PanelMaps.Width() - 2 - left, f.PanelMaps.Height());
@@ -311,6 +328,28 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
                        &f.EditClNo, &f.Edit11, &f.Edit12, &f.EditRestPoints, &f.PanelSelectParentsFile,
                        &f.FileListBox3});
     }
+}
+
+// The panels that open for a step find room where they cover nothing still in
+// use: below the maps (the row under the start buttons, the column right of
+// the null-model panel) on the large screen, the column between the settings
+// and the start buttons on the small one; and each keeps what it holds inside.
+void PlacePanelsInFreeRoom(TForm1& f, bool small) {
+    // Below the maps, right of the null-model panel (large) or left of the
+    // start buttons (small).
+    FreeRoom room{small, f.PanelMaps.Top() + f.PanelMaps.Height() + 1, 0, 0};
+    room.column = small ? f.PanelMaps.Left() + 1 : f.PanelNullModel.Left() + f.PanelNullModel.Width() + 2;
+    room.columnWidth = small ? f.ButtonStart.Left() - room.column - 1 : f.Width() - room.column - 2;
+
+    PlaceFitPanels(f, room);
+    PlaceResultsNameBox(f);
+    PlaceIntensityPatchAndHardCorePanels(f, room);
+    PlaceHardCoreFields(f, room);
+    PlaceRandomLabellingPanel(f, room);
+    PlaceHomogeneityPanels(f, room);
+    PlaceExamplesPanel(f, room);
+    PlaceCellSizeFields(f);
+    PlaceClusterSizesPanel(f, small);
 }
 
 // The ending that both layouts share.

@@ -123,6 +123,128 @@ int CircleMargin(const TForm1& form, double cellPx) {
     return std::max(0, static_cast<int>(std::ceil(reach)));
 }
 
+// The cells of a zoomed point map: cells x0+1..x1 and y0+1..y1, each c
+// pixels wide, after a margin of m pixels.
+struct ZoomWindow {
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    double m = 0, c = 0;
+    bool Inside(long long x, long long y) const { return x > x0 && x <= x1 && y > y0 && y <= y1; }
+    // Cell x spans (x - x0 - 1) c .. (x - x0) c from the margin.
+    int Px(double cells) const { return static_cast<int>(Round(m + cells * c)); }
+};
+
+// The observed pattern of a list file on a grid of nx by ny cells from
+// (xmin, ymin). A point on the upper edge lies in the last cell, as the
+// reader puts it.
+Grid3<int> ObservedCells(const PointList& pl, int nx, int ny, double xmin, double ymin, double cellSize) {
+    Grid3<int> observed;
+    SetLength(observed, 2, nx + 1, ny + 1);
+    for (const PointLine& l : pl.lines) {
+        if (!(l.q1 > 0 || l.q2 >= 1)) continue;
+        long long cx = Trunc((l.x - xmin) / cellSize + 1e-8) + 1;
+        long long cy = Trunc((l.y - ymin) / cellSize + 1e-8) + 1;
+        if (cx == nx + 1) cx = nx;
+        if (cy == ny + 1) cy = ny;
+        if (cx < 1 || cy < 1 || cx > nx || cy > ny) continue;
+        observed[0][cx][cy] += l.q1;
+        observed[1][cx][cy] += l.q2;
+    }
+    return observed;
+}
+
+// The background of the point map, for an irregular study area the cells of
+// the area in white; grid lines every k cells (from the window's first cell)
+// and the hint that says so; the frame.
+void DrawPointMapBackground(TForm1& form, Canvas& cv, const ZoomWindow& z, int w, int h, double zoom, bool irregular) {
+    const State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY;
+    const double m = z.m, c = z.c;
+    cv.pen.color = colors::Black;
+    cv.brush.color = irregular ? colors::Black : colors::White;
+    cv.Rectangle(0, 0, w, h);
+    if (irregular) {
+        cv.brush.color = colors::White;
+        for (int x = std::max(1, z.x0 + 1); x <= std::min(nx, z.x1); ++x)
+            for (int y = std::max(1, z.y0 + 1); y <= std::min(ny, z.y1); ++y)
+                if (InStudyArea(st, x, y))
+                    cv.FillRect(z.Px(x - z.x0 - 1), z.Px(y - z.y0 - 1), z.Px(x - z.x0), z.Px(y - z.y0));
+    }
+
+    const int k = GridTickStep(c);
+    const double p = k * c;
+    form.OriginalMap.SetHint(RemoveDoubleSpaces(
+        "The " + FormatReal(nx / zoom, 5, 0) + " x " + FormatReal(ny / zoom, 5, 0) + " grid shows " + FormatInt(k, 5) +
+        "x" + FormatInt(k, 5) + " cell blocks which are " + FormatReal(k * st.CellSize, 5, 2) + " units x " +
+        FormatReal(k * st.CellSize, 5, 2) + " units cells"));
+    cv.pen.color = colors::Silver;
+    for (long long i = 0; i <= Trunc((w - 2 * m) / p + 1e-9); ++i) {
+        const int lx = static_cast<int>(Trunc(m + i * p));
+        cv.MoveTo(lx, 0);
+        cv.LineTo(lx, h);
+    }
+    for (long long j = 0; j <= Trunc((h - 2 * m) / p + 1e-9); ++j) {
+        const int ly = static_cast<int>(Trunc(m + j * p));
+        cv.MoveTo(0, ly);
+        cv.LineTo(w, ly);
+    }
+    cv.pen.color = colors::Black;
+    cv.brush.style = BrushStyle::Clear;
+    cv.Rectangle(0, 0, w, h);
+    cv.brush.style = BrushStyle::Solid;
+}
+
+// One circle pair per cell of the window, in the middle of the cell; the
+// empty cells of random labelling blanked.
+void DrawCellCircles(TForm1& form, Canvas& cv, const ZoomWindow& z, const Grid3<int>& shown, bool irregular) {
+    const State& st = form.st;
+    const int nx = st.GridNX, ny = st.GridNY;
+    const double m = z.m, c = z.c;
+    double radius = c * st.PointSizeScale;
+    if (form.RadioButtonMultiple.Checked()) radius = 0.75 * c;
+    const bool labeling = st.NullModel == "2randomlabeling";
+    for (int x = std::max(1, z.x0 + 1); x <= std::min(nx, z.x1); ++x)
+        for (int y = std::max(1, z.y0 + 1); y <= std::min(ny, z.y1); ++y) {
+            if (irregular && !InStudyArea(st, x, y)) continue;
+            const double cx = m + (x - z.x0 - 0.5) * c, cy = m + (y - z.y0 - 0.5) * c;
+            const int q1 = At(shown, 0, x, y), q2 = At(shown, 1, x, y);
+            if (q1 >= 1 || q2 >= 1) {
+                const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, radius);
+                const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, radius);
+                CountCircles(cv, cx, cy, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
+            } else if (labeling && q1 == 0 && q2 == 0) {
+                const int r = static_cast<int>(Round(c));
+                const int px = static_cast<int>(Round(cx)), py = static_cast<int>(Round(cy));
+                cv.pen.color = colors::White;
+                cv.brush.color = colors::White;
+                if (r < 2)
+                    cv.Rectangle(px - r, py - r, px + r, py + r);
+                else
+                    cv.Ellipse(px - r, py - r, px + r, py + r);
+            }
+        }
+}
+
+// One circle per point of the data file inside the window. Points of
+// coordinates lie where the reader laid its grid, from XMin and YMin; those
+// in the strip beyond the last whole cell join the last cell, and are drawn
+// at its edge.
+void DrawPointCircles(const State& st, Canvas& cv, const ZoomWindow& z, const PointList& pl, double xmin, double ymin,
+                      double cellSize) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    const double d = std::max(0.5 * z.c * st.PointSizeScale, 2.0);
+    const double rd = static_cast<double>(Round(d));
+    const double gx = st.PointsData ? st.XMin : xmin, gy = st.PointsData ? st.YMin : ymin;
+    for (const PointLine& l : pl.lines) {
+        if (l.q1 < 1 && l.q2 < 1) continue;
+        const double u = std::min<double>((l.x - gx) / cellSize, nx), v = std::min<double>((l.y - gy) / cellSize, ny);
+        // A point on the upper edge belongs to the last cell.
+        if (!z.Inside(std::min<long long>(Trunc(u + 1e-8) + 1, nx), std::min<long long>(Trunc(v + 1e-8) + 1, ny)))
+            continue;
+        const Color col = (l.q1 >= 1 && l.q2 >= 1) ? colors::Black : l.q1 >= 1 ? kPattern1 : kPattern2;
+        FilledCircle(cv, z.m + (u - z.x0) * z.c, z.m + (v - z.y0) * z.c, rd, col);
+    }
+}
+
 }  // namespace
 
 void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileName) {
@@ -179,120 +301,36 @@ void DrawPatternMap(TForm1& form, int /*palette*/, const std::string& dataFileNa
     if (w > (st.ScreenSize == "small" ? 235 : 310)) form.PanelZoom.SetWidth(w);
 
     // 5. After a simulated pattern, the observed one from the data file, on a
-    // grid of the drawing's own: drawing never changes the pattern grids. A
-    // point on the upper edge lies in the last cell, as the reader puts it.
+    // grid of the drawing's own: drawing never changes the pattern grids.
     const Grid3<int>* shown = &st.PatternGrid;
     Grid3<int> observed;
     if (st.SimulatedMapShown && listData) {
-        const PointList& pl = pointList();
-        SetLength(observed, 2, nx + 1, ny + 1);
-        for (const PointLine& l : pl.lines) {
-            if (!(l.q1 > 0 || l.q2 >= 1)) continue;
-            long long cx = Trunc((l.x - xmin) / cellSize + 1e-8) + 1;
-            long long cy = Trunc((l.y - ymin) / cellSize + 1e-8) + 1;
-            if (cx == nx + 1) cx = nx;
-            if (cy == ny + 1) cy = ny;
-            if (cx < 1 || cy < 1 || cx > nx || cy > ny) continue;
-            observed[0][cx][cy] += l.q1;
-            observed[1][cx][cy] += l.q2;
-        }
+        observed = ObservedCells(pointList(), nx, ny, xmin, ymin, cellSize);
         shown = &observed;
         // The circles are scaled by the pattern that is drawn.
         FindMaxCounts(st, observed);
     }
 
-    // 6. Zoom window: cells x0+1..x1 and y0+1..y1.
+    // 6. Zoom window.
     const double nxs = nx / zoom, nys = ny / zoom;
-    const int x0 = static_cast<int>(Trunc((nx - nxs) * st.ZoomPosX / 1000.0));
-    const int x1 = static_cast<int>(Trunc(nxs)) + x0;
-    const int y0 = static_cast<int>(Trunc((ny - nys) * st.ZoomPosY / 1000.0));
-    const int y1 = static_cast<int>(Trunc(nys)) + y0;
+    ZoomWindow z;
+    z.x0 = static_cast<int>(Trunc((nx - nxs) * st.ZoomPosX / 1000.0));
+    z.x1 = static_cast<int>(Trunc(nxs)) + z.x0;
+    z.y0 = static_cast<int>(Trunc((ny - nys) * st.ZoomPosY / 1000.0));
+    z.y1 = static_cast<int>(Trunc(nys)) + z.y0;
     st.CellPx *= zoom;
-    const double c = st.CellPx;
-    auto insideWindow = [&](long long x, long long y) { return x > x0 && x <= x1 && y > y0 && y <= y1; };
+    z.c = st.CellPx;
+    z.m = margin;
 
-    // Cell x spans (x - x0 - 1) c .. (x - x0) c from the margin.
-    const double m = margin;
-    auto px = [&](double cells) { return static_cast<int>(Round(m + cells * c)); };
-
-    // 7. Background; for an irregular study area the cells of the area in white.
+    // 7-8. Background and grid lines.
     const bool irregular = form.RadioButtonhab.Checked();
-    cv.pen.color = colors::Black;
-    cv.brush.color = irregular ? colors::Black : colors::White;
-    cv.Rectangle(0, 0, w, h);
-    if (irregular) {
-        cv.brush.color = colors::White;
-        for (int x = std::max(1, x0 + 1); x <= std::min(nx, x1); ++x)
-            for (int y = std::max(1, y0 + 1); y <= std::min(ny, y1); ++y)
-                if (InStudyArea(st, x, y)) cv.FillRect(px(x - x0 - 1), px(y - y0 - 1), px(x - x0), px(y - y0));
-    }
+    DrawPointMapBackground(form, cv, z, w, h, zoom, irregular);
 
-    // 8. Grid lines every k cells (from the window's first cell) and the hint that says so.
-    const int k = GridTickStep(c);
-    const double p = k * c;
-    map.SetHint(RemoveDoubleSpaces("The " + FormatReal(nx / zoom, 5, 0) + " x " + FormatReal(ny / zoom, 5, 0) +
-                               " grid shows " + FormatInt(k, 5) + "x" + FormatInt(k, 5) + " cell blocks which are " +
-                               FormatReal(k * st.CellSize, 5, 2) + " units x " + FormatReal(k * st.CellSize, 5, 2) +
-                               " units cells"));
-    cv.pen.color = colors::Silver;
-    for (long long i = 0; i <= Trunc((w - 2 * m) / p + 1e-9); ++i) {
-        const int lx = static_cast<int>(Trunc(m + i * p));
-        cv.MoveTo(lx, 0);
-        cv.LineTo(lx, h);
-    }
-    for (long long j = 0; j <= Trunc((h - 2 * m) / p + 1e-9); ++j) {
-        const int ly = static_cast<int>(Trunc(m + j * p));
-        cv.MoveTo(0, ly);
-        cv.LineTo(w, ly);
-    }
-    cv.pen.color = colors::Black;
-    cv.brush.style = BrushStyle::Clear;
-    cv.Rectangle(0, 0, w, h);
-    cv.brush.style = BrushStyle::Solid;
-
-    if (!(form.RadioButtonPunkte.Checked() && c > 5)) {
-        // 10. One circle pair per cell, in the middle of the cell.
-        double radius = c * st.PointSizeScale;
-        if (form.RadioButtonMultiple.Checked()) radius = 0.75 * c;
-        const bool labeling = st.NullModel == "2randomlabeling";
-        for (int x = std::max(1, x0 + 1); x <= std::min(nx, x1); ++x)
-            for (int y = std::max(1, y0 + 1); y <= std::min(ny, y1); ++y) {
-                if (irregular && !InStudyArea(st, x, y)) continue;
-                const double cx = m + (x - x0 - 0.5) * c, cy = m + (y - y0 - 0.5) * c;
-                const int q1 = At(*shown, 0, x, y), q2 = At(*shown, 1, x, y);
-                if (q1 >= 1 || q2 >= 1) {
-                    const double r1 = CountRadius(q1, st.MaxCount1, st.MaxCellCount, radius);
-                    const double r2 = CountRadius(q2, st.MaxCount2, st.MaxCellCount, radius);
-                    CountCircles(cv, cx, cy, q1, q2, r1, r2, kPattern1, kPattern2, colors::Black);
-                } else if (labeling && q1 == 0 && q2 == 0) {
-                    const int r = static_cast<int>(Round(c));
-                    const int px = static_cast<int>(Round(cx)), py = static_cast<int>(Round(cy));
-                    cv.pen.color = colors::White;
-                    cv.brush.color = colors::White;
-                    if (r < 2)
-                        cv.Rectangle(px - r, py - r, px + r, py + r);
-                    else
-                        cv.Ellipse(px - r, py - r, px + r, py + r);
-                }
-            }
-    } else {
-        // 11. One circle per point of the data file.
-        const double d = std::max(0.5 * c * st.PointSizeScale, 2.0);
-        const double rd = static_cast<double>(Round(d));
-        // Points of coordinates lie where the reader laid its grid, from XMin
-        // and YMin; those in the strip beyond the last whole cell join the
-        // last cell, and are drawn at its edge.
-        const double gx = st.PointsData ? st.XMin : xmin, gy = st.PointsData ? st.YMin : ymin;
-        for (const PointLine& l : pointList().lines) {
-            if (l.q1 < 1 && l.q2 < 1) continue;
-            const double u = std::min<double>((l.x - gx) / cellSize, nx), v = std::min<double>((l.y - gy) / cellSize, ny);
-            // A point on the upper edge belongs to the last cell.
-            if (!insideWindow(std::min<long long>(Trunc(u + 1e-8) + 1, nx), std::min<long long>(Trunc(v + 1e-8) + 1, ny)))
-                continue;
-            const Color col = (l.q1 >= 1 && l.q2 >= 1) ? colors::Black : l.q1 >= 1 ? kPattern1 : kPattern2;
-            FilledCircle(cv, m + (u - x0) * c, m + (v - y0) * c, rd, col);
-        }
-    }
+    // 10-11. The cells' circles, or those of the points when the cells are large enough.
+    if (!(form.RadioButtonPunkte.Checked() && z.c > 5))
+        DrawCellCircles(form, cv, z, *shown, irregular);
+    else
+        DrawPointCircles(st, cv, z, pointList(), xmin, ymin, cellSize);
 
     // 12. Buttons beside the map.
     form.ButtonSaveMap.Show();
@@ -320,11 +358,6 @@ struct SimulatedMapCache {
     };
     std::vector<Box> circles;  // drawn on top of the background
 };
-
-SimulatedMapCache& TheSimulatedMapCache() {
-    static SimulatedMapCache cache;
-    return cache;
-}
 
 // Steps 1 and 3 of the simulated map: a black picture with a blank square,
 // then the background of the map, its grid lines and edge ticks.
@@ -368,6 +401,47 @@ void DrawSimulatedBackground(TForm1& form, Canvas& cv, int w, int h) {
     }
 }
 
+// Wipes the circles of the previous simulation from the kept background: box
+// by box, or their bounding box at once when the boxes cover much of it.
+void WipeSimulatedCircles(Canvas& cv, const SimulatedMapCache& cache) {
+    SimulatedMapCache::Box all{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    double covered = 0;
+    for (const SimulatedMapCache::Box& b : cache.circles) {
+        all = {std::min(all.x1, b.x1), std::min(all.y1, b.y1), std::max(all.x2, b.x2), std::max(all.y2, b.y2)};
+        covered += static_cast<double>(b.x2 - b.x1) * (b.y2 - b.y1);
+    }
+    if (covered > 0.25 * static_cast<double>(all.x2 - all.x1) * (all.y2 - all.y1))
+        cv.CopyRect(cache.background, all.x1, all.y1, all.x2, all.y2);
+    else
+        for (const SimulatedMapCache::Box& b : cache.circles) cv.CopyRect(cache.background, b.x1, b.y1, b.x2, b.y2);
+}
+
+// A black picture of 1000 x 1000 pixels (the one in place when it has that
+// size) with a blank square, at least the size of the map, and the map's
+// background on it, kept for the next simulations.
+void DrawNewSimulatedPicture(TForm1& form, SimulatedMapCache& cache, int w, int h) {
+    const State& st = form.st;
+    Image& map = form.MapIndex;
+    Canvas& cv = map.Canvas();
+    if (map.Picture().Width() != 1000 || map.Picture().Height() != 1000) map.SetPicture(Bitmap(1000, 1000));
+    cv.brush.style = BrushStyle::Solid;
+    cv.brush.color = colors::Black;
+    cv.FillRect(0, 0, 1000, 1000);
+    cv.pen.color = colors::Black;
+    cv.brush.color = colors::White;
+    cv.Rectangle(0, 0, st.MapSizePx, st.MapSizePx);
+    EnsurePicture(map, w, h);
+    DrawSimulatedBackground(form, map.Canvas(), w, h);
+    cache.background = map.Picture();
+    cache.nx = st.GridNX;
+    cache.ny = st.GridNY;
+    cache.mapSizePx = st.MapSizePx;
+    cache.w = w;
+    cache.h = h;
+    cache.cellPx = st.CellPx;
+    cache.margin = st.MapMarginPx;
+}
+
 }  // namespace
 
 void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /*dataFileName*/) {
@@ -375,7 +449,7 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     const int nx = st.GridNX, ny = st.GridNY;
     if (nx <= 0 || ny <= 0) return;
     Image& map = form.MapIndex;
-    SimulatedMapCache& cache = TheSimulatedMapCache();
+    SimulatedMapCache& cache = st.Kept.Of<SimulatedMapCache>();
 
     // Size and place of the map; the legend of the point maps.
     HideScoreMapNotes(form);
@@ -391,42 +465,10 @@ void DrawSimulatedPatternMap(TForm1& form, int /*palette*/, const std::string& /
     const bool reuse = cache.serial != 0 && map.PictureSerial() == cache.serial && cache.nx == nx &&
                        cache.ny == ny && cache.mapSizePx == st.MapSizePx && cache.w == w && cache.h == h &&
                        cache.cellPx == c && cache.margin == margin;
-    Canvas& cv = map.Canvas();
-    if (reuse) {
-        // Wipe the circles of the previous simulation: box by box, or their
-        // bounding box at once when the boxes cover much of it.
-        SimulatedMapCache::Box all{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
-        double covered = 0;
-        for (const SimulatedMapCache::Box& b : cache.circles) {
-            all = {std::min(all.x1, b.x1), std::min(all.y1, b.y1), std::max(all.x2, b.x2), std::max(all.y2, b.y2)};
-            covered += static_cast<double>(b.x2 - b.x1) * (b.y2 - b.y1);
-        }
-        if (covered > 0.25 * static_cast<double>(all.x2 - all.x1) * (all.y2 - all.y1))
-            cv.CopyRect(cache.background, all.x1, all.y1, all.x2, all.y2);
-        else
-            for (const SimulatedMapCache::Box& b : cache.circles)
-                cv.CopyRect(cache.background, b.x1, b.y1, b.x2, b.y2);
-    } else {
-        // A black picture of 1000 x 1000 pixels (the one in place when it has
-        // that size) with a blank square; at least the size of the map.
-        if (map.Picture().Width() != 1000 || map.Picture().Height() != 1000) map.SetPicture(Bitmap(1000, 1000));
-        cv.brush.style = BrushStyle::Solid;
-        cv.brush.color = colors::Black;
-        cv.FillRect(0, 0, 1000, 1000);
-        cv.pen.color = colors::Black;
-        cv.brush.color = colors::White;
-        cv.Rectangle(0, 0, st.MapSizePx, st.MapSizePx);
-        EnsurePicture(map, w, h);
-        DrawSimulatedBackground(form, map.Canvas(), w, h);
-        cache.background = map.Picture();
-        cache.nx = nx;
-        cache.ny = ny;
-        cache.mapSizePx = st.MapSizePx;
-        cache.w = w;
-        cache.h = h;
-        cache.cellPx = c;
-        cache.margin = margin;
-    }
+    if (reuse)
+        WipeSimulatedCircles(map.Canvas(), cache);
+    else
+        DrawNewSimulatedPicture(form, cache, w, h);
     Canvas& canvas = map.Canvas();
     canvas.pen.color = colors::Black;
     canvas.brush.color = colors::White;
