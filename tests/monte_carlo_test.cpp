@@ -168,13 +168,12 @@ TEST_F(MonteCarloTest, DoubleClusterStagesReachTheWindowInTheSameOrderOnBothRoad
     f().RadioButtonCluster22.SetChecked(true);
     for (const MonteCarloRoad road : {MonteCarloRoad::Pipeline, MonteCarloRoad::Sequential}) {
         SCOPED_TRACE(road == MonteCarloRoad::Pipeline ? "pipeline" : "sequential");
-        SetMonteCarloRoad(road);
+        SetMonteCarloRoad(st(), road);
         events.clear();
         keywords.clear();
         st().DoubleClusterStage = 0;
         f().RadioButtonUniDoubleCluster.SetChecked(true);
         Run("3");
-        SetMonteCarloRoad(MonteCarloRoad::Pipeline);
         EXPECT_EQ(events, expected);
         const std::vector<std::string> stages = {"cluster11", "cluster22"};
         EXPECT_EQ(keywords.size(), 6u);
