@@ -18,10 +18,10 @@ void CountCellsPerRing(State& st);
 
 // One evaluation: counts, statistics, and for the observed data
 // (SimulationIndex 0) the point statistics file "temp_indO.dat". Method is
-// "V-B" (rings) or "Ripley" (circles). The codes are not used.
-void ComputeRingCircleStatistics(TForm1& form, std::uint8_t code11, std::uint8_t code12, std::uint8_t code13,
-                                 std::uint8_t code14, std::uint8_t code21, std::uint8_t code22,
-                                 std::uint8_t code23, std::uint8_t code24, const std::string& method);
+// "V-B" (rings) or "Ripley" (circles). The settings are read from the window
+// first; the study area, weights and circle approximation through the hook
+// ReadRingStatisticsSettings, the zoom of the map set through ZoomPatternMap.
+void ComputeRingCircleStatistics(TForm1& form, const std::string& method);
 
 // The evaluation of the exchanged patterns that random labelling counts
 // between two exchanges: it writes neither the point statistics file nor a
