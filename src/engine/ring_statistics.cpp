@@ -271,6 +271,49 @@ bool FindBadIntensity(const State& st, int lo, int hiX, int hiY, bool weight2, i
     return false;
 }
 
+// The copy of the patterns (every cell of the rectangle in the study area
+// when wholeRectangle) with the range of pattern 1 over all cells; in the
+// analysed rectangle the study area and the points of both patterns.
+void CopyPatternsAndCount(State& st, bool wholeRectangle, int margin) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
+            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
+            if (wholeRectangle) st.StudyMask[x][y] = 1;
+            const int v = st.PatternGridCopy[0][x][y];
+            if (v != -1 && v < st.DataMin) st.DataMin = v;
+            if (v > st.DataMax) st.DataMax = v;
+        }
+    const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
+    for (int x = lo; x <= hiX; ++x)
+        for (int y = lo; y <= hiY; ++y) {
+            if (st.StudyMask[x][y] != 1) continue;
+            st.StudyArea += 1;
+            if (st.PatternGridCopy[0][x][y] > 0) st.CountPattern1 += st.PatternGridCopy[0][x][y];
+            if (st.PatternGridCopy[1][x][y] > 0) st.CountPattern2 += st.PatternGridCopy[1][x][y];
+        }
+}
+
+// The line of each focal point in the point statistics file, as often as its
+// cell has points, and the nearest-neighbour classes counted in nnHist. The
+// lines are formatted while the window turns.
+void WritePointLines(State& st, WorkFile& f, const std::vector<RingLocalSums>& local, int radMax, bool circle,
+                     Grid2<int>& nnHist) {
+    const int index = st.SimulationIndex;
+    if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
+    std::vector<PointLine> lines;
+    const std::vector<int> cellsPerRing = st.CellsPerRing;  // a handler at a turn may size it again
+    WhileTurning([&] { lines = FormatPointLines(local, radMax, circle, cellsPerRing); });
+    st.SimulationIndex = index;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int copies = local[i].copies;
+        for (int c = 0; c < copies; ++c) f.Str(lines[i].text).Ln();
+        nnHist[0][lines[i].nn1] += copies;
+        nnHist[1][lines[i].nn2] += copies;
+    }
+}
+
 }  // namespace
 
 void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool readSettings, RingCoreOptions core) {
@@ -325,27 +368,9 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     st.DataMin = 1e19;
     if (st.NullModel == "ferolt") MaskFromPattern1(st);
     const RingStatisticsSettings window = form.app.engine.ReadRingStatisticsSettings(form);
-    const bool all = window.wholeRectangle;
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) {
-            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
-            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
-            if (all) st.StudyMask[x][y] = 1;
-            const int v = st.PatternGridCopy[0][x][y];
-            if (v != -1 && v < st.DataMin) st.DataMin = v;
-            if (v > st.DataMax) st.DataMax = v;
-        }
-
-    // The analysed rectangle.
     const int margin = st.ShapeEdgeCorrection == "smaller" ? st.ObjectMargin : 0;
     const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
-    for (int x = lo; x <= hiX; ++x)
-        for (int y = lo; y <= hiY; ++y) {
-            if (st.StudyMask[x][y] != 1) continue;
-            st.StudyArea += 1;
-            if (st.PatternGridCopy[0][x][y] > 0) st.CountPattern1 += st.PatternGridCopy[0][x][y];
-            if (st.PatternGridCopy[1][x][y] > 0) st.CountPattern2 += st.PatternGridCopy[1][x][y];
-        }
+    CopyPatternsAndCount(st, window.wholeRectangle, margin);
     if (observed && ownFiles) st.ObservedCountPattern2 = st.CountPattern2;
     ProgressOverPoints(form, st.CountPattern1);
 
@@ -385,19 +410,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     }
     st.SimulationIndex = index;
     st.DataCellCounter = counts.evaluatedPoints;
-    if (indO) {
-        if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
-        std::vector<PointLine> lines;
-        const std::vector<int> cellsPerRing = st.CellsPerRing;  // a handler at a turn may size it again
-        WhileTurning([&] { lines = FormatPointLines(counts.local, radMax, circle, cellsPerRing); });
-        st.SimulationIndex = index;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const int copies = counts.local[i].copies;
-            for (int c = 0; c < copies; ++c) indO->Str(lines[i].text).Ln();
-            nnHist[0][lines[i].nn1] += copies;
-            nnHist[1][lines[i].nn2] += copies;
-        }
-    }
+    if (indO) WritePointLines(st, *indO, counts.local, radMax, circle, nnHist);
     StepOverFocalPoints(form, snap);
     form.app.engine.ProgressDone(form, false);
 
