@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "engine/mask_from_pattern.h"

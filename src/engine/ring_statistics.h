@@ -1,7 +1,6 @@
 #pragma once
 // Second-order statistics of the current patterns with rings (O-ring, g) or
 // circles (K, L): one evaluation of PatternGrid, observed or simulated.
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
