@@ -29,8 +29,9 @@ void ComputeRingCircleStatistics(TForm1& form, const std::string& method);
 void ComputeExchangedStatistics(TForm1& form);
 
 // The same evaluation; readSettings = false keeps the settings now in the
-// shared state instead of reading them from the window first. `core` chooses
-// threads and the area table (its localSums is set here).
+// shared state instead of reading them from the window first (the choices of
+// ReadRingStatisticsSettings are read either way). `core` chooses threads and
+// the area table (its localSums is set here).
 void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool readSettings,
                                   RingCoreOptions core = {});
 
