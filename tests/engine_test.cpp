@@ -340,7 +340,7 @@ TEST_F(EngineTest, FullEntryReadsTheWindowAndSetsZoom) {
     form().TrackBarZoom.SetPosition(500);
     QuietCheck(form().RadioButtonList);
     st().Rand.seed = 5;
-    ComputeRingCircleStatistics(form(), 1, 2, 3, 4, 5, 6, 7, 8, "V-B");
+    ComputeRingCircleStatistics(form(), "V-B");
     EXPECT_EQ(st().Rand.seed, SeedAfter(5, 3));
     EXPECT_EQ(st().OutputBaseName, "temp_indO");
     EXPECT_DOUBLE_EQ(st().ZoomFactor, 4.0);

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "state/state.h"
-#include "model/form1.h"
+#include "model/app.h"
 
 namespace {
 
@@ -64,14 +64,15 @@ double ModelK(const ClusterModelSnapshot& m, int x, double sigma, double roh) {
 }  // namespace
 
 ClusterModelSnapshot TakeClusterModelSnapshot(const TForm1& form, const State& st) {
+    const ClusterModelChoice choice = form.app.engine.ReadClusterModelChoice(form);
     ClusterModelSnapshot m;
-    if (form.RadioButtonClusterP12.Checked())
+    if (choice.sharedParentsDouble)
         m.kind = ClusterModelKind::SharedDouble;
-    else if (form.RadioButtonCluster22.Checked())
+    else if (choice.uniDouble)
         m.kind = ClusterModelKind::UniDouble;
-    else if (form.RadioButtonCluster21.Checked())
+    else if (choice.linkedDouble)
         m.kind = ClusterModelKind::LinkedDouble;
-    m.bivariateDouble = form.RadioButtonBiDoubleCluster.Checked();
+    m.bivariateDouble = choice.bivariateDouble;
     m.sharedSigma = st.Fit.BiDoubleSharedSigma;
     m.sharedRoh = st.Fit.BiDoubleSharedRoh;
     m.uniSigma1 = st.UniDoubleSigma1;

@@ -26,8 +26,10 @@ struct ClusterModelSnapshot {
     double linkedSigma = 0, linkedRoh = 0;      // DoubleClusterSigma, DoubleClusterRoh
 };
 
-// The model radio buttons (first checked of P12, 22, 21, else Thomas) and the
-// shared variables of the second scale.
+// The model chosen in the window (ReadClusterModelChoice: the first checked of
+// the shared-parents double cluster, the univariate double cluster, the
+// linked double cluster, else Thomas) and the shared variables of the second
+// scale.
 ClusterModelSnapshot TakeClusterModelSnapshot(const TForm1& form, const State& st);
 
 // Model g(r).

@@ -7,18 +7,15 @@
 #include "data/temp_files.h"
 #include "engine/exchange_patterns.h"
 #include "engine/ring_statistics.h"
-#include "platform/axis_step.h"
 #include "platform/pascal.h"
 #include "state/state.h"
 #include "model/app.h"
-#include "model/form1.h"
-#include "model/number_entry.h"
 
 namespace {
 
-void ReadDataAgain(TForm1& f) {
+void ReadDataAgain(TForm1& f, const ObservedCurveSettings& settings) {
     State& st = f.st;
-    if (f.CheckBoxExchangePattern.Checked()) {
+    if (settings.patternsExchanged) {
         ReadPatternTempFiles(st);
         return;
     }
@@ -27,10 +24,10 @@ void ReadDataAgain(TForm1& f) {
         ReadDataFile(f, st.DataFileName, st.DataFormat);
     if (!st.PointsData && st.RegridRequested) {
         ReadScaledDataFile(f, st.DataFileName, st.DataFormat);
-        f.EditRadmax.SetText(std::to_string(st.RadMax));
+        f.app.engine.ShowLargestDistance(f, st.RadMax);
     }
     if (st.PointsData) {
-        if (f.RadioButtonhab.Checked() && f.RadioButtonPunkte.Checked()) {
+        if (settings.irregularArea && settings.pointCoordinates) {
             ReadPointListFile(f, st.DataFileName, true, true);
             WriteCountTempFiles(st);
             BuildMaskFromPolygon(f, st.ShapeFileName, st.DataFileName);
@@ -38,7 +35,7 @@ void ReadDataAgain(TForm1& f) {
         } else {
             ReadPointListFile(f, st.DataFileName, true, false);
         }
-        if (f.RadioButtonhab.Checked()) ReadShapeTempFile(f.st);
+        if (settings.irregularArea) ReadShapeTempFile(f.st);
     }
 }
 
@@ -46,8 +43,7 @@ void ReadDataAgain(TForm1& f) {
 void Evaluate(TForm1& f, const char* method) {
     State& st = f.st;
     st.SimulationIndex = 0;
-    ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
-                                st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, method);
+    ComputeRingCircleStatistics(f, method);
 }
 
 double Ratio(double value, double lambda) { return lambda > 0 ? value / lambda : 0.0; }
@@ -72,78 +68,27 @@ void SizeArrays(State& st) {
     CountCellsPerRing(st);
 }
 
-void CurveRange(const std::vector<double>& a, int radMax, double& lo, double& hi) {
-    lo = 1e9;
-    hi = -1e10;
-    for (int r = 1; r <= radMax; ++r) {
-        lo = std::min(lo, a[r]);
-        hi = std::max(hi, a[r]);
-    }
-}
-
-void DrawCurves(TForm1& f) {
-    const EngineHooks& hooks = f.app.engine;
-    State& st = f.st;
-    const int R = st.RadMax;
-    const int n = st.ScreenSize == "large" ? 5 : 4;
-    auto axes = [&](Chart& c, double lo, double hi, double axisMin, const char* title) {
-        c.Show();
-        c.BottomAxis.minimum = 0;
-        c.BottomAxis.maximum = R;
-        c.BottomAxis.automatic = false;
-        c.BottomAxis.increment = WholeAxisStep(static_cast<double>(R) / n);
-        c.BottomAxis.title = "r (cells)";
-        c.LeftAxis.title = title;
-        c.LeftAxis.minimum = axisMin;
-        c.LeftAxis.maximum = hi;
-        c.LeftAxis.automatic = false;
-        c.LeftAxis.increment = hooks.RoundAxisIncrement ? hooks.RoundAxisIncrement(lo, hi, n) : 0;
-        c.LeftAxis.labelSeparation = 0;
-        c.LeftAxis.minorTickCount = 9;
-        c.AxesChanged();
-    };
-    double lo = 0, hi = 0;
-    CurveRange(st.FitDataG, R, lo, hi);
-    axes(f.ChartCluster_g, lo, hi, 0, "g(r)");
-    f.LineSeries4.Clear();
-    for (int r = 1; r <= R; ++r) f.LineSeries4.AddXY(r, st.FitDataG[r], colors::Black);
-    f.Series9.Clear();
-    f.Series9.AddXY(0, 1, kReferenceLineColor);
-    f.Series9.AddXY(R, 1, kReferenceLineColor);
-    f.Series11.Clear();
-    f.Series12.Clear();
-    f.ProcessMessages();
-
-    CurveRange(st.FitDataL, R, lo, hi);
-    axes(f.ChartCluster_L, lo, hi, lo, "L(r) - r");
-    f.LineSeries9.Clear();
-    for (int r = 1; r <= R; ++r) f.LineSeries9.AddXY(r, st.FitDataL[r], colors::Black);
-    f.Series10.Clear();
-    f.Series10.AddXY(0, 0, kReferenceLineColor);
-    f.Series10.AddXY(R, 0, kReferenceLineColor);
-    f.ProcessMessages();
-}
-
 }  // namespace
 
-void ComputeObservedClusterCurves(TForm1& f) {
+void ComputeObservedClusterCurves(TForm1& f, const ObservedCurveSettings& settings) {
     State& st = f.st;
+    const EngineHooks& hooks = f.app.engine;
     // 1-2. The data, pattern 2 first when the model is about it.
-    ReadDataAgain(f);
-    const bool exchanged = f.RadioButtonCluster2.Checked() && ExchangePatterns(f);
+    ReadDataAgain(f, settings);
+    const ClusterModelChoice model = hooks.ReadClusterModelChoice(f);
+    const bool exchanged = model.pattern2 && ExchangePatterns(f);
 
     // 3-4. The fit's rmax and everything sized for it.
-    st.RadMax = std::max(1, TextToInt(f.EditClusterRmax.Text()));
+    st.RadMax = std::max(1, hooks.ReadClusterFitRmax(f));
     st.Fit.FitRmaxComputed = st.RadMax;
     SizeArrays(st);
 
     // 5. Ring run for g, circle run for L.
     const int R = st.RadMax;
-    const bool p12 = f.RadioButtonClusterP12.Checked();
-    const bool c22 = !p12 && f.RadioButtonCluster22.Checked();
-    const bool bivariate22 = c22 && f.RadioButtonBiDoubleCluster.Checked();
-    const bool uni = (c22 && !bivariate22) ||
-                     (!p12 && !c22 && (f.RadioButtonCluster1.Checked() || f.RadioButtonCluster2.Checked()));
+    const bool p12 = model.sharedParentsDouble;
+    const bool c22 = !p12 && model.uniDouble;
+    const bool bivariate22 = c22 && model.bivariateDouble;
+    const bool uni = (c22 && !bivariate22) || (!p12 && !c22 && (model.univariate || model.pattern2));
     const bool exchanged22 = bivariate22 && ExchangePatterns(f);
     const bool first = uni || bivariate22;
     // A turn before and between the two runs, which take long at a large rmax.
@@ -163,6 +108,5 @@ void ComputeObservedClusterCurves(TForm1& f) {
     SetLength(st.FitDataL, R + 1);
 
     // 6-8. The panel and the charts.
-    f.PanelCluster.Show();
-    DrawCurves(f);
+    hooks.ShowObservedClusterCurves(f, ObservedClusterCurves{st.RadMax, st.FitDataG, st.FitDataL});
 }

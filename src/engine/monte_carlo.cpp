@@ -41,8 +41,7 @@ template <class T> void AtLeast(std::vector<T>& a, std::size_t n) {
 void Evaluate(TForm1& f) {
     State& st = f.st;
     const std::string dataFile = st.DataFileName;
-    ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
-                                st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
+    ComputeRingCircleStatistics(f, st.MethodName);
     st.DataFileName = dataFile;
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "engine/mask_from_pattern.h"
@@ -38,8 +39,7 @@ void CountCellsPerRing(State& st) {
     }
 }
 
-void ComputeRingCircleStatistics(TForm1& form, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t,
-                                 std::uint8_t, std::uint8_t, std::uint8_t, const std::string& method) {
+void ComputeRingCircleStatistics(TForm1& form, const std::string& method) {
     EvaluateRingCircleStatistics(form, method, true);
 }
 
@@ -189,11 +189,19 @@ void PrepareRunArrays(TForm1& form) {
     SetLength(st.SimAreaCells, sims);
     SetLength(st.SimPoints1, sims);
     SetLength(st.SimPoints2, sims);
-    form.Progress.Show();
-    form.ProgressBar.SetRange(0, 100);
-    form.ProgressBar.SetStep(1);
-    form.ProgressBar.SetPosition(0);
-    form.ProgressBar.Show();
+    form.app.engine.ProgressStart(form, 0, 100, 0);
+}
+
+// The progress bar over the points of pattern 1, at its start.
+void ProgressOverPoints(TForm1& form, double countPattern1) {
+    form.app.engine.ProgressStart(form, 0, static_cast<int>(Trunc(countPattern1)), 0);
+}
+
+// One step of the progress bar per point of the focal cells.
+void StepOverFocalPoints(TForm1& form, const RingSnapshot& snap) {
+    const EngineHooks& hooks = form.app.engine;
+    for (const RingFocalCell& f : snap.focal)
+        for (int p = 0; p < f.points; ++p) hooks.ProgressStep(form);
 }
 
 // Ring areas and counts from zero, the statistics sized for `classes`.
@@ -264,6 +272,49 @@ bool FindBadIntensity(const State& st, int lo, int hiX, int hiY, bool weight2, i
     return false;
 }
 
+// The copy of the patterns (every cell of the rectangle in the study area
+// when wholeRectangle) with the range of pattern 1 over all cells; in the
+// analysed rectangle the study area and the points of both patterns.
+void CopyPatternsAndCount(State& st, bool wholeRectangle, int margin) {
+    const int nx = st.GridNX, ny = st.GridNY;
+    for (int x = 1; x <= nx; ++x)
+        for (int y = 1; y <= ny; ++y) {
+            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
+            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
+            if (wholeRectangle) st.StudyMask[x][y] = 1;
+            const int v = st.PatternGridCopy[0][x][y];
+            if (v != -1 && v < st.DataMin) st.DataMin = v;
+            if (v > st.DataMax) st.DataMax = v;
+        }
+    const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
+    for (int x = lo; x <= hiX; ++x)
+        for (int y = lo; y <= hiY; ++y) {
+            if (st.StudyMask[x][y] != 1) continue;
+            st.StudyArea += 1;
+            if (st.PatternGridCopy[0][x][y] > 0) st.CountPattern1 += st.PatternGridCopy[0][x][y];
+            if (st.PatternGridCopy[1][x][y] > 0) st.CountPattern2 += st.PatternGridCopy[1][x][y];
+        }
+}
+
+// The line of each focal point in the point statistics file, as often as its
+// cell has points, and the nearest-neighbour classes counted in nnHist. The
+// lines are formatted while the window turns.
+void WritePointLines(State& st, WorkFile& f, const std::vector<RingLocalSums>& local, int radMax, bool circle,
+                     Grid2<int>& nnHist) {
+    const int index = st.SimulationIndex;
+    if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
+    std::vector<PointLine> lines;
+    const std::vector<int> cellsPerRing = st.CellsPerRing;  // a handler at a turn may size it again
+    WhileTurning([&] { lines = FormatPointLines(local, radMax, circle, cellsPerRing); });
+    st.SimulationIndex = index;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int copies = local[i].copies;
+        for (int c = 0; c < copies; ++c) f.Str(lines[i].text).Ln();
+        nnHist[0][lines[i].nn1] += copies;
+        nnHist[1][lines[i].nn2] += copies;
+    }
+}
+
 }  // namespace
 
 void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool readSettings, RingCoreOptions core) {
@@ -292,7 +343,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
 
     // Stops the evaluation with a message: statistics 0, MessageResult the answer.
     auto fail = [&](const std::string& text) {
-        form.ProgressBar.Hide();
+        form.app.engine.ProgressDone(form, false);
         ZeroStatistics(st, classes);
         if (indO) {
             st.WorkFiles.Abandon(kPointFile);
@@ -317,34 +368,15 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     st.DataMax = 0;
     st.DataMin = 1e19;
     if (st.NullModel == "ferolt") MaskFromPattern1(st);
-    const bool all = form.RadioButtonall.Checked();
-    for (int x = 1; x <= nx; ++x)
-        for (int y = 1; y <= ny; ++y) {
-            st.PatternGridCopy[0][x][y] = st.PatternGrid[0][x][y];
-            st.PatternGridCopy[1][x][y] = st.PatternGrid[1][x][y];
-            if (all) st.StudyMask[x][y] = 1;
-            const int v = st.PatternGridCopy[0][x][y];
-            if (v != -1 && v < st.DataMin) st.DataMin = v;
-            if (v > st.DataMax) st.DataMax = v;
-        }
-
-    // The analysed rectangle.
+    const RingStatisticsSettings window = form.app.engine.ReadRingStatisticsSettings(form);
     const int margin = st.ShapeEdgeCorrection == "smaller" ? st.ObjectMargin : 0;
     const int lo = margin + 1, hiX = nx - margin, hiY = ny - margin;
-    for (int x = lo; x <= hiX; ++x)
-        for (int y = lo; y <= hiY; ++y) {
-            if (st.StudyMask[x][y] != 1) continue;
-            st.StudyArea += 1;
-            if (st.PatternGridCopy[0][x][y] > 0) st.CountPattern1 += st.PatternGridCopy[0][x][y];
-            if (st.PatternGridCopy[1][x][y] > 0) st.CountPattern2 += st.PatternGridCopy[1][x][y];
-        }
+    CopyPatternsAndCount(st, window.wholeRectangle, margin);
     if (observed && ownFiles) st.ObservedCountPattern2 = st.CountPattern2;
-    form.ProgressBar.SetRange(0, static_cast<int>(Trunc(st.CountPattern1)));
+    ProgressOverPoints(form, st.CountPattern1);
 
     // Weights of the inhomogeneous statistics (observed data only).
-    const bool inhom1 = form.RadioButtonInHomk1.Checked(), inhom2 = form.RadioButtonInhomk2.Checked(),
-               inhom12 = form.RadioButtonInhomk12.Checked();
-    const bool weight1 = inhom1 || inhom12, weight2 = inhom2 || inhom12;
+    const bool weight1 = window.weightPattern1, weight2 = window.weightPattern2;
     const bool weighted = st.InhomogeneousMode && observed && (weight1 || weight2);
     if (weighted) {
         if (!GridCovers(st.Intensity, weight2 ? 2 : 1, nx, ny)) {
@@ -364,7 +396,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     RingSnapshot snap = MakeRingSnapshot(st.PatternGridCopy, st.StudyMask, nx, ny, margin);
     if (weighted) SetRingWeights(snap, st.Intensity, weight1, weight2);
     DrawSubsample(snap, st.Rand);
-    const RingClassRule rule{radMax, st.RingWidth, circle, form.CheckBoxDefinitionCircle.Checked()};
+    const RingClassRule rule{radMax, st.RingWidth, circle, window.alternativeCircle};
     core.localSums = observed;
     // The counting of a large grid takes its time: the window turns meanwhile.
     // A Stop at these turns is kept in StopRequested: the index says which
@@ -379,23 +411,9 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
     }
     st.SimulationIndex = index;
     st.DataCellCounter = counts.evaluatedPoints;
-    if (indO) {
-        if (circle && static_cast<int>(st.CellsPerRing.size()) < radMax + 1) CountCellsPerRing(st);
-        std::vector<PointLine> lines;
-        const std::vector<int> cellsPerRing = st.CellsPerRing;  // a handler at a turn may size it again
-        WhileTurning([&] { lines = FormatPointLines(counts.local, radMax, circle, cellsPerRing); });
-        st.SimulationIndex = index;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const int copies = counts.local[i].copies;
-            for (int c = 0; c < copies; ++c) indO->Str(lines[i].text).Ln();
-            nnHist[0][lines[i].nn1] += copies;
-            nnHist[1][lines[i].nn2] += copies;
-        }
-    }
-    for (const RingFocalCell& f : snap.focal)
-        for (int p = 0; p < f.points; ++p) form.ProgressBar.StepIt();
-
-    form.ProgressBar.Hide();
+    if (indO) WritePointLines(st, *indO, counts.local, radMax, circle, nnHist);
+    StepOverFocalPoints(form, snap);
+    form.app.engine.ProgressDone(form, false);
 
     if (!ComputeStatistics(st, circle)) {
         fail(kNoFocalPoint);
@@ -413,9 +431,7 @@ void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool 
         files->Finish();
     }
 
-    // Zoom of the pattern map.
-    st.ZoomFactor = Power(std::min(nx, ny), form.TrackBarZoom.Position() / 1000.0);
-    if (form.RadioButtonList.Checked()) form.PanelZoom.Show();
+    form.app.engine.ZoomPatternMap(form, std::min(nx, ny));
 }
 
 namespace {
@@ -446,7 +462,8 @@ bool StartRingEvaluation(const State& st, const RingRunSettings& settings, RingE
 RingRunSettings RingSettingsNow(TForm1& form, const std::string& method) {
     const State& st = form.st;
     RingRunSettings r;
-    r.rule = RingClassRule{st.RadMax, st.RingWidth, method == "Ripley", form.CheckBoxDefinitionCircle.Checked()};
+    r.rule = RingClassRule{st.RadMax, st.RingWidth, method == "Ripley",
+                           form.app.engine.ReadRingStatisticsSettings(form).alternativeCircle};
     r.margin = st.ShapeEdgeCorrection == "smaller" ? st.ObjectMargin : 0;
     return r;
 }
@@ -892,7 +909,7 @@ void FinishRingEvaluation(TForm1& form, RingEvaluation& ev) {
     const int nx = st.GridNX, ny = st.GridNY, radMax = st.RadMax;
     const std::size_t classes = static_cast<std::size_t>(std::max(0, radMax + 1));
     auto fail = [&](const std::string& text) {
-        form.ProgressBar.Hide();
+        form.app.engine.ProgressDone(form, false);
         ZeroStatistics(st, classes);
         st.MessageResult = form.MessageBox(text, kErrorCaption, MB_OK);
     };
@@ -911,7 +928,7 @@ void FinishRingEvaluation(TForm1& form, RingEvaluation& ev) {
     st.CountPattern2 = ev.countPattern2;
     st.DataMin = ev.dataMin;
     st.DataMax = ev.dataMax;
-    form.ProgressBar.SetRange(0, static_cast<int>(Trunc(st.CountPattern1)));
+    ProgressOverPoints(form, st.CountPattern1);
     // The classes counted; a largest distance changed during the run leaves
     // the others at 0.
     for (std::size_t k = 0; k < classes && k < ev.counts.area.size(); ++k) {
@@ -920,14 +937,12 @@ void FinishRingEvaluation(TForm1& form, RingEvaluation& ev) {
         st.RingCount[1][k] = ev.counts.count2[k];
     }
     st.DataCellCounter = ev.counts.evaluatedPoints;
-    for (const RingFocalCell& f : ev.snap.focal)
-        for (int p = 0; p < f.points; ++p) form.ProgressBar.StepIt();
-    form.ProgressBar.Hide();
+    StepOverFocalPoints(form, ev.snap);
+    form.app.engine.ProgressDone(form, false);
 
     if (!ComputeStatistics(st, ev.circle)) {
         fail(kNoFocalPoint);
         return;
     }
-    st.ZoomFactor = Power(std::min(nx, ny), form.TrackBarZoom.Position() / 1000.0);
-    if (form.RadioButtonList.Checked()) form.PanelZoom.Show();
+    form.app.engine.ZoomPatternMap(form, std::min(nx, ny));
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Second-order statistics of the current patterns with rings (O-ring, g) or
 // circles (K, L): one evaluation of PatternGrid, observed or simulated.
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +17,10 @@ void CountCellsPerRing(State& st);
 
 // One evaluation: counts, statistics, and for the observed data
 // (SimulationIndex 0) the point statistics file "temp_indO.dat". Method is
-// "V-B" (rings) or "Ripley" (circles). The codes are not used.
-void ComputeRingCircleStatistics(TForm1& form, std::uint8_t code11, std::uint8_t code12, std::uint8_t code13,
-                                 std::uint8_t code14, std::uint8_t code21, std::uint8_t code22,
-                                 std::uint8_t code23, std::uint8_t code24, const std::string& method);
+// "V-B" (rings) or "Ripley" (circles). The settings are read from the window
+// first; the study area, weights and circle approximation through the hook
+// ReadRingStatisticsSettings, the zoom of the map set through ZoomPatternMap.
+void ComputeRingCircleStatistics(TForm1& form, const std::string& method);
 
 // The evaluation of the exchanged patterns that random labelling counts
 // between two exchanges: it writes neither the point statistics file nor a
@@ -30,8 +29,9 @@ void ComputeRingCircleStatistics(TForm1& form, std::uint8_t code11, std::uint8_t
 void ComputeExchangedStatistics(TForm1& form);
 
 // The same evaluation; readSettings = false keeps the settings now in the
-// shared state instead of reading them from the window first. `core` chooses
-// threads and the area table (its localSums is set here).
+// shared state instead of reading them from the window first (the choices of
+// ReadRingStatisticsSettings are read either way). `core` chooses threads and
+// the area table (its localSums is set here).
 void EvaluateRingCircleStatistics(TForm1& form, const std::string& method, bool readSettings,
                                   RingCoreOptions core = {});
 

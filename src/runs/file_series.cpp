@@ -117,9 +117,7 @@ void RunFileSeries(TForm1& f) {
 
         st.SimulationIndex = 0;
         CountCellsPerRing(st);
-        ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
-                                    st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24,
-                                    st.MethodName);
+        ComputeRingCircleStatistics(f, st.MethodName);
         st.DataFileName = file;  // the evaluation reads the window's settings again
         if (DataStepRefused(st)) continue;
         WriteGridTempFiles(st);

@@ -60,8 +60,7 @@ void SizeEnvelopes(State& st) {
 
 void EvaluateObserved(TForm1& f) {
     State& st = f.st;
-    ComputeRingCircleStatistics(f, st.PatternCode11, st.PatternCode12, st.PatternCode13, st.PatternCode14,
-                                st.PatternCode21, st.PatternCode22, st.PatternCode23, st.PatternCode24, st.MethodName);
+    ComputeRingCircleStatistics(f, st.MethodName);
 }
 
 // A run that needs the intensity of an ".int" file when none is loaded for

@@ -22,6 +22,7 @@
 #include "model/number_entry.h"
 #include "ui/cluster_fit_view.h"
 #include "ui/result_charts.h"
+#include "ui/ring_statistics_view.h"
 #include "ui/score_map_notes.h"
 
 namespace {
@@ -32,7 +33,7 @@ namespace {
 void ObservedCurves(TForm1& f) {
     if (!ConfirmReplace(f, SavedRealisationFiles(f, 0), f.st.DataFileName, &f.st.MessageResult))
         throw ActionStopped();
-    ComputeObservedClusterCurves(f);
+    ComputeObservedClusterCurves(f, ObservedCurveSettingsNow(f));
 }
 
 // Marks a fit (or a run) as going on for its lifetime.
