@@ -16,6 +16,11 @@ for script in "$root"/tests/scenarios/*.txt; do
   for f in "$root"/examples/*.dat "$root"/examples/*.asc "$root"/examples/*.shp "$root"/examples/*.int; do
     case "$(basename "$f")" in temp*) ;; *) cp "$f" "$work/" ;; esac
   done
+  # the points of the homogeneity test with a range of counts, as the window
+  # coverage test writes them
+  awk 'BEGIN { print "0 20 0 20 40"; for (i = 1; i <= 40; ++i) {
+    x = i * 7.31; y = i * 3.77 + 1.3; printf "%g %g 1 0\n", x - 20 * int(x / 20), y - 20 * int(y / 20) } }' \
+    > "$work/hpts.dat"
   (cd "$work" && find . -type f -exec md5sum {} + | sort) > "$work/.before"
   code=0; "$bin" "$script" "$work" > "$out/$name/log.txt" 2>&1 || code=$?
   echo "exit $code" >> "$out/$name/log.txt"
