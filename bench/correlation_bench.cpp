@@ -109,10 +109,10 @@ void Permutations(Road road, const char* threads, benchmark::State& s, const std
         st.SimulationCount = kPermutations;
         st.Rand.seed = 0;
         s.ResumeTiming();
-        CorrelationEnvelopeHooks hooks;
-        hooks.Done = [&](const PermutationCorrelator& c) { literal = c.LiteralClasses(); };
-        if (road == Road::Literal) hooks.Evaluate = [](TForm1& form, int, int) { oracle::SpatialCorrelation(form.st); };
-        SimulateCorrelationEnvelopes(*app.Form1, 0, 1, hooks);
+        CorrelationEnvelopeSeams seams;
+        seams.Done = [&](const PermutationCorrelator& c) { literal = c.LiteralClasses(); };
+        if (road == Road::Literal) seams.Evaluate = [](TForm1& form, int, int) { oracle::SpatialCorrelation(form.st); };
+        SimulateCorrelationEnvelopes(*app.Form1, 0, 1, seams);
     }
     literalClasses[name] = literal;
     outcomes[name] = {st.Stat11, st.Stat12, st.EnvelopeArray1, st.EnvelopeArray2, st.EnvelopeArray3, st.EnvelopeArray4};

@@ -163,11 +163,11 @@ TEST_F(CorrelationFftTest, EveryRoadFoldsTheEnvelopesOfTheReferenceRoad) {
             s.NullModel = "permutation";
             s.SimulationCount = c.nx * c.ny > 10 ? 39 : 19;
             s.Rand.seed = 7;
-            CorrelationEnvelopeHooks hooks;
-            hooks.Done = [&](const PermutationCorrelator& p) {
+            CorrelationEnvelopeSeams seams;
+            seams.Done = [&](const PermutationCorrelator& p) {
                 if (fftRoad) *fftRoad = p.FftEvaluations();
             };
-            EXPECT_EQ(SimulateCorrelationEnvelopes(*app.Form1, 0, 1, hooks), s.SimulationCount);
+            EXPECT_EQ(SimulateCorrelationEnvelopes(*app.Form1, 0, 1, seams), s.SimulationCount);
             return std::vector<std::vector<double>>{s.EnvelopeArray1, s.EnvelopeArray2, s.EnvelopeArray3,
                                                     s.EnvelopeArray4};
         };

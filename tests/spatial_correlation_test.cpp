@@ -280,15 +280,14 @@ TEST_F(PermutationTest, EnvelopesAreTheMinimumAndMaximumOfThePermutedCorrelogram
     st().SimulationCount = 19;
     st().Stat11[0] = 7.5;  // left by an earlier analysis
     std::vector<Grid3<double>> grids;
-    CorrelationEnvelopeHooks hooks;
-    hooks.Simulate = [&](TForm1& form, int a, int b, const std::string& keyword) {
+    app->engine.Simulate = [&](TForm1& form, int a, int b, const std::string& keyword) {
         EXPECT_EQ(keyword, "permutation");
         SimulateNullModel(form, a, b, keyword);
         grids.push_back(form.st.CellData);
     };
     int drawn = 0;
-    hooks.DrawIndexMap = [&](TForm1&, int) { ++drawn; };
-    EXPECT_EQ(SimulateCorrelationEnvelopes(f(), 0, 1, hooks), 19);
+    app->engine.DrawIndexMap = [&](TForm1&, int) { ++drawn; };
+    EXPECT_EQ(SimulateCorrelationEnvelopes(f(), 0, 1), 19);
     ASSERT_EQ(grids.size(), 19u);
     EXPECT_EQ(drawn, 19);
     EXPECT_EQ(st().PermutationsEvaluated, 19);
@@ -317,15 +316,15 @@ TEST_F(PermutationTest, StopAtTheKthTurnEvaluatesKPermutations) {
         SCOPED_TRACE(k);
         st().SimulationCount = 19;
         int evaluated = 0, turn = 0;
-        CorrelationEnvelopeHooks hooks;
-        hooks.DrawIndexMap = [&](TForm1& form, int) {
+        CorrelationEnvelopeSeams seams;
+        app->engine.DrawIndexMap = [&](TForm1& form, int) {
             if (++turn == k) form.ButtonStop.UserClick();
         };
-        hooks.Evaluate = [&](TForm1& form, int, int) {
+        seams.Evaluate = [&](TForm1& form, int, int) {
             ++evaluated;
             ComputeSpatialCorrelation(form.st);
         };
-        EXPECT_EQ(SimulateCorrelationEnvelopes(f(), 0, 1, hooks), k);
+        EXPECT_EQ(SimulateCorrelationEnvelopes(f(), 0, 1, seams), k);
         EXPECT_EQ(evaluated, k) << "the permutation in progress is evaluated";
         EXPECT_EQ(st().PermutationsEvaluated, k);
         EXPECT_EQ(st().SimulationIndex, st().SimulationCount + 1);

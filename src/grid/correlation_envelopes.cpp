@@ -39,7 +39,7 @@ void ResetCorrelationEnvelopes(State& st) {
     st.PermutationsEvaluated = 0;
 }
 
-int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const CorrelationEnvelopeHooks& hooks) {
+int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const CorrelationEnvelopeSeams& seams) {
     State& st = form.st;
     const std::size_t classes = static_cast<std::size_t>(std::max(st.RadMax, 0)) + 1;
     ResetCorrelationEnvelopes(st);
@@ -53,8 +53,8 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
     }
 
     const EngineHooks& engine = form.app.engine;
-    const auto& simulate = hooks.Simulate ? hooks.Simulate : engine.Simulate;
-    const auto& draw = hooks.DrawIndexMap ? hooks.DrawIndexMap : engine.DrawIndexMap;
+    const auto& simulate = engine.Simulate;
+    const auto& draw = engine.DrawIndexMap;
     engine.ShowSimulationCounter(form);
     // The bar of the progress panel follows the permutations.
     const int count = st.SimulationCount;
@@ -74,11 +74,11 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
             SimulateNullModel(form, 0, 0, "permutation");
         engine.ShowPermutationMap(form);
         if (draw) draw(form, st.ColourScheme);
-        if (hooks.Evaluate)
-            hooks.Evaluate(form, scale, ringWidth);
+        if (seams.Evaluate)
+            seams.Evaluate(form, scale, ringWidth);
         else if (!correlator.Add(form))
             break;  // stopped within the evaluation: the permutation does not count
-        if (hooks.Evaluate) {
+        if (seams.Evaluate) {
             // Stat11[0] is 1.0 for every permutation, as on the chart.
             st.Stat11[0] = 1.0;
             FoldEnvelopes(st.EnvelopeArray3, st.EnvelopeArray4, st.Stat12, classes);
@@ -87,7 +87,7 @@ int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const C
         st.PermutationsEvaluated = ++evaluated;
     }
     correlator.Finish(form);
-    if (hooks.Done) hooks.Done(correlator);
+    if (seams.Done) seams.Done(correlator);
     engine.HideSimulationCounter(form);
     return evaluated;
 }

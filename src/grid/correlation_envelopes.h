@@ -16,13 +16,9 @@ class PermutationCorrelator;
 class TForm1;
 struct State;
 
-// Left empty, Simulate and DrawIndexMap are the App's engine hooks.
-struct CorrelationEnvelopeHooks {
-    // One realisation of the null model (count1, count2, keyword).
-    std::function<void(TForm1&, int, int, const std::string&)> Simulate;
-    // Draws the permuted data as the index map with the palette; gives the
-    // message loop a turn.
-    std::function<void(TForm1&, int palette)> DrawIndexMap;
+// What a test or a benchmark replaces of the evaluation; the realisations
+// and the index map are the App's engine hooks (Simulate, DrawIndexMap).
+struct CorrelationEnvelopeSeams {
     // Evaluates the permuted data (a PermutationCorrelator unless replaced).
     std::function<void(TForm1&, int scale, int ringWidth)> Evaluate;
     // Called at the end with the correlator of the permutations (what it did).
@@ -36,4 +32,4 @@ void ResetCorrelationEnvelopes(State& st);
 // Runs the permutations and returns the number evaluated (also kept in
 // PermutationsEvaluated). When the first variable is above 0 in no cell, a
 // permutation would exchange nothing: a message says so and no permutation runs.
-int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const CorrelationEnvelopeHooks& hooks);
+int SimulateCorrelationEnvelopes(TForm1& form, int scale, int ringWidth, const CorrelationEnvelopeSeams& seams = {});

@@ -333,7 +333,7 @@ void RunCorrelationBlock(TForm1& f) {
     // says 0 replicates and has no envelopes.
     const bool envelopes = f.CheckBoxConfidence.Checked();
     if (envelopes) {
-        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth, {});
+        SimulateCorrelationEnvelopes(f, st.Scale, st.RingWidth);
         // The maps and exports after the run show the data, not the last permutation.
         st.CellData = st.CellDataObserved;
         f.ButtonSaveIndex.Hide();
