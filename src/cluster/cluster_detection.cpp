@@ -10,7 +10,7 @@
 
 #include "data/readers.h"
 #include "grid/homogeneity.h"
-#include "model/number_entry.h"
+#include "model/app.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
@@ -51,21 +51,19 @@ void Refuse(TForm1& form, const std::string& text) {
     throw ActionStopped();
 }
 
-struct RunSettings {
-    int sigma = 0, r = 0, m = 1, p = 0;
-    bool predefined = true, steer = true;
+// The settings of a run with its cluster radius R.
+struct RunSettings : ClusterDetectionSettings {
+    int r = 0;
 };
 
-RunSettings ReadRunSettings(TForm1& form) {
+// Settings the model cannot use are refused with a message.
+RunSettings CheckSettings(TForm1& form, const ClusterDetectionSettings& given) {
     RunSettings s;
-    s.sigma = TextToInt(form.Edit10.Text());
-    s.predefined = form.CheckBoxPredefinedPatchSize.Checked();
-    s.m = s.predefined ? TextToInt(form.EditNoClusters.Text()) : 1;
-    s.p = TextToInt(form.EditPRandomP.Text());
-    s.steer = form.CheckBox2.Checked();
+    static_cast<ClusterDetectionSettings&>(s) = given;
     if (s.sigma < 1 || s.sigma > 100000) Refuse(form, "Sigma must be a whole number of cells between 1 and 100000.");
-    if (s.m < 1 || s.m > 1000000) Refuse(form, "The number of clusters must lie between 1 and 1000000.");
-    if (s.p < 0 || s.p > 100) Refuse(form, "The relative weight of CSR must be an integer between 0 and 100.");
+    if (s.clusters < 1 || s.clusters > 1000000) Refuse(form, "The number of clusters must lie between 1 and 1000000.");
+    if (s.csrPercent < 0 || s.csrPercent > 100)
+        Refuse(form, "The relative weight of CSR must be an integer between 0 and 100.");
     s.r = static_cast<int>(Trunc(2.5 * s.sigma));
     return s;
 }
@@ -74,7 +72,7 @@ RunSettings ReadRunSettings(TForm1& form) {
 // the number of points. A map (a matrix or an ArcView grid) has no such
 // number there and is refused as what it is, before the window is switched
 // to coordinates. A file that does not open or read is left to the reader.
-void RequirePointList(TForm1& form, const std::string& file) {
+void RequirePointList(TForm1& form, const RunSettings& s, const std::string& file) {
     if (file.empty()) return;
     std::optional<TextReader> in;
     try {
@@ -89,7 +87,7 @@ void RequirePointList(TForm1& form, const std::string& file) {
     int values = 0;
     for (std::string w; words >> w;) ++values;
     if (values >= 5) return;
-    Refuse(form, "Cluster detection needs a list of point coordinates (\"" + form.RadioButtonPunkte.Caption() +
+    Refuse(form, "Cluster detection needs a list of point coordinates (\"" + s.pointListOption +
                      "\"): a line xmin xmax ymin ymax n, then a line x y count1 count2 for each of the n points. "
                      "Line " + std::to_string(line) + " of \"" + file + "\" holds " + std::to_string(values) +
                      (values == 1 ? " value" : " values") + ", not the number of points: it is a map, not a list.");
@@ -116,8 +114,7 @@ struct Heed {
 int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std::size_t extra, Heed& heed) {
     State& st = form.st;
     Det& d = st.Detection;
-    form.RadioButtonList.SetChecked(true);
-    form.RadioButtonPunkte.SetChecked(true);
+    form.app.engine.SwitchToPointList(form);
     st.CellSize = 1.0;
     const int before = st.MessageResult;
     st.MessageResult = 0;
@@ -131,7 +128,7 @@ int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std:
     const long long nn = in.ReadInt("the number of points");
     in.ReadLn();
     const int n = static_cast<int>(nn);
-    const std::size_t sizes = static_cast<std::size_t>(std::max({n, s.m, static_cast<int>(extra)})) + 5;
+    const std::size_t sizes = static_cast<std::size_t>(std::max({n, s.clusters, static_cast<int>(extra)})) + 5;
     const std::string parents = d.KnownParentsFile;
     d = Det{};  // the seed of an earlier run is not carried over
     d.KnownParentsFile = parents;
@@ -168,19 +165,12 @@ int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std:
     return n;
 }
 
+// The progress of a run, from 1 to N: one step per point that joins a
+// cluster; the progress panel closes when the run ends.
 struct Progress {
-    explicit Progress(TForm1& f, int n) : form(f) {
-        form.Progress.Show();
-        form.ProgressBar.SetRange(1, std::max(1, n));
-        form.ProgressBar.SetStep(1);
-        form.ProgressBar.SetPosition(1);
-        form.ProgressBar.Show();
-    }
-    ~Progress() {
-        form.ProgressBar.Hide();
-        form.Progress.Hide();
-    }
-    void Step() { form.ProgressBar.StepIt(); }
+    explicit Progress(TForm1& f, int n) : form(f) { form.app.engine.ProgressStart(form, 1, std::max(1, n), 1); }
+    ~Progress() { form.app.engine.ProgressDone(form, true); }
+    void Step() { form.app.engine.ProgressStep(form); }
     TForm1& form;
 };
 
@@ -190,51 +180,47 @@ void Assign(Det& d, int i, int cluster) {
     d.PointClusterNr[i] = cluster;
 }
 
-// Steps 12 to 16, shared by both runs.
-void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents,
-                      Heed& heed, const std::string& dataFile) {
-    State& st = form.st;
-    Det& d = st.Detection;
-    const int m = s.m, r = s.r;
-    const double area = static_cast<double>(st.GridNX) * st.GridNY;
+// The area of the study rectangle in cells.
+double AreaInCells(const State& st) { return static_cast<double>(st.GridNX) * st.GridNY; }
 
-    // Size chart: at the top, right of the settings column.
-    form.ChartClusterSize.SetLeft(form.GroupBox1.Left() + form.GroupBox1.Width() + 4);
-    form.ChartClusterSize.SetTop(0);
-    int maxH = 0, k = 0;
+// Step 12: the sizes of the clusters formed in step 1 (hist[s], s = 0..n)
+// against the numbers a cluster process and CSR expect. Returns the largest
+// size formed (K, 0 when none was).
+int ShowClusterSizeChart(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents) {
+    const int m = s.clusters, r = s.r;
+    ClusterSizeCurves curves;
     for (int sz = 0; sz <= n; ++sz) {
-        maxH = std::max(maxH, hist[sz]);
-        if (hist[sz] > 0) k = sz;
+        curves.highestCount = std::max(curves.highestCount, hist[sz]);
+        if (hist[sz] > 0) curves.largest = sz;
     }
-    form.ChartClusterSize.LeftAxis.minimum = 0;
-    form.ChartClusterSize.LeftAxis.maximum = 1.1 * maxH;
-    if (knownParents) form.ChartClusterSize.LeftAxis.increment = Trunc(maxH / 5.0);
-    form.ChartClusterSize.LeftAxis.automatic = false;
-    form.ChartClusterSize.BottomAxis.minimum = 0;
-    form.ChartClusterSize.BottomAxis.maximum = 1.1 * k;
-    form.ChartClusterSize.BottomAxis.automatic = false;
-    form.ChartClusterSize.AxesChanged();
-    form.ChartClusterSize.Show();
-    form.LineSeries10.Clear();
-    form.LineSeries11.Clear();
-    form.LineSeries12.Clear();
-    if (s.predefined) {
+    const int k = curves.largest;
+    curves.stepped = knownParents;
+    curves.formed.assign(hist.begin(), hist.begin() + k + 1);
+    if (s.predefinedSizes) {
         const double meanC = static_cast<double>(n) / m;
-        const double meanR = 3.14 * r * r * n / area;
+        const double meanR = 3.14 * r * r * n / AreaInCells(form.st);
         long double sum = 0;
         for (int j = 1; j <= k; ++j) sum += PoissonProbability(j, meanC);
+        // Every term underflowed: the curves stay at 0.
+        const long double scale = sum > 0 ? m / sum : 0;
+        curves.cluster.assign(static_cast<std::size_t>(k) + 1, 0.0);
+        curves.csr.assign(static_cast<std::size_t>(k) + 1, 0.0);
         for (int j = 1; j <= k; ++j) {
-            // Every term underflowed: the curves stay at 0.
-            const long double scale = sum > 0 ? m / sum : 0;
-            form.LineSeries11.AddXY(j, static_cast<double>(scale * PoissonProbability(j, meanC)), colors::Red);
-            form.LineSeries12.AddXY(j, static_cast<double>(scale * PoissonProbability(j, meanR)), colors::Blue);
+            curves.cluster[j] = static_cast<double>(scale * PoissonProbability(j, meanC));
+            curves.csr[j] = static_cast<double>(scale * PoissonProbability(j, meanR));
         }
     }
-    for (int j = 1; j <= k; ++j) form.LineSeries10.AddXY(j, hist[j], colors::Black);
+    form.app.engine.ShowClusterSizes(form, curves);
     form.ProcessMessages();
+    return k;
+}
 
-    // Cluster-number chart with the CSR deal.
-    const double mean3 = 3.14 * r * r * n / area;
+// Step 13: the size of each cluster, detected, dealt by CSR (a deal without
+// a total check) and dealt by the mixture of the settings.
+void ShowClusterNumberChart(TForm1& form, const RunSettings& s, int n) {
+    const Det& d = form.st.Detection;
+    const int r = s.r;
+    const double mean3 = 3.14 * r * r * n / AreaInCells(form.st);
     long double total = 0;
     for (int j = 1; j <= n; ++j) total += PoissonProbability(j, mean3);
     std::vector<int> csr(static_cast<std::size_t>(std::max(n, d.ClusterCount)) + 5, 0);
@@ -253,27 +239,21 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
             }
         }
     }
-    auto csrAt = [&](int c) { return static_cast<std::size_t>(c) < csr.size() ? csr[c] : 0; };
-    form.Chart2.Show();
-    const int given1 = d.ClusterSizeGiven[1];
-    form.Chart2.LeftAxis.minimum = 0;
-    form.Chart2.LeftAxis.maximum = 1.1 * given1 + 3;
-    form.Chart2.LeftAxis.increment = Trunc(given1 / 5.0);
-    form.Chart2.LeftAxis.automatic = false;
-    form.Chart2.BottomAxis.minimum = 0;
-    form.Chart2.BottomAxis.maximum = 1.1 * d.ClusterCount + 1;
-    form.Chart2.BottomAxis.automatic = false;
-    form.Chart2.AxesChanged();
-    form.LineSeries6.Clear();
-    form.LineSeries7.Clear();
-    form.Series21.Clear();
-    for (int c = 1; c <= d.ClusterCount; ++c) {
-        form.LineSeries6.AddXY(c, d.ClusterSizeAssigned[c], colors::Black);
-        form.Series21.AddXY(c, csrAt(c), colors::Blue);
-    }
-    for (int c = 1; c <= m; ++c) form.LineSeries7.AddXY(c, d.ClusterSizeGiven[c], colors::Red);
+    ClusterNumberCurves curves;
+    curves.detected.assign(d.ClusterSizeAssigned.begin(), d.ClusterSizeAssigned.begin() + d.ClusterCount + 1);
+    curves.csr.assign(csr.begin(), csr.begin() + d.ClusterCount + 1);
+    curves.given.assign(d.ClusterSizeGiven.begin(), d.ClusterSizeGiven.begin() + s.clusters + 1);
+    form.app.engine.ShowClusterNumbers(form, curves);
+}
 
-    // Fit of the CSR share.
+// Steps 14 and 15: the CSR share (0 to 100 % in steps of 0.1 %) whose dealt
+// sizes fit the detected sizes best, ties keeping the smaller share; each
+// better deal is shown as the search goes. Returns the text of the share of
+// points in CSR.
+std::string FitCsrShare(TForm1& form, const RunSettings& s, int n, int k, Heed& heed) {
+    const Det& d = form.st.Detection;
+    const int m = s.clusters, r = s.r;
+    const double area = AreaInCells(form.st);
     double best = 1e16, share = 0;
     int bestQ = 0;
     for (int q = 0; q <= 1000; ++q) {
@@ -291,35 +271,44 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
             long long inM = 0;
             for (int c = 1; c <= std::min(m, n); ++c) inM += dealt[c];
             share = 1.0 - static_cast<double>(inM) / n;
-            form.Series22.Clear();
+            std::vector<int> shown(static_cast<std::size_t>(d.ClusterCount) + 1, 0);
             for (int c = 1; c <= d.ClusterCount; ++c)
-                form.Series22.AddXY(c, static_cast<std::size_t>(c) < dealt.size() ? dealt[c] : 0, colors::Green);
+                shown[c] = static_cast<std::size_t>(c) < dealt.size() ? dealt[c] : 0;
+            form.app.engine.ShowBestMixtureDeal(form, shown);
             form.ProcessMessages();
         }
     }
     const std::vector<float> fBest = MixtureSizes(n, m, bestQ, r, area, 3.1415);
-    form.Series24.Clear();
-    for (int j = 1; j <= k; ++j) form.Series24.AddXY(j, fBest[j], colors::Yellow);
-    form.Edit11.SetText(FormatReal(bestQ / 10.0, 4, 1));
-    form.Edit12.SetText(FormatReal(100 * share, 4, 1));
+    CsrShareFit fit;
+    fit.expected.assign(fBest.begin(), fBest.begin() + k + 1);
+    fit.weight = FormatReal(bestQ / 10.0, 4, 1);
+    fit.share = FormatReal(100 * share, 4, 1);
+    form.app.engine.ShowCsrShareFit(form, fit);
     form.ProcessMessages();
+    return fit.share;
+}
 
-    // Cluster file.
-    // The data file of the run, whatever the file list shows after its turns.
+// Step 16: the cluster file, named after the data file of the run whatever
+// the file list shows after its turns.
+void WriteClusterFile(TForm1& form, const RunSettings& s, int n, int k, const std::vector<int>& hist, bool knownParents,
+                      const std::string& share, const std::string& dataFile) {
+    const State& st = form.st;
+    Det& d = form.st.Detection;
     d.ClusterBaseName = DataFileBase(dataFile);
     SavedTextFile out(d.ClusterBaseName + ".cls", dataFile);
-    if (s.predefined) {
-        out.Str("Cluster  sizes predefined for " + form.EditNoClusters.Text() + " clusters");
+    const ClusterFileSettings typed = form.app.engine.ReadClusterFileSettings(form);
+    if (s.predefinedSizes) {
+        out.Str("Cluster  sizes predefined for " + typed.clusters + " clusters");
         if (knownParents) out.Str("  slected from file " + d.KnownParentsFile);
     } else {
         out.Str("No predefined cluster  sizes");
     }
     out.Ln();
-    out.Str("sigma= " + form.Edit10.Text() + ",  1st step: clustersize 2.5*sigma, 2nd step: clustersize:3.5*sigma").Ln();
+    out.Str("sigma= " + typed.sigma + ",  1st step: clustersize 2.5*sigma, 2nd step: clustersize:3.5*sigma").Ln();
     out.Str("VerteilungClustergroesse 0-").Int(k, 5).Str(" ,");
     for (int sz = 0; sz <= k; ++sz) out.Int(hist[sz], 5).Str(" , ");
     out.Ln();
-    out.Str("The process is probably a superposition of a cluster process and a CSR process where " + form.Edit12.Text() +
+    out.Str("The process is probably a superposition of a cluster process and a CSR process where " + share +
             " % of the points of the pattern belong to the CSR process")
         .Ln();
     out.Str("   This result is probable if the green line at the left plot (= best fit of superposed processes is in good "
@@ -347,6 +336,41 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
         out.Real(OutY(st, d, c, d.ClusterCentreY[c]), 8, 5).Str(" , ").Ln();
     }
     out.Close();
+}
+
+// Steps 12 to 16, shared by both runs.
+void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents,
+                      Heed& heed, const std::string& dataFile) {
+    const int k = ShowClusterSizeChart(form, s, n, hist, knownParents);
+    ShowClusterNumberChart(form, s, n);
+    const std::string share = FitCsrShare(form, s, n, k, heed);
+    WriteClusterFile(form, s, n, k, hist, knownParents, share, dataFile);
+}
+
+// The clusters on the point map (no orientation, no zoom): a circle of the
+// radius around every cluster that holds points, then every point in the
+// colour of its cluster, each followed by a turn of the message loop.
+void ShowClusterMap(TForm1& form, double radius) {
+    const State& st = form.st;
+    const Det& d = st.Detection;
+    std::vector<ClusterCircle> circles;
+    for (int c = 1; c <= d.ClusterCount && static_cast<std::size_t>(c) < d.ClusterCentreX.size(); ++c) {
+        if (!(d.ClusterCentreX[c] > kAssigned) || d.ClusterSizeAssigned[c] <= 0) continue;
+        circles.push_back({static_cast<double>(Trunc(OutX(st, d, c, d.ClusterCentreX[c]) - st.XMin)),
+                           static_cast<double>(Trunc(OutY(st, d, c, d.ClusterCentreY[c]) - st.YMin))});
+    }
+    form.app.engine.DrawClusterCircles(form, circles, radius);
+    form.ProcessMessages();
+    std::vector<ClusterPoint> points;
+    points.reserve(static_cast<std::size_t>(std::max(0, d.ClusterPointCount)));
+    for (int i = 1; i <= d.ClusterPointCount; ++i) {
+        const int nr = d.PointClusterNr[i];
+        points.push_back({d.PointX[i] - st.XMin, d.PointY[i] - st.YMin,
+                          nr > 0 && d.ClusterCount > 0 ? Trunc(11.0 * nr / d.ClusterCount) : 12});
+    }
+    form.app.engine.DrawClusterPoints(form, points);
+    form.ProcessMessages();
+    form.ProcessMessages();
 }
 
 }  // namespace
@@ -671,9 +695,8 @@ private:
 // the given settings, or n for every point.
 void GiveClusterSizes(State& st, const RunSettings& s, int n) {
     Det& d = st.Detection;
-    if (s.predefined) {
-        const double area = static_cast<double>(st.GridNX) * st.GridNY;
-        const std::vector<float> f = MixtureSizes(n, s.m, 10 * s.p, s.r, area, 3.1415);
+    if (s.predefinedSizes) {
+        const std::vector<float> f = MixtureSizes(n, s.clusters, 10 * s.csrPercent, s.r, AreaInCells(st), 3.1415);
         d.ClusterSizeGiven = DealSizes(f, n, d.ClusterSizeGiven.size());
     } else {
         std::fill(d.ClusterSizeGiven.begin() + 1, d.ClusterSizeGiven.begin() + n + 1, n);
@@ -687,15 +710,15 @@ int CountNeighboursWithinRadius(State& st, int n, int r) {
     return NeighbourIndex(st, n, r).Count(st.Detection);
 }
 
-void DetectClusters(TForm1& form, const std::string dataFile) {
+void DetectClusters(TForm1& form, const ClusterDetectionSettings& settings, const std::string dataFile) {
     State& st = form.st;
-    const RunSettings s = ReadRunSettings(form);
-    RequirePointList(form, dataFile);
+    const RunSettings s = CheckSettings(form, settings);
+    RequirePointList(form, s, dataFile);
     Heed heed(form);
     const int n = ReadPoints(form, dataFile, s, 0, heed);
     Det& d = st.Detection;
     d.CentresInCells = true;
-    const int m = s.m, r = s.r;
+    const int m = s.clusters, r = s.r;
     Progress progress(form, n);
     GiveClusterSizes(st, s, n);
     heed.Turn();
@@ -814,25 +837,25 @@ void DetectClusters(TForm1& form, const std::string dataFile) {
             d.PointCentreY[i] = d.ClusterCentreY[d.PointClusterNr[i]];
         }
 
-    form.EditRestPoints.SetText(std::to_string(remaining));
+    form.app.engine.ShowUnassignedPoints(form, std::to_string(remaining));
     d.ClusterCount = c;
     d.ClusterPointCount = n;
-    DrawClusterCircles(form, r);
+    ShowClusterMap(form, r);
     ChartsFitAndFile(form, s, n, hist, false, heed, dataFile);
 }
 
-void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
+void DetectClustersWithKnownParents(TForm1& form, const ClusterDetectionSettings& settings,
+                                    const std::string dataFile) {
     State& st = form.st;
-    const RunSettings s = ReadRunSettings(form);
-    RequirePointList(form, dataFile);
+    const RunSettings s = CheckSettings(form, settings);
+    RequirePointList(form, s, dataFile);
     const std::string parentsFile = st.Detection.KnownParentsFile;
     if (parentsFile.empty()) Refuse(form, "No parents file selected!");
     Heed heed(form);
 
     // The parents are read before the points are set up, so that a bad
     // parents file leaves the last detection whole.
-    form.FileListBox3.Refresh();
-    form.FileListBox3.SetMask("*.par");
+    form.app.engine.RefreshParentsFiles(form);
     std::vector<float> px(1), py(1);
     {
         // A parent farther from the box of the points' header than any grid
@@ -880,7 +903,7 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
     Det& d = st.Detection;
     d.KnownParentsFile = parentsFile;
     d.CentresInCells = false;
-    const int m = s.m, r = s.r;
+    const int m = s.clusters, r = s.r;
     for (int p = 1; p <= np; ++p) {
         d.ClusterCentreX[p] = px[p];
         d.ClusterCentreY[p] = py[p];
@@ -1039,12 +1062,12 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
             d.PointCentreX[i] = d.ClusterCentreX[d.PointClusterNr[i]];
             d.PointCentreY[i] = d.ClusterCentreY[d.PointClusterNr[i]];
         }
-    form.EditRestPoints.SetText(FormatInt(remaining, 3));
-    form.EditClNo.SetText(std::to_string(c));
+    form.app.engine.ShowUnassignedPoints(form, FormatInt(remaining, 3));
+    form.app.engine.ShowClusterNumber(form, c);
     // Every cluster that holds points is listed and drawn.
     d.ClusterCount = std::max(c, highest);
     d.ClusterPointCount = n;
-    DrawClusterCircles(form, r);
+    ShowClusterMap(form, r);
     ChartsFitAndFile(form, s, n, hist, true, heed, dataFile);
 }
 
@@ -1062,62 +1085,3 @@ void SaveParentsFile(TForm1& form) {
     out.Close();
 }
 
-namespace {
-struct MapScale {
-    int mx;
-    float s;
-};
-MapScale ScaleOf(TForm1& form) {
-    Canvas& cv = form.OriginalMap.Canvas();
-    const int w = cv.Target().Width(), h = cv.Target().Height();
-    const State& st = form.st;
-    const int nx = std::max(1, st.GridNX), ny = std::max(1, st.GridNY);
-    return {std::max(w, h), h > w ? static_cast<float>(h) / nx : static_cast<float>(w) / ny};
-}
-}  // namespace
-
-void DrawCircleOnMap(TForm1& form, double radius, double x, double y) {
-    const MapScale m = ScaleOf(form);
-    Canvas& cv = form.OriginalMap.Canvas();
-    const int px = static_cast<int>(Trunc(x * m.s + 0.5)), py = static_cast<int>(Trunc(y * m.s + 0.5));
-    const int rr = static_cast<int>(std::ceil(m.s * radius));
-    cv.brush.style = BrushStyle::Clear;
-    cv.Ellipse(px - rr, m.mx - py - rr, px + rr, m.mx - py + rr);
-}
-
-void DrawClusterPoints(TForm1& form) {
-    static constexpr Color kColours[13] = {colors::Fuchsia, colors::Red,   colors::Blue,  colors::Green, colors::Gray,
-                                           colors::Maroon,  colors::Purple, colors::Olive, colors::Navy,  colors::Teal,
-                                           colors::Lime,    colors::Black,  colors::Yellow};
-    const State& st = form.st;
-    const Det& d = st.Detection;
-    const MapScale m = ScaleOf(form);
-    Canvas& cv = form.OriginalMap.Canvas();
-    cv.brush.style = BrushStyle::Solid;
-    for (int i = 1; i <= d.ClusterPointCount; ++i) {
-        const int px = static_cast<int>(Trunc((d.PointX[i] - st.XMin) * m.s + 0.5));
-        const int py = static_cast<int>(Trunc((d.PointY[i] - st.YMin) * m.s + 0.5));
-        const int nr = d.PointClusterNr[i];
-        const long long index = nr > 0 && d.ClusterCount > 0 ? Trunc(11.0 * nr / d.ClusterCount) : 12;
-        if (index >= 0 && index <= 12) {
-            cv.pen.color = kColours[index];
-            cv.brush.color = kColours[index];
-        }
-        cv.Ellipse(px - 2, m.mx - py - 2, px + 2, m.mx - py + 2);
-    }
-    form.ProcessMessages();
-}
-
-void DrawClusterCircles(TForm1& form, double radius) {
-    const State& st = form.st;
-    const Det& d = st.Detection;
-    form.OriginalMap.Show();
-    for (int c = 1; c <= d.ClusterCount && static_cast<std::size_t>(c) < d.ClusterCentreX.size(); ++c) {
-        if (!(d.ClusterCentreX[c] > kAssigned) || d.ClusterSizeAssigned[c] <= 0) continue;
-        DrawCircleOnMap(form, radius, static_cast<double>(Trunc(OutX(st, d, c, d.ClusterCentreX[c]) - st.XMin)),
-                        static_cast<double>(Trunc(OutY(st, d, c, d.ClusterCentreY[c]) - st.YMin)));
-    }
-    form.ProcessMessages();
-    DrawClusterPoints(form);
-    form.ProcessMessages();
-}
