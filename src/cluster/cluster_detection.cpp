@@ -710,58 +710,69 @@ int CountNeighboursWithinRadius(State& st, int n, int r) {
     return NeighbourIndex(st, n, r).Count(st.Detection);
 }
 
-void DetectClusters(TForm1& form, const ClusterDetectionSettings& settings, const std::string dataFile) {
-    State& st = form.st;
-    const RunSettings s = CheckSettings(form, settings);
-    RequirePointList(form, s, dataFile);
-    Heed heed(form);
-    const int n = ReadPoints(form, dataFile, s, 0, heed);
-    Det& d = st.Detection;
-    d.CentresInCells = true;
-    const int m = s.clusters, r = s.r;
-    Progress progress(form, n);
-    GiveClusterSizes(st, s, n);
-    heed.Turn();
+namespace {
 
-    auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
-    auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
-    std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
-    int remaining = n, iterations = 0, c = 1;
+// What a run keeps while it assigns points: N, the points still unassigned,
+// the size histogram of step 1 (hist[s], s = 0..N) and the progress.
+struct Assignment {
+    Assignment(TForm1& f, const RunSettings& settings, int points, Heed& h)
+        : form(f), st(f.st), d(f.st.Detection), s(settings), n(points), heed(h), progress(f, points),
+          hist(static_cast<std::size_t>(points) + 1, 0), remaining(points) {}
+    int CellX(int i) const { return CellOf(d.PointX[i], st.XMin, st.CellSize); }
+    int CellY(int i) const { return CellOf(d.PointY[i], st.YMin, st.CellSize); }
+    TForm1& form;
+    State& st;
+    Det& d;
+    const RunSettings& s;
+    const int n;
+    Heed& heed;
+    Progress progress;
+    std::vector<int> hist;
+    int remaining;
+};
+
+// Step 1: clusters grown one by one around the point with the most
+// neighbours within R, filled towards their dealt sizes. Returns the cluster
+// counter c.
+int GrowClusters(Assignment& a) {
+    State& st = a.st;
+    Det& d = a.d;
+    const int n = a.n, m = a.s.clusters, r = a.s.r;
     const long long r2 = static_cast<long long>(r) * r;
+    int iterations = 0, c = 1;
     std::unique_ptr<NeighbourIndex> index;
     if (!gLiteralCount && r > 0) index = std::make_unique<NeighbourIndex>(st, n, r);
-    heed.Turn();
-    // Step 1: seeded growth.
+    a.heed.Turn();
     for (;;) {
         ++iterations;
-        heed.Turn();
+        a.heed.Turn();
         const int most = index ? index->Count(d) : CountNeighboursWithinRadiusLiteral(st, n, r);
         if (most <= 0) break;
         const int seed = d.BestSeedPoint;
-        const int sx = cellX(seed), sy = cellY(seed);
+        const int sx = a.CellX(seed), sy = a.CellY(seed);
         const double ratio = static_cast<double>(d.ClusterSizeGiven[c]) / d.NeighbourCount[seed];
         int members = 0;
         long long sumX = 0, sumY = 0;
         for (int i = 1; i <= n; ++i) {
-            if ((i & 1023) == 0) heed.Turn();
+            if ((i & 1023) == 0) a.heed.Turn();
             if (!Unassigned(d, i)) continue;
-            const int x = cellX(i), y = cellY(i);
+            const int x = a.CellX(i), y = a.CellY(i);
             if (Dist2(x, y, sx, sy) >= r2) continue;
             const std::uint32_t u = st.Rand.Draw(1000);
-            if (s.steer && !(u <= 1000 * ratio)) continue;
+            if (a.s.steer && !(u <= 1000 * ratio)) continue;
             Assign(d, i, c);
             if (index) index->Remove(i);
             ++d.ClusterSizeAssigned[c];
             ++members;
-            --remaining;
-            progress.Step();
+            --a.remaining;
+            a.progress.Step();
             sumX += x;
             sumY += y;
         }
         if (members > 0) {
             d.ClusterCentreX[c] = static_cast<float>(static_cast<double>(sumX) / members);
             d.ClusterCentreY[c] = static_cast<float>(static_cast<double>(sumY) / members);
-            ++hist[members];
+            ++a.hist[members];
             ++c;
         }
         if (ratio == 0) break;
@@ -771,23 +782,34 @@ void DetectClusters(TForm1& form, const ClusterDetectionSettings& settings, cons
         }
         if (iterations > 10LL * n) break;
     }
+    return c;
+}
 
-    const double reach = 1.4 * r;
+// Step 2 and the final pass: the points left join the nearest cluster
+// within 1.4 R, first with a draw that steers the sizes (one more attempt
+// after a rejection), then without it; centres move as running means.
+void JoinNearestClusters(Assignment& a) {
+    State& st = a.st;
+    Det& d = a.d;
+    const int n = a.n, m = a.s.clusters;
+    const double reach = 1.4 * a.s.r;
     auto join = [&](int i, int j) {
-        const int a = d.ClusterSizeAssigned[j];
-        d.ClusterCentreX[j] = static_cast<float>((a * static_cast<double>(d.ClusterCentreX[j]) + cellX(i)) / (a + 1));
-        d.ClusterCentreY[j] = static_cast<float>((a * static_cast<double>(d.ClusterCentreY[j]) + cellY(i)) / (a + 1));
+        const int held = d.ClusterSizeAssigned[j];
+        d.ClusterCentreX[j] =
+            static_cast<float>((held * static_cast<double>(d.ClusterCentreX[j]) + a.CellX(i)) / (held + 1));
+        d.ClusterCentreY[j] =
+            static_cast<float>((held * static_cast<double>(d.ClusterCentreY[j]) + a.CellY(i)) / (held + 1));
         ++d.ClusterSizeAssigned[j];
         Assign(d, i, j);
-        --remaining;
-        progress.Step();
+        --a.remaining;
+        a.progress.Step();
     };
     auto nearest = [&](int i, const std::vector<char>* active) {
         double bestD = 1e10;
         int found = 0;
         for (int j = 1; j <= m; ++j) {
             if (active && !(*active)[j]) continue;
-            const double dx = d.ClusterCentreX[j] - cellX(i), dy = d.ClusterCentreY[j] - cellY(i);
+            const double dx = d.ClusterCentreX[j] - a.CellX(i), dy = d.ClusterCentreY[j] - a.CellY(i);
             const double dist = std::sqrt(dx * dx + dy * dy);
             if (dist < reach && dist < bestD) {
                 bestD = dist;
@@ -796,11 +818,10 @@ void DetectClusters(TForm1& form, const ClusterDetectionSettings& settings, cons
         }
         return found;
     };
-    // Step 2: nearest cluster with a size draw.
     std::vector<char> active(static_cast<std::size_t>(m) + 1, 1);
     int rest = 0;
     for (int i = 1; i <= n; ++i) {
-        heed.Turn();
+        a.heed.Turn();
         if (!Unassigned(d, i)) continue;
         for (;;) {
             const int j = nearest(i, &active);
@@ -809,9 +830,9 @@ void DetectClusters(TForm1& form, const ClusterDetectionSettings& settings, cons
                 std::fill(active.begin(), active.end(), 1);
                 break;
             }
-            const int g = d.ClusterSizeGiven[j], a = d.ClusterSizeAssigned[j];
-            const double p = g > a + 1 ? 1.0 : 1.0 - static_cast<double>(g) / (a + 1);
-            const bool accept = !s.steer || st.Rand.Draw(1000) <= 1000 * p;
+            const int g = d.ClusterSizeGiven[j], held = d.ClusterSizeAssigned[j];
+            const double p = g > held + 1 ? 1.0 : 1.0 - static_cast<double>(g) / (held + 1);
+            const bool accept = !a.s.steer || st.Rand.Draw(1000) <= 1000 * p;
             if (accept) {
                 join(i, j);
                 rest = 0;
@@ -824,142 +845,123 @@ void DetectClusters(TForm1& form, const ClusterDetectionSettings& settings, cons
             if (!again) break;
         }
     }
-    // Final pass without a draw.
     for (int i = 1; i <= n; ++i) {
-        heed.Turn();
+        a.heed.Turn();
         if (!Unassigned(d, i)) continue;
         const int j = nearest(i, nullptr);
         if (j > 0) join(i, j);
     }
+}
+
+// Every assigned point takes the centre of its cluster.
+void GiveCentresToPoints(Det& d, int n) {
     for (int i = 1; i <= n; ++i)
         if (d.PointClusterNr[i] > 0) {
             d.PointCentreX[i] = d.ClusterCentreX[d.PointClusterNr[i]];
             d.PointCentreY[i] = d.ClusterCentreY[d.PointClusterNr[i]];
         }
-
-    form.app.engine.ShowUnassignedPoints(form, std::to_string(remaining));
-    d.ClusterCount = c;
-    d.ClusterPointCount = n;
-    ShowClusterMap(form, r);
-    ChartsFitAndFile(form, s, n, hist, false, heed, dataFile);
 }
 
-void DetectClustersWithKnownParents(TForm1& form, const ClusterDetectionSettings& settings,
-                                    const std::string dataFile) {
-    State& st = form.st;
-    const RunSettings s = CheckSettings(form, settings);
-    RequirePointList(form, s, dataFile);
-    const std::string parentsFile = st.Detection.KnownParentsFile;
-    if (parentsFile.empty()) Refuse(form, "No parents file selected!");
-    Heed heed(form);
-
-    // The parents are read before the points are set up, so that a bad
-    // parents file leaves the last detection whole.
-    form.app.engine.RefreshParentsFiles(form);
-    std::vector<float> px(1), py(1);
-    {
-        // A parent farther from the box of the points' header than any grid
-        // of theirs reaches would get a cell beyond the integers; it is
-        // refused at its line. A header that does not read is left to the
-        // point reader.
-        constexpr double kReach = 1e9;
-        double box[4] = {0, 0, 0, 0};
-        bool boxed = false;
-        try {
-            TextReader head(dataFile);
-            for (double& b : box) b = head.ReadReal();
-            boxed = true;
-        } catch (const TessavoError&) {
-        }
-        const auto shortly = [](double v) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.10g", v);
-            return std::string(buf);
-        };
-        const auto near = [&](double v, double a, double b) {
-            return !boxed || (v >= std::min(a, b) - kReach && v <= std::max(a, b) + kReach);
-        };
-        TextReader in(parentsFile);
-        for (int h = 0; h < 4; ++h) in.ReadReal("a number of the header");
-        const long long np = in.ReadInt("the number of parents");
+// The parents of a parents file as read, 1..P (entry 0 unused). A parent
+// farther from the box of the points' header than any grid of theirs
+// reaches would get a cell beyond the integers; it is refused at its line.
+// A header that does not read is left to the point reader.
+struct ParentList {
+    std::vector<float> x, y;
+};
+ParentList ReadParents(const std::string& parentsFile, const std::string& dataFile, Heed& heed) {
+    constexpr double kReach = 1e9;
+    double box[4] = {0, 0, 0, 0};
+    bool boxed = false;
+    try {
+        TextReader head(dataFile);
+        for (double& b : box) b = head.ReadReal();
+        boxed = true;
+    } catch (const TessavoError&) {
+    }
+    const auto shortly = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+        return std::string(buf);
+    };
+    const auto near = [&](double v, double a, double b) {
+        return !boxed || (v >= std::min(a, b) - kReach && v <= std::max(a, b) + kReach);
+    };
+    ParentList parents{std::vector<float>(1), std::vector<float>(1)};
+    TextReader in(parentsFile);
+    for (int h = 0; h < 4; ++h) in.ReadReal("a number of the header");
+    const long long np = in.ReadInt("the number of parents");
+    in.ReadLn();
+    if (np < 0 || np > 10000000)
+        throw FileError(parentsFile, 1, "the number of parents must lie between 0 and 10000000");
+    for (long long p = 1; p <= np; ++p) {
+        if ((p & 4095) == 0) heed.Turn();
+        const double x = in.ReadReal("the x of a parent"), y = in.ReadReal("the y of a parent");
+        if (!near(x, box[0], box[1]) || !near(y, box[2], box[3]))
+            throw FileError(parentsFile, in.Line(),
+                            "parent " + std::to_string(p) + " at (" + shortly(x) + ", " + shortly(y) +
+                                ") lies more than 1000000000 beyond the extent of the points in \"" + dataFile + "\"");
+        parents.x.push_back(static_cast<float>(x));
+        parents.y.push_back(static_cast<float>(y));
         in.ReadLn();
-        if (np < 0 || np > 10000000)
-            throw FileError(parentsFile, 1, "the number of parents must lie between 0 and 10000000");
-        for (long long p = 1; p <= np; ++p) {
-            if ((p & 4095) == 0) heed.Turn();
-            const double x = in.ReadReal("the x of a parent"), y = in.ReadReal("the y of a parent");
-            if (!near(x, box[0], box[1]) || !near(y, box[2], box[3]))
-                throw FileError(parentsFile, in.Line(),
-                                "parent " + std::to_string(p) + " at (" + shortly(x) + ", " + shortly(y) +
-                                    ") lies more than 1000000000 beyond the extent of the points in \"" + dataFile +
-                                    "\"");
-            px.push_back(static_cast<float>(x));
-            py.push_back(static_cast<float>(y));
-            in.ReadLn();
+    }
+    return parents;
+}
+
+// The cells of the points 1..N and of the parents 1..max(P, M) of a run with
+// known parents, and which points are still unassigned.
+struct RunCells {
+    RunCells(const Assignment& a, int np) {
+        const Det& d = a.d;
+        const int n = a.n;
+        pointX.assign(static_cast<std::size_t>(n) + 1, 0);
+        pointY.assign(pointX.size(), 0);
+        unassigned.assign(pointX.size(), 0);
+        for (int i = 1; i <= n; ++i) {
+            pointX[i] = a.CellX(i);
+            pointY[i] = a.CellY(i);
+            unassigned[i] = Unassigned(d, i);
+        }
+        const std::size_t parentCells = static_cast<std::size_t>(std::max(np, a.s.clusters)) + 1;
+        parentX.assign(parentCells, 0);
+        parentY.assign(parentCells, 0);
+        for (std::size_t j = 1; j < parentCells; ++j) {
+            parentX[j] = CellOf(d.ClusterCentreX[j], a.st.XMin, a.st.CellSize);
+            parentY[j] = CellOf(d.ClusterCentreY[j], a.st.YMin, a.st.CellSize);
         }
     }
-    const int np = static_cast<int>(px.size()) - 1;
-    const int n = ReadPoints(form, dataFile, s, static_cast<std::size_t>(np), heed);
-    Det& d = st.Detection;
-    d.KnownParentsFile = parentsFile;
-    d.CentresInCells = false;
-    const int m = s.clusters, r = s.r;
-    for (int p = 1; p <= np; ++p) {
-        d.ClusterCentreX[p] = px[p];
-        d.ClusterCentreY[p] = py[p];
-    }
-    std::vector<float> workX = px, workY = py;
-    std::vector<int> parentCount(static_cast<std::size_t>(np) + 5, 0);
-    d.ClusterCount = np;
-    Progress progress(form, n);
-    GiveClusterSizes(st, s, n);
-    heed.Turn();
+    std::vector<int> pointX, pointY, parentX, parentY;
+    std::vector<char> unassigned;
+};
 
-    auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
-    auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
+// Step 1 with known parents: each cluster seeded at the free parent with the
+// most unassigned points within R; clusters take the number of their
+// parent. `work` is the parents' working copy, used up as they seed.
+// Returns the cluster counter c.
+int GrowAtParents(Assignment& a, RunCells& cells, ParentList work) {
+    State& st = a.st;
+    Det& d = a.d;
+    const int n = a.n, m = a.s.clusters, r = a.s.r;
+    const int np = static_cast<int>(work.x.size()) - 1;
     auto parentCellX = [&](double x) { return CellOf(x, st.XMin, st.CellSize); };
     auto parentCellY = [&](double y) { return CellOf(y, st.YMin, st.CellSize); };
     const long long r2 = static_cast<long long>(r) * r;
-    std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
-    int remaining = n, iterations = 0, c = 1;
-
-    // The cells of the points and of the parents, and the index over them.
-    std::vector<int> pointX(static_cast<std::size_t>(n) + 1), pointY(pointX.size());
-    std::vector<char> unassigned(pointX.size(), 0);
-    for (int i = 1; i <= n; ++i) {
-        pointX[i] = cellX(i);
-        pointY[i] = cellY(i);
-        unassigned[i] = Unassigned(d, i);
-    }
-    const std::size_t parentCells = static_cast<std::size_t>(std::max(np, m)) + 1;
-    std::vector<int> parentX(parentCells), parentY(parentCells);
-    for (std::size_t j = 1; j < parentCells; ++j) {
-        parentX[j] = parentCellX(d.ClusterCentreX[j]);
-        parentY[j] = parentCellY(d.ClusterCentreY[j]);
-    }
+    std::vector<int> parentCount(static_cast<std::size_t>(np) + 5, 0);
+    int iterations = 0, c = 1;
     std::unique_ptr<ParentSeeds> seeds;
     if (!gLiteralCount) {
         std::vector<char> free(static_cast<std::size_t>(np) + 1, 0);
-        for (int p = 1; p <= np; ++p) free[p] = workX[p] > kAssigned;
-        seeds = std::make_unique<ParentSeeds>(pointX, pointY, unassigned,
-                                              std::vector<int>(parentX.begin(), parentX.begin() + np + 1),
-                                              std::vector<int>(parentY.begin(), parentY.begin() + np + 1), free, r);
-        heed.Turn();
+        for (int p = 1; p <= np; ++p) free[p] = work.x[p] > kAssigned;
+        seeds = std::make_unique<ParentSeeds>(
+            cells.pointX, cells.pointY, cells.unassigned,
+            std::vector<int>(cells.parentX.begin(), cells.parentX.begin() + np + 1),
+            std::vector<int>(cells.parentY.begin(), cells.parentY.begin() + np + 1), free, r);
+        a.heed.Turn();
     }
-    auto join = [&](int i, int cluster) {
-        Assign(d, i, cluster);
-        unassigned[i] = 0;
-        if (seeds) seeds->Remove(i);
-        --remaining;
-        progress.Step();
-        heed.Turn();
-    };
-
-    // Step 1, seeded at the parents. Clusters take the number of their parent.
     int previous = 0;  // the parent that seeded the iteration before
     for (;;) {
         ++iterations;
-        heed.Turn();
+        a.heed.Turn();
         int best = 0, seed = 0;
         if (seeds) {
             seed = seeds->Best(best);
@@ -967,11 +969,11 @@ void DetectClustersWithKnownParents(TForm1& form, const ClusterDetectionSettings
         } else {
             std::fill(parentCount.begin(), parentCount.end(), 0);
             for (int p = 1; p <= np; ++p) {
-                if (!(workX[p] > kAssigned)) continue;
-                const int qx = parentCellX(workX[p]), qy = parentCellY(workY[p]);
+                if (!(work.x[p] > kAssigned)) continue;
+                const int qx = parentCellX(work.x[p]), qy = parentCellY(work.y[p]);
                 int count = 0;
                 for (int i = 1; i <= n; ++i)
-                    if (Unassigned(d, i) && Dist2(cellX(i), cellY(i), qx, qy) < r2) ++count;
+                    if (Unassigned(d, i) && Dist2(a.CellX(i), a.CellY(i), qx, qy) < r2) ++count;
                 parentCount[p] = count;
                 if (count > best) {
                     best = count;
@@ -991,32 +993,37 @@ void DetectClustersWithKnownParents(TForm1& form, const ClusterDetectionSettings
         }
         d.BestSeedPoint = seed;
         previous = seed;
-        workX[seed] = kAssigned;
-        workY[seed] = kAssigned;
+        work.x[seed] = kAssigned;
+        work.y[seed] = kAssigned;
         const int sx = parentCellX(d.ClusterCentreX[seed]), sy = parentCellY(d.ClusterCentreY[seed]);
         const double ratio =
             parentCount[seed] > 0 ? static_cast<double>(d.ClusterSizeGiven[c]) / parentCount[seed] : 0.0;
         std::vector<int> candidates;
         if (seeds) {
-            candidates = seeds->Candidates(seed, unassigned);
+            candidates = seeds->Candidates(seed, cells.unassigned);
             seeds->Use(seed);
         } else {
             for (int i = 1; i <= n; ++i)
-                if (Unassigned(d, i) && Dist2(cellX(i), cellY(i), sx, sy) < r2) candidates.push_back(i);
+                if (Unassigned(d, i) && Dist2(a.CellX(i), a.CellY(i), sx, sy) < r2) candidates.push_back(i);
         }
         int members = 0;
         for (const int i : candidates) {
             const std::uint32_t u = st.Rand.Draw(1000);
-            if (s.steer && !(u <= 1000 * ratio)) continue;
-            join(i, seed);
+            if (a.s.steer && !(u <= 1000 * ratio)) continue;
+            Assign(d, i, seed);
+            cells.unassigned[i] = 0;
+            if (seeds) seeds->Remove(i);
+            --a.remaining;
+            a.progress.Step();
+            a.heed.Turn();
             ++members;
         }
         // The points join the cluster of their parent: a parent that serves
         // once more adds them to the cluster it formed before, if any.
         const int held = d.ClusterSizeAssigned[seed];
         if (members > 0) {
-            if (held > 0) --hist[held];
-            ++hist[held + members];
+            if (held > 0) --a.hist[held];
+            ++a.hist[held + members];
             d.ClusterSizeAssigned[seed] = held + members;
             if (held == 0) ++c;
         }
@@ -1027,21 +1034,28 @@ void DetectClustersWithKnownParents(TForm1& form, const ClusterDetectionSettings
         }
         if (iterations > 10LL * n) break;
     }
-    seeds.reset();  // step 2 seeds no cluster
-    // Step 2: the nearest parent within 1.4 R, no draw.
-    const double reach = 1.4 * r;
+    return c;
+}
+
+// Step 2 with known parents: the points left join the nearest parent 1..M
+// within 1.4 R, without a draw.
+void JoinNearestParents(Assignment& a, RunCells& cells) {
+    Det& d = a.d;
+    const int n = a.n, m = a.s.clusters;
+    const double reach = 1.4 * a.s.r;
     std::unique_ptr<NearestParent> nearest;
-    if (!gLiteralCount) nearest = std::make_unique<NearestParent>(parentX, parentY, m, reach);
+    if (!gLiteralCount) nearest = std::make_unique<NearestParent>(cells.parentX, cells.parentY, m, reach);
     for (int i = 1; i <= n; ++i) {
         if (!Unassigned(d, i)) continue;
         int found = 0;
         if (nearest) {
-            found = nearest->Of(pointX[i], pointY[i]);
+            found = nearest->Of(cells.pointX[i], cells.pointY[i]);
         } else {
             double bestD = 1e10;
             for (int j = 1; j <= m; ++j) {
-                const double dist = std::sqrt(static_cast<double>(Dist2(
-                    cellX(i), cellY(i), parentCellX(d.ClusterCentreX[j]), parentCellY(d.ClusterCentreY[j]))));
+                const double dist = std::sqrt(static_cast<double>(
+                    Dist2(a.CellX(i), a.CellY(i), CellOf(d.ClusterCentreX[j], a.st.XMin, a.st.CellSize),
+                          CellOf(d.ClusterCentreY[j], a.st.YMin, a.st.CellSize))));
                 if (dist < reach && dist < bestD) {
                     bestD = dist;
                     found = j;
@@ -1049,26 +1063,81 @@ void DetectClustersWithKnownParents(TForm1& form, const ClusterDetectionSettings
             }
         }
         if (found == 0) {
-            if (i % 256 == 0) heed.Turn();
+            if (i % 256 == 0) a.heed.Turn();
             continue;
         }
         ++d.ClusterSizeAssigned[found];
-        join(i, found);
+        Assign(d, i, found);
+        cells.unassigned[i] = 0;
+        --a.remaining;
+        a.progress.Step();
+        a.heed.Turn();
     }
+}
+
+}  // namespace
+
+void DetectClusters(TForm1& form, const ClusterDetectionSettings& settings, const std::string dataFile) {
+    const RunSettings s = CheckSettings(form, settings);
+    RequirePointList(form, s, dataFile);
+    Heed heed(form);
+    const int n = ReadPoints(form, dataFile, s, 0, heed);
+    Det& d = form.st.Detection;
+    d.CentresInCells = true;
+    Assignment a(form, s, n, heed);
+    GiveClusterSizes(form.st, s, n);
+    heed.Turn();
+    const int c = GrowClusters(a);
+    JoinNearestClusters(a);
+    GiveCentresToPoints(d, n);
+
+    form.app.engine.ShowUnassignedPoints(form, std::to_string(a.remaining));
+    d.ClusterCount = c;
+    d.ClusterPointCount = n;
+    ShowClusterMap(form, s.r);
+    ChartsFitAndFile(form, s, n, a.hist, false, heed, dataFile);
+}
+
+void DetectClustersWithKnownParents(TForm1& form, const ClusterDetectionSettings& settings,
+                                    const std::string dataFile) {
+    State& st = form.st;
+    const RunSettings s = CheckSettings(form, settings);
+    RequirePointList(form, s, dataFile);
+    const std::string parentsFile = st.Detection.KnownParentsFile;
+    if (parentsFile.empty()) Refuse(form, "No parents file selected!");
+    Heed heed(form);
+
+    // The parents are read before the points are set up, so that a bad
+    // parents file leaves the last detection whole.
+    form.app.engine.RefreshParentsFiles(form);
+    const ParentList parents = ReadParents(parentsFile, dataFile, heed);
+    const int np = static_cast<int>(parents.x.size()) - 1;
+    const int n = ReadPoints(form, dataFile, s, static_cast<std::size_t>(np), heed);
+    Det& d = st.Detection;
+    d.KnownParentsFile = parentsFile;
+    d.CentresInCells = false;
+    for (int p = 1; p <= np; ++p) {
+        d.ClusterCentreX[p] = parents.x[p];
+        d.ClusterCentreY[p] = parents.y[p];
+    }
+    d.ClusterCount = np;
+    Assignment a(form, s, n, heed);
+    GiveClusterSizes(st, s, n);
+    heed.Turn();
+
+    RunCells cells(a, np);
+    const int c = GrowAtParents(a, cells, parents);
+    JoinNearestParents(a, cells);
     int highest = 0;
-    for (int i = 1; i <= n; ++i)
-        if (d.PointClusterNr[i] > 0) {
-            highest = std::max(highest, d.PointClusterNr[i]);
-            d.PointCentreX[i] = d.ClusterCentreX[d.PointClusterNr[i]];
-            d.PointCentreY[i] = d.ClusterCentreY[d.PointClusterNr[i]];
-        }
-    form.app.engine.ShowUnassignedPoints(form, FormatInt(remaining, 3));
+    for (int i = 1; i <= n; ++i) highest = std::max(highest, d.PointClusterNr[i]);
+    GiveCentresToPoints(d, n);
+    form.app.engine.ShowUnassignedPoints(form, FormatInt(a.remaining, 3));
     form.app.engine.ShowClusterNumber(form, c);
     // Every cluster that holds points is listed and drawn.
     d.ClusterCount = std::max(c, highest);
     d.ClusterPointCount = n;
-    ShowClusterMap(form, r);
-    ChartsFitAndFile(form, s, n, hist, true, heed, dataFile);
+    ShowClusterMap(form, s.r);
+    ChartsFitAndFile(form, s, n, a.hist, true, heed, dataFile);
 }
 
 void SaveParentsFile(TForm1& form) {
