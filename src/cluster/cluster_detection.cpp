@@ -348,8 +348,8 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
 }
 
 // The clusters on the point map (no orientation, no zoom): a circle of the
-// radius around every cluster that holds points, then every point in the
-// colour of its cluster, each followed by a turn of the message loop.
+// radius around every cluster that holds points, a turn of the message loop,
+// then every point in the colour of its cluster and two turns.
 void ShowClusterMap(TForm1& form, double radius) {
     const State& st = form.st;
     const Det& d = st.Detection;
@@ -716,11 +716,10 @@ namespace {
 // the size histogram of step 1 (hist[s], s = 0..N) and the progress.
 struct Assignment {
     Assignment(TForm1& f, const RunSettings& settings, int points, Heed& h)
-        : form(f), st(f.st), d(f.st.Detection), s(settings), n(points), heed(h), progress(f, points),
+        : st(f.st), d(f.st.Detection), s(settings), n(points), heed(h), progress(f, points),
           hist(static_cast<std::size_t>(points) + 1, 0), remaining(points) {}
     int CellX(int i) const { return CellOf(d.PointX[i], st.XMin, st.CellSize); }
     int CellY(int i) const { return CellOf(d.PointY[i], st.YMin, st.CellSize); }
-    TForm1& form;
     State& st;
     Det& d;
     const RunSettings& s;

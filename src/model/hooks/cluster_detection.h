@@ -1,6 +1,6 @@
 #pragma once
 // What the cluster detection hands to the window (see model/hooks/cluster_detection.def).
-// Lists are indexed from 1 (entry 0 unused), as in the detection.
+// The lists of sizes are indexed from 1 (entry 0 unused), as in the detection.
 #include <string>
 #include <vector>
 
