@@ -703,15 +703,6 @@ void GiveClusterSizes(State& st, const RunSettings& s, int n) {
     }
 }
 
-}  // namespace
-
-int CountNeighboursWithinRadius(State& st, int n, int r) {
-    if (gLiteralCount) return CountNeighboursWithinRadiusLiteral(st, n, r);
-    return NeighbourIndex(st, n, r).Count(st.Detection);
-}
-
-namespace {
-
 // What a run keeps while it assigns points: N, the points still unassigned,
 // the size histogram of step 1 (hist[s], s = 0..N) and the progress.
 struct Assignment {

@@ -43,10 +43,10 @@ std::vector<float> MixtureSizes(int n, int m, int q, int r, double area, double 
 // unused) until they hold n points.
 std::vector<int> DealSizes(const std::vector<float>& f, int n, std::size_t slots);
 
-// Neighbours within R of every unassigned point (cell distance < R), and the
-// first point with the largest count as seed. Returns the largest count.
-int CountNeighboursWithinRadius(State& st, int n, int r);
-// The same, counted point by point over all pairs: the oracle of the above.
+// Neighbours within R of every unassigned point (cell distance < R), counted
+// point by point over all pairs, and the first point with the largest count
+// as seed. Returns the largest count. A run counts with a cell index kept up
+// to date as points join, which gives the same counts; this is its oracle.
 int CountNeighboursWithinRadiusLiteral(State& st, int n, int r);
 
 // The whole runs, started by "Calculate". They end with a message (and no
