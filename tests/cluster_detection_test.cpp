@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "cluster/cluster_detection.h"
@@ -297,6 +298,69 @@ TEST_F(ClusterDetectionTest, KnownParentsLetThePreviousParentServeOnceMore) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].size, 20);
     }
+}
+
+// What a run hands to the window, caught at the hooks: four clusters of 10
+// formed in step 1, the expected numbers of clusters of each size under the
+// cluster process and CSR (Poisson terms scaled to M over sizes 1..K), the
+// circles at the parents and every point coloured by its cluster.
+TEST_F(ClusterDetectionTest, TheWindowGetsTheCurvesAndTheMapAsData) {
+    WritePattern("four.dat", kFour, 10);
+    ClusterSizeCurves sizes;
+    ClusterNumberCurves numbers;
+    CsrShareFit fit;
+    std::vector<ClusterCircle> circles;
+    double radius = 0;
+    std::vector<ClusterPoint> points;
+    app->engine.ShowClusterSizes = [&](TForm1&, const ClusterSizeCurves& c) { sizes = c; };
+    app->engine.ShowClusterNumbers = [&](TForm1&, const ClusterNumberCurves& c) { numbers = c; };
+    app->engine.ShowCsrShareFit = [&](TForm1&, const CsrShareFit& c) { fit = c; };
+    app->engine.DrawClusterCircles = [&](TForm1&, const std::vector<ClusterCircle>& c, double r) {
+        circles = c;
+        radius = r;
+    };
+    app->engine.DrawClusterPoints = [&](TForm1&, const std::vector<ClusterPoint>& p) { points = p; };
+    Run("four.dat", 2, 4, 0, false);
+    ASSERT_TRUE(script.log.empty()) << script.log[0].text;
+
+    ASSERT_EQ(sizes.largest, 10);
+    EXPECT_EQ(sizes.highestCount, 4);
+    EXPECT_FALSE(sizes.stepped);
+    ASSERT_EQ(sizes.formed.size(), 11u);
+    for (int s = 1; s <= 10; ++s) EXPECT_EQ(sizes.formed[s], s == 10 ? 4 : 0) << s;
+    // R = 5 on 100 x 100 cells: CSR puts 3.14 * 25 * 40 / 10000 points within R.
+    const auto poisson = [](int k, double lambda) { return std::exp(k * std::log(lambda) - std::lgamma(k + 1.0) - lambda); };
+    double sum = 0;
+    for (int k = 1; k <= 10; ++k) sum += poisson(k, 10);
+    ASSERT_EQ(sizes.cluster.size(), 11u);
+    ASSERT_EQ(sizes.csr.size(), 11u);
+    for (int k = 1; k <= 10; ++k) {
+        EXPECT_NEAR(sizes.cluster[k], 4 * poisson(k, 10) / sum, 1e-9) << k;
+        EXPECT_NEAR(sizes.csr[k], 4 * poisson(k, 3.14 * 25 * 40 / 10000) / sum, 1e-12) << k;
+    }
+
+    // The sizes by cluster number are those of the cluster table; the dealt
+    // sizes go to cluster M = 4.
+    const auto rows = ClusterTable("four.cls");
+    ASSERT_EQ(Held(rows).size(), 4u);
+    ASSERT_EQ(numbers.detected.size(), rows.size() + 1);
+    ASSERT_EQ(numbers.given.size(), 5u);
+    for (const Row& r : rows) {
+        EXPECT_EQ(numbers.detected[r.nr], r.size) << r.nr;
+        if (r.nr <= 4) EXPECT_EQ(numbers.given[r.nr], r.given) << r.nr;
+    }
+    EXPECT_EQ(fit.expected.size(), 11u);
+    EXPECT_NE(ReadAll("four.cls").find("where " + fit.share + " % of the points"), std::string::npos) << fit.share;
+
+    EXPECT_EQ(radius, 5);
+    ASSERT_EQ(circles.size(), 4u);
+    for (const ClusterCircle& c : circles) EXPECT_LT(Nearest(kFour, c.x, c.y), 2.0) << c.x << " " << c.y;
+    // Cluster c of the table's count takes the colour Trunc(11 c / count).
+    ASSERT_EQ(points.size(), 40u);
+    std::map<long long, int> colours, expected;
+    for (const ClusterPoint& p : points) ++colours[p.colour];
+    for (const Row& r : Held(rows)) expected[11 * r.nr / static_cast<long long>(rows.size())] += r.size;
+    EXPECT_EQ(colours, expected);
 }
 
 // Settings and files a run cannot use: a message each, and no cluster file.

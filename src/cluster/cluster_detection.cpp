@@ -10,7 +10,7 @@
 
 #include "data/readers.h"
 #include "grid/homogeneity.h"
-#include "model/number_entry.h"
+#include "model/app.h"
 #include "platform/errors.h"
 #include "platform/pascal.h"
 #include "platform/safe_save.h"
@@ -50,21 +50,19 @@ void Refuse(TForm1& form, const std::string& text) {
     throw ActionStopped();
 }
 
-struct RunSettings {
-    int sigma = 0, r = 0, m = 1, p = 0;
-    bool predefined = true, steer = true;
+// The settings of a run with its cluster radius R.
+struct RunSettings : ClusterDetectionSettings {
+    int r = 0;
 };
 
-RunSettings ReadRunSettings(TForm1& form) {
+// Settings the model cannot use are refused with a message.
+RunSettings CheckSettings(TForm1& form, const ClusterDetectionSettings& given) {
     RunSettings s;
-    s.sigma = TextToInt(form.Edit10.Text());
-    s.predefined = form.CheckBoxPredefinedPatchSize.Checked();
-    s.m = s.predefined ? TextToInt(form.EditNoClusters.Text()) : 1;
-    s.p = TextToInt(form.EditPRandomP.Text());
-    s.steer = form.CheckBox2.Checked();
+    static_cast<ClusterDetectionSettings&>(s) = given;
     if (s.sigma < 1 || s.sigma > 100000) Refuse(form, "Sigma must be a whole number of cells between 1 and 100000.");
-    if (s.m < 1 || s.m > 1000000) Refuse(form, "The number of clusters must lie between 1 and 1000000.");
-    if (s.p < 0 || s.p > 100) Refuse(form, "The relative weight of CSR must be an integer between 0 and 100.");
+    if (s.clusters < 1 || s.clusters > 1000000) Refuse(form, "The number of clusters must lie between 1 and 1000000.");
+    if (s.csrPercent < 0 || s.csrPercent > 100)
+        Refuse(form, "The relative weight of CSR must be an integer between 0 and 100.");
     s.r = static_cast<int>(Trunc(2.5 * s.sigma));
     return s;
 }
@@ -73,7 +71,7 @@ RunSettings ReadRunSettings(TForm1& form) {
 // the number of points. A map (a matrix or an ArcView grid) has no such
 // number there and is refused as what it is, before the window is switched
 // to coordinates. A file that does not open or read is left to the reader.
-void RequirePointList(TForm1& form, const std::string& file) {
+void RequirePointList(TForm1& form, const RunSettings& s, const std::string& file) {
     if (file.empty()) return;
     std::optional<TextReader> in;
     try {
@@ -88,7 +86,7 @@ void RequirePointList(TForm1& form, const std::string& file) {
     int values = 0;
     for (std::string w; words >> w;) ++values;
     if (values >= 5) return;
-    Refuse(form, "Cluster detection needs a list of point coordinates (\"" + form.RadioButtonPunkte.Caption() +
+    Refuse(form, "Cluster detection needs a list of point coordinates (\"" + s.pointListOption +
                      "\"): a line xmin xmax ymin ymax n, then a line x y count1 count2 for each of the n points. "
                      "Line " + std::to_string(line) + " of \"" + file + "\" holds " + std::to_string(values) +
                      (values == 1 ? " value" : " values") + ", not the number of points: it is a map, not a list.");
@@ -115,8 +113,7 @@ struct Heed {
 int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std::size_t extra, Heed& heed) {
     State& st = form.st;
     Det& d = st.Detection;
-    form.RadioButtonList.SetChecked(true);
-    form.RadioButtonPunkte.SetChecked(true);
+    form.app.engine.SwitchToPointList(form);
     st.CellSize = 1.0;
     const int before = st.MessageResult;
     st.MessageResult = 0;
@@ -130,7 +127,7 @@ int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std:
     const long long nn = in.ReadInt("the number of points");
     in.ReadLn();
     const int n = static_cast<int>(nn);
-    const std::size_t sizes = static_cast<std::size_t>(std::max({n, s.m, static_cast<int>(extra)})) + 5;
+    const std::size_t sizes = static_cast<std::size_t>(std::max({n, s.clusters, static_cast<int>(extra)})) + 5;
     const std::string parents = d.KnownParentsFile;
     d = Det{};  // the seed of an earlier run is not carried over
     d.KnownParentsFile = parents;
@@ -167,19 +164,12 @@ int ReadPoints(TForm1& form, const std::string& file, const RunSettings& s, std:
     return n;
 }
 
+// The progress of a run, from 1 to N: one step per point that joins a
+// cluster; the progress panel closes when the run ends.
 struct Progress {
-    explicit Progress(TForm1& f, int n) : form(f) {
-        form.Progress.Show();
-        form.ProgressBar.SetRange(1, std::max(1, n));
-        form.ProgressBar.SetStep(1);
-        form.ProgressBar.SetPosition(1);
-        form.ProgressBar.Show();
-    }
-    ~Progress() {
-        form.ProgressBar.Hide();
-        form.Progress.Hide();
-    }
-    void Step() { form.ProgressBar.StepIt(); }
+    explicit Progress(TForm1& f, int n) : form(f) { form.app.engine.ProgressStart(form, 1, std::max(1, n), 1); }
+    ~Progress() { form.app.engine.ProgressDone(form, true); }
+    void Step() { form.app.engine.ProgressStep(form); }
     TForm1& form;
 };
 
@@ -189,51 +179,47 @@ void Assign(Det& d, int i, int cluster) {
     d.PointClusterNr[i] = cluster;
 }
 
-// Steps 12 to 16, shared by both runs.
-void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents,
-                      Heed& heed, const std::string& dataFile) {
-    State& st = form.st;
-    Det& d = st.Detection;
-    const int m = s.m, r = s.r;
-    const double area = static_cast<double>(st.GridNX) * st.GridNY;
+// The area of the study rectangle in cells.
+double AreaInCells(const State& st) { return static_cast<double>(st.GridNX) * st.GridNY; }
 
-    // Size chart: at the top, right of the settings column.
-    form.ChartClusterSize.SetLeft(form.GroupBox1.Left() + form.GroupBox1.Width() + 4);
-    form.ChartClusterSize.SetTop(0);
-    int maxH = 0, k = 0;
+// Step 12: the sizes of the clusters formed in step 1 (hist[s], s = 0..n)
+// against the numbers a cluster process and CSR expect. Returns the largest
+// size formed (K, 0 when none was).
+int ShowClusterSizeChart(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents) {
+    const int m = s.clusters, r = s.r;
+    ClusterSizeCurves curves;
     for (int sz = 0; sz <= n; ++sz) {
-        maxH = std::max(maxH, hist[sz]);
-        if (hist[sz] > 0) k = sz;
+        curves.highestCount = std::max(curves.highestCount, hist[sz]);
+        if (hist[sz] > 0) curves.largest = sz;
     }
-    form.ChartClusterSize.LeftAxis.minimum = 0;
-    form.ChartClusterSize.LeftAxis.maximum = 1.1 * maxH;
-    if (knownParents) form.ChartClusterSize.LeftAxis.increment = Trunc(maxH / 5.0);
-    form.ChartClusterSize.LeftAxis.automatic = false;
-    form.ChartClusterSize.BottomAxis.minimum = 0;
-    form.ChartClusterSize.BottomAxis.maximum = 1.1 * k;
-    form.ChartClusterSize.BottomAxis.automatic = false;
-    form.ChartClusterSize.AxesChanged();
-    form.ChartClusterSize.Show();
-    form.LineSeries10.Clear();
-    form.LineSeries11.Clear();
-    form.LineSeries12.Clear();
-    if (s.predefined) {
+    const int k = curves.largest;
+    curves.stepped = knownParents;
+    curves.formed.assign(hist.begin(), hist.begin() + k + 1);
+    if (s.predefinedSizes) {
         const double meanC = static_cast<double>(n) / m;
-        const double meanR = 3.14 * r * r * n / area;
+        const double meanR = 3.14 * r * r * n / AreaInCells(form.st);
         long double sum = 0;
         for (int j = 1; j <= k; ++j) sum += PoissonProbability(j, meanC);
+        // Every term underflowed: the curves stay at 0.
+        const long double scale = sum > 0 ? m / sum : 0;
+        curves.cluster.assign(static_cast<std::size_t>(k) + 1, 0.0);
+        curves.csr.assign(static_cast<std::size_t>(k) + 1, 0.0);
         for (int j = 1; j <= k; ++j) {
-            // Every term underflowed: the curves stay at 0.
-            const long double scale = sum > 0 ? m / sum : 0;
-            form.LineSeries11.AddXY(j, static_cast<double>(scale * PoissonProbability(j, meanC)), colors::Red);
-            form.LineSeries12.AddXY(j, static_cast<double>(scale * PoissonProbability(j, meanR)), colors::Blue);
+            curves.cluster[j] = static_cast<double>(scale * PoissonProbability(j, meanC));
+            curves.csr[j] = static_cast<double>(scale * PoissonProbability(j, meanR));
         }
     }
-    for (int j = 1; j <= k; ++j) form.LineSeries10.AddXY(j, hist[j], colors::Black);
+    form.app.engine.ShowClusterSizes(form, curves);
     form.ProcessMessages();
+    return k;
+}
 
-    // Cluster-number chart with the CSR deal.
-    const double mean3 = 3.14 * r * r * n / area;
+// Step 13: the size of each cluster, detected, dealt by CSR (a deal without
+// a total check) and dealt by the mixture of the settings.
+void ShowClusterNumberChart(TForm1& form, const RunSettings& s, int n) {
+    const Det& d = form.st.Detection;
+    const int r = s.r;
+    const double mean3 = 3.14 * r * r * n / AreaInCells(form.st);
     long double total = 0;
     for (int j = 1; j <= n; ++j) total += PoissonProbability(j, mean3);
     std::vector<int> csr(static_cast<std::size_t>(std::max(n, d.ClusterCount)) + 5, 0);
@@ -252,27 +238,21 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
             }
         }
     }
-    auto csrAt = [&](int c) { return static_cast<std::size_t>(c) < csr.size() ? csr[c] : 0; };
-    form.Chart2.Show();
-    const int given1 = d.ClusterSizeGiven[1];
-    form.Chart2.LeftAxis.minimum = 0;
-    form.Chart2.LeftAxis.maximum = 1.1 * given1 + 3;
-    form.Chart2.LeftAxis.increment = Trunc(given1 / 5.0);
-    form.Chart2.LeftAxis.automatic = false;
-    form.Chart2.BottomAxis.minimum = 0;
-    form.Chart2.BottomAxis.maximum = 1.1 * d.ClusterCount + 1;
-    form.Chart2.BottomAxis.automatic = false;
-    form.Chart2.AxesChanged();
-    form.LineSeries6.Clear();
-    form.LineSeries7.Clear();
-    form.Series21.Clear();
-    for (int c = 1; c <= d.ClusterCount; ++c) {
-        form.LineSeries6.AddXY(c, d.ClusterSizeAssigned[c], colors::Black);
-        form.Series21.AddXY(c, csrAt(c), colors::Blue);
-    }
-    for (int c = 1; c <= m; ++c) form.LineSeries7.AddXY(c, d.ClusterSizeGiven[c], colors::Red);
+    ClusterNumberCurves curves;
+    curves.detected.assign(d.ClusterSizeAssigned.begin(), d.ClusterSizeAssigned.begin() + d.ClusterCount + 1);
+    curves.csr.assign(csr.begin(), csr.begin() + d.ClusterCount + 1);
+    curves.given.assign(d.ClusterSizeGiven.begin(), d.ClusterSizeGiven.begin() + s.clusters + 1);
+    form.app.engine.ShowClusterNumbers(form, curves);
+}
 
-    // Fit of the CSR share.
+// Steps 14 and 15: the CSR share (0 to 100 % in steps of 0.1 %) whose dealt
+// sizes fit the detected sizes best, ties keeping the smaller share; each
+// better deal is shown as the search goes. Returns the text of the share of
+// points in CSR.
+std::string FitCsrShare(TForm1& form, const RunSettings& s, int n, int k, Heed& heed) {
+    const Det& d = form.st.Detection;
+    const int m = s.clusters, r = s.r;
+    const double area = AreaInCells(form.st);
     double best = 1e16, share = 0;
     int bestQ = 0;
     for (int q = 0; q <= 1000; ++q) {
@@ -290,35 +270,44 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
             long long inM = 0;
             for (int c = 1; c <= std::min(m, n); ++c) inM += dealt[c];
             share = 1.0 - static_cast<double>(inM) / n;
-            form.Series22.Clear();
+            std::vector<int> shown(static_cast<std::size_t>(d.ClusterCount) + 1, 0);
             for (int c = 1; c <= d.ClusterCount; ++c)
-                form.Series22.AddXY(c, static_cast<std::size_t>(c) < dealt.size() ? dealt[c] : 0, colors::Green);
+                shown[c] = static_cast<std::size_t>(c) < dealt.size() ? dealt[c] : 0;
+            form.app.engine.ShowBestMixtureDeal(form, shown);
             form.ProcessMessages();
         }
     }
     const std::vector<float> fBest = MixtureSizes(n, m, bestQ, r, area, 3.1415);
-    form.Series24.Clear();
-    for (int j = 1; j <= k; ++j) form.Series24.AddXY(j, fBest[j], colors::Yellow);
-    form.Edit11.SetText(FormatReal(bestQ / 10.0, 4, 1));
-    form.Edit12.SetText(FormatReal(100 * share, 4, 1));
+    CsrShareFit fit;
+    fit.expected.assign(fBest.begin(), fBest.begin() + k + 1);
+    fit.weight = FormatReal(bestQ / 10.0, 4, 1);
+    fit.share = FormatReal(100 * share, 4, 1);
+    form.app.engine.ShowCsrShareFit(form, fit);
     form.ProcessMessages();
+    return fit.share;
+}
 
-    // Cluster file.
-    // The data file of the run, whatever the file list shows after its turns.
+// Step 16: the cluster file, named after the data file of the run whatever
+// the file list shows after its turns.
+void WriteClusterFile(TForm1& form, const RunSettings& s, int n, int k, const std::vector<int>& hist, bool knownParents,
+                      const std::string& share, const std::string& dataFile) {
+    const State& st = form.st;
+    Det& d = form.st.Detection;
     d.ClusterBaseName = DataFileBase(dataFile);
     SavedTextFile out(d.ClusterBaseName + ".cls", dataFile);
-    if (s.predefined) {
-        out.Str("Cluster  sizes predefined for " + form.EditNoClusters.Text() + " clusters");
+    const ClusterFileSettings typed = form.app.engine.ReadClusterFileSettings(form);
+    if (s.predefinedSizes) {
+        out.Str("Cluster  sizes predefined for " + typed.clusters + " clusters");
         if (knownParents) out.Str("  slected from file " + d.KnownParentsFile);
     } else {
         out.Str("No predefined cluster  sizes");
     }
     out.Ln();
-    out.Str("sigma= " + form.Edit10.Text() + ",  1st step: clustersize 2.5*sigma, 2nd step: clustersize:3.5*sigma").Ln();
+    out.Str("sigma= " + typed.sigma + ",  1st step: clustersize 2.5*sigma, 2nd step: clustersize:3.5*sigma").Ln();
     out.Str("VerteilungClustergroesse 0-").Int(k, 5).Str(" ,");
     for (int sz = 0; sz <= k; ++sz) out.Int(hist[sz], 5).Str(" , ");
     out.Ln();
-    out.Str("The process is probably a superposition of a cluster process and a CSR process where " + form.Edit12.Text() +
+    out.Str("The process is probably a superposition of a cluster process and a CSR process where " + share +
             " % of the points of the pattern belong to the CSR process")
         .Ln();
     out.Str("   This result is probable if the green line at the left plot (= best fit of superposed processes is in good "
@@ -346,6 +335,41 @@ void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vect
         out.Real(OutY(st, d, c, d.ClusterCentreY[c]), 8, 5).Str(" , ").Ln();
     }
     out.Close();
+}
+
+// Steps 12 to 16, shared by both runs.
+void ChartsFitAndFile(TForm1& form, const RunSettings& s, int n, const std::vector<int>& hist, bool knownParents,
+                      Heed& heed, const std::string& dataFile) {
+    const int k = ShowClusterSizeChart(form, s, n, hist, knownParents);
+    ShowClusterNumberChart(form, s, n);
+    const std::string share = FitCsrShare(form, s, n, k, heed);
+    WriteClusterFile(form, s, n, k, hist, knownParents, share, dataFile);
+}
+
+// The clusters on the point map (no orientation, no zoom): a circle of the
+// radius around every cluster that holds points, a turn of the message loop,
+// then every point in the colour of its cluster and two turns.
+void ShowClusterMap(TForm1& form, double radius) {
+    const State& st = form.st;
+    const Det& d = st.Detection;
+    std::vector<ClusterCircle> circles;
+    for (int c = 1; c <= d.ClusterCount && static_cast<std::size_t>(c) < d.ClusterCentreX.size(); ++c) {
+        if (!(d.ClusterCentreX[c] > kAssigned) || d.ClusterSizeAssigned[c] <= 0) continue;
+        circles.push_back({static_cast<double>(Trunc(OutX(st, d, c, d.ClusterCentreX[c]) - st.XMin)),
+                           static_cast<double>(Trunc(OutY(st, d, c, d.ClusterCentreY[c]) - st.YMin))});
+    }
+    form.app.engine.DrawClusterCircles(form, circles, radius);
+    form.ProcessMessages();
+    std::vector<ClusterPoint> points;
+    points.reserve(static_cast<std::size_t>(std::max(0, d.ClusterPointCount)));
+    for (int i = 1; i <= d.ClusterPointCount; ++i) {
+        const int nr = d.PointClusterNr[i];
+        points.push_back({d.PointX[i] - st.XMin, d.PointY[i] - st.YMin,
+                          nr > 0 && d.ClusterCount > 0 ? Trunc(11.0 * nr / d.ClusterCount) : 12});
+    }
+    form.app.engine.DrawClusterPoints(form, points);
+    form.ProcessMessages();
+    form.ProcessMessages();
 }
 
 }  // namespace
@@ -670,74 +694,74 @@ private:
 // the given settings, or n for every point.
 void GiveClusterSizes(State& st, const RunSettings& s, int n) {
     Det& d = st.Detection;
-    if (s.predefined) {
-        const double area = static_cast<double>(st.GridNX) * st.GridNY;
-        const std::vector<float> f = MixtureSizes(n, s.m, 10 * s.p, s.r, area, 3.1415);
+    if (s.predefinedSizes) {
+        const std::vector<float> f = MixtureSizes(n, s.clusters, 10 * s.csrPercent, s.r, AreaInCells(st), 3.1415);
         d.ClusterSizeGiven = DealSizes(f, n, d.ClusterSizeGiven.size());
     } else {
         std::fill(d.ClusterSizeGiven.begin() + 1, d.ClusterSizeGiven.begin() + n + 1, n);
     }
 }
 
-}  // namespace
+// What a run keeps while it assigns points: N, the points still unassigned,
+// the size histogram of step 1 (hist[s], s = 0..N) and the progress.
+struct Assignment {
+    Assignment(TForm1& f, const RunSettings& settings, int points, Heed& h)
+        : st(f.st), d(f.st.Detection), s(settings), n(points), heed(h), progress(f, points),
+          hist(static_cast<std::size_t>(points) + 1, 0), remaining(points) {}
+    int CellX(int i) const { return CellOf(d.PointX[i], st.XMin, st.CellSize); }
+    int CellY(int i) const { return CellOf(d.PointY[i], st.YMin, st.CellSize); }
+    State& st;
+    Det& d;
+    const RunSettings& s;
+    const int n;
+    Heed& heed;
+    Progress progress;
+    std::vector<int> hist;
+    int remaining;
+};
 
-int CountNeighboursWithinRadius(State& st, int n, int r) {
-    if (st.LiteralNeighbourCount) return CountNeighboursWithinRadiusLiteral(st, n, r);
-    return NeighbourIndex(st, n, r).Count(st.Detection);
-}
-
-void DetectClusters(TForm1& form, const std::string dataFile) {
-    State& st = form.st;
-    const RunSettings s = ReadRunSettings(form);
-    RequirePointList(form, dataFile);
-    Heed heed(form);
-    const int n = ReadPoints(form, dataFile, s, 0, heed);
-    Det& d = st.Detection;
-    d.CentresInCells = true;
-    const int m = s.m, r = s.r;
-    Progress progress(form, n);
-    GiveClusterSizes(st, s, n);
-    heed.Turn();
-
-    auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
-    auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
-    std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
-    int remaining = n, iterations = 0, c = 1;
+// Step 1: clusters grown one by one around the point with the most
+// neighbours within R, filled towards their dealt sizes. Returns the cluster
+// counter c.
+int GrowClusters(Assignment& a) {
+    State& st = a.st;
+    Det& d = a.d;
+    const int n = a.n, m = a.s.clusters, r = a.s.r;
     const long long r2 = static_cast<long long>(r) * r;
+    int iterations = 0, c = 1;
     std::unique_ptr<NeighbourIndex> index;
     if (!st.LiteralNeighbourCount && r > 0) index = std::make_unique<NeighbourIndex>(st, n, r);
-    heed.Turn();
-    // Step 1: seeded growth.
+    a.heed.Turn();
     for (;;) {
         ++iterations;
-        heed.Turn();
+        a.heed.Turn();
         const int most = index ? index->Count(d) : CountNeighboursWithinRadiusLiteral(st, n, r);
         if (most <= 0) break;
         const int seed = d.BestSeedPoint;
-        const int sx = cellX(seed), sy = cellY(seed);
+        const int sx = a.CellX(seed), sy = a.CellY(seed);
         const double ratio = static_cast<double>(d.ClusterSizeGiven[c]) / d.NeighbourCount[seed];
         int members = 0;
         long long sumX = 0, sumY = 0;
         for (int i = 1; i <= n; ++i) {
-            if ((i & 1023) == 0) heed.Turn();
+            if ((i & 1023) == 0) a.heed.Turn();
             if (!Unassigned(d, i)) continue;
-            const int x = cellX(i), y = cellY(i);
+            const int x = a.CellX(i), y = a.CellY(i);
             if (Dist2(x, y, sx, sy) >= r2) continue;
             const std::uint32_t u = st.Rand.Draw(1000);
-            if (s.steer && !(u <= 1000 * ratio)) continue;
+            if (a.s.steer && !(u <= 1000 * ratio)) continue;
             Assign(d, i, c);
             if (index) index->Remove(i);
             ++d.ClusterSizeAssigned[c];
             ++members;
-            --remaining;
-            progress.Step();
+            --a.remaining;
+            a.progress.Step();
             sumX += x;
             sumY += y;
         }
         if (members > 0) {
             d.ClusterCentreX[c] = static_cast<float>(static_cast<double>(sumX) / members);
             d.ClusterCentreY[c] = static_cast<float>(static_cast<double>(sumY) / members);
-            ++hist[members];
+            ++a.hist[members];
             ++c;
         }
         if (ratio == 0) break;
@@ -747,23 +771,34 @@ void DetectClusters(TForm1& form, const std::string dataFile) {
         }
         if (iterations > 10LL * n) break;
     }
+    return c;
+}
 
-    const double reach = 1.4 * r;
+// Step 2 and the final pass: the points left join the nearest cluster
+// within 1.4 R, first with a draw that steers the sizes (one more attempt
+// after a rejection), then without it; centres move as running means.
+void JoinNearestClusters(Assignment& a) {
+    State& st = a.st;
+    Det& d = a.d;
+    const int n = a.n, m = a.s.clusters;
+    const double reach = 1.4 * a.s.r;
     auto join = [&](int i, int j) {
-        const int a = d.ClusterSizeAssigned[j];
-        d.ClusterCentreX[j] = static_cast<float>((a * static_cast<double>(d.ClusterCentreX[j]) + cellX(i)) / (a + 1));
-        d.ClusterCentreY[j] = static_cast<float>((a * static_cast<double>(d.ClusterCentreY[j]) + cellY(i)) / (a + 1));
+        const int held = d.ClusterSizeAssigned[j];
+        d.ClusterCentreX[j] =
+            static_cast<float>((held * static_cast<double>(d.ClusterCentreX[j]) + a.CellX(i)) / (held + 1));
+        d.ClusterCentreY[j] =
+            static_cast<float>((held * static_cast<double>(d.ClusterCentreY[j]) + a.CellY(i)) / (held + 1));
         ++d.ClusterSizeAssigned[j];
         Assign(d, i, j);
-        --remaining;
-        progress.Step();
+        --a.remaining;
+        a.progress.Step();
     };
     auto nearest = [&](int i, const std::vector<char>* active) {
         double bestD = 1e10;
         int found = 0;
         for (int j = 1; j <= m; ++j) {
             if (active && !(*active)[j]) continue;
-            const double dx = d.ClusterCentreX[j] - cellX(i), dy = d.ClusterCentreY[j] - cellY(i);
+            const double dx = d.ClusterCentreX[j] - a.CellX(i), dy = d.ClusterCentreY[j] - a.CellY(i);
             const double dist = std::sqrt(dx * dx + dy * dy);
             if (dist < reach && dist < bestD) {
                 bestD = dist;
@@ -772,11 +807,10 @@ void DetectClusters(TForm1& form, const std::string dataFile) {
         }
         return found;
     };
-    // Step 2: nearest cluster with a size draw.
     std::vector<char> active(static_cast<std::size_t>(m) + 1, 1);
     int rest = 0;
     for (int i = 1; i <= n; ++i) {
-        heed.Turn();
+        a.heed.Turn();
         if (!Unassigned(d, i)) continue;
         for (;;) {
             const int j = nearest(i, &active);
@@ -785,9 +819,9 @@ void DetectClusters(TForm1& form, const std::string dataFile) {
                 std::fill(active.begin(), active.end(), 1);
                 break;
             }
-            const int g = d.ClusterSizeGiven[j], a = d.ClusterSizeAssigned[j];
-            const double p = g > a + 1 ? 1.0 : 1.0 - static_cast<double>(g) / (a + 1);
-            const bool accept = !s.steer || st.Rand.Draw(1000) <= 1000 * p;
+            const int g = d.ClusterSizeGiven[j], held = d.ClusterSizeAssigned[j];
+            const double p = g > held + 1 ? 1.0 : 1.0 - static_cast<double>(g) / (held + 1);
+            const bool accept = !a.s.steer || st.Rand.Draw(1000) <= 1000 * p;
             if (accept) {
                 join(i, j);
                 rest = 0;
@@ -800,142 +834,123 @@ void DetectClusters(TForm1& form, const std::string dataFile) {
             if (!again) break;
         }
     }
-    // Final pass without a draw.
     for (int i = 1; i <= n; ++i) {
-        heed.Turn();
+        a.heed.Turn();
         if (!Unassigned(d, i)) continue;
         const int j = nearest(i, nullptr);
         if (j > 0) join(i, j);
     }
+}
+
+// Every assigned point takes the centre of its cluster.
+void GiveCentresToPoints(Det& d, int n) {
     for (int i = 1; i <= n; ++i)
         if (d.PointClusterNr[i] > 0) {
             d.PointCentreX[i] = d.ClusterCentreX[d.PointClusterNr[i]];
             d.PointCentreY[i] = d.ClusterCentreY[d.PointClusterNr[i]];
         }
-
-    form.EditRestPoints.SetText(std::to_string(remaining));
-    d.ClusterCount = c;
-    d.ClusterPointCount = n;
-    DrawClusterCircles(form, r);
-    ChartsFitAndFile(form, s, n, hist, false, heed, dataFile);
 }
 
-void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
-    State& st = form.st;
-    const RunSettings s = ReadRunSettings(form);
-    RequirePointList(form, dataFile);
-    const std::string parentsFile = st.Detection.KnownParentsFile;
-    if (parentsFile.empty()) Refuse(form, "No parents file selected!");
-    Heed heed(form);
-
-    // The parents are read before the points are set up, so that a bad
-    // parents file leaves the last detection whole.
-    form.FileListBox3.Refresh();
-    form.FileListBox3.SetMask("*.par");
-    std::vector<float> px(1), py(1);
-    {
-        // A parent farther from the box of the points' header than any grid
-        // of theirs reaches would get a cell beyond the integers; it is
-        // refused at its line. A header that does not read is left to the
-        // point reader.
-        constexpr double kReach = 1e9;
-        double box[4] = {0, 0, 0, 0};
-        bool boxed = false;
-        try {
-            TextReader head(dataFile);
-            for (double& b : box) b = head.ReadReal();
-            boxed = true;
-        } catch (const TessavoError&) {
-        }
-        const auto shortly = [](double v) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.10g", v);
-            return std::string(buf);
-        };
-        const auto near = [&](double v, double a, double b) {
-            return !boxed || (v >= std::min(a, b) - kReach && v <= std::max(a, b) + kReach);
-        };
-        TextReader in(parentsFile);
-        for (int h = 0; h < 4; ++h) in.ReadReal("a number of the header");
-        const long long np = in.ReadInt("the number of parents");
+// The parents of a parents file as read, 1..P (entry 0 unused). A parent
+// farther from the box of the points' header than any grid of theirs
+// reaches would get a cell beyond the integers; it is refused at its line.
+// A header that does not read is left to the point reader.
+struct ParentList {
+    std::vector<float> x, y;
+};
+ParentList ReadParents(const std::string& parentsFile, const std::string& dataFile, Heed& heed) {
+    constexpr double kReach = 1e9;
+    double box[4] = {0, 0, 0, 0};
+    bool boxed = false;
+    try {
+        TextReader head(dataFile);
+        for (double& b : box) b = head.ReadReal();
+        boxed = true;
+    } catch (const TessavoError&) {
+    }
+    const auto shortly = [](double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", v);
+        return std::string(buf);
+    };
+    const auto near = [&](double v, double a, double b) {
+        return !boxed || (v >= std::min(a, b) - kReach && v <= std::max(a, b) + kReach);
+    };
+    ParentList parents{std::vector<float>(1), std::vector<float>(1)};
+    TextReader in(parentsFile);
+    for (int h = 0; h < 4; ++h) in.ReadReal("a number of the header");
+    const long long np = in.ReadInt("the number of parents");
+    in.ReadLn();
+    if (np < 0 || np > 10000000)
+        throw FileError(parentsFile, 1, "the number of parents must lie between 0 and 10000000");
+    for (long long p = 1; p <= np; ++p) {
+        if ((p & 4095) == 0) heed.Turn();
+        const double x = in.ReadReal("the x of a parent"), y = in.ReadReal("the y of a parent");
+        if (!near(x, box[0], box[1]) || !near(y, box[2], box[3]))
+            throw FileError(parentsFile, in.Line(),
+                            "parent " + std::to_string(p) + " at (" + shortly(x) + ", " + shortly(y) +
+                                ") lies more than 1000000000 beyond the extent of the points in \"" + dataFile + "\"");
+        parents.x.push_back(static_cast<float>(x));
+        parents.y.push_back(static_cast<float>(y));
         in.ReadLn();
-        if (np < 0 || np > 10000000)
-            throw FileError(parentsFile, 1, "the number of parents must lie between 0 and 10000000");
-        for (long long p = 1; p <= np; ++p) {
-            if ((p & 4095) == 0) heed.Turn();
-            const double x = in.ReadReal("the x of a parent"), y = in.ReadReal("the y of a parent");
-            if (!near(x, box[0], box[1]) || !near(y, box[2], box[3]))
-                throw FileError(parentsFile, in.Line(),
-                                "parent " + std::to_string(p) + " at (" + shortly(x) + ", " + shortly(y) +
-                                    ") lies more than 1000000000 beyond the extent of the points in \"" + dataFile +
-                                    "\"");
-            px.push_back(static_cast<float>(x));
-            py.push_back(static_cast<float>(y));
-            in.ReadLn();
+    }
+    return parents;
+}
+
+// The cells of the points 1..N and of the parents 1..max(P, M) of a run with
+// known parents, and which points are still unassigned.
+struct RunCells {
+    RunCells(const Assignment& a, int np) {
+        const Det& d = a.d;
+        const int n = a.n;
+        pointX.assign(static_cast<std::size_t>(n) + 1, 0);
+        pointY.assign(pointX.size(), 0);
+        unassigned.assign(pointX.size(), 0);
+        for (int i = 1; i <= n; ++i) {
+            pointX[i] = a.CellX(i);
+            pointY[i] = a.CellY(i);
+            unassigned[i] = Unassigned(d, i);
+        }
+        const std::size_t parentCells = static_cast<std::size_t>(std::max(np, a.s.clusters)) + 1;
+        parentX.assign(parentCells, 0);
+        parentY.assign(parentCells, 0);
+        for (std::size_t j = 1; j < parentCells; ++j) {
+            parentX[j] = CellOf(d.ClusterCentreX[j], a.st.XMin, a.st.CellSize);
+            parentY[j] = CellOf(d.ClusterCentreY[j], a.st.YMin, a.st.CellSize);
         }
     }
-    const int np = static_cast<int>(px.size()) - 1;
-    const int n = ReadPoints(form, dataFile, s, static_cast<std::size_t>(np), heed);
-    Det& d = st.Detection;
-    d.KnownParentsFile = parentsFile;
-    d.CentresInCells = false;
-    const int m = s.m, r = s.r;
-    for (int p = 1; p <= np; ++p) {
-        d.ClusterCentreX[p] = px[p];
-        d.ClusterCentreY[p] = py[p];
-    }
-    std::vector<float> workX = px, workY = py;
-    std::vector<int> parentCount(static_cast<std::size_t>(np) + 5, 0);
-    d.ClusterCount = np;
-    Progress progress(form, n);
-    GiveClusterSizes(st, s, n);
-    heed.Turn();
+    std::vector<int> pointX, pointY, parentX, parentY;
+    std::vector<char> unassigned;
+};
 
-    auto cellX = [&](int i) { return CellOf(d.PointX[i], st.XMin, st.CellSize); };
-    auto cellY = [&](int i) { return CellOf(d.PointY[i], st.YMin, st.CellSize); };
+// Step 1 with known parents: each cluster seeded at the free parent with the
+// most unassigned points within R; clusters take the number of their
+// parent. `work` is the parents' working copy, used up as they seed.
+// Returns the cluster counter c.
+int GrowAtParents(Assignment& a, RunCells& cells, ParentList work) {
+    State& st = a.st;
+    Det& d = a.d;
+    const int n = a.n, m = a.s.clusters, r = a.s.r;
+    const int np = static_cast<int>(work.x.size()) - 1;
     auto parentCellX = [&](double x) { return CellOf(x, st.XMin, st.CellSize); };
     auto parentCellY = [&](double y) { return CellOf(y, st.YMin, st.CellSize); };
     const long long r2 = static_cast<long long>(r) * r;
-    std::vector<int> hist(static_cast<std::size_t>(n) + 1, 0);
-    int remaining = n, iterations = 0, c = 1;
-
-    // The cells of the points and of the parents, and the index over them.
-    std::vector<int> pointX(static_cast<std::size_t>(n) + 1), pointY(pointX.size());
-    std::vector<char> unassigned(pointX.size(), 0);
-    for (int i = 1; i <= n; ++i) {
-        pointX[i] = cellX(i);
-        pointY[i] = cellY(i);
-        unassigned[i] = Unassigned(d, i);
-    }
-    const std::size_t parentCells = static_cast<std::size_t>(std::max(np, m)) + 1;
-    std::vector<int> parentX(parentCells), parentY(parentCells);
-    for (std::size_t j = 1; j < parentCells; ++j) {
-        parentX[j] = parentCellX(d.ClusterCentreX[j]);
-        parentY[j] = parentCellY(d.ClusterCentreY[j]);
-    }
+    std::vector<int> parentCount(static_cast<std::size_t>(np) + 5, 0);
+    int iterations = 0, c = 1;
     std::unique_ptr<ParentSeeds> seeds;
     if (!st.LiteralNeighbourCount) {
         std::vector<char> free(static_cast<std::size_t>(np) + 1, 0);
-        for (int p = 1; p <= np; ++p) free[p] = workX[p] > kAssigned;
-        seeds = std::make_unique<ParentSeeds>(pointX, pointY, unassigned,
-                                              std::vector<int>(parentX.begin(), parentX.begin() + np + 1),
-                                              std::vector<int>(parentY.begin(), parentY.begin() + np + 1), free, r);
-        heed.Turn();
+        for (int p = 1; p <= np; ++p) free[p] = work.x[p] > kAssigned;
+        seeds = std::make_unique<ParentSeeds>(
+            cells.pointX, cells.pointY, cells.unassigned,
+            std::vector<int>(cells.parentX.begin(), cells.parentX.begin() + np + 1),
+            std::vector<int>(cells.parentY.begin(), cells.parentY.begin() + np + 1), free, r);
+        a.heed.Turn();
     }
-    auto join = [&](int i, int cluster) {
-        Assign(d, i, cluster);
-        unassigned[i] = 0;
-        if (seeds) seeds->Remove(i);
-        --remaining;
-        progress.Step();
-        heed.Turn();
-    };
-
-    // Step 1, seeded at the parents. Clusters take the number of their parent.
     int previous = 0;  // the parent that seeded the iteration before
     for (;;) {
         ++iterations;
-        heed.Turn();
+        a.heed.Turn();
         int best = 0, seed = 0;
         if (seeds) {
             seed = seeds->Best(best);
@@ -943,11 +958,11 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
         } else {
             std::fill(parentCount.begin(), parentCount.end(), 0);
             for (int p = 1; p <= np; ++p) {
-                if (!(workX[p] > kAssigned)) continue;
-                const int qx = parentCellX(workX[p]), qy = parentCellY(workY[p]);
+                if (!(work.x[p] > kAssigned)) continue;
+                const int qx = parentCellX(work.x[p]), qy = parentCellY(work.y[p]);
                 int count = 0;
                 for (int i = 1; i <= n; ++i)
-                    if (Unassigned(d, i) && Dist2(cellX(i), cellY(i), qx, qy) < r2) ++count;
+                    if (Unassigned(d, i) && Dist2(a.CellX(i), a.CellY(i), qx, qy) < r2) ++count;
                 parentCount[p] = count;
                 if (count > best) {
                     best = count;
@@ -967,32 +982,37 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
         }
         d.BestSeedPoint = seed;
         previous = seed;
-        workX[seed] = kAssigned;
-        workY[seed] = kAssigned;
+        work.x[seed] = kAssigned;
+        work.y[seed] = kAssigned;
         const int sx = parentCellX(d.ClusterCentreX[seed]), sy = parentCellY(d.ClusterCentreY[seed]);
         const double ratio =
             parentCount[seed] > 0 ? static_cast<double>(d.ClusterSizeGiven[c]) / parentCount[seed] : 0.0;
         std::vector<int> candidates;
         if (seeds) {
-            candidates = seeds->Candidates(seed, unassigned);
+            candidates = seeds->Candidates(seed, cells.unassigned);
             seeds->Use(seed);
         } else {
             for (int i = 1; i <= n; ++i)
-                if (Unassigned(d, i) && Dist2(cellX(i), cellY(i), sx, sy) < r2) candidates.push_back(i);
+                if (Unassigned(d, i) && Dist2(a.CellX(i), a.CellY(i), sx, sy) < r2) candidates.push_back(i);
         }
         int members = 0;
         for (const int i : candidates) {
             const std::uint32_t u = st.Rand.Draw(1000);
-            if (s.steer && !(u <= 1000 * ratio)) continue;
-            join(i, seed);
+            if (a.s.steer && !(u <= 1000 * ratio)) continue;
+            Assign(d, i, seed);
+            cells.unassigned[i] = 0;
+            if (seeds) seeds->Remove(i);
+            --a.remaining;
+            a.progress.Step();
+            a.heed.Turn();
             ++members;
         }
         // The points join the cluster of their parent: a parent that serves
         // once more adds them to the cluster it formed before, if any.
         const int held = d.ClusterSizeAssigned[seed];
         if (members > 0) {
-            if (held > 0) --hist[held];
-            ++hist[held + members];
+            if (held > 0) --a.hist[held];
+            ++a.hist[held + members];
             d.ClusterSizeAssigned[seed] = held + members;
             if (held == 0) ++c;
         }
@@ -1003,21 +1023,28 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
         }
         if (iterations > 10LL * n) break;
     }
-    seeds.reset();  // step 2 seeds no cluster
-    // Step 2: the nearest parent within 1.4 R, no draw.
-    const double reach = 1.4 * r;
+    return c;
+}
+
+// Step 2 with known parents: the points left join the nearest parent 1..M
+// within 1.4 R, without a draw.
+void JoinNearestParents(Assignment& a, RunCells& cells) {
+    Det& d = a.d;
+    const int n = a.n, m = a.s.clusters;
+    const double reach = 1.4 * a.s.r;
     std::unique_ptr<NearestParent> nearest;
-    if (!st.LiteralNeighbourCount) nearest = std::make_unique<NearestParent>(parentX, parentY, m, reach);
+    if (!a.st.LiteralNeighbourCount) nearest = std::make_unique<NearestParent>(cells.parentX, cells.parentY, m, reach);
     for (int i = 1; i <= n; ++i) {
         if (!Unassigned(d, i)) continue;
         int found = 0;
         if (nearest) {
-            found = nearest->Of(pointX[i], pointY[i]);
+            found = nearest->Of(cells.pointX[i], cells.pointY[i]);
         } else {
             double bestD = 1e10;
             for (int j = 1; j <= m; ++j) {
-                const double dist = std::sqrt(static_cast<double>(Dist2(
-                    cellX(i), cellY(i), parentCellX(d.ClusterCentreX[j]), parentCellY(d.ClusterCentreY[j]))));
+                const double dist = std::sqrt(static_cast<double>(
+                    Dist2(a.CellX(i), a.CellY(i), CellOf(d.ClusterCentreX[j], a.st.XMin, a.st.CellSize),
+                          CellOf(d.ClusterCentreY[j], a.st.YMin, a.st.CellSize))));
                 if (dist < reach && dist < bestD) {
                     bestD = dist;
                     found = j;
@@ -1025,26 +1052,81 @@ void DetectClustersWithKnownParents(TForm1& form, const std::string dataFile) {
             }
         }
         if (found == 0) {
-            if (i % 256 == 0) heed.Turn();
+            if (i % 256 == 0) a.heed.Turn();
             continue;
         }
         ++d.ClusterSizeAssigned[found];
-        join(i, found);
+        Assign(d, i, found);
+        cells.unassigned[i] = 0;
+        --a.remaining;
+        a.progress.Step();
+        a.heed.Turn();
     }
+}
+
+}  // namespace
+
+void DetectClusters(TForm1& form, const ClusterDetectionSettings& settings, const std::string dataFile) {
+    const RunSettings s = CheckSettings(form, settings);
+    RequirePointList(form, s, dataFile);
+    Heed heed(form);
+    const int n = ReadPoints(form, dataFile, s, 0, heed);
+    Det& d = form.st.Detection;
+    d.CentresInCells = true;
+    Assignment a(form, s, n, heed);
+    GiveClusterSizes(form.st, s, n);
+    heed.Turn();
+    const int c = GrowClusters(a);
+    JoinNearestClusters(a);
+    GiveCentresToPoints(d, n);
+
+    form.app.engine.ShowUnassignedPoints(form, std::to_string(a.remaining));
+    d.ClusterCount = c;
+    d.ClusterPointCount = n;
+    ShowClusterMap(form, s.r);
+    ChartsFitAndFile(form, s, n, a.hist, false, heed, dataFile);
+}
+
+void DetectClustersWithKnownParents(TForm1& form, const ClusterDetectionSettings& settings,
+                                    const std::string dataFile) {
+    State& st = form.st;
+    const RunSettings s = CheckSettings(form, settings);
+    RequirePointList(form, s, dataFile);
+    const std::string parentsFile = st.Detection.KnownParentsFile;
+    if (parentsFile.empty()) Refuse(form, "No parents file selected!");
+    Heed heed(form);
+
+    // The parents are read before the points are set up, so that a bad
+    // parents file leaves the last detection whole.
+    form.app.engine.RefreshParentsFiles(form);
+    const ParentList parents = ReadParents(parentsFile, dataFile, heed);
+    const int np = static_cast<int>(parents.x.size()) - 1;
+    const int n = ReadPoints(form, dataFile, s, static_cast<std::size_t>(np), heed);
+    Det& d = st.Detection;
+    d.KnownParentsFile = parentsFile;
+    d.CentresInCells = false;
+    for (int p = 1; p <= np; ++p) {
+        d.ClusterCentreX[p] = parents.x[p];
+        d.ClusterCentreY[p] = parents.y[p];
+    }
+    d.ClusterCount = np;
+    Assignment a(form, s, n, heed);
+    GiveClusterSizes(st, s, n);
+    heed.Turn();
+
+    RunCells cells(a, np);
+    const int c = GrowAtParents(a, cells, parents);
+    JoinNearestParents(a, cells);
     int highest = 0;
-    for (int i = 1; i <= n; ++i)
-        if (d.PointClusterNr[i] > 0) {
-            highest = std::max(highest, d.PointClusterNr[i]);
-            d.PointCentreX[i] = d.ClusterCentreX[d.PointClusterNr[i]];
-            d.PointCentreY[i] = d.ClusterCentreY[d.PointClusterNr[i]];
-        }
-    form.EditRestPoints.SetText(FormatInt(remaining, 3));
-    form.EditClNo.SetText(std::to_string(c));
+    for (int i = 1; i <= n; ++i) highest = std::max(highest, d.PointClusterNr[i]);
+    GiveCentresToPoints(d, n);
+    form.app.engine.ShowUnassignedPoints(form, FormatInt(a.remaining, 3));
+    form.app.engine.ShowClusterNumber(form, c);
     // Every cluster that holds points is listed and drawn.
     d.ClusterCount = std::max(c, highest);
     d.ClusterPointCount = n;
-    DrawClusterCircles(form, r);
-    ChartsFitAndFile(form, s, n, hist, true, heed, dataFile);
+    ShowClusterMap(form, s.r);
+    ChartsFitAndFile(form, s, n, a.hist, true, heed, dataFile);
 }
 
 void SaveParentsFile(TForm1& form) {
@@ -1061,62 +1143,3 @@ void SaveParentsFile(TForm1& form) {
     out.Close();
 }
 
-namespace {
-struct MapScale {
-    int mx;
-    float s;
-};
-MapScale ScaleOf(TForm1& form) {
-    Canvas& cv = form.OriginalMap.Canvas();
-    const int w = cv.Target().Width(), h = cv.Target().Height();
-    const State& st = form.st;
-    const int nx = std::max(1, st.GridNX), ny = std::max(1, st.GridNY);
-    return {std::max(w, h), h > w ? static_cast<float>(h) / nx : static_cast<float>(w) / ny};
-}
-}  // namespace
-
-void DrawCircleOnMap(TForm1& form, double radius, double x, double y) {
-    const MapScale m = ScaleOf(form);
-    Canvas& cv = form.OriginalMap.Canvas();
-    const int px = static_cast<int>(Trunc(x * m.s + 0.5)), py = static_cast<int>(Trunc(y * m.s + 0.5));
-    const int rr = static_cast<int>(std::ceil(m.s * radius));
-    cv.brush.style = BrushStyle::Clear;
-    cv.Ellipse(px - rr, m.mx - py - rr, px + rr, m.mx - py + rr);
-}
-
-void DrawClusterPoints(TForm1& form) {
-    static constexpr Color kColours[13] = {colors::Fuchsia, colors::Red,   colors::Blue,  colors::Green, colors::Gray,
-                                           colors::Maroon,  colors::Purple, colors::Olive, colors::Navy,  colors::Teal,
-                                           colors::Lime,    colors::Black,  colors::Yellow};
-    const State& st = form.st;
-    const Det& d = st.Detection;
-    const MapScale m = ScaleOf(form);
-    Canvas& cv = form.OriginalMap.Canvas();
-    cv.brush.style = BrushStyle::Solid;
-    for (int i = 1; i <= d.ClusterPointCount; ++i) {
-        const int px = static_cast<int>(Trunc((d.PointX[i] - st.XMin) * m.s + 0.5));
-        const int py = static_cast<int>(Trunc((d.PointY[i] - st.YMin) * m.s + 0.5));
-        const int nr = d.PointClusterNr[i];
-        const long long index = nr > 0 && d.ClusterCount > 0 ? Trunc(11.0 * nr / d.ClusterCount) : 12;
-        if (index >= 0 && index <= 12) {
-            cv.pen.color = kColours[index];
-            cv.brush.color = kColours[index];
-        }
-        cv.Ellipse(px - 2, m.mx - py - 2, px + 2, m.mx - py + 2);
-    }
-    form.ProcessMessages();
-}
-
-void DrawClusterCircles(TForm1& form, double radius) {
-    const State& st = form.st;
-    const Det& d = st.Detection;
-    form.OriginalMap.Show();
-    for (int c = 1; c <= d.ClusterCount && static_cast<std::size_t>(c) < d.ClusterCentreX.size(); ++c) {
-        if (!(d.ClusterCentreX[c] > kAssigned) || d.ClusterSizeAssigned[c] <= 0) continue;
-        DrawCircleOnMap(form, radius, static_cast<double>(Trunc(OutX(st, d, c, d.ClusterCentreX[c]) - st.XMin)),
-                        static_cast<double>(Trunc(OutY(st, d, c, d.ClusterCentreY[c]) - st.YMin)));
-    }
-    form.ProcessMessages();
-    DrawClusterPoints(form);
-    form.ProcessMessages();
-}

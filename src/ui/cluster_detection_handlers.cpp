@@ -4,6 +4,7 @@
 #include "model/app.h"
 #include "model/form1.h"
 #include "platform/file_guards.h"
+#include "ui/cluster_detection_view.h"
 
 void TForm1::RadioButtonClusterDetectionClick() {
     RadioButtonList.SetChecked(true);
@@ -17,10 +18,11 @@ void TForm1::ButtonClusterDetectionClick() {
         State& s;
         ~Done() { s.RunInProgress = false; }
     } done{st};
+    const ClusterDetectionSettings settings = ReadClusterDetectionSettings(*this);
     if (CheckBoxParentsFile.Checked())
-        DetectClustersWithKnownParents(*this, st.DataFileName);
+        DetectClustersWithKnownParents(*this, settings, st.DataFileName);
     else
-        DetectClusters(*this, st.DataFileName);
+        DetectClusters(*this, settings, st.DataFileName);
 }
 
 void TForm1::ButtonSaveParentsClick() {

@@ -8,6 +8,7 @@
 
 #include "fuzz_support.h"
 #include "cluster/cluster_detection.h"
+#include "ui/cluster_detection_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -27,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     form.CheckBoxPredefinedPatchSize.SetChecked(true);
     st.DataFileName = "points.dat";
     st.Detection.KnownParentsFile = "parents.par";
-    fuzz::Guarded([&] { DetectClustersWithKnownParents(form, "points.dat"); });
+    fuzz::Guarded([&] { DetectClustersWithKnownParents(form, ReadClusterDetectionSettings(form), "points.dat"); });
     return 0;
 }
