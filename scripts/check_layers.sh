@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails on an include from a lower layer's folder into a higher one (the
-# layers and their order are those of src/layers.txt) and on a window handler
-# defined outside src/ui/*_handlers.cpp.
+# layers and their order are those of src/layers.txt), on a window handler
+# defined outside src/ui/*_handlers.cpp and on a window control used in the
+# computing layers (engine, grid, cluster).
 set -euo pipefail
 src="$(cd "$(dirname "$0")/../src" && pwd)"
 declare -A rank
@@ -56,7 +57,7 @@ controls=$( {
   echo FormDensityDistribution; echo HelpWindow
 } | sort -u | paste -sd'|')
 controls="$controls|Control|Chart|Series|Edit|Label|Memo|Button|Panel|GroupBox|CheckBox|RadioButton|Image|Shape|TrackBar|ProgressBar|FileListBox|DriveComboBox|Canvas"
-[ "${1:-}" = "--controls" ] && while IFS= read -r hit; do
+while IFS= read -r hit; do
   file=${hit%%:*}; rest=${hit#*:}; line=${rest%%:*}; code=${rest#*:}
   code=${code%%//*}
   used=$(grep -oE "((\.|->)($controls)\b|\b($controls)[[:space:]]*[&*])" <<<"$code" | head -1 | sed -E 's/^(\.|->)//; s/[[:space:]]*[&*]$//') || true
@@ -66,7 +67,7 @@ controls="$controls|Control|Chart|Series|Edit|Label|Memo|Button|Panel|GroupBox|C
 done < <(grep -rnE "((\.|->)($controls)\b|\b($controls)[[:space:]]*[&*])" "$src/engine" "$src/grid" "$src/cluster" --include='*.cpp' --include='*.h' || true)
 
 if [ "$bad" -ne 0 ]; then
-  echo "Layer check failed: a folder includes only its own layer and those below it (src/layers.txt); reach up through EngineHooks (model/engine_hooks.h); handlers live in src/ui/*_handlers.cpp." >&2
+  echo "Layer check failed: a folder includes only its own layer and those below it (src/layers.txt); reach up through EngineHooks (model/engine_hooks.def); handlers live in src/ui/*_handlers.cpp; the computing layers use no window control." >&2
   exit 1
 fi
 echo "Layer check passed."
