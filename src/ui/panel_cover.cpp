@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/app.h"
+#include "ui/layouts.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void KeepResultsClearOfPanels(TForm1& f) {
     f.ButtonHelpHomP.SetVisible(f.Label45.Visible());
     // The bar of a computation that has ended shows nothing more.
     if (!st.RunInProgress) f.Progress.Hide();
+    PlaceColourScale(f);
     for (Control* panel : {static_cast<Control*>(&f.PanelCluster), static_cast<Control*>(&f.PanelReplicates),
                            static_cast<Control*>(&f.PanelClusterSize), static_cast<Control*>(&f.PanelFileShape),
                            static_cast<Control*>(&f.PanelShape)}) {
