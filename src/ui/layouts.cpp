@@ -69,9 +69,10 @@ void PlaceRMeanRange(TForm1& f, bool small) {
 void PlaceGridSaveBox(TForm1& f) {
     // Below the maps: in the room of the null-model panel when it hides, else
     // below the start buttons (large) or between the settings and the start
-    // buttons (small).
+    // buttons (small; below the fit panel while it reaches below the maps).
     const bool small = f.st.ScreenSize == "small";
-    const int below = f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
+    const int below = small && f.PanelCluster.Visible() ? f.PanelCluster.Top() + f.PanelCluster.Height() + 2
+                                                        : f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
     Panel& box = f.PanelSaveMap;
     if (!f.PanelNullModel.Visible())
         box.SetBounds(f.PanelNullModel.Left() + 2, below + 2, 200, box.Height());
