@@ -137,12 +137,14 @@ TEST_F(LayoutTest, SmallLayoutTable) {
     EXPECT_EQ(f.PanelSaveMap.Top(), 267);
     EXPECT_GE(f.PanelDefinePatch.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());
     EXPECT_GE(f.PanelHomGiveRange.Top(), f.PanelMaps.Top() + f.PanelMaps.Height());
-    EXPECT_EQ(f.PanelCluster.GetBounds(), B(f.PanelMaps.Left() + 2, 2, 333, 314));
+    // The fit panel reaches below the maps: the groups of a model's other scale
+    // hold their captions at its foot, below the right column.
+    EXPECT_EQ(f.PanelCluster.GetBounds(), B(f.PanelMaps.Left() + 2, 2, 333, 383));
     EXPECT_EQ(f.ChartCluster_g.GetBounds(), B(4, 17, 160, 100));
     EXPECT_EQ(f.ChartCluster_L.Top(), 117);
     EXPECT_EQ(f.GroupBoxParameterRanges.Left(), 171);
     EXPECT_EQ(f.GroupBoxParameterRanges.Top(), 17);
-    EXPECT_EQ(f.GroupBoxBiCluster.GetBounds(), B(8, 245, 153, 65));
+    EXPECT_EQ(f.GroupBoxBiCluster.GetBounds(), B(8, 316, 317, 65));
 }
 
 TEST_F(LayoutTest, LargeLayoutWindowAndSettings) {
@@ -228,7 +230,7 @@ TEST_F(LayoutTest, LargeLayoutTable) {
     EXPECT_EQ(f.GroupBoxParameterRanges.Left(), 235);
     EXPECT_EQ(f.GroupBoxParameterRanges.Top(), 20);
     EXPECT_EQ(f.GroupBoxBiCluster.Top(), 328);
-    EXPECT_EQ(f.GroupBoxBiCluster.Width(), 380);
+    EXPECT_EQ(f.GroupBoxBiCluster.Width(), 254);  // the name of the fit report beside it
     EXPECT_EQ(f.GroupBoxBiCluster.Height(), 65);
 }
 

@@ -118,6 +118,40 @@ TEST_F(StalePanelsTest, TheScoreMapGoesWithTheFitPanel) {
     EXPECT_EQ(f().OriginalMap.Picture(), map) << "the pattern map as it was";
 }
 
+// The fit panel opens over the map of point coordinates: the fit reads the
+// points again, which would show the zoom bars of the hidden map under the
+// panel; they stay hidden with the map and come back with it when the panel
+// closes.
+struct ZoomBarsUnderTheFitPanelTest : StalePanelsTest, ::testing::WithParamInterface<bool> {};
+
+TEST_P(ZoomBarsUnderTheFitPanelTest, StayWithTheirMap) {
+    if (GetParam()) f().RadioButtonSmallScreen.UserClick();
+    ChooseExample("oaks_coordinates.dat");
+    f().RadioButtonList.UserClick();
+    f().RadioButtonPunkte.UserClick();
+    f().ButtonOKChangeGrid.UserClick();
+    f().ButtonStart.UserClick();
+    script.log.clear();  // the switch to point data corrects the one-point options
+    ASSERT_TRUE(f().PanelZoom.Showing());
+    f().CheckBoxConfidence.UserClick();
+    f().RadioButtonMCluster.UserClick();
+    ASSERT_TRUE(f().PanelCluster.Showing());
+    EXPECT_FALSE(f().PanelZoom.Visible()) << "under the fit panel";
+    f().ButtonokCluster.UserClick();
+    f().Button25.UserClick();
+    ASSERT_TRUE(script.log.empty()) << script.log.front().text;
+    EXPECT_FALSE(f().PanelZoom.Visible()) << "the fit read the points again";
+    EXPECT_FALSE(f().OriginalMap.Visible());
+    f().Button36.UserClick();  // "Close"
+    EXPECT_FALSE(f().PanelCluster.Visible());
+    EXPECT_TRUE(f().OriginalMap.Showing());
+    EXPECT_TRUE(f().PanelZoom.Showing()) << "back with the map";
+    EXPECT_TRUE(f().TrackBarZoom.Showing());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, ZoomBarsUnderTheFitPanelTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Small" : "Large"; });
+
 // A step of the user, named for the trace.
 struct UserStep {
     const char* step;

@@ -69,9 +69,10 @@ void PlaceRMeanRange(TForm1& f, bool small) {
 void PlaceGridSaveBox(TForm1& f) {
     // Below the maps: in the room of the null-model panel when it hides, else
     // below the start buttons (large) or between the settings and the start
-    // buttons (small).
+    // buttons (small; below the fit panel while it reaches below the maps).
     const bool small = f.st.ScreenSize == "small";
-    const int below = f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
+    const int below = small && f.PanelCluster.Visible() ? f.PanelCluster.Top() + f.PanelCluster.Height() + 2
+                                                        : f.PanelMaps.Top() + f.PanelMaps.Height() + 1;
     Panel& box = f.PanelSaveMap;
     if (!f.PanelNullModel.Visible())
         box.SetBounds(f.PanelNullModel.Left() + 2, below + 2, 200, box.Height());
@@ -134,11 +135,17 @@ void PlaceFitPanels(TForm1& f, const FreeRoom& room) {
     }
     f.Chart1.SetBounds(2, 2, f.Panel6.Width() - 4, f.Panel6.Height() - 4);
 
-    // The name of the fit report, below the fit's buttons and charts.
-    f.PanelSaveResultsFitNS.SetBounds(4, small ? 246 : 314, small ? 164 : 192, 48);
-    f.EditClusterFitName.SetBounds(4, 21, small ? 90 : 110, 19);
+    // The name of the fit report: below the fit's buttons and charts (small),
+    // right of the group of a model's other scale (large).
+    if (small) {
+        f.PanelSaveResultsFitNS.SetBounds(4, 246, 164, 48);
+    } else {
+        const Bounds group = f.GroupBoxBiCluster.GetBounds();
+        f.PanelSaveResultsFitNS.SetBounds(group.left + group.width + 2, 320, 132, 48);
+    }
+    f.EditClusterFitName.SetBounds(4, 21, f.PanelSaveResultsFitNS.Width() - 74, 19);
     f.Button16.SetBounds(f.EditClusterFitName.Left() + f.EditClusterFitName.Width() + 2, 20, 30, 21);
-    f.Button41.SetBounds(f.Button16.Left() + 32, 20, small ? 34 : 38, 21);
+    f.Button41.SetBounds(f.Button16.Left() + 32, 20, 34, 21);
 }
 
 // The intensity file, the patch sizes and the hard core: below the maps.
@@ -352,6 +359,17 @@ void PlacePanelsInFreeRoom(TForm1& f, bool small) {
     PlaceClusterSizesPanel(f, small);
 }
 
+// The top that the layout table gives a control on one screen.
+int TableTop(const Control& c, bool small) {
+#define FORM(sl, st, sw, sh, ll, lt, lw, lh)
+#define LAYOUT(name, sl, st, sw, sh, ll, lt, lw, lh) \
+    if (c.Name() == #name) return small ? (st) : (lt);
+#include "model/form1_layouts.def"
+#undef LAYOUT
+#undef FORM
+    return c.Top();
+}
+
 // The ending that both layouts share.
 void FinishLayout(TForm1& f, bool small) {
     // The fixed assignments.
@@ -377,6 +395,7 @@ void FinishLayout(TForm1& f, bool small) {
     f.PanelHom.SetTop(f.PanelMethod.Top());
     ArrangePanelMethod(f);
     PlaceMapButtons(f);
+    PlaceColourScale(f);
     PlacePanelsInFreeRoom(f, small);
 }
 
@@ -601,3 +620,13 @@ void PlaceNullModelPanel(TForm1& f) {
 void SizeCodePanel(TForm1& f, bool maskShown) { f.PanelCodeNumber.SetHeight(maskShown ? 81 : 60); }
 
 void PlaceRunningMeanRange(TForm1& f) { PlaceRMeanRange(f, !f.RadioButtonLargeScreen.Checked()); }
+
+void PlaceColourScale(TForm1& f) {
+    // On the small screen the fit panel reaches below the maps, its groups of a
+    // model's other scale at its foot: the colour scale of its score map opens
+    // below it meanwhile.
+    const bool small = f.st.ScreenSize == "small";
+    int top = TableTop(f.PanelColor, small);
+    if (small && f.PanelCluster.Visible()) top = f.PanelCluster.Top() + f.PanelCluster.Height() + 2;
+    f.PanelColor.SetTop(top);
+}

@@ -19,3 +19,6 @@ void PlaceRunningMeanRange(TForm1& form);
 void PlaceResultsNameBox(TForm1& form);
 // The box where a map or index grid is saved, below the maps.
 void PlaceGridSaveBox(TForm1& form);
+// The colour scale below the maps, or on the small screen below the open fit
+// panel.
+void PlaceColourScale(TForm1& form);

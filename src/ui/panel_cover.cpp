@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/app.h"
+#include "ui/layouts.h"
 
 namespace {
 
@@ -46,7 +47,30 @@ std::vector<Result> Results(TForm1& f) {
 void Hide(Control& c, State::PanelCover& cover) {
     if (!c.Visible()) return;
     c.Hide();
-    cover.hidden.push_back(c.Name());
+    if (std::find(cover.hidden.begin(), cover.hidden.end(), c.Name()) == cover.hidden.end())
+        cover.hidden.push_back(c.Name());
+}
+
+// Hides the results that lie under `panel`, with what goes with them.
+void HideResultsUnder(TForm1& f, const Control& panel, State::PanelCover& cover) {
+    const Bounds place = InWindow(panel);
+    for (const Result& r : Results(f)) {
+        if (!r.control->Showing() || !Meet(InWindow(*r.control), place)) continue;
+        Hide(*r.control, cover);
+        for (Control* c : r.with) Hide(*c, cover);
+    }
+}
+
+// What goes with a map that does not show and that a step of the open panel
+// shows again under it (the zoom bars of a point map that the fit reads
+// again) hides with the map's other controls until the panel closes.
+void HideStrayControlsUnder(TForm1& f, const Control& panel, State::PanelCover& cover) {
+    const Bounds place = InWindow(panel);
+    for (const Result& r : Results(f)) {
+        if (r.control->Showing()) continue;
+        for (Control* c : r.with)
+            if (c->Showing() && Meet(InWindow(*c), place)) Hide(*c, cover);
+    }
 }
 
 }  // namespace
@@ -59,20 +83,18 @@ void KeepResultsClearOfPanels(TForm1& f) {
     f.ButtonHelpHomP.SetVisible(f.Label45.Visible());
     // The bar of a computation that has ended shows nothing more.
     if (!st.RunInProgress) f.Progress.Hide();
+    PlaceColourScale(f);
     for (Control* panel : {static_cast<Control*>(&f.PanelCluster), static_cast<Control*>(&f.PanelReplicates),
                            static_cast<Control*>(&f.PanelClusterSize), static_cast<Control*>(&f.PanelFileShape),
                            static_cast<Control*>(&f.PanelShape)}) {
         auto it = std::find_if(st.PanelCovers.begin(), st.PanelCovers.end(),
                                [&](const State::PanelCover& c) { return c.panel == panel->Name(); });
         const bool open = panel->Showing();
-        if (open && it == st.PanelCovers.end()) {
+        if (open && it != st.PanelCovers.end()) {
+            HideStrayControlsUnder(f, *panel, *it);
+        } else if (open) {
             State::PanelCover cover{panel->Name(), {}, f.MapIndex.Visible(), f.PanelColor.Visible()};
-            const Bounds place = InWindow(*panel);
-            for (const Result& r : Results(f)) {
-                if (!r.control->Showing() || !Meet(InWindow(*r.control), place)) continue;
-                Hide(*r.control, cover);
-                for (Control* c : r.with) Hide(*c, cover);
-            }
+            HideResultsUnder(f, *panel, cover);
             st.PanelCovers.push_back(cover);
         } else if (!open && it != st.PanelCovers.end()) {
             const State::PanelCover cover = *it;
