@@ -24,7 +24,7 @@ for script in "$root"/tests/scenarios/*.txt; do
   (cd "$work" && find . -type f -exec md5sum {} + | sort) > "$work/.before"
   code=0; "$bin" "$script" "$work" > "$out/$name/log.txt" 2>&1 || code=$?
   echo "exit $code" >> "$out/$name/log.txt"
-  (cd "$work" && find . -type f ! -name .before -exec md5sum {} + | sort) > "$work/.after"
+  (cd "$work" && find . -type f ! -name .before ! -name .after -exec md5sum {} + | sort) > "$work/.after"
   comm -13 "$work/.before" "$work/.after" | awk '{print $2}' | while read -r f; do
     mkdir -p "$out/$name/$(dirname "$f")"; cp "$work/$f" "$out/$name/$f"
   done
