@@ -1,5 +1,5 @@
 #pragma once
-// What the cluster detection hands to the window (see model/hooks/cluster_detection.def).
+// What cluster detection reads from the window and hands to it (see model/hooks/cluster_detection.def).
 // The lists of sizes are indexed from 1 (entry 0 unused), as in the detection.
 #include <string>
 #include <vector>

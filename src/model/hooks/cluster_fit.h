@@ -1,5 +1,5 @@
 #pragma once
-// What the cluster fit hands to the window (see model/hooks/cluster_fit.def).
+// What the cluster-process fit reads from the window and hands to it (see model/hooks/cluster_fit.def).
 #include <optional>
 #include <string>
 #include <vector>

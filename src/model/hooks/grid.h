@@ -1,5 +1,6 @@
 #pragma once
-// What the grid hands to the window (see model/hooks/grid.def).
+// What the running means and the several-variables table read from the window
+// (see model/hooks/grid.def).
 #include <string>
 
 // The running mean of one data file ("For one map", or one variable of
