@@ -22,6 +22,15 @@ struct StalePanelsTest : AppTest {
         ASSERT_TRUE(script.log.empty()) << script.log.front().text;
         ASSERT_TRUE(f().OriginalMap.Showing());
     }
+    // The oak coordinates as points without a grid, their map drawn.
+    void RunOakPoints() {
+        ChooseExample("oaks_coordinates.dat");
+        f().RadioButtonList.UserClick();
+        f().RadioButtonPunkte.UserClick();
+        f().ButtonOKChangeGrid.UserClick();
+        f().ButtonStart.UserClick();
+        script.log.clear();  // the switch to point data corrects the one-point options
+    }
 };
 
 // The running mean simulates nothing: settings reads in that mode leave the
@@ -45,12 +54,7 @@ TEST_F(StalePanelsTest, TheNullModelPanelStaysHiddenInTheRunningMean) {
 // "Change grid", the zoom bars and the point legend belong to the map of point
 // coordinates: a cell map drawn after it takes them away.
 TEST_F(StalePanelsTest, TheGridOfPointDataGoesWithTheirMap) {
-    ChooseExample("oaks_coordinates.dat");
-    f().RadioButtonList.UserClick();
-    f().RadioButtonPunkte.UserClick();
-    f().ButtonOKChangeGrid.UserClick();
-    f().ButtonStart.UserClick();
-    script.log.clear();  // the switch to point data corrects the one-point options
+    RunOakPoints();
     ASSERT_TRUE(f().ButtonChangeGrid.Showing());
     ASSERT_TRUE(f().PanelZoom.Showing());
     f().RadioButtonMatrix.UserClick();
@@ -126,12 +130,7 @@ struct ZoomBarsUnderTheFitPanelTest : StalePanelsTest, ::testing::WithParamInter
 
 TEST_P(ZoomBarsUnderTheFitPanelTest, StayWithTheirMap) {
     if (GetParam()) f().RadioButtonSmallScreen.UserClick();
-    ChooseExample("oaks_coordinates.dat");
-    f().RadioButtonList.UserClick();
-    f().RadioButtonPunkte.UserClick();
-    f().ButtonOKChangeGrid.UserClick();
-    f().ButtonStart.UserClick();
-    script.log.clear();  // the switch to point data corrects the one-point options
+    RunOakPoints();
     ASSERT_TRUE(f().PanelZoom.Showing());
     f().CheckBoxConfidence.UserClick();
     f().RadioButtonMCluster.UserClick();
