@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "support/threads_setting.h"
 #include "../tests/correlation_oracle.h"
 #include "engine/worker_pool.h"
 #include "grid/correlation_envelopes.h"
@@ -69,28 +70,6 @@ void Evaluate(bool fast, benchmark::State& s, const std::string& name) {
     outcomes[name] = {st.Stat11, st.Stat12, {}, {}, {}, {}};
 }
 
-// Sets TESSAVO_THREADS for one case (nullptr: all cores) and puts back what was there.
-class Threads {
-public:
-    explicit Threads(const char* n) {
-        if (const char* old = std::getenv("TESSAVO_THREADS")) old_ = old, had_ = true;
-        if (n)
-            setenv("TESSAVO_THREADS", n, 1);
-        else
-            unsetenv("TESSAVO_THREADS");
-    }
-    ~Threads() {
-        if (had_)
-            setenv("TESSAVO_THREADS", old_.c_str(), 1);
-        else
-            unsetenv("TESSAVO_THREADS");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
-
 enum class Road { Program, Reference, Literal };
 std::map<std::string, long long> literalClasses;
 
@@ -98,7 +77,7 @@ void Permutations(Road road, const char* threads, benchmark::State& s, const std
     HeadlessScript script;
     App app(MakeHeadlessHooks(script));
     State& st = app.st;
-    Threads use(threads);
+    ThreadsSetting use(threads);
     SetPermutationRoad(st, road == Road::Reference ? PermutationRoad::Reference : PermutationRoad::Auto);
     long long literal = 0;
     for (auto _ : s) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/threads_setting.h"
 #include "cluster/cluster_models.h"
 #include "cluster/grid_search.h"
 #include "platform/pascal.h"
@@ -224,8 +225,6 @@ struct LiteralScan {
 // gives the cell-by-cell scan's scores, bests and order, whatever the number
 // of threads.
 TEST(GridSearch, TheScanIsTheCellByCellScanForEveryThreadCount) {
-    const char* saved = std::getenv("TESSAVO_THREADS");
-    const std::string savedThreads = saved ? saved : "";
     const struct {
         const char* name;
         ClusterModelKind kind;
@@ -254,7 +253,7 @@ TEST(GridSearch, TheScanIsTheCellByCellScanForEveryThreadCount) {
         ASSERT_GT(literal.bests.size(), 5u) << c.name;
         for (const char* threads : {"1", "3", "16"}) {
             SCOPED_TRACE(std::string(c.name) + ", threads " + threads);
-            setenv("TESSAVO_THREADS", threads, 1);
+            const ThreadsSetting setting(threads);
             Recovery out;
             std::vector<std::pair<int, int>> bests;
             int cells = 0;
@@ -273,10 +272,6 @@ TEST(GridSearch, TheScanIsTheCellByCellScanForEveryThreadCount) {
             }
         }
     }
-    if (saved)
-        setenv("TESSAVO_THREADS", savedThreads.c_str(), 1);
-    else
-        unsetenv("TESSAVO_THREADS");
 }
 
 TEST(GridSearch, ATieKeepsTheFirstCellInScanOrder) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/threads_setting.h"
 #include "cluster/cluster_fit.h"
 #include "cluster/cluster_models.h"
 #include "engine/null_models.h"
@@ -89,16 +90,13 @@ TEST_F(ClusterPanelTest, FitRmaxIsBoundedAndALongScanGivesTurns) {
     std::vector<Clock::time_point> turns;
     script.log.clear();
     script.onTurn = [&](int) { turns.push_back(Clock::now()); };
-    const char* threads = std::getenv("TESSAVO_THREADS");
-    const std::string savedThreads = threads ? threads : "";
-    setenv("TESSAVO_THREADS", "1", 1);
-    const Clock::time_point start = Clock::now();
-    f().Button25.UserClick();
-    const Clock::time_point end = Clock::now();
-    if (threads)
-        setenv("TESSAVO_THREADS", savedThreads.c_str(), 1);
-    else
-        unsetenv("TESSAVO_THREADS");
+    Clock::time_point start, end;
+    {
+        const ThreadsSetting oneCore("1");
+        start = Clock::now();
+        f().Button25.UserClick();
+        end = Clock::now();
+    }
     script.onTurn = nullptr;
     EXPECT_EQ(st().Fit.FitHistoryCount, 1);
     EXPECT_EQ(st().Fit.FitHistory[1].RMax, 600);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/threads_setting.h"
 #include "correlation_oracle.h"
 #include "engine/null_models.h"
 #include "grid/correlation_envelopes.h"
@@ -36,26 +37,14 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Sets TESSAVO_THREADS (nullptr: unset) and the permutation road of a State for a scope.
 class Setting {
 public:
-    Setting(State& st, const char* threads, PermutationRoad road) : st_(st) {
-        if (const char* old = std::getenv("TESSAVO_THREADS")) old_ = old, had_ = true;
-        if (threads)
-            setenv("TESSAVO_THREADS", threads, 1);
-        else
-            unsetenv("TESSAVO_THREADS");
+    Setting(State& st, const char* threads, PermutationRoad road) : st_(st), threads_(threads) {
         SetPermutationRoad(st_, road);
     }
-    ~Setting() {
-        if (had_)
-            setenv("TESSAVO_THREADS", old_.c_str(), 1);
-        else
-            unsetenv("TESSAVO_THREADS");
-        SetPermutationRoad(st_, PermutationRoad::Auto);
-    }
+    ~Setting() { SetPermutationRoad(st_, PermutationRoad::Auto); }
 
 private:
     State& st_;
-    std::string old_;
-    bool had_ = false;
+    ThreadsSetting threads_;
 };
 
 // Grids whose rounding is hard on the estimates: values far from 0 with a

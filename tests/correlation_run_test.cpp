@@ -1,5 +1,6 @@
 // "Spatial autocorrelation" through the window model: the run, its result
 // file and the mended faults of the road.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "support/threads_setting.h"
 #include "correlation_oracle.h"
 #include "data/result_file.h"
 #include "grid/permutation_correlation.h"
@@ -297,8 +299,7 @@ TEST_F(CorrelationRunTest, LongAnalysesGiveTurnsAndHearStop) {
 
     // Permutations of 120 x 120 cells at rmax 100, every class summed
     // literally on one core: Stop within the second.
-    const std::string threads = std::getenv("TESSAVO_THREADS") ? std::getenv("TESSAVO_THREADS") : "";
-    setenv("TESSAVO_THREADS", "1", 1);
+    std::optional<ThreadsSetting> oneCore(std::in_place, "1");
     SetPermutationRoad(st(), PermutationRoad::Direct);
     grid("mid.dat", 120);
     Prepare("mid.dat", true, true);
@@ -312,10 +313,7 @@ TEST_F(CorrelationRunTest, LongAnalysesGiveTurnsAndHearStop) {
     f().ButtonStart.UserClick();
     script.onTurn = nullptr;
     SetPermutationRoad(st(), PermutationRoad::Auto);
-    if (threads.empty())
-        unsetenv("TESSAVO_THREADS");
-    else
-        setenv("TESSAVO_THREADS", threads.c_str(), 1);
+    oneCore.reset();
     EXPECT_EQ(inSecond, 2) << "turns within the evaluation of a permutation";
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(st().PermutationsEvaluated, 1);

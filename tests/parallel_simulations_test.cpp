@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/threads_setting.h"
 #include "engine/monte_carlo.h"
 #include "engine/ring_statistics.h"
 #include "model/app.h"
@@ -59,28 +60,6 @@ std::size_t PictureHash(const Bitmap& b) {
                                reinterpret_cast<const char*>(b.ScanLine(y)), static_cast<std::size_t>(b.Width()) * 3));
     return h;
 }
-
-// Sets TESSAVO_THREADS for one run and puts back what was there.
-class ThreadsSetting {
-public:
-    explicit ThreadsSetting(const char* threads) {
-        if (const char* old = std::getenv("TESSAVO_THREADS")) old_ = old, had_ = true;
-        if (threads)
-            setenv("TESSAVO_THREADS", threads, 1);
-        else
-            unsetenv("TESSAVO_THREADS");
-    }
-    ~ThreadsSetting() {
-        if (had_)
-            setenv("TESSAVO_THREADS", old_.c_str(), 1);
-        else
-            unsetenv("TESSAVO_THREADS");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
 
 // 6500 points of pattern 1 and 800 of pattern 2 on 90 x 90 cells: above
 // 6000 points the evaluation draws its subsample of focal points.
