@@ -270,6 +270,33 @@ TEST_F(NullModelGeneratorTest, HardCorePlacementKeepsDistances) {
         }
 }
 
+// The exchanges worked out in blocks give what drawing one after another
+// gives: the lists, the seed after them and the draws counted.
+TEST(ExchangeRounds, AreTheDrawsOneAfterAnother) {
+    const struct {
+        int na, nb;
+        long long rounds;
+    } cases[] = {{0, 4, 10}, {3, 0, 10}, {1, 1, 7}, {3, 5, 2049}, {20000, 10000, 5000}, {7, 9, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.na << " + " << c.nb << ", " << c.rounds << " rounds");
+        std::vector<std::uint32_t> a(c.na), b(c.nb);
+        for (int i = 0; i < c.na; ++i) a[i] = static_cast<std::uint32_t>(i);
+        for (int i = 0; i < c.nb; ++i) b[i] = static_cast<std::uint32_t>(c.na + i);
+        auto a1 = a, b1 = b;
+        Generator one{2718281u, 5}, blocks = one;
+        for (long long r = 0; r < c.rounds; ++r) {
+            const std::uint32_t i = one.Draw(static_cast<std::uint32_t>(c.na));
+            const std::uint32_t j = one.Draw(static_cast<std::uint32_t>(c.nb));
+            if (c.na > 0 && c.nb > 0) std::swap(a1[i], b1[j]);
+        }
+        ExchangeRounds(blocks, c.rounds, a, b);
+        EXPECT_EQ(a, a1);
+        EXPECT_EQ(b, b1);
+        EXPECT_EQ(blocks.seed, one.seed);
+        EXPECT_EQ(blocks.drawn, one.drawn);
+    }
+}
+
 TEST_F(NullModelGeneratorTest, SubsampleExchangesLabelsOfTheObservedPoints) {
     Grid(4, 3);
     st.PatternGrid[0][1][1] = 3;

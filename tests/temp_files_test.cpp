@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "data/temp_files.h"
 #include "platform/errors.h"
 #include "state/state.h"
@@ -120,6 +123,59 @@ TEST_F(TempFilesTest, ShortOrMissingFileIsAnError) {
     EXPECT_THROW(ReadPattern1TempFile(st), FileError);
     std::remove("tempp1.dat");
     EXPECT_THROW(ReadPattern1TempFile(st), FileError);
+}
+
+// The three files are read from their bytes where they hold plain numbers;
+// whatever they hold, the grid, the count and the message are those of the
+// reader of the first file alone.
+TEST_F(TempFilesTest, PatternFilesReadAsTheReaderReadsThem) {
+    const char* cases[] = {
+        "1 2 1 3\n0 1 2\n3 0 1\n",
+        "1 2 1 3\r\n 0 1 2\r\n3 0 1\r\n",     // CR LF
+        "1 2 1 3\n0 1\n2\n3 0 1\n",             // a row over two lines
+        "1 2 1 3\n0 1 2 9 9\n3 0 1 x\n",         // the rest of a line skipped
+        "1 2 1 3\n\t+4 -1 \x1a2\n\n  3 0 1",       // signs, tab, Ctrl-Z, a blank line, no last line end
+        "\xEF\xBB\xBF1 2 1 3\n0 1 2\n3 0 1\n",    // byte-order mark
+        "1 2 1 3\n0 1 2\n3 0 1234567890123456789\n",
+        "1 2 1 3\n0 1 20000000\n3 0 1\n",
+        "1 2 1 3\n0 6000000 0\n5000000 0 1\n",   // beyond the most points in all
+        "1 2 1 3\n0 x 2\n3 0 1\n",
+        "1 2 1 3\n0 5a 2\n3 0 1\n",
+        "1 2 1 3\n0 - 2\n3 0 1\n",
+        "1 2 1 3\n0 1 2\n",                       // a row missing
+        "1 2 1 3",                                  // the header alone
+        "",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        Grid(2, 3);
+        WriteFile("tempp1.dat", text);
+        WriteFile("tempp2.dat", "1 2 1 3  0\n0 0 1\n0 0 0\n");
+        WriteFile("temphab.dat", "1 2 1 3\n1 1 1\n1 1 0\n");
+        auto read = [&](void (*reader)(State&), std::vector<int>& grid, int& points) {
+            try {
+                reader(st);
+            } catch (const FileError& e) {
+                return std::string(e.what());
+            }
+            for (int x = 1; x <= 2; ++x)
+                for (int y = 1; y <= 3; ++y) grid.push_back(st.PatternGrid[0][x][y]);
+            points = st.NumPoints1;
+            return std::string();
+        };
+        std::vector<int> all, first;
+        int allPoints = -1, firstPoints = -1;
+        const std::string allError = read(ReadPatternTempFiles, all, allPoints);
+        if (allError.empty()) {
+            EXPECT_EQ(st.NumPoints2, 1);
+            EXPECT_EQ(st.NumHabitatCells, 5);
+            EXPECT_EQ(st.StudyMask[2][3], 0);
+        }
+        const std::string firstError = read(ReadPattern1TempFile, first, firstPoints);
+        EXPECT_EQ(allError, firstError);
+        EXPECT_EQ(all, first);
+        EXPECT_EQ(allPoints, firstPoints);
+    }
 }
 
 TEST_F(TempFilesTest, FailedWriteLeavesNoStaleFiles) {

@@ -15,6 +15,7 @@
 #include "platform/errors.h"
 #include "platform/file_guards.h"
 #include "platform/pascal.h"
+#include "platform/work_turns.h"
 #include "state/state.h"
 
 #include <sys/stat.h>
@@ -164,6 +165,65 @@ bool FileBytes(const char* name, std::string& bytes) {
     return ok;
 }
 
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 26; }
+
+// The values of a grid file read from its bytes the way ReadGrid reads it,
+// where each is a plain whole number (a sign, at most 18 digits, then a
+// blank or the end) that cell(x, y, v) takes. False at anything else: the
+// reader then reads the file itself and tells what is wrong.
+template <class Cell>
+bool ParseGridBytes(const State& st, const std::string& b, Cell cell) {
+    const std::size_t n = b.size();
+    if (n >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0) return false;
+    std::size_t p = b.find('\n');
+    if (p == std::string::npos) return false;
+    ++p;
+    for (int x = 1; x <= st.GridNX; ++x) {
+        for (int y = 1; y <= st.GridNY; ++y) {
+            while (p < n && Blank(b[p])) ++p;
+            const bool negative = p < n && b[p] == '-';
+            if (p < n && (b[p] == '-' || b[p] == '+')) ++p;
+            const std::size_t first = p;
+            long long v = 0;
+            while (p < n && p - first < 18 && b[p] >= '0' && b[p] <= '9') v = v * 10 + (b[p++] - '0');
+            if (p == first || (p < n && b[p] != ' ' && b[p] != '\t' && b[p] != '\r' && b[p] != '\n')) return false;
+            if (!cell(x, y, negative ? -v : v)) return false;
+        }
+        const std::size_t end = b.find('\n', p);
+        p = end == std::string::npos ? n : end + 1;
+        WorkTurn();
+    }
+    return true;
+}
+
+// The three files from their bytes, as the reads below leave the grids and
+// counts when they succeed; false where one of them is to be read by them.
+bool ParsePatternFiles(State& st, const std::array<std::string, 3>& bytes) {
+    long long total[2] = {0, 0};
+    for (int layer = 0; layer < 2; ++layer) {
+        Grid2<int>& grid = st.PatternGrid[layer];
+        const bool ok = ParseGridBytes(st, bytes[layer], [&](int x, int y, long long v) {
+            if (v < -kMaxPatternPoints || v > kMaxPatternPoints) return false;
+            grid[x][y] = static_cast<int>(v);
+            if (v > 0) total[layer] += v;
+            return total[layer] <= kMaxPatternPoints;
+        });
+        if (!ok) return false;
+    }
+    int habitat = 0;
+    const bool ok = ParseGridBytes(st, bytes[2], [&](int x, int y, long long v) {
+        if (v != 0 && v != 1) return false;
+        st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
+        habitat += static_cast<int>(v);
+        return true;
+    });
+    if (!ok) return false;
+    st.NumPoints1 = static_cast<int>(total[0]);
+    st.NumPoints2 = static_cast<int>(total[1]);
+    st.NumHabitatCells = habitat;
+    return true;
+}
+
 }  // namespace
 
 void ReadPatternTempFiles(State& st) {
@@ -194,21 +254,30 @@ void ReadPatternTempFiles(State& st) {
             st.StudyMask[x][y] = 0;
         }
     st.NumPoints1 = st.NumPoints2 = st.NumHabitatCells = 0;
-    ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
-        const int v = ReadCount(in);
-        st.PatternGrid[0][x][y] = v;
-        AddPoints(in, st.NumPoints1, v);
-    });
-    ReadGrid(st, "tempp2.dat", [&](TextReader& in, int x, int y) {
-        const int v = ReadCount(in);
-        st.PatternGrid[1][x][y] = v;
-        AddPoints(in, st.NumPoints2, v);
-    });
-    ReadGrid(st, "temphab.dat", [&](TextReader& in, int x, int y) {
-        const int v = ReadMaskValue(in);
-        st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
-        st.NumHabitatCells += v;
-    });
+    if (!readable || !ParsePatternFiles(st, bytes)) {
+        for (int x = 0; x <= st.GridNX; ++x)
+            for (int y = 0; y <= st.GridNY; ++y) {
+                st.PatternGrid[0][x][y] = 0;
+                st.PatternGrid[1][x][y] = 0;
+                st.StudyMask[x][y] = 0;
+            }
+        st.NumPoints1 = st.NumPoints2 = st.NumHabitatCells = 0;
+        ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
+            const int v = ReadCount(in);
+            st.PatternGrid[0][x][y] = v;
+            AddPoints(in, st.NumPoints1, v);
+        });
+        ReadGrid(st, "tempp2.dat", [&](TextReader& in, int x, int y) {
+            const int v = ReadCount(in);
+            st.PatternGrid[1][x][y] = v;
+            AddPoints(in, st.NumPoints2, v);
+        });
+        ReadGrid(st, "temphab.dat", [&](TextReader& in, int x, int y) {
+            const int v = ReadMaskValue(in);
+            st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
+            st.NumHabitatCells += v;
+        });
+    }
     // Kept when the files did not change while they were read.
     bool same = readable;
     for (int i = 0; i < 3 && same; ++i) {

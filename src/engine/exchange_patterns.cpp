@@ -51,6 +51,26 @@ bool HasStudyAreaCell(State& st) {
     return false;
 }
 
+// Whether layers 0 and 1 of g have the same shape, cover 1..nx x 1..ny and
+// agree at every cell outside it: then exchanging them whole exchanges
+// those cells and leaves every other as it was.
+bool LayersAgreeOutside(const Grid3<int>& g, int nx, int ny) {
+    if (g.size() < 2 || g[0].size() != g[1].size() || g[0].size() < static_cast<std::size_t>(nx) + 1) return false;
+    for (std::size_t x = 0; x < g[0].size(); ++x) {
+        const std::vector<int>& a = g[0][x];
+        const std::vector<int>& b = g[1][x];
+        if (a.size() != b.size()) return false;
+        if (x == 0 || x > static_cast<std::size_t>(nx)) {
+            if (a != b) return false;
+            continue;
+        }
+        if (a.size() < static_cast<std::size_t>(ny) + 1 || a[0] != b[0] ||
+            !std::equal(a.begin() + ny + 1, a.end(), b.begin() + ny + 1))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 long long PatternPointTotal(const State& st, int layer) {
@@ -88,11 +108,24 @@ bool ExchangePatterns(TForm1& form) {
     if (!area) st.MessageResult = form.MessageBox("No study area!", kErrorCaption, MB_OK);
     if (s1 == 0 || s2 == 0 || !area) return false;
 
-    if (placed || cells) {
+    // Where the layers agree outside the cells of the grid, the grids (and
+    // the copy, where it equals them) exchange their layers whole.
+    const bool whole = placed && LayersAgreeOutside(st.PatternGrid, nx, ny);
+    const bool wholeCopy = whole && CopyEqualsPatterns(st) && LayersAgreeOutside(st.PatternGridCopy, nx, ny);
+    if ((placed || cells) && !wholeCopy) {
         for (const std::uint64_t k : *copied)
             st.PatternGridCopy[0][CellKeyX(k)][CellKeyY(k)] = st.PatternGridCopy[1][CellKeyX(k)][CellKeyY(k)] = 0;
     }
-    if (placed) {
+    if (wholeCopy) {
+        std::swap(st.PatternGrid[0], st.PatternGrid[1]);
+        std::swap(st.PatternGridCopy[0], st.PatternGridCopy[1]);
+    } else if (whole) {
+        // The values set are the grids' only values other than 0; the copy
+        // is 0 everywhere now.
+        std::swap(st.PatternGrid[0], st.PatternGrid[1]);
+        for (const OccupiedCells::Placed& p : st.Occupied.placed)
+            st.PatternGridCopy[(p.key & 1) ^ 1][CellKeyX(p.key)][CellKeyY(p.key)] += p.value;
+    } else if (placed) {
         // Each value set moves to the other layer, in the grids and in the
         // copy (0 everywhere now).
         for (const OccupiedCells::Placed& p : st.Occupied.placed) {

@@ -351,7 +351,7 @@ public:
             job->made = kept.made;
             Exchange* e = job.get();
             job->work = [e, p0 = kept.points[0], p1 = kept.points[1]] {
-                std::vector<OccupiedCells::LabelCell> a = *p0, b = *p1;
+                std::vector<std::uint32_t> a = *p0, b = *p1;
                 Generator g;
                 g.seed = e->seed;
                 ExchangeRounds(g, (static_cast<long long>(a.size()) + static_cast<long long>(b.size())) * 50, a, b);

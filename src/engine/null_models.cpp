@@ -24,6 +24,55 @@
 
 namespace {
 
+// The body of ExchangeDraws, compiled once for the processors with AVX2 and
+// once for every other.
+#define TESSAVO_EXCHANGE_DRAWS_BODY                                                                  \
+    struct Step {                                                                                  \
+        std::uint32_t mul = 1, add = 0;                                                            \
+    };                                                                                             \
+    constexpr int kLanes = 8;                                                                      \
+    constexpr Step kLane = [] {                                                                    \
+        Step s;                                                                                    \
+        for (int i = 0; i < kLanes; ++i) s = {s.mul * 134775813u, s.add * 134775813u + 1u};       \
+        return s;                                                                                  \
+    }();                                                                                           \
+    const int draws = 2 * rounds;                                                                  \
+    std::uint32_t seeds[2 * 2048 + kLanes];                                                        \
+    std::uint32_t x = seed;                                                                        \
+    const int first = std::min(draws, kLanes);                                                     \
+    for (int d = 0; d < first; ++d) seeds[d] = x = x * 134775813u + 1u;                            \
+    for (int d = kLanes; d < draws; ++d) seeds[d] = seeds[d - kLanes] * kLane.mul + kLane.add;     \
+    seed = seeds[draws - 1];                                                                       \
+    for (int d = 0; d < draws; d += 2) {                                                           \
+        index[d] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(na) * seeds[d]) >> 32);  \
+        index[d + 1] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nb) * seeds[d + 1]) >> 32); \
+    }
+
+__attribute__((target("avx2"))) void ExchangeDrawsWide(std::uint32_t& seed, int rounds, std::uint32_t na,
+                                                       std::uint32_t nb, std::uint32_t* index) {
+    TESSAVO_EXCHANGE_DRAWS_BODY
+}
+
+void ExchangeDrawsPlain(std::uint32_t& seed, int rounds, std::uint32_t na, std::uint32_t nb, std::uint32_t* index) {
+    TESSAVO_EXCHANGE_DRAWS_BODY
+}
+
+#undef TESSAVO_EXCHANGE_DRAWS_BODY
+
+const bool kWideDraws = __builtin_cpu_supports("avx2");
+
+}  // namespace
+
+void ExchangeDraws(std::uint32_t& seed, int rounds, std::uint32_t na, std::uint32_t nb, std::uint32_t* index) {
+    if (rounds <= 0) return;
+    if (kWideDraws)
+        ExchangeDrawsWide(seed, rounds, na, nb, index);
+    else
+        ExchangeDrawsPlain(seed, rounds, na, nb, index);
+}
+
+namespace {
+
 constexpr int kPlacementTries = 2000;  // a point gets this many tries plus one
 constexpr int kFeroltTries = 8000;
 constexpr long long kPermutationTries = 100000000;
@@ -221,24 +270,38 @@ struct LabelKeepings {
     std::uint64_t last = 0;
 };
 
+// The points of both patterns in the grid, one entry per point in the order
+// of the grid, and per pattern the indices of its points there.
+void ListLabelledPoints(const State& st, std::vector<LabelCell>& positions, std::vector<std::uint32_t> (&points)[2]) {
+    positions.clear();
+    for (auto& p : points) p.clear();
+    for (int x = 1; x <= st.GridNX; ++x)
+        for (int y = 1; y <= st.GridNY; ++y)
+            for (int layer = 0; layer < 2; ++layer)
+                for (int k = 0; k < st.PatternGrid[layer][x][y]; ++k) {
+                    points[layer].push_back(static_cast<std::uint32_t>(positions.size()));
+                    positions.push_back({x, y});
+                }
+}
+
 // Keeps what the temporary files just gave (PatternGrid, StudyMask and the
 // counts as ReadPatternTempFiles left them) for the next simulations of the run.
 void KeepLabels(State& st, const std::vector<long long>& files) {
     OccupiedCells::Labels& l = st.Occupied.labels;
     l = OccupiedCells::Labels{};
     if (files.empty()) return;
-    std::vector<LabelCell> points[2];
+    std::vector<LabelCell> positions;
+    std::vector<std::uint32_t> points[2];
+    ListLabelledPoints(st, positions, points);
     for (int x = 1; x <= st.GridNX; ++x)
-        for (int y = 1; y <= st.GridNY; ++y) {
-            for (int layer = 0; layer < 2; ++layer)
-                for (int k = 0; k < st.PatternGrid[layer][x][y]; ++k) points[layer].push_back({x, y});
+        for (int y = 1; y <= st.GridNY; ++y)
             if (st.StudyMask[x][y] != 1) {
                 l.maskCells.push_back({x, y});
                 l.maskValues.push_back(st.StudyMask[x][y]);
             }
-        }
+    l.positions = std::make_shared<const std::vector<LabelCell>>(std::move(positions));
     for (int layer = 0; layer < 2; ++layer)
-        l.points[layer] = std::make_shared<const std::vector<LabelCell>>(std::move(points[layer]));
+        l.points[layer] = std::make_shared<const std::vector<std::uint32_t>>(std::move(points[layer]));
     l.points1 = st.NumPoints1;
     l.points2 = st.NumPoints2;
     l.habitatCells = st.NumHabitatCells;
@@ -254,8 +317,8 @@ void KeepLabels(State& st, const std::vector<long long>& files) {
 // The exchange of a simulation worked out ahead, taken in place of drawing
 // it: the turns the exchange gives are given at the same steps, and a Stop
 // at one of them leaves the lists as the rounds before it left them.
-void TakeExchange(Heed& heed, State& st, OccupiedCells::LabelExchange& ahead, std::vector<LabelCell>& l1,
-                  std::vector<LabelCell>& l2) {
+void TakeExchange(Heed& heed, State& st, OccupiedCells::LabelExchange& ahead, std::vector<std::uint32_t>& l1,
+                  std::vector<std::uint32_t>& l2) {
     const long long rounds = (static_cast<long long>(l1.size()) + static_cast<long long>(l2.size())) * 50;
     const long long start = heed.steps;
     const Generator before = st.Rand;
@@ -288,19 +351,23 @@ void Subsample(Heed& heed, State& st) {
         return;
     }
     const bool record = KeepingOccupiedCells(st);
-    std::vector<LabelCell> l1, l2;
+    // The labels are exchanged between indices of the points; the grids are
+    // set from the points in the order of the grid.
+    std::vector<std::uint32_t> l1, l2;
+    std::vector<LabelCell> listed;
+    const std::vector<LabelCell>* positions = &listed;
     OccupiedCells::LabelExchange* ahead = nullptr;
     if (record && KeptLabelsHold(st)) {
         const OccupiedCells::Labels& kept = st.Occupied.labels;
-        for (const OccupiedCells::Placed& p : st.Occupied.placed) {
-            const int x = static_cast<int>(p.key >> 32), y = static_cast<int>((p.key & 0xffffffffu) >> 1);
-            st.PatternGrid[0][x][y] = st.PatternGrid[1][x][y] = 0;
-        }
+        // Both layers were set from 0: a layer holds values only where it was set.
+        for (const OccupiedCells::Placed& p : st.Occupied.placed)
+            st.PatternGrid[p.key & 1][CellKeyX(p.key)][CellKeyY(p.key)] = 0;
         for (std::size_t i = 0; i < kept.maskCells.size(); ++i)
             st.StudyMask[kept.maskCells[i].x][kept.maskCells[i].y] = kept.maskValues[i];
         st.NumPoints1 = kept.points1;
         st.NumPoints2 = kept.points2;
         st.NumHabitatCells = kept.habitatCells;
+        positions = kept.positions.get();
         l1 = *kept.points[0];
         l2 = *kept.points[1];
         if (st.Occupied.labelsAhead) ahead = st.Occupied.labelsAhead(st.Rand.seed, kept.made);
@@ -308,13 +375,12 @@ void Subsample(Heed& heed, State& st) {
         const std::vector<long long> files = record ? TempFilesNow() : std::vector<long long>{};
         ReadPatternTempFiles(st);
         if (record) KeepLabels(st, files == TempFilesNow() ? files : std::vector<long long>{});
+        std::vector<std::uint32_t> points[2];
+        ListLabelledPoints(st, listed, points);
+        l1 = std::move(points[0]);
+        l2 = std::move(points[1]);
         for (int x = 1; x <= st.GridNX; ++x)
-            for (int y = 1; y <= st.GridNY; ++y) {
-                for (int k = 0; k < st.PatternGrid[0][x][y]; ++k) l1.push_back({x, y});
-                for (int k = 0; k < st.PatternGrid[1][x][y]; ++k) l2.push_back({x, y});
-                st.PatternGrid[0][x][y] = 0;
-                st.PatternGrid[1][x][y] = 0;
-            }
+            for (int y = 1; y <= st.GridNY; ++y) st.PatternGrid[0][x][y] = st.PatternGrid[1][x][y] = 0;
     }
     // Both layers are set from 0: the cells are kept for the evaluations and
     // the map (from before the exchange, which may give the message loop a
@@ -324,13 +390,14 @@ void Subsample(Heed& heed, State& st) {
         TakeExchange(heed, st, *ahead, l1, l2);
     else
         ExchangeEntries(heed, st, l1, l2);
-    for (const LabelCell& c : l1) {
-        ++st.PatternGrid[0][c.x][c.y];
-        if (record) AddOccupiedCell(st, 0, c.x, c.y);
-    }
-    for (const LabelCell& c : l2) {
-        ++st.PatternGrid[1][c.x][c.y];
-        if (record) AddOccupiedCell(st, 1, c.x, c.y);
+    // Every point is in one of the lists: its layer, then the grids in order.
+    thread_local std::vector<std::uint8_t> layerOf;
+    layerOf.assign(positions->size(), 0);
+    for (const std::uint32_t i : l2) layerOf[i] = 1;
+    for (std::size_t i = 0; i < positions->size(); ++i) {
+        const LabelCell& c = (*positions)[i];
+        ++st.PatternGrid[layerOf[i]][c.x][c.y];
+        if (record) AddOccupiedCell(st, layerOf[i], c.x, c.y);
     }
     if (record) EndOccupiedCells(st);
 }

@@ -99,6 +99,7 @@ void BeginOccupiedCells(State& st, bool zero0, bool zero1) {
     o.valid = false;
     o.sortedValid = false;
     o.placed.clear();
+    ++o.realisation;
     o.madeInRun = o.run;
     o.madeAtHandler = st.Handlers.Now();
     o.nx = st.GridNX;
@@ -119,6 +120,7 @@ void ForgetOccupiedCells(State& st) {
     o.valid = false;
     o.sortedValid = false;
     o.placed.clear();
+    ++o.realisation;
     o.kept[0].valid = o.kept[1].valid = false;
 }
 
@@ -208,7 +210,14 @@ void NoteCopyOfPatterns(State& st) {
     c.madeAtHandler = st.Handlers.Now();
     c.nx = st.GridNX;
     c.ny = st.GridNY;
+    c.sameAsRealisation = st.Occupied.realisation;
     c.valid = true;
+}
+
+bool CopyEqualsPatterns(State& st) {
+    const OccupiedCells::CopyCells& c = st.Occupied.copy;
+    return c.sameAsRealisation != 0 && c.sameAsRealisation == st.Occupied.realisation && CopyCellsNow(st) &&
+           OccupiedCellsHold(st);
 }
 
 OccupiedCellsMoment OccupiedCellsNowMoment(const State& st) { return {st.Occupied.run, st.Handlers.Now()}; }

@@ -71,6 +71,10 @@ bool PlacedCellsTellAll(const State& st);
 // 1..GridNY: the copy holds 0 outside the cells of the realisation (when
 // they hold).
 void NoteCopyOfPatterns(State& st);
+// Whether PatternGridCopy equals PatternGrid over cells 1..GridNX x
+// 1..GridNY: the copy was noted while the latest realisation held, and it
+// holds now.
+bool CopyEqualsPatterns(State& st);
 
 // The run and the handler count of this moment, for what a run keeps of its
 // own beside the cells.

@@ -33,6 +33,8 @@ struct OccupiedCells {
     int nx = 0, ny = 0;
     bool zero[2] = {false, false};
     std::vector<Placed> placed;
+    // Counts the realisations begun and the forgettings, from 1.
+    std::uint64_t realisation = 0;
 
     // The cells other than 0 of a layer the realisations leave as it is,
     // x outer, y inner; made when first needed.
@@ -56,15 +58,19 @@ struct OccupiedCells {
         std::uint64_t madeInRun = 0, madeAtHandler = 0;
         int nx = 0, ny = 0;
         std::vector<std::uint64_t> cells;
+        // The copy was made equal to PatternGrid over 1..nx x 1..ny while
+        // this realisation held (0: not known).
+        std::uint64_t sameAsRealisation = 0;
     };
     CopyCells copy;
     // A cell whose StudyMask was above 0 when last looked at.
     int maskWitnessX = 0, maskWitnessY = 0;
 
     // Random labelling: the observed points as the temporary grid files gave
-    // them (one entry per point, in the order of the grid), the counts they
-    // gave, the cells 1..nx x 1..ny whose mask is not 1 with the value the
-    // files give there, and what the files were (size and time of change).
+    // them (one entry per point, in the order of the grid: `positions`, and
+    // per pattern the indices of its points there, ascending), the counts
+    // they gave, the cells 1..nx x 1..ny whose mask is not 1 with the value
+    // the files give there, and what the files were (size and time of change).
     struct LabelCell {
         int x = 0, y = 0;
     };
@@ -74,7 +80,8 @@ struct OccupiedCells {
         std::uint64_t made = 0;  // which keeping of the points, over the State's life
         int nx = 0, ny = 0;
         std::vector<long long> files;
-        std::shared_ptr<const std::vector<LabelCell>> points[2];
+        std::shared_ptr<const std::vector<LabelCell>> positions;
+        std::shared_ptr<const std::vector<std::uint32_t>> points[2];
         int points1 = 0, points2 = 0, habitatCells = 0;
         std::vector<LabelCell> maskCells;
         std::vector<std::uint8_t> maskValues;
@@ -86,7 +93,7 @@ struct OccupiedCells {
     // nullptr when none was.
     struct LabelExchange {
         std::uint32_t seedAfter = 0;
-        std::vector<LabelCell> points[2];
+        std::vector<std::uint32_t> points[2];
     };
     std::function<LabelExchange*(std::uint32_t seed, std::uint64_t made)> labelsAhead;
 };

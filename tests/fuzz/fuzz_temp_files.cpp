@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "data/temp_files.h"
+#include "platform/errors.h"
 #include "state/state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -25,8 +27,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     SetLength(st.PatternGrid, 2, nx + 6, ny + 6);
     SetLength(st.StudyMask, nx + 6, ny + 6);
     SetLength(st.CellData, 2, nx + 6, ny + 6);
-    fuzz::Guarded([&] { ReadPatternTempFiles(st); });
-    fuzz::Guarded([&] { ReadPattern1TempFile(st); });
+    // The first file read with the other two and alone: the same grid, count
+    // and message.
+    auto read = [&](void (*reader)(State&), std::vector<int>& grid) {
+        try {
+            reader(st);
+        } catch (const FileError& e) {
+            return e.file + ": " + e.what();
+        } catch (const TessavoError& e) {
+            return std::string(e.what());
+        }
+        for (int x = 1; x <= nx; ++x)
+            for (int y = 1; y <= ny; ++y) grid.push_back(st.PatternGrid[0][x][y]);
+        grid.push_back(st.NumPoints1);
+        return std::string();
+    };
+    std::vector<int> all, first;
+    const std::string allError = read(ReadPatternTempFiles, all);
+    const std::string firstError = read(ReadPattern1TempFile, first);
+    if (allError.empty() && (!firstError.empty() || all != first)) __builtin_trap();
+    if (allError.rfind("tempp1.dat: ", 0) == 0 && allError != firstError) __builtin_trap();
     fuzz::Guarded([&] { ReadCellDataTempFiles(st); });
     return 0;
 }
