@@ -244,6 +244,40 @@ TEST_F(OccupiedCellsTest, ExchangedPatternsKeepTheirCells) {
     Realise(c, 2, "after two exchanges");
 }
 
+// Random labelling exchanges the patterns after each realisation and back:
+// from the kept cells (whole layers where the cells outside the grid agree,
+// the copy written once per cell) the grids and the copy are those of the
+// exchange cell by cell.
+TEST_F(OccupiedCellsTest, ExchangesOfRandomLabellingAreThoseCellByCell) {
+    const PlacementCase& c = kPlacements[10];
+    ASSERT_STREQ(c.keyword, "subsample");
+    for (const bool agree : {true, false}) {
+        SCOPED_TRACE(agree ? "the cells outside the grid agree" : "they differ");
+        kept.run.reset();
+        SetUp(kept, c);
+        SetUp(full, c);
+        if (agree)
+            for (Side* s : {&kept, &full}) {
+                s->st.PatternGrid[1][0][0] = 3;
+                s->st.PatternGrid[0][c.nx + 1][c.ny + 1] = 3;
+            }
+        kept.run.emplace(kept.st);
+        for (int k = 1; k <= 5; ++k) {
+            Realise(c, k, "realisation " + std::to_string(k));
+            for (int exchange = 1; exchange <= 2; ++exchange) {
+                SCOPED_TRACE("realisation " + std::to_string(k) + ", exchange " + std::to_string(exchange));
+                ASSERT_TRUE(ExchangePatterns(*kept.app->Form1));
+                ASSERT_TRUE(ExchangePatterns(*full.app->Form1));
+                EXPECT_EQ(kept.st.PatternGrid, full.st.PatternGrid);
+                EXPECT_EQ(kept.st.PatternGridCopy, full.st.PatternGridCopy);
+                const std::vector<OccupiedCell>* cells = OccupiedCellsNow(kept.st);
+                ASSERT_NE(cells, nullptr);
+                EXPECT_TRUE(*cells == ScanCells(kept.st));
+            }
+        }
+    }
+}
+
 // --- The evaluation read from the cells against the pass over every cell.
 
 struct GridCase {

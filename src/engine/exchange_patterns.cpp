@@ -71,6 +71,31 @@ bool LayersAgreeOutside(const Grid3<int>& g, int nx, int ny) {
     return true;
 }
 
+// Whether the cells of `copied` and of the values set are the same cells,
+// both in ascending order (a cell's entries side by side).
+bool SameCellsInOrder(const std::vector<std::uint64_t>& copied, const std::vector<OccupiedCells::Placed>& placed) {
+    if (copied.size() == placed.size()) {
+        // Entry by entry (the copy noted from the values set before).
+        bool same = true;
+        for (std::size_t i = 0; i < copied.size(); ++i)
+            same &= (copied[i] >> 1) == (placed[i].key >> 1) && (i == 0 || (placed[i - 1].key >> 1) <= (placed[i].key >> 1));
+        if (same) return true;
+    }
+    std::size_t i = 0, j = 0;
+    std::uint64_t last = 0;
+    bool first = true;
+    while (i < copied.size() || j < placed.size()) {
+        if (i == copied.size() || j == placed.size()) return false;
+        const std::uint64_t cell = copied[i] >> 1;
+        if ((placed[j].key >> 1) != cell || (!first && cell <= last)) return false;
+        while (i < copied.size() && (copied[i] >> 1) == cell) ++i;
+        while (j < placed.size() && (placed[j].key >> 1) == cell) ++j;
+        last = cell;
+        first = false;
+    }
+    return true;
+}
+
 }  // namespace
 
 long long PatternPointTotal(const State& st, int layer) {
@@ -92,7 +117,12 @@ bool ExchangePatterns(TForm1& form) {
     const std::vector<OccupiedCell>* cells = copied && !placed ? OccupiedCellsNow(st) : nullptr;
     long long s1 = 0, s2 = 0;
     if (placed) {
-        for (const OccupiedCells::Placed& p : st.Occupied.placed) (p.key & 1 ? s2 : s1) += p.value;
+        // Without a branch: the layers of the values set follow no order.
+        for (const OccupiedCells::Placed& p : st.Occupied.placed) {
+            const long long two = static_cast<long long>(p.key & 1);
+            s2 += two * p.value;
+            s1 += (1 - two) * p.value;
+        }
     } else if (cells) {
         for (const OccupiedCell& c : *cells) {
             s1 += std::max(0, c.count[0]);
@@ -112,13 +142,30 @@ bool ExchangePatterns(TForm1& form) {
     // the copy, where it equals them) exchange their layers whole.
     const bool whole = placed && LayersAgreeOutside(st.PatternGrid, nx, ny);
     const bool wholeCopy = whole && CopyEqualsPatterns(st) && LayersAgreeOutside(st.PatternGridCopy, nx, ny);
-    if ((placed || cells) && !wholeCopy) {
+    // The copy holds values only at the cells set now: each is written once.
+    const bool sameCells = whole && !wholeCopy && SameCellsInOrder(*copied, st.Occupied.placed);
+    if ((placed || cells) && !wholeCopy && !sameCells) {
         for (const std::uint64_t k : *copied)
             st.PatternGridCopy[0][CellKeyX(k)][CellKeyY(k)] = st.PatternGridCopy[1][CellKeyX(k)][CellKeyY(k)] = 0;
     }
     if (wholeCopy) {
         std::swap(st.PatternGrid[0], st.PatternGrid[1]);
         std::swap(st.PatternGridCopy[0], st.PatternGridCopy[1]);
+    } else if (sameCells) {
+        std::swap(st.PatternGrid[0], st.PatternGrid[1]);
+        const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
+        for (std::size_t i = 0; i < set.size();) {
+            const std::uint64_t cell = set[i].key >> 1;
+            int to0 = 0, to1 = 0;  // what the copy holds in layer 0 and 1
+            for (; i < set.size() && (set[i].key >> 1) == cell; ++i) {
+                const int from1 = static_cast<int>(set[i].key & 1);
+                to0 += from1 * set[i].value;
+                to1 += (1 - from1) * set[i].value;
+            }
+            const int x = CellKeyX(cell << 1), y = CellKeyY(cell << 1);
+            st.PatternGridCopy[0][x][y] = to0;
+            st.PatternGridCopy[1][x][y] = to1;
+        }
     } else if (whole) {
         // The values set are the grids' only values other than 0; the copy
         // is 0 everywhere now.

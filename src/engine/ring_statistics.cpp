@@ -686,11 +686,13 @@ bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& setting
     long long draws = 0;
     const std::vector<OccupiedCell>* kept0 = KeptLayerCells(st, 0);
     if (o.zero[0]) {
+        // Without a branch on the layer: the layers of the values set follow
+        // no order.
         for (const OccupiedCells::Placed& p : o.placed) {
-            if ((p.key & 1) != 0) continue;
-            if (p.value <= 0) return false;
+            const long long first = 1 - static_cast<long long>(p.key & 1);
+            if ((first & static_cast<long long>(p.value <= 0)) != 0) return false;
             const int x = static_cast<int>(p.key >> 32), y = static_cast<int>((p.key & 0xffffffffu) >> 1);
-            if (focal(x, y)) draws += p.value;
+            draws += first * p.value * static_cast<long long>(focal(x, y));
         }
     } else {
         if (!kept0) return false;
