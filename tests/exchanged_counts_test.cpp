@@ -1,5 +1,7 @@
 // Random labelling's second order (the patterns exchanged) derived from the
-// first order and the sums of all points against the same order counted:
+// first order and the sums of all points, and either order counted from the
+// partners of pattern 1 and the sums around each cell, against the same
+// order counted:
 // bit for bit over rings and circles, ring widths, margins, masks with holes
 // and several points per cell, for relabelled and for moved points; counted
 // wherever the derivation does not hold.
@@ -28,6 +30,7 @@ struct Case {
     double holes;       // share of the cells outside the study area
     bool negative;      // cells of pattern 1 with -1 (no partners)
     bool derived;       // the second order is derived
+    bool around = true; // orders not derived are counted from the sums around the cells
 };
 
 struct Realisation {
@@ -102,12 +105,28 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
+void ExpectSameCounts(const RingCounts& a, const RingCounts& b, const std::string& what) {
+    EXPECT_TRUE(SameBits(a.area, b.area)) << what << ": area";
+    EXPECT_TRUE(SameBits(a.count1, b.count1)) << what << ": pattern 1 around pattern 1";
+    EXPECT_TRUE(SameBits(a.count2, b.count2)) << what << ": pattern 2 around pattern 1";
+    EXPECT_EQ(a.evaluatedPoints, b.evaluatedPoints) << what;
+}
+
 void ExpectSecondOrderAsCounted(const Case& c, Orders o, LabellingSums& sums, const std::string& what) {
+    // The first order as a simulation counts it, against the count.
+    RingEvaluation first = o.first;
+    first.counts = RingCounts{};
+    const long long fromAll = LabelledCountsFromAllPoints();
+    CountLabelledRingEvaluation(first, RingCoreOptions{false, 2}, &sums);
+    EXPECT_EQ(LabelledCountsFromAllPoints() - fromAll, c.around ? 1 : 0) << what << ", first order";
+    ExpectSameCounts(first.counts, o.first.counts, what + ", first order");
+
     RingEvaluation counted = o.second;
     CountRingEvaluation(counted, RingCoreOptions{false, 2});
-    const long long before = ExchangedCountsDerivations();
+    const long long before = ExchangedCountsDerivations(), beforeAll = LabelledCountsFromAllPoints();
     CountExchangedRingEvaluation(o.first, o.second, RingCoreOptions{false, 2}, &sums);
     EXPECT_EQ(ExchangedCountsDerivations() - before, c.derived ? 1 : 0) << what;
+    EXPECT_EQ(LabelledCountsFromAllPoints() - beforeAll, !c.derived && c.around ? 1 : 0) << what;
     EXPECT_TRUE(SameBits(o.second.counts.area, counted.counts.area)) << what << ": area";
     EXPECT_TRUE(SameBits(o.second.counts.count1, counted.counts.count1)) << what << ": pattern 2 around pattern 2";
     EXPECT_TRUE(SameBits(o.second.counts.count2, counted.counts.count2)) << what << ": pattern 1 around pattern 2";
@@ -128,6 +147,10 @@ TEST(ExchangedCounts, SecondOrderDerivedIsTheSecondOrderCounted) {
         {"cells of pattern 1 that are no partners", 30, 30, 0, {5, 1, false, false}, 60, 40, 2, 0, true, false},
         {"6000 points and more: a subsample of focal points", 90, 90, 0, {3, 1, false, false}, 6500, 800, 3, 0,
          false, false},
+        {"a subsample of pattern 1, circles, margin 2, holes", 70, 60, 2, {6, 1, true, false}, 9000, 3000, 4, 0.1,
+         false, false},
+        {"the sums around a cell beyond 16 bits: counted", 3, 3, 0, {2, 1, true, false}, 40000, 1000, 20000, 0,
+         false, false, false},
     };
     for (const Case& c : cases) {
         std::mt19937 rng(31);
@@ -148,7 +171,7 @@ TEST(ExchangedCounts, SecondOrderDerivedIsTheSecondOrderCounted) {
         // The road that always counts gives the same.
         SetExchangedCountsDerived(false);
         Case counted = c;
-        counted.derived = false;
+        counted.derived = counted.around = false;
         ExpectSecondOrderAsCounted(counted, Prepare(c, Relabel(observed, rng), rand), *sums,
                                    std::string(c.name) + ", counted");
         SetExchangedCountsDerived(true);

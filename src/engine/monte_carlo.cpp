@@ -605,6 +605,8 @@ void RunPipelinedSimulations(SimulationRun& run, const MonteCarloSettings& windo
                 RingEvaluation& ev = evaluate->ev[e];
                 if (e == 1)
                     CountExchangedRingEvaluation(evaluate->ev[0], ev, RingCoreOptions{false, 1}, sums.get());
+                else if (sums)
+                    CountLabelledRingEvaluation(ev, RingCoreOptions{false, 1}, sums.get());
                 else
                     CountRingEvaluation(ev, RingCoreOptions{false, 1});
                 if (evaluate->rowsRadMax >= 0)

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/mask_from_pattern.h"
 #include "engine/saved_realisations.h"
@@ -808,6 +810,12 @@ bool Whole(double v, std::int64_t& out) {
 
 std::atomic<bool> g_deriveExchanged{true};
 std::atomic<long long> g_derivations{0};
+std::atomic<long long> g_fromAllPoints{0};
+
+std::uint64_t CellKey(int x, int y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+}
+
 
 }  // namespace
 
@@ -818,14 +826,27 @@ struct LabellingSums {
         RingSnapshot snap;
         RingCounts counts;
     };
+    // Around one point of each cell of all points, the other points of both
+    // patterns per class, as differences from class to class (the classes
+    // are their running sums).
+    struct Around {
+        RingClassRule rule;
+        RingSnapshot snap;  // of all points
+        int classes = 0;
+        std::vector<std::uint64_t> cells;  // (x << 32) | y, ascending
+        std::vector<std::int16_t> diff;    // [cell * classes + class]
+    };
     std::mutex mutex;
     std::shared_ptr<const All> latest;
+    std::shared_ptr<const Around> around;
+    std::shared_ptr<const RingSnapshot> aroundRefused;  // all points whose sums could not be had
 };
 
 std::shared_ptr<LabellingSums> MakeLabellingSums() { return std::make_shared<LabellingSums>(); }
 
 void SetExchangedCountsDerived(bool derived) { g_deriveExchanged = derived; }
 long long ExchangedCountsDerivations() { return g_derivations.load(); }
+long long LabelledCountsFromAllPoints() { return g_fromAllPoints.load(); }
 
 namespace {
 
@@ -877,11 +898,188 @@ bool DeriveExchangedCounts(const RingCounts& first, const RingCounts& all, const
     return true;
 }
 
+// The other points around one point of each cell of `all` (every count at
+// least 0), pair by pair with the classes of the offset table, a column of
+// cells against each column within reach; false when a difference leaves
+// 16 bits.
+[[gnu::noinline]] bool CountAround(const RingSnapshot& all, const RingOffsetTable& t, LabellingSums::Around& out) {
+    const int K = t.classes, R = t.R, side = t.side;
+    const int W = static_cast<int>(all.pointStart.size()) - 1;
+    const std::size_t stride = static_cast<std::size_t>(K) + 1;
+    out.classes = K;
+    out.cells.clear();
+    out.diff.clear();
+    std::vector<int> column;         // the cells of column u with points
+    std::vector<std::int64_t> rows;  // their differences, stride each
+    for (int u = 0; u < W; ++u) {
+        column.clear();
+        for (int i = all.pointStart[u]; i < all.pointStart[u + 1]; ++i)
+            if (all.points[i].count1 > 0) column.push_back(i);
+        if (column.empty()) continue;
+        rows.assign(column.size() * stride, 0);
+        for (int v = std::max(0, u - R); v <= std::min(W - 1, u + R); ++v) {
+            const int dx = v - u, b = t.band[dx + R];
+            if (b < 0) continue;
+            const RingOffsetTable::Range* range = t.range.data() + static_cast<std::size_t>(dx + R) * side + R;
+            const int end = all.pointStart[v + 1];
+            int from = all.pointStart[v];
+            for (std::size_t c = 0; c < column.size(); ++c) {
+                const int y = all.points[column[c]].y;
+                while (from < end && all.points[from].y < y - b) ++from;
+                std::int64_t* d = rows.data() + c * stride;
+                for (int j = from; j < end && all.points[j].y <= y + b; ++j) {
+                    const int dy = all.points[j].y - y;
+                    const std::int64_t m = all.points[j].count1 - (dx == 0 && dy == 0 ? 1 : 0);
+                    const RingOffsetTable::Range r = range[dy];
+                    if (m == 0 || r.first > r.last) continue;
+                    d[r.first] += m;
+                    d[r.last + 1] -= m;
+                }
+            }
+        }
+        // The classes are the running sums of the first K differences.
+        for (std::size_t c = 0; c < column.size(); ++c) {
+            out.cells.push_back(CellKey(all.xLo + u, all.points[column[c]].y));
+            for (int k = 0; k < K; ++k) {
+                const std::int64_t v = rows[c * stride + static_cast<std::size_t>(k)];
+                if (v < INT16_MIN || v > INT16_MAX) return false;
+                out.diff.push_back(static_cast<std::int16_t>(v));
+            }
+        }
+    }
+    return true;
+}
+
+// Whether no point count of the snapshot is negative.
+bool NoNegativeCounts(const RingSnapshot& s) {
+    for (const RingPointCell& p : s.points)
+        if (p.count1 < 0 || p.count2 < 0) return false;
+    return true;
+}
+
+// The sums around each cell of the points of `ev`: the latest kept when they
+// are its points, else made now (once for every thread that asks meanwhile)
+// and checked against the count of all points around all points; nullptr
+// when they cannot be had.
+std::shared_ptr<const LabellingSums::Around> AroundSums(LabellingSums& sums, const RingEvaluation& ev,
+                                                       RingCoreOptions core) {
+    const std::lock_guard<std::mutex> lock(sums.mutex);
+    if (sums.around && sums.around->rule == ev.rule && HoldsAllPointsOf(sums.around->snap, ev.snap))
+        return sums.around;
+    if (sums.aroundRefused && HoldsAllPointsOf(*sums.aroundRefused, ev.snap)) return nullptr;
+    auto around = std::make_shared<LabellingSums::Around>();
+    around->rule = ev.rule;
+    around->snap = AllPointsSnapshot(ev.snap);
+    const std::shared_ptr<const RingOffsetTable> table = GetRingOffsetTable(ev.rule);
+    bool ok = table->classes > 0 && CountAround(around->snap, *table, *around);
+    if (ok) {
+        // The sums around every point of all points, added up, are the count
+        // of all points around all points.
+        core.localSums = false;
+        const RingCounts total = CountRingsAndCircles(around->snap, around->rule, core);
+        const int K = around->classes;
+        ok = static_cast<int>(total.count1.size()) == K;
+        std::vector<std::int64_t> sum(static_cast<std::size_t>(K), 0);
+        std::size_t cell = 0;
+        for (const RingFocalCell& f : around->snap.focal) {
+            if (!ok) break;
+            ok = cell < around->cells.size() && around->cells[cell] == CellKey(f.x, f.y);
+            const std::int16_t* d = around->diff.data() + cell * static_cast<std::size_t>(K);
+            std::int64_t run = 0;
+            for (int k = 0; ok && k < K; ++k) {
+                run += d[k];
+                sum[k] += run * f.points;
+            }
+            ++cell;
+        }
+        ok = ok && cell == around->cells.size();
+        for (int k = 0; ok && k < K; ++k) {
+            std::int64_t n = 0;
+            ok = Whole(total.count1[k], n) && n == sum[k];
+        }
+    }
+    if (!ok) {
+        sums.aroundRefused = std::make_shared<const RingSnapshot>(std::move(around->snap));
+        return nullptr;
+    }
+    sums.around = around;
+    return around;
+}
+
+// One order of random labelling counted with the partners of pattern 1
+// alone: pattern 2 around each evaluated focal point is then all other
+// points around it less pattern 1. False, counting nothing, where the sums
+// around the cells do not hold.
+bool CountFromAllPoints(RingEvaluation& ev, RingCoreOptions core, LabellingSums& sums) {
+    if (!g_deriveExchanged || ev.snap.weighted || !NoNegativeCounts(ev.snap)) return false;
+    const std::shared_ptr<const LabellingSums::Around> around = AroundSums(sums, ev, core);
+    if (!around) return false;
+    const int K = around->classes;
+    const std::size_t row = static_cast<std::size_t>(K);
+    // The rows of the evaluated focal cells, then their sums.
+    std::vector<std::pair<std::size_t, std::int64_t>> rows;
+    rows.reserve(ev.snap.focal.size());
+    std::size_t at = 0;
+    for (const RingFocalCell& f : ev.snap.focal) {
+        if (f.evaluated <= 0) continue;
+        const std::uint64_t key = CellKey(f.x, f.y);
+        while (at < around->cells.size() && around->cells[at] < key) ++at;
+        if (at == around->cells.size() || around->cells[at] != key) return false;
+        rows.emplace_back(at * row, f.evaluated);
+    }
+    std::vector<std::int64_t> diff(row, 0);
+    const std::int16_t* base = around->diff.data();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // The row a few cells ahead, every line of it.
+        if (i + 16 < rows.size())
+            for (std::size_t k = 0; k < row; k += 32) __builtin_prefetch(base + rows[i + 16].first + k);
+        const std::int16_t* d = base + rows[i].first;
+        const std::int64_t e = rows[i].second;
+        for (std::size_t k = 0; k < row; ++k) diff[k] += e * d[k];
+    }
+    // Pattern 2 out of the snapshot for the count, then back.
+    thread_local std::vector<int> second;
+    second.resize(ev.snap.points.size());
+    for (std::size_t i = 0; i < ev.snap.points.size(); ++i) {
+        second[i] = ev.snap.points[i].count2;
+        ev.snap.points[i].count2 = 0;
+    }
+    core.localSums = false;
+    RingCounts counts;
+    try {
+        counts = CountRingsAndCircles(ev.snap, ev.rule, core);
+    } catch (...) {
+        for (std::size_t i = 0; i < ev.snap.points.size(); ++i) ev.snap.points[i].count2 = second[i];
+        throw;
+    }
+    for (std::size_t i = 0; i < ev.snap.points.size(); ++i) ev.snap.points[i].count2 = second[i];
+    if (static_cast<int>(counts.count1.size()) != K || static_cast<int>(counts.count2.size()) != K) return false;
+    std::int64_t all = 0;
+    for (int k = 0; k < K; ++k) {
+        all += diff[k];
+        std::int64_t n1 = 0;
+        if (!Whole(counts.count1[k], n1)) return false;
+        counts.count2[k] = static_cast<double>(all - n1);
+    }
+    counts.byFft = false;
+    ev.counts = std::move(counts);
+    ++g_fromAllPoints;
+    return true;
+}
+
 }  // namespace
 
 void CountRingEvaluation(RingEvaluation& ev, RingCoreOptions core) {
     if (!ev.failure.empty()) return;
     SnapshotFromSource(ev);
+    core.localSums = false;
+    ev.counts = CountRingsAndCircles(ev.snap, ev.rule, core);
+}
+
+void CountLabelledRingEvaluation(RingEvaluation& ev, RingCoreOptions core, LabellingSums* sums) {
+    if (!ev.failure.empty()) return;
+    SnapshotFromSource(ev);
+    if (sums && CountFromAllPoints(ev, core, *sums)) return;
     core.localSums = false;
     ev.counts = CountRingsAndCircles(ev.snap, ev.rule, core);
 }
@@ -902,6 +1100,7 @@ void CountExchangedRingEvaluation(const RingEvaluation& first, RingEvaluation& s
             return;
         }
     }
+    if (sums && CountFromAllPoints(second, core, *sums)) return;
     core.localSums = false;
     second.counts = CountRingsAndCircles(second.snap, second.rule, core);
 }

@@ -104,6 +104,16 @@ struct LabellingSums;  // shared by the workers of a run
 std::shared_ptr<LabellingSums> MakeLabellingSums();
 void CountExchangedRingEvaluation(const RingEvaluation& first, RingEvaluation& second, RingCoreOptions core,
                                   LabellingSums* sums);
+// Either order of random labelling where the second is not derived: where
+// nothing is weighted and no count is negative, counted with the partners of
+// pattern 1 alone; pattern 2 around each evaluated focal point is then all
+// other points around it less pattern 1, from the sums around one point of
+// each cell of all points (made once per run, again for other points, and
+// checked against the count of all points around all points). Else counted
+// as CountRingEvaluation counts it. The sums are the same either way.
+void CountLabelledRingEvaluation(RingEvaluation& ev, RingCoreOptions core, LabellingSums* sums);
+// Orders counted so since the program started.
+long long LabelledCountsFromAllPoints();
 // false: the second order is always counted (for comparing the two).
 void SetExchangedCountsDerived(bool derived);
 // Second orders derived since the program started.
