@@ -126,6 +126,7 @@ void ForgetOccupiedCells(State& st) {
 
 void ExchangeOccupiedCells(State& st) {
     OccupiedCells& o = st.Occupied;
+    ++o.exchanges;
     std::swap(o.zero[0], o.zero[1]);
     std::swap(o.kept[0], o.kept[1]);
     for (auto* cells : {&o.kept[0].cells, &o.kept[1].cells, &o.sorted})

@@ -650,7 +650,9 @@ void PrepareRingEvaluationFromCells(TForm1& form, const RingRunSettings& setting
 
 // What a worker makes the snapshot of a realisation from.
 struct RingCellsSource {
-    std::vector<OccupiedCells::Placed> placed;
+    // The values set, with the layers exchanged when `exchanged`.
+    std::shared_ptr<const std::vector<OccupiedCells::Placed>> placed;
+    bool exchanged = false;
     std::vector<OccupiedCell> kept[2];
     bool keeps[2] = {false, false};
     int nx = 0, ny = 0, margin = 0;
@@ -705,7 +707,17 @@ bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& setting
     if (!o.zero[1] && !kept1) return false;
     StartRingEvaluation(st, settings, ev);
     auto source = std::make_shared<RingCellsSource>();
-    source->placed = o.placed;
+    // Both layers set from 0: the copy made for the other order of the same
+    // realisation serves, its layers exchanged as often as since then.
+    OccupiedCells& own = st.Occupied;
+    if (!(!kept0 && !kept1 && own.placedCopy && own.copyRealisation == own.realisation &&
+          own.placedCopy->size() == own.placed.size())) {
+        own.placedCopy = std::make_shared<const std::vector<OccupiedCells::Placed>>(own.placed);
+        own.copyRealisation = own.realisation;
+        own.copyExchanges = own.exchanges;
+    }
+    source->placed = own.placedCopy;
+    source->exchanged = ((own.exchanges - own.copyExchanges) & 1) != 0;
     if (kept0) source->kept[0] = *kept0;
     if (kept1) source->kept[1] = *kept1;
     source->keeps[0] = kept0 != nullptr;
@@ -728,8 +740,10 @@ void SnapshotFromSource(RingEvaluation& ev) {
     if (!ev.source) return;
     const RingCellsSource& from = *ev.source;
     std::vector<OccupiedCell> cells;
-    JoinOccupiedCells(from.placed, from.keeps[0] ? &from.kept[0] : nullptr, from.keeps[1] ? &from.kept[1] : nullptr,
+    JoinOccupiedCells(*from.placed, from.keeps[0] ? &from.kept[0] : nullptr, from.keeps[1] ? &from.kept[1] : nullptr,
                       from.nx, from.ny, cells);
+    if (from.exchanged)
+        for (OccupiedCell& c : cells) std::swap(c.count[0], c.count[1]);
     SnapshotFromCells(ev, cells, *from.mask, from.nx, from.ny, from.margin);
     Generator rand = from.rand;
     DrawSubsample(ev.snap, rand);

@@ -33,8 +33,13 @@ struct OccupiedCells {
     int nx = 0, ny = 0;
     bool zero[2] = {false, false};
     std::vector<Placed> placed;
-    // Counts the realisations begun and the forgettings, from 1.
-    std::uint64_t realisation = 0;
+    // Counts the realisations begun and the forgettings, from 1; and the
+    // exchanges of the layers (ExchangeOccupiedCells).
+    std::uint64_t realisation = 0, exchanges = 0;
+    // A copy of `placed` made during realisation `copyRealisation` after
+    // `copyExchanges` exchanges, shared by the evaluations that read it.
+    std::shared_ptr<const std::vector<Placed>> placedCopy;
+    std::uint64_t copyRealisation = 0, copyExchanges = 0;
 
     // The cells other than 0 of a layer the realisations leave as it is,
     // x outer, y inner; made when first needed.
