@@ -24,13 +24,13 @@
 
 namespace {
 
-// The body of ExchangeDraws, compiled once for the processors with AVX2 and
-// once for every other.
-#define TESSAVO_EXCHANGE_DRAWS_BODY                                                                  \
+// The body of ExchangeDraws, compiled once for the processors with AVX2 (24
+// lanes: three vectors of eight side by side) and once for every other (8).
+#define TESSAVO_EXCHANGE_DRAWS_BODY(LANES)                                                           \
     struct Step {                                                                                  \
         std::uint32_t mul = 1, add = 0;                                                            \
     };                                                                                             \
-    constexpr int kLanes = 8;                                                                      \
+    constexpr int kLanes = LANES;                                                                  \
     constexpr Step kLane = [] {                                                                    \
         Step s;                                                                                    \
         for (int i = 0; i < kLanes; ++i) s = {s.mul * 134775813u, s.add * 134775813u + 1u};       \
@@ -50,11 +50,11 @@ namespace {
 
 __attribute__((target("avx2"))) void ExchangeDrawsWide(std::uint32_t& seed, int rounds, std::uint32_t na,
                                                        std::uint32_t nb, std::uint32_t* index) {
-    TESSAVO_EXCHANGE_DRAWS_BODY
+    TESSAVO_EXCHANGE_DRAWS_BODY(24)
 }
 
 void ExchangeDrawsPlain(std::uint32_t& seed, int rounds, std::uint32_t na, std::uint32_t nb, std::uint32_t* index) {
-    TESSAVO_EXCHANGE_DRAWS_BODY
+    TESSAVO_EXCHANGE_DRAWS_BODY(8)
 }
 
 #undef TESSAVO_EXCHANGE_DRAWS_BODY

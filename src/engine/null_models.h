@@ -23,8 +23,8 @@ bool FillStudyMaskOfKeptLabels(State& st);
 
 // The indices of `rounds` rounds of the exchange of labels (2 * rounds
 // entries: a draw over na, a draw over nb) from the draws after `seed`, which
-// becomes the seed after the last. Seed k + 8 follows from seed k in one
-// step: eight lanes side by side, the sequence of drawing one after another.
+// becomes the seed after the last. Seed k + n follows from seed k in one
+// step: n lanes side by side, the sequence of drawing one after another.
 void ExchangeDraws(std::uint32_t& seed, int rounds, std::uint32_t na, std::uint32_t nb, std::uint32_t* index);
 
 // `n` rounds of the exchange of labels: a draw over a, a draw over b, and
