@@ -134,8 +134,8 @@ TEST_F(TempFilesTest, PatternFilesReadAsTheReaderReadsThem) {
         "1 2 1 3\r\n 0 1 2\r\n3 0 1\r\n",     // CR LF
         "1 2 1 3\n0 1\n2\n3 0 1\n",             // a row over two lines
         "1 2 1 3\n0 1 2 9 9\n3 0 1 x\n",         // the rest of a line skipped
-        "1 2 1 3\n\t+4 -1 \x1a2\n\n  3 0 1",       // signs, tab, Ctrl-Z, a blank line, no last line end
-        "\xEF\xBB\xBF1 2 1 3\n0 1 2\n3 0 1\n",    // byte-order mark
+        "1 2 1 3\n\t+4 -1 \x1a" "2\n\n  3 0 1",       // signs, tab, Ctrl-Z, a blank line, no last line end
+        "\xEF\xBB\xBF" "1 2 1 3\n0 1 2\n3 0 1\n",    // byte-order mark
         "1 2 1 3\n0 1 2\n3 0 1234567890123456789\n",
         "1 2 1 3\n0 1 20000000\n3 0 1\n",
         "1 2 1 3\n0 6000000 0\n5000000 0 1\n",   // beyond the most points in all

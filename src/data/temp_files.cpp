@@ -247,14 +247,7 @@ void ReadPatternTempFiles(State& st) {
         return;
     }
     kept.nx = -1;  // kept again only after a complete read
-    for (int x = 0; x <= st.GridNX; ++x)
-        for (int y = 0; y <= st.GridNY; ++y) {
-            st.PatternGrid[0][x][y] = 0;
-            st.PatternGrid[1][x][y] = 0;
-            st.StudyMask[x][y] = 0;
-        }
-    st.NumPoints1 = st.NumPoints2 = st.NumHabitatCells = 0;
-    if (!readable || !ParsePatternFiles(st, bytes)) {
+    auto clear = [&] {
         for (int x = 0; x <= st.GridNX; ++x)
             for (int y = 0; y <= st.GridNY; ++y) {
                 st.PatternGrid[0][x][y] = 0;
@@ -262,6 +255,12 @@ void ReadPatternTempFiles(State& st) {
                 st.StudyMask[x][y] = 0;
             }
         st.NumPoints1 = st.NumPoints2 = st.NumHabitatCells = 0;
+    };
+    clear();
+    // From the bytes read; where they hold anything but plain numbers, the
+    // readers tell what is wrong.
+    if (!readable || !ParsePatternFiles(st, bytes)) {
+        clear();
         ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
             const int v = ReadCount(in);
             st.PatternGrid[0][x][y] = v;
