@@ -913,9 +913,9 @@ bool DeriveExchangedCounts(const RingCounts& first, const RingCounts& all, const
 }
 
 // The other points around one point of each cell of `all` (every count at
-// least 0), pair by pair with the classes of the offset table, a column of
-// cells against each column within reach; false when a difference leaves
-// 16 bits.
+// least 0), pair by pair with the classes of the offset table: each pair of
+// cells once, from a column to itself and to the columns to its right within
+// reach; false when a difference leaves 16 bits.
 [[gnu::noinline]] bool CountAround(const RingSnapshot& all, const RingOffsetTable& t, LabellingSums::Around& out) {
     const int K = t.classes, R = t.R, side = t.side;
     const int W = static_cast<int>(all.pointStart.size()) - 1;
@@ -923,44 +923,50 @@ bool DeriveExchangedCounts(const RingCounts& first, const RingCounts& all, const
     out.classes = K;
     out.cells.clear();
     out.diff.clear();
-    std::vector<int> column;         // the cells of column u with points
-    std::vector<std::int64_t> rows;  // their differences, stride each
+    // The differences of every cell of points (at most all points each: 32 bits).
+    std::vector<std::int32_t> rows(all.points.size() * stride, 0);
+    auto add = [&](std::size_t cell, const RingOffsetTable::Range& r, std::int32_t m) {
+        if (r.first > r.last) return;
+        std::int32_t* d = rows.data() + cell * stride;
+        d[r.first] += m;
+        d[r.last + 1] -= m;
+    };
+    const RingOffsetTable::Range* centre = t.range.data() + static_cast<std::size_t>(R) * side + R;
     for (int u = 0; u < W; ++u) {
-        column.clear();
-        for (int i = all.pointStart[u]; i < all.pointStart[u + 1]; ++i)
-            if (all.points[i].count1 > 0) column.push_back(i);
-        if (column.empty()) continue;
-        rows.assign(column.size() * stride, 0);
-        for (int v = std::max(0, u - R); v <= std::min(W - 1, u + R); ++v) {
-            const int dx = v - u, b = t.band[dx + R];
+        const int uBegin = all.pointStart[u], uEnd = all.pointStart[u + 1];
+        for (int i = uBegin; i < uEnd; ++i)
+            if (all.points[i].count1 > 1) add(static_cast<std::size_t>(i), centre[0], all.points[i].count1 - 1);
+        for (int v = u; v <= std::min(W - 1, u + R); ++v) {
+            const int dx = v - u, b = std::max(t.band[dx + R], t.band[R - dx]);
             if (b < 0) continue;
-            const RingOffsetTable::Range* range = t.range.data() + static_cast<std::size_t>(dx + R) * side + R;
+            // Seen from u at (dx, dy), from v at (-dx, -dy).
+            const RingOffsetTable::Range* fromU = t.range.data() + static_cast<std::size_t>(dx + R) * side + R;
+            const RingOffsetTable::Range* fromV = t.range.data() + static_cast<std::size_t>(R - dx) * side + R;
             const int end = all.pointStart[v + 1];
             int from = all.pointStart[v];
-            for (std::size_t c = 0; c < column.size(); ++c) {
-                const int y = all.points[column[c]].y;
-                while (from < end && all.points[from].y < y - b) ++from;
-                std::int64_t* d = rows.data() + c * stride;
-                for (int j = from; j < end && all.points[j].y <= y + b; ++j) {
-                    const int dy = all.points[j].y - y;
-                    const std::int64_t m = all.points[j].count1 - (dx == 0 && dy == 0 ? 1 : 0);
-                    const RingOffsetTable::Range r = range[dy];
-                    if (m == 0 || r.first > r.last) continue;
-                    d[r.first] += m;
-                    d[r.last + 1] -= m;
+            for (int i = uBegin; i < uEnd; ++i) {
+                const RingPointCell& c = all.points[i];
+                while (from < end && all.points[from].y < c.y - b) ++from;
+                for (int j = dx == 0 ? std::max(from, i + 1) : from; j < end && all.points[j].y <= c.y + b; ++j) {
+                    const RingPointCell& q = all.points[j];
+                    const int dy = q.y - c.y;
+                    add(static_cast<std::size_t>(i), fromU[dy], q.count1);
+                    add(static_cast<std::size_t>(j), fromV[-dy], c.count1);
                 }
             }
         }
-        // The classes are the running sums of the first K differences.
-        for (std::size_t c = 0; c < column.size(); ++c) {
-            out.cells.push_back(CellKey(all.xLo + u, all.points[column[c]].y));
+    }
+    // The classes are the running sums of the first K differences.
+    for (int u = 0; u < W; ++u)
+        for (int i = all.pointStart[u]; i < all.pointStart[u + 1]; ++i) {
+            if (all.points[i].count1 <= 0) continue;
+            out.cells.push_back(CellKey(all.xLo + u, all.points[i].y));
+            const std::int32_t* d = rows.data() + static_cast<std::size_t>(i) * stride;
             for (int k = 0; k < K; ++k) {
-                const std::int64_t v = rows[c * stride + static_cast<std::size_t>(k)];
-                if (v < INT16_MIN || v > INT16_MAX) return false;
-                out.diff.push_back(static_cast<std::int16_t>(v));
+                if (d[k] < INT16_MIN || d[k] > INT16_MAX) return false;
+                out.diff.push_back(static_cast<std::int16_t>(d[k]));
             }
         }
-    }
     return true;
 }
 
