@@ -15,7 +15,6 @@
 #include "platform/errors.h"
 #include "platform/file_guards.h"
 #include "platform/pascal.h"
-#include "platform/work_turns.h"
 #include "state/state.h"
 
 #include <sys/stat.h>
@@ -50,8 +49,8 @@ void WriteIntGrid(const State& st, const char* name, const std::string& header,
 }
 
 // Reads GridNX lines of GridNY values after the header line.
-void ReadGrid(const State& st, const char* name, const std::function<void(TextReader&, int, int)>& cell) {
-    TextReader in(name);
+template <class Cell>
+void ReadGrid(const State& st, TextReader&& in, Cell cell) {
     in.ReadLn();
     for (int x = 1; x <= st.GridNX; ++x) {
         for (int y = 1; y <= st.GridNY; ++y) cell(in, x, y);
@@ -165,65 +164,6 @@ bool FileBytes(const char* name, std::string& bytes) {
     return ok;
 }
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 26; }
-
-// The values of a grid file read from its bytes the way ReadGrid reads it,
-// where each is a plain whole number (a sign, at most 18 digits, then a
-// blank or the end) that cell(x, y, v) takes. False at anything else: the
-// reader then reads the file itself and tells what is wrong.
-template <class Cell>
-bool ParseGridBytes(const State& st, const std::string& b, Cell cell) {
-    const std::size_t n = b.size();
-    if (n >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0) return false;
-    std::size_t p = b.find('\n');
-    if (p == std::string::npos) return false;
-    ++p;
-    for (int x = 1; x <= st.GridNX; ++x) {
-        for (int y = 1; y <= st.GridNY; ++y) {
-            while (p < n && Blank(b[p])) ++p;
-            const bool negative = p < n && b[p] == '-';
-            if (p < n && (b[p] == '-' || b[p] == '+')) ++p;
-            const std::size_t first = p;
-            long long v = 0;
-            while (p < n && p - first < 18 && b[p] >= '0' && b[p] <= '9') v = v * 10 + (b[p++] - '0');
-            if (p == first || (p < n && b[p] != ' ' && b[p] != '\t' && b[p] != '\r' && b[p] != '\n')) return false;
-            if (!cell(x, y, negative ? -v : v)) return false;
-        }
-        const std::size_t end = b.find('\n', p);
-        p = end == std::string::npos ? n : end + 1;
-        WorkTurn();
-    }
-    return true;
-}
-
-// The three files from their bytes, as the reads below leave the grids and
-// counts when they succeed; false where one of them is to be read by them.
-bool ParsePatternFiles(State& st, const std::array<std::string, 3>& bytes) {
-    long long total[2] = {0, 0};
-    for (int layer = 0; layer < 2; ++layer) {
-        Grid2<int>& grid = st.PatternGrid[layer];
-        const bool ok = ParseGridBytes(st, bytes[layer], [&](int x, int y, long long v) {
-            if (v < -kMaxPatternPoints || v > kMaxPatternPoints) return false;
-            grid[x][y] = static_cast<int>(v);
-            if (v > 0) total[layer] += v;
-            return total[layer] <= kMaxPatternPoints;
-        });
-        if (!ok) return false;
-    }
-    int habitat = 0;
-    const bool ok = ParseGridBytes(st, bytes[2], [&](int x, int y, long long v) {
-        if (v != 0 && v != 1) return false;
-        st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
-        habitat += static_cast<int>(v);
-        return true;
-    });
-    if (!ok) return false;
-    st.NumPoints1 = static_cast<int>(total[0]);
-    st.NumPoints2 = static_cast<int>(total[1]);
-    st.NumHabitatCells = habitat;
-    return true;
-}
-
 }  // namespace
 
 void ReadPatternTempFiles(State& st) {
@@ -247,43 +187,32 @@ void ReadPatternTempFiles(State& st) {
         return;
     }
     kept.nx = -1;  // kept again only after a complete read
-    auto clear = [&] {
-        for (int x = 0; x <= st.GridNX; ++x)
-            for (int y = 0; y <= st.GridNY; ++y) {
-                st.PatternGrid[0][x][y] = 0;
-                st.PatternGrid[1][x][y] = 0;
-                st.StudyMask[x][y] = 0;
-            }
-        st.NumPoints1 = st.NumPoints2 = st.NumHabitatCells = 0;
-    };
-    clear();
-    // From the bytes read; where they hold anything but plain numbers, the
-    // readers tell what is wrong.
-    if (!readable || !ParsePatternFiles(st, bytes)) {
-        clear();
-        ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
-            const int v = ReadCount(in);
-            st.PatternGrid[0][x][y] = v;
-            AddPoints(in, st.NumPoints1, v);
-        });
-        ReadGrid(st, "tempp2.dat", [&](TextReader& in, int x, int y) {
-            const int v = ReadCount(in);
-            st.PatternGrid[1][x][y] = v;
-            AddPoints(in, st.NumPoints2, v);
-        });
-        ReadGrid(st, "temphab.dat", [&](TextReader& in, int x, int y) {
-            const int v = ReadMaskValue(in);
-            st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
-            st.NumHabitatCells += v;
-        });
-    }
-    // Kept when the files did not change while they were read.
-    bool same = readable;
-    for (int i = 0; i < 3 && same; ++i) {
-        std::string now;
-        same = FileBytes(kNames[i], now) && now == bytes[i];
-    }
-    if (!same || nx < 0 || ny < 0) return;
+    for (int x = 0; x <= st.GridNX; ++x)
+        for (int y = 0; y <= st.GridNY; ++y) {
+            st.PatternGrid[0][x][y] = 0;
+            st.PatternGrid[1][x][y] = 0;
+            st.StudyMask[x][y] = 0;
+        }
+    st.NumPoints1 = st.NumPoints2 = st.NumHabitatCells = 0;
+    // The bytes just read, where all three could be read (else the reader
+    // says which cannot be opened): the values kept are those of the bytes kept.
+    auto file = [&](int i) { return readable ? TextReader(kNames[i], bytes[i]) : TextReader(kNames[i]); };
+    ReadGrid(st, file(0), [&](TextReader& in, int x, int y) {
+        const int v = ReadCount(in);
+        st.PatternGrid[0][x][y] = v;
+        AddPoints(in, st.NumPoints1, v);
+    });
+    ReadGrid(st, file(1), [&](TextReader& in, int x, int y) {
+        const int v = ReadCount(in);
+        st.PatternGrid[1][x][y] = v;
+        AddPoints(in, st.NumPoints2, v);
+    });
+    ReadGrid(st, file(2), [&](TextReader& in, int x, int y) {
+        const int v = ReadMaskValue(in);
+        st.StudyMask[x][y] = static_cast<std::uint8_t>(v);
+        st.NumHabitatCells += v;
+    });
+    if (!readable || nx < 0 || ny < 0) return;
     const std::size_t cells = static_cast<std::size_t>(nx + 1) * rows;
     kept.pattern1.resize(cells);
     kept.pattern2.resize(cells);
@@ -304,7 +233,7 @@ void ReadPatternTempFiles(State& st) {
 
 void ReadPattern1TempFile(State& st) {
     st.NumPoints1 = 0;
-    ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
+    ReadGrid(st, TextReader("tempp1.dat"), [&](TextReader& in, int x, int y) {
         const int v = ReadCount(in);
         st.PatternGrid[0][x][y] = v;
         AddPoints(in, st.NumPoints1, v);
@@ -313,10 +242,10 @@ void ReadPattern1TempFile(State& st) {
 
 void ReadCellDataTempFiles(State& st) {
     st.NumPoints1 = 0;
-    ReadGrid(st, "tempp1.dat", [&](TextReader& in, int x, int y) {
+    ReadGrid(st, TextReader("tempp1.dat"), [&](TextReader& in, int x, int y) {
         const double v = in.ReadReal();
         st.CellData[0][x][y] = v;
         if (v > 0) ++st.NumPoints1;
     });
-    ReadGrid(st, "tempp2.dat", [&](TextReader& in, int x, int y) { st.CellData[1][x][y] = in.ReadReal(); });
+    ReadGrid(st, TextReader("tempp2.dat"), [&](TextReader& in, int x, int y) { st.CellData[1][x][y] = in.ReadReal(); });
 }

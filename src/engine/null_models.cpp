@@ -24,40 +24,41 @@
 
 namespace {
 
-// The body of ExchangeDraws, compiled once for the processors with AVX2 (24
-// lanes: three vectors of eight side by side) and once for every other (8).
-#define TESSAVO_EXCHANGE_DRAWS_BODY(LANES)                                                           \
-    struct Step {                                                                                  \
-        std::uint32_t mul = 1, add = 0;                                                            \
-    };                                                                                             \
-    constexpr int kLanes = LANES;                                                                  \
-    constexpr Step kLane = [] {                                                                    \
-        Step s;                                                                                    \
-        for (int i = 0; i < kLanes; ++i) s = {s.mul * 134775813u, s.add * 134775813u + 1u};       \
-        return s;                                                                                  \
-    }();                                                                                           \
-    const int draws = 2 * rounds;                                                                  \
-    std::uint32_t seeds[2 * 2048 + kLanes];                                                        \
-    std::uint32_t x = seed;                                                                        \
-    const int first = std::min(draws, kLanes);                                                     \
-    for (int d = 0; d < first; ++d) seeds[d] = x = x * 134775813u + 1u;                            \
-    for (int d = kLanes; d < draws; ++d) seeds[d] = seeds[d - kLanes] * kLane.mul + kLane.add;     \
-    seed = seeds[draws - 1];                                                                       \
-    for (int d = 0; d < draws; d += 2) {                                                           \
-        index[d] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(na) * seeds[d]) >> 32);  \
-        index[d + 1] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nb) * seeds[d + 1]) >> 32); \
+// ExchangeDraws with seed k + lanes from seed k in one step, compiled into
+// each of its callers below.
+template <int kLanes>
+[[gnu::always_inline]] inline void DrawExchanges(std::uint32_t& seed, int rounds, std::uint32_t na,
+                                                 std::uint32_t nb, std::uint32_t* index) {
+    struct Step {
+        std::uint32_t mul = 1, add = 0;
+    };
+    constexpr Step kLane = [] {
+        Step s;
+        for (int i = 0; i < kLanes; ++i) s = {s.mul * 134775813u, s.add * 134775813u + 1u};
+        return s;
+    }();
+    const int draws = 2 * rounds;
+    std::uint32_t seeds[2 * 2048 + kLanes];
+    std::uint32_t x = seed;
+    const int first = std::min(draws, kLanes);
+    for (int d = 0; d < first; ++d) seeds[d] = x = x * 134775813u + 1u;
+    for (int d = kLanes; d < draws; ++d) seeds[d] = seeds[d - kLanes] * kLane.mul + kLane.add;
+    seed = seeds[draws - 1];
+    for (int d = 0; d < draws; d += 2) {
+        index[d] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(na) * seeds[d]) >> 32);
+        index[d + 1] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(nb) * seeds[d + 1]) >> 32);
     }
+}
 
+// Processors with AVX2: 24 lanes, three vectors of eight side by side.
 __attribute__((target("avx2"))) void ExchangeDrawsWide(std::uint32_t& seed, int rounds, std::uint32_t na,
                                                        std::uint32_t nb, std::uint32_t* index) {
-    TESSAVO_EXCHANGE_DRAWS_BODY(24)
+    DrawExchanges<24>(seed, rounds, na, nb, index);
 }
 
 void ExchangeDrawsPlain(std::uint32_t& seed, int rounds, std::uint32_t na, std::uint32_t nb, std::uint32_t* index) {
-    TESSAVO_EXCHANGE_DRAWS_BODY(8)
+    DrawExchanges<8>(seed, rounds, na, nb, index);
 }
-
-#undef TESSAVO_EXCHANGE_DRAWS_BODY
 
 const bool kWideDraws = __builtin_cpu_supports("avx2");
 
@@ -375,10 +376,17 @@ void Subsample(Heed& heed, State& st) {
         const std::vector<long long> files = record ? TempFilesNow() : std::vector<long long>{};
         ReadPatternTempFiles(st);
         if (record) KeepLabels(st, files == TempFilesNow() ? files : std::vector<long long>{});
-        std::vector<std::uint32_t> points[2];
-        ListLabelledPoints(st, listed, points);
-        l1 = std::move(points[0]);
-        l2 = std::move(points[1]);
+        const OccupiedCells::Labels& kept = st.Occupied.labels;
+        if (record && kept.valid) {
+            positions = kept.positions.get();
+            l1 = *kept.points[0];
+            l2 = *kept.points[1];
+        } else {
+            std::vector<std::uint32_t> points[2];
+            ListLabelledPoints(st, listed, points);
+            l1 = std::move(points[0]);
+            l2 = std::move(points[1]);
+        }
         for (int x = 1; x <= st.GridNX; ++x)
             for (int y = 1; y <= st.GridNY; ++y) st.PatternGrid[0][x][y] = st.PatternGrid[1][x][y] = 0;
     }

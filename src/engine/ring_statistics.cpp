@@ -830,7 +830,6 @@ std::uint64_t CellKey(int x, int y) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
 }
 
-
 }  // namespace
 
 // The sums of all points around all points, kept for the evaluations of a run.
@@ -916,7 +915,7 @@ bool DeriveExchangedCounts(const RingCounts& first, const RingCounts& all, const
 // least 0), pair by pair with the classes of the offset table: each pair of
 // cells once, from a column to itself and to the columns to its right within
 // reach; false when a difference leaves 16 bits.
-[[gnu::noinline]] bool CountAround(const RingSnapshot& all, const RingOffsetTable& t, LabellingSums::Around& out) {
+bool CountAround(const RingSnapshot& all, const RingOffsetTable& t, LabellingSums::Around& out) {
     const int K = t.classes, R = t.R, side = t.side;
     const int W = static_cast<int>(all.pointStart.size()) - 1;
     const std::size_t stride = static_cast<std::size_t>(K) + 1;
@@ -1057,22 +1056,25 @@ bool CountFromAllPoints(RingEvaluation& ev, RingCoreOptions core, LabellingSums&
         const std::int64_t e = rows[i].second;
         for (std::size_t k = 0; k < row; ++k) diff[k] += e * d[k];
     }
-    // Pattern 2 out of the snapshot for the count, then back.
+    // Pattern 2 out of the snapshot for the count, and back also when it fails.
+    struct WithoutPattern2 {
+        std::vector<RingPointCell>& points;
+        std::vector<int>& second;
+        WithoutPattern2(std::vector<RingPointCell>& p, std::vector<int>& s) : points(p), second(s) {
+            second.resize(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) second[i] = std::exchange(points[i].count2, 0);
+        }
+        ~WithoutPattern2() {
+            for (std::size_t i = 0; i < points.size(); ++i) points[i].count2 = second[i];
+        }
+    };
     thread_local std::vector<int> second;
-    second.resize(ev.snap.points.size());
-    for (std::size_t i = 0; i < ev.snap.points.size(); ++i) {
-        second[i] = ev.snap.points[i].count2;
-        ev.snap.points[i].count2 = 0;
-    }
     core.localSums = false;
     RingCounts counts;
-    try {
+    {
+        const WithoutPattern2 without(ev.snap.points, second);
         counts = CountRingsAndCircles(ev.snap, ev.rule, core);
-    } catch (...) {
-        for (std::size_t i = 0; i < ev.snap.points.size(); ++i) ev.snap.points[i].count2 = second[i];
-        throw;
     }
-    for (std::size_t i = 0; i < ev.snap.points.size(); ++i) ev.snap.points[i].count2 = second[i];
     if (static_cast<int>(counts.count1.size()) != K || static_cast<int>(counts.count2.size()) != K) return false;
     std::int64_t all = 0;
     for (int k = 0; k < K; ++k) {

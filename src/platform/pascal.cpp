@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "platform/errors.h"
 #include "platform/file_guards.h"
@@ -261,6 +262,10 @@ TextReader::TextReader(const std::string& fileName) : name_(fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw FileError(fileName, 0, "cannot be opened");
     data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    DropByteOrderMark(data_);
+}
+
+TextReader::TextReader(const std::string& fileName, std::string text) : name_(fileName), data_(std::move(text)) {
     DropByteOrderMark(data_);
 }
 

@@ -61,6 +61,8 @@ private:
 class TextReader {
 public:
     explicit TextReader(const std::string& fileName);
+    // The text of fileName, read before.
+    TextReader(const std::string& fileName, std::string text);
     long long ReadInt(const char* what = "an integer");
     // An Integer: a whole number in the 32-bit range.
     int ReadInteger(const char* what);
