@@ -276,7 +276,9 @@ TEST(ExchangeRounds, AreTheDrawsOneAfterAnother) {
     const struct {
         int na, nb;
         long long rounds;
-    } cases[] = {{0, 4, 10}, {3, 0, 10}, {1, 1, 7}, {3, 5, 2049}, {20000, 10000, 5000}, {7, 9, 1}};
+    } cases[] = {{0, 4, 10},   {3, 0, 10},   {1, 1, 7},    {3, 5, 2049}, {20000, 10000, 5000}, {7, 9, 1},
+                 // Whole blocks of draws side by side and those short of one.
+                 {5, 3, 12},   {5, 3, 13},   {5, 3, 23},   {5, 3, 24},   {5, 3, 36},           {65536, 3, 2047}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.na << " + " << c.nb << ", " << c.rounds << " rounds");
         std::vector<std::uint32_t> a(c.na), b(c.nb);

@@ -11,6 +11,8 @@
 
 namespace {
 
+// How many cells ahead the loops over scattered cells ask for their lines.
+constexpr std::size_t kAhead = 16;
 
 // Cell (x, y) of a layer, 0 where the grid does not reach.
 int CellOf(const Grid3<int>& g, int layer, int x, int y) {
@@ -155,6 +157,12 @@ bool ExchangePatterns(TForm1& form) {
         std::swap(st.PatternGrid[0], st.PatternGrid[1]);
         const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
         for (std::size_t i = 0; i < set.size();) {
+            // The cells are far apart: each a line of its own, asked for ahead.
+            if (i + kAhead < set.size()) {
+                const std::uint64_t a = set[i + kAhead].key;
+                __builtin_prefetch(&st.PatternGridCopy[0][CellKeyX(a)][CellKeyY(a)], 1);
+                __builtin_prefetch(&st.PatternGridCopy[1][CellKeyX(a)][CellKeyY(a)], 1);
+            }
             const std::uint64_t cell = set[i].key >> 1;
             int to0 = 0, to1 = 0;  // what the copy holds in layer 0 and 1
             for (; i < set.size() && (set[i].key >> 1) == cell; ++i) {

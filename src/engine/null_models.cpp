@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include <immintrin.h>
 #include <sys/stat.h>
 
 #include "data/readers.h"
@@ -38,6 +39,7 @@ template <int kLanes>
         return s;
     }();
     const int draws = 2 * rounds;
+    if (draws <= 0) return;
     std::uint32_t seeds[2 * 2048 + kLanes];
     std::uint32_t x = seed;
     const int first = std::min(draws, kLanes);
@@ -50,10 +52,67 @@ template <int kLanes>
     }
 }
 
-// Processors with AVX2: 24 lanes, three vectors of eight side by side.
+// Eight draws of a vector as indices: the even ones over na, the odd over nb.
+__attribute__((target("avx2"))) inline __m256i ExchangeIndices(__m256i draws, __m256i na, __m256i nb) {
+    const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(draws, na), 32);
+    const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(draws, 32), nb);
+    return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+// The draws 24 on from those of three vectors.
+__attribute__((target("avx2"))) inline void NextDraws(__m256i& v0, __m256i& v1, __m256i& v2, __m256i mul,
+                                                      __m256i add) {
+    v0 = _mm256_add_epi32(_mm256_mullo_epi32(v0, mul), add);
+    v1 = _mm256_add_epi32(_mm256_mullo_epi32(v1, mul), add);
+    v2 = _mm256_add_epi32(_mm256_mullo_epi32(v2, mul), add);
+}
+
+// Processors with AVX2: 24 lanes, three vectors of eight side by side, each
+// turned into indices as it is drawn.
 __attribute__((target("avx2"))) void ExchangeDrawsWide(std::uint32_t& seed, int rounds, std::uint32_t na,
                                                        std::uint32_t nb, std::uint32_t* index) {
-    DrawExchanges<24>(seed, rounds, na, nb, index);
+    constexpr int kLanes = 24;
+    const int draws = 2 * rounds;
+    if (draws < kLanes) {
+        DrawExchanges<8>(seed, rounds, na, nb, index);
+        return;
+    }
+    std::uint32_t mul = 1, add = 0;
+    for (int i = 0; i < kLanes; ++i) {
+        mul *= 134775813u;
+        add = add * 134775813u + 1u;
+    }
+    alignas(32) std::uint32_t lanes[kLanes];
+    std::uint32_t x = seed;
+    for (int d = 0; d < kLanes; ++d) lanes[d] = x = x * 134775813u + 1u;
+    __m256i v0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
+    __m256i v1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 8));
+    __m256i v2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 16));
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(mul)), a = _mm256_set1_epi32(static_cast<int>(add));
+    const __m256i n1 = _mm256_set1_epi64x(na), n2 = _mm256_set1_epi64x(nb);
+    // The lanes hold draws d .. d + 23.
+    int d = 0;
+    for (;;) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + d), ExchangeIndices(v0, n1, n2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + d + 8), ExchangeIndices(v1, n1, n2));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + d + 16), ExchangeIndices(v2, n1, n2));
+        if (d + 2 * kLanes > draws) break;
+        NextDraws(v0, v1, v2, m, a);
+        d += kLanes;
+    }
+    d += kLanes;
+    // The draws short of a whole block of lanes, one by one; the seed is the last draw.
+    if (d < draws) NextDraws(v0, v1, v2, m, a);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), v0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 8), v1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes + 16), v2);
+    if (d == draws) {
+        seed = lanes[kLanes - 1];
+        return;
+    }
+    for (int k = 0; d + k < draws; ++k)
+        index[d + k] = static_cast<std::uint32_t>((static_cast<std::uint64_t>(k % 2 ? nb : na) * lanes[k]) >> 32);
+    seed = lanes[draws - d - 1];
 }
 
 void ExchangeDrawsPlain(std::uint32_t& seed, int rounds, std::uint32_t na, std::uint32_t nb, std::uint32_t* index) {
@@ -238,6 +297,9 @@ void ExchangeEntries(Heed& heed, State& st, std::vector<Entry>& a, std::vector<E
 
 using LabelCell = OccupiedCells::LabelCell;
 
+// How many cells ahead the loops over scattered cells ask for their lines.
+constexpr std::size_t kAhead = 16;
+
 // What the temporary grid files are now: size and time of change of each.
 std::vector<long long> TempFilesNow() {
     std::vector<long long> v;
@@ -361,8 +423,14 @@ void Subsample(Heed& heed, State& st) {
     if (record && KeptLabelsHold(st)) {
         const OccupiedCells::Labels& kept = st.Occupied.labels;
         // Both layers were set from 0: a layer holds values only where it was set.
-        for (const OccupiedCells::Placed& p : st.Occupied.placed)
-            st.PatternGrid[p.key & 1][CellKeyX(p.key)][CellKeyY(p.key)] = 0;
+        const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
+        for (std::size_t i = 0; i < set.size(); ++i) {
+            if (i + kAhead < set.size()) {
+                const std::uint64_t a = set[i + kAhead].key;
+                __builtin_prefetch(&st.PatternGrid[a & 1][CellKeyX(a)][CellKeyY(a)], 1);
+            }
+            st.PatternGrid[set[i].key & 1][CellKeyX(set[i].key)][CellKeyY(set[i].key)] = 0;
+        }
         for (std::size_t i = 0; i < kept.maskCells.size(); ++i)
             st.StudyMask[kept.maskCells[i].x][kept.maskCells[i].y] = kept.maskValues[i];
         st.NumPoints1 = kept.points1;
@@ -402,7 +470,13 @@ void Subsample(Heed& heed, State& st) {
     thread_local std::vector<std::uint8_t> layerOf;
     layerOf.assign(positions->size(), 0);
     for (const std::uint32_t i : l2) layerOf[i] = 1;
-    for (std::size_t i = 0; i < positions->size(); ++i) {
+    const std::size_t n = positions->size();
+    for (std::size_t i = 0; i < n; ++i) {
+        // The cells are far apart: each a line of its own, asked for ahead.
+        if (i + kAhead < n) {
+            const LabelCell& a = (*positions)[i + kAhead];
+            __builtin_prefetch(&st.PatternGrid[layerOf[i + kAhead]][a.x][a.y], 1);
+        }
         const LabelCell& c = (*positions)[i];
         ++st.PatternGrid[layerOf[i]][c.x][c.y];
         if (record) AddOccupiedCell(st, layerOf[i], c.x, c.y);

@@ -1056,32 +1056,44 @@ bool CountFromAllPoints(RingEvaluation& ev, RingCoreOptions core, LabellingSums&
         const std::int64_t e = rows[i].second;
         for (std::size_t k = 0; k < row; ++k) diff[k] += e * d[k];
     }
-    // Pattern 2 out of the snapshot for the count, and back also when it fails.
-    struct WithoutPattern2 {
+    // The pairs are counted with the partners of the pattern that costs
+    // less (pattern 1 mirrored where every focal point is evaluated); the
+    // other is all points less those.
+    long long cells1 = 0, cells2 = 0;
+    for (const RingPointCell& p : ev.snap.points) {
+        cells1 += p.count1 > 0;
+        cells2 += p.count2 > 0;
+    }
+    const bool keep1 = (EveryFocalPointEvaluated(ev.snap) ? cells1 / 2 : cells1) <= cells2;
+    // The other pattern out of the snapshot for the count, and back also when it fails.
+    struct WithoutPattern {
         std::vector<RingPointCell>& points;
-        std::vector<int>& second;
-        WithoutPattern2(std::vector<RingPointCell>& p, std::vector<int>& s) : points(p), second(s) {
-            second.resize(points.size());
-            for (std::size_t i = 0; i < points.size(); ++i) second[i] = std::exchange(points[i].count2, 0);
+        std::vector<int>& kept;
+        const bool second;
+        WithoutPattern(std::vector<RingPointCell>& p, std::vector<int>& k, bool withoutSecond)
+            : points(p), kept(k), second(withoutSecond) {
+            kept.resize(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i)
+                kept[i] = std::exchange(second ? points[i].count2 : points[i].count1, 0);
         }
-        ~WithoutPattern2() {
-            for (std::size_t i = 0; i < points.size(); ++i) points[i].count2 = second[i];
+        ~WithoutPattern() {
+            for (std::size_t i = 0; i < points.size(); ++i) (second ? points[i].count2 : points[i].count1) = kept[i];
         }
     };
-    thread_local std::vector<int> second;
+    thread_local std::vector<int> kept;
     core.localSums = false;
     RingCounts counts;
     {
-        const WithoutPattern2 without(ev.snap.points, second);
+        const WithoutPattern without(ev.snap.points, kept, keep1);
         counts = CountRingsAndCircles(ev.snap, ev.rule, core);
     }
     if (static_cast<int>(counts.count1.size()) != K || static_cast<int>(counts.count2.size()) != K) return false;
     std::int64_t all = 0;
     for (int k = 0; k < K; ++k) {
         all += diff[k];
-        std::int64_t n1 = 0;
-        if (!Whole(counts.count1[k], n1)) return false;
-        counts.count2[k] = static_cast<double>(all - n1);
+        std::int64_t n = 0;
+        if (!Whole(keep1 ? counts.count1[k] : counts.count2[k], n)) return false;
+        (keep1 ? counts.count2[k] : counts.count1[k]) = static_cast<double>(all - n);
     }
     counts.byFft = false;
     ev.counts = std::move(counts);
