@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +42,13 @@ void ExchangeRounds(Generator& g, long long n, std::vector<Entry>& a, std::vecto
         ExchangeDraws(g.seed, rounds, na, nb, index);
         g.drawn += static_cast<std::uint64_t>(2 * rounds);
         if (swap)
-            for (int r = 0; r < rounds; ++r) std::swap(a[index[2 * r]], b[index[2 * r + 1]]);
+            for (int r = 0; r < rounds; ++r) {
+                // Both indices of a round in one load (the first in the low half).
+                static_assert(std::endian::native == std::endian::little);
+                std::uint64_t ij;
+                std::memcpy(&ij, index + 2 * r, sizeof ij);
+                std::swap(a[static_cast<std::uint32_t>(ij)], b[static_cast<std::uint32_t>(ij >> 32)]);
+            }
         n -= rounds;
     }
 }
