@@ -1,6 +1,6 @@
 // Random labelling's second order (the patterns exchanged) derived from the
 // first order and the sums of all points, and either order counted from the
-// partners of pattern 1 and the sums around each cell, against the same
+// partners of one pattern and the sums around each cell, against the same
 // order counted:
 // bit for bit over rings and circles, ring widths, margins, masks with holes
 // and several points per cell, for relabelled and for moved points; counted

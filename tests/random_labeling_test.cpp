@@ -1,12 +1,15 @@
 // Count files and the random-labelling evaluation of the pair curves.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/random_labeling.h"
 #include "platform/errors.h"
+#include "platform/pascal.h"
 #include "support/temp_dir.h"
 #include "model/app.h"
 
@@ -105,6 +108,25 @@ TEST_F(RandomLabelingTest, CountFileLayoutAndNames) {
         st.MethodName = c.method;
         EXPECT_EQ(CountFileName(f.st, c.label, c.kind), c.name) << c.data << " " << c.label;
     }
+}
+
+// The rows hold each value as FormatReal writes it with width 5 and no
+// decimals, whole or not, and past the end of a sum a 0.
+TEST(CountFileRows, AreTheValuesAsFormatRealWritesThem) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> area = {4, 123456, 2.5, 3.5, -0.0, -7, 1e16, 9.0e15 - 1, 0.49999999999999994};
+    const std::vector<double> count0 = {-2.5, std::nan(""), inf, -inf, 12.75, 1e300, -1e-300};
+    const std::vector<double> count1 = {0, 1, 2};
+    for (const int s : {0, 7, 1234}) {
+        const int radMax = static_cast<int>(area.size());  // one class past every sum
+        std::string expected;
+        auto at = [](const std::vector<double>& v, int r) { return r < static_cast<int>(v.size()) ? v[r] : 0.0; };
+        for (int r = 0; r <= radMax; ++r)
+            expected += FormatInt(s, 2) + " " + FormatInt(r, 2) + " " + FormatReal(at(area, r), 5, 0) + " " +
+                        FormatReal(at(count0, r), 5, 0) + " " + FormatReal(at(count1, r), 5, 0) + "  \n";
+        EXPECT_EQ(CountFileRows(s, radMax, area, count0, count1), expected) << s;
+    }
+    EXPECT_EQ(CountFileRows(3, -1, area, count0, count1), "");
 }
 
 TEST_F(RandomLabelingTest, UnwritableCountFileIsAFileError) {

@@ -1,6 +1,7 @@
 #include "engine/random_labeling.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -220,13 +221,46 @@ void WriteReplicateFile(TForm1& form, int simulation, const std::string& label, 
     st.WorkFiles.Complete(name);
 }
 
+namespace {
+
+// Appends `text` right-aligned in `width`.
+void AppendPadded(std::string& out, const char* text, std::size_t length, int width) {
+    if (static_cast<int>(length) < width) out.append(static_cast<std::size_t>(width) - length, ' ');
+    out.append(text, length);
+}
+
+// Appends FormatInt(value, width).
+void AppendInt(std::string& out, long long value, int width) {
+    char text[24];
+    const char* end = std::to_chars(text, text + sizeof text, value).ptr;
+    AppendPadded(out, text, static_cast<std::size_t>(end - text), width);
+}
+
+// Appends FormatReal(value, width, 0): whole numbers (every area and count
+// of the pair roads) as integers, the rest through FormatReal.
+void AppendWhole(std::string& out, double value, int width) {
+    if (std::fabs(value) < 9.0e15 && value == std::trunc(value))
+        AppendInt(out, static_cast<long long>(value), width);
+    else
+        out += FormatReal(value, width, 0);
+}
+
+}  // namespace
+
 std::string CountFileRows(int simulation, int radMax, const std::vector<double>& area,
                           const std::vector<double>& count0, const std::vector<double>& count1) {
     std::string rows;
+    rows.reserve(static_cast<std::size_t>(std::max(0, radMax + 1)) * 32);
     for (int r = 0; r <= radMax; ++r) {
-        rows += FormatInt(simulation, 2) + " " + FormatInt(r, 2) + " ";
-        rows += FormatReal(At(area, r), 5, 0) + " " + FormatReal(At(count0, r), 5, 0) + " " +
-                FormatReal(At(count1, r), 5, 0);
+        AppendInt(rows, simulation, 2);
+        rows += ' ';
+        AppendInt(rows, r, 2);
+        rows += ' ';
+        AppendWhole(rows, At(area, r), 5);
+        rows += ' ';
+        AppendWhole(rows, At(count0, r), 5);
+        rows += ' ';
+        AppendWhole(rows, At(count1, r), 5);
         rows += "  \n";
     }
     return rows;

@@ -1025,9 +1025,9 @@ std::shared_ptr<const LabellingSums::Around> AroundSums(LabellingSums& sums, con
     return around;
 }
 
-// One order of random labelling counted with the partners of pattern 1
-// alone: pattern 2 around each evaluated focal point is then all other
-// points around it less pattern 1. False, counting nothing, where the sums
+// One order of random labelling counted with the partners of one pattern
+// alone: the other around each evaluated focal point is then all other
+// points around it less those. False, counting nothing, where the sums
 // around the cells do not hold.
 bool CountFromAllPoints(RingEvaluation& ev, RingCoreOptions core, LabellingSums& sums) {
     if (!g_deriveExchanged || ev.snap.weighted || !NoNegativeCounts(ev.snap)) return false;

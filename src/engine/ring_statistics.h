@@ -106,11 +106,12 @@ void CountExchangedRingEvaluation(const RingEvaluation& first, RingEvaluation& s
                                   LabellingSums* sums);
 // Either order of random labelling where the second is not derived: where
 // nothing is weighted and no count is negative, counted with the partners of
-// pattern 1 alone; pattern 2 around each evaluated focal point is then all
-// other points around it less pattern 1, from the sums around one point of
-// each cell of all points (made once per run, again for other points, and
-// checked against the count of all points around all points). Else counted
-// as CountRingEvaluation counts it. The sums are the same either way.
+// one pattern alone (the one with fewer cells to visit); the other pattern
+// around each evaluated focal point is then all other points around it less
+// those, from the sums around one point of each cell of all points (made
+// once per run, again for other points, and checked against the count of all
+// points around all points). Else counted as CountRingEvaluation counts it.
+// The sums are the same either way.
 void CountLabelledRingEvaluation(RingEvaluation& ev, RingCoreOptions core, LabellingSums* sums);
 // Orders counted so since the program started.
 long long LabelledCountsFromAllPoints();
