@@ -11,9 +11,6 @@
 
 namespace {
 
-// How many cells ahead the loops over scattered cells ask for their lines.
-constexpr std::size_t kAhead = 16;
-
 // Cell (x, y) of a layer, 0 where the grid does not reach.
 int CellOf(const Grid3<int>& g, int layer, int x, int y) {
     if (layer >= static_cast<int>(g.size()) || x >= static_cast<int>(g[layer].size()) ||
@@ -156,10 +153,11 @@ bool ExchangePatterns(TForm1& form) {
     } else if (sameCells) {
         std::swap(st.PatternGrid[0], st.PatternGrid[1]);
         const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
+        const std::size_t askUntil = CellsAheadUntil(nx, ny, set.size());
         for (std::size_t i = 0; i < set.size();) {
             // The cells are far apart: each a line of its own, asked for ahead.
-            if (i + kAhead < set.size()) {
-                const std::uint64_t a = set[i + kAhead].key;
+            if (i < askUntil) {
+                const std::uint64_t a = set[i + kCellsAhead].key;
                 __builtin_prefetch(&st.PatternGridCopy[0][CellKeyX(a)][CellKeyY(a)], 1);
                 __builtin_prefetch(&st.PatternGridCopy[1][CellKeyX(a)][CellKeyY(a)], 1);
             }

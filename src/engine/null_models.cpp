@@ -297,9 +297,6 @@ void ExchangeEntries(Heed& heed, State& st, std::vector<Entry>& a, std::vector<E
 
 using LabelCell = OccupiedCells::LabelCell;
 
-// How many cells ahead the loops over scattered cells ask for their lines.
-constexpr std::size_t kAhead = 16;
-
 // What the temporary grid files are now: size and time of change of each.
 std::vector<long long> TempFilesNow() {
     std::vector<long long> v;
@@ -424,9 +421,10 @@ void Subsample(Heed& heed, State& st) {
         const OccupiedCells::Labels& kept = st.Occupied.labels;
         // Both layers were set from 0: a layer holds values only where it was set.
         const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
+        const std::size_t askUntil = CellsAheadUntil(st.GridNX, st.GridNY, set.size());
         for (std::size_t i = 0; i < set.size(); ++i) {
-            if (i + kAhead < set.size()) {
-                const std::uint64_t a = set[i + kAhead].key;
+            if (i < askUntil) {
+                const std::uint64_t a = set[i + kCellsAhead].key;
                 __builtin_prefetch(&st.PatternGrid[a & 1][CellKeyX(a)][CellKeyY(a)], 1);
             }
             st.PatternGrid[set[i].key & 1][CellKeyX(set[i].key)][CellKeyY(set[i].key)] = 0;
@@ -470,12 +468,12 @@ void Subsample(Heed& heed, State& st) {
     thread_local std::vector<std::uint8_t> layerOf;
     layerOf.assign(positions->size(), 0);
     for (const std::uint32_t i : l2) layerOf[i] = 1;
-    const std::size_t n = positions->size();
+    const std::size_t n = positions->size(), askUntil = CellsAheadUntil(st.GridNX, st.GridNY, n);
     for (std::size_t i = 0; i < n; ++i) {
         // The cells are far apart: each a line of its own, asked for ahead.
-        if (i + kAhead < n) {
-            const LabelCell& a = (*positions)[i + kAhead];
-            __builtin_prefetch(&st.PatternGrid[layerOf[i + kAhead]][a.x][a.y], 1);
+        if (i < askUntil) {
+            const LabelCell& a = (*positions)[i + kCellsAhead];
+            __builtin_prefetch(&st.PatternGrid[layerOf[i + kCellsAhead]][a.x][a.y], 1);
         }
         const LabelCell& c = (*positions)[i];
         ++st.PatternGrid[layerOf[i]][c.x][c.y];

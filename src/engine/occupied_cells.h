@@ -4,6 +4,7 @@
 // while no handler of any window has run since the realisation began: a
 // handler may read data again, zoom a map or exchange the patterns. Whatever
 // is in doubt visits every cell instead.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,15 @@ void ExchangeOccupiedCells(State& st);
 // Sets to 0, in PatternGrid, every cell of the layer that the latest
 // realisation set; the cells must hold and the layer be one it set from 0.
 void ClearOccupiedCells(State& st, int layer);
+
+// Loops over the scattered cells of a realisation ask for the line of the
+// cell kCellsAhead on while their index is below this bound: on grids whose
+// layers (nx x ny cells) outgrow the caches, else never.
+constexpr std::size_t kCellsAhead = 16;
+inline std::size_t CellsAheadUntil(int nx, int ny, std::size_t cells) {
+    const bool large = static_cast<long long>(nx) * ny >= (1LL << 20);
+    return large && cells > kCellsAhead ? cells - kCellsAhead : 0;
+}
 
 // Every cell (x outer, y inner, one entry each) whose value in either layer
 // is not 0, with what both layers hold there; nullptr when the cells do not

@@ -691,12 +691,14 @@ bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& setting
     const std::vector<OccupiedCell>* kept0 = KeptLayerCells(st, 0);
     if (o.zero[0]) {
         // Without a branch on the layer: the layers of the values set follow
-        // no order.
+        // no order. Every cell of the grid is focal without a margin or a
+        // cell outside the study area.
+        const bool everyCell = lo == 1 && hiX == nx && hiY == ny && base.invalidY.empty();
         for (const OccupiedCells::Placed& p : o.placed) {
             const long long first = 1 - static_cast<long long>(p.key & 1);
             if ((first & static_cast<long long>(p.value <= 0)) != 0) return false;
             const int x = static_cast<int>(p.key >> 32), y = static_cast<int>((p.key & 0xffffffffu) >> 1);
-            draws += first * p.value * static_cast<long long>(focal(x, y));
+            draws += first * p.value * static_cast<long long>(everyCell ? x >= 1 && x <= nx && y >= 1 && y <= ny : focal(x, y));
         }
     } else {
         if (!kept0) return false;
@@ -1047,6 +1049,15 @@ bool CountFromAllPoints(RingEvaluation& ev, RingCoreOptions core, LabellingSums&
         rows.emplace_back(at * row, f.evaluated);
     }
     std::vector<std::int64_t> diff(row, 0);
+    // The rows of cells with one evaluated point add up in 32 bits, at most
+    // 65535 of them (each difference at most 2^15) before they join the rest.
+    thread_local std::vector<std::int32_t> ones;
+    ones.assign(row, 0);
+    int inOnes = 0;
+    auto joinOnes = [&] {
+        for (std::size_t k = 0; k < row; ++k) diff[k] += std::exchange(ones[k], 0);
+        inOnes = 0;
+    };
     const std::int16_t* base = around->diff.data();
     for (std::size_t i = 0; i < rows.size(); ++i) {
         // The row a few cells ahead, every line of it.
@@ -1054,8 +1065,15 @@ bool CountFromAllPoints(RingEvaluation& ev, RingCoreOptions core, LabellingSums&
             for (std::size_t k = 0; k < row; k += 32) __builtin_prefetch(base + rows[i + 16].first + k);
         const std::int16_t* d = base + rows[i].first;
         const std::int64_t e = rows[i].second;
-        for (std::size_t k = 0; k < row; ++k) diff[k] += e * d[k];
+        if (e == 1) {
+            std::int32_t* o = ones.data();
+            for (std::size_t k = 0; k < row; ++k) o[k] += d[k];
+            if (++inOnes == 65535) joinOnes();
+        } else {
+            for (std::size_t k = 0; k < row; ++k) diff[k] += e * d[k];
+        }
     }
+    joinOnes();
     // The pairs are counted with the partners of the pattern that costs
     // less (pattern 1 mirrored where every focal point is evaluated); the
     // other is all points less those.
