@@ -344,6 +344,21 @@ void ListLabelledPoints(const State& st, std::vector<LabelCell>& positions, std:
                 }
 }
 
+// Whether the values set are the points at `positions` one by one, in their
+// order, each 1; then `layer` holds the layer of each.
+bool LayersOfPoints(const std::vector<OccupiedCells::Placed>& placed, const std::vector<LabelCell>& positions,
+                    std::vector<std::uint8_t>& layer) {
+    if (placed.size() != positions.size()) return false;
+    layer.resize(placed.size());
+    bool same = true;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const std::uint64_t key = placed[i].key;
+        same &= placed[i].value == 1 && CellKeyX(key) == positions[i].x && CellKeyY(key) == positions[i].y;
+        layer[i] = static_cast<std::uint8_t>(key & 1);
+    }
+    return same;
+}
+
 // Keeps what the temporary files just gave (PatternGrid, StudyMask and the
 // counts as ReadPatternTempFiles left them) for the next simulations of the run.
 void KeepLabels(State& st, const std::vector<long long>& files) {
@@ -417,12 +432,18 @@ void Subsample(Heed& heed, State& st) {
     std::vector<LabelCell> listed;
     const std::vector<LabelCell>* positions = &listed;
     OccupiedCells::LabelExchange* ahead = nullptr;
+    // The layer of each kept point in the grids now, where the values set
+    // are those points one by one: then only the points that change layer
+    // are moved.
+    thread_local std::vector<std::uint8_t> before;
+    bool moveOnly = false;
     if (record && KeptLabelsHold(st)) {
         const OccupiedCells::Labels& kept = st.Occupied.labels;
         // Both layers were set from 0: a layer holds values only where it was set.
         const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
+        moveOnly = LayersOfPoints(set, *kept.positions, before);
         const std::size_t askUntil = CellsAheadUntil(st.GridNX, st.GridNY, set.size());
-        for (std::size_t i = 0; i < set.size(); ++i) {
+        for (std::size_t i = 0; i < set.size() && !moveOnly; ++i) {
             if (i < askUntil) {
                 const std::uint64_t a = set[i + kCellsAhead].key;
                 __builtin_prefetch(&st.PatternGrid[a & 1][CellKeyX(a)][CellKeyY(a)], 1);
@@ -468,16 +489,41 @@ void Subsample(Heed& heed, State& st) {
     thread_local std::vector<std::uint8_t> layerOf;
     layerOf.assign(positions->size(), 0);
     for (const std::uint32_t i : l2) layerOf[i] = 1;
-    const std::size_t n = positions->size(), askUntil = CellsAheadUntil(st.GridNX, st.GridNY, n);
-    for (std::size_t i = 0; i < n; ++i) {
-        // The cells are far apart: each a line of its own, asked for ahead.
-        if (i < askUntil) {
-            const LabelCell& a = (*positions)[i + kCellsAhead];
-            __builtin_prefetch(&st.PatternGrid[layerOf[i + kCellsAhead]][a.x][a.y], 1);
+    const std::size_t n = positions->size();
+    if (moveOnly) {
+        // The points that change layer, listed without a branch, then moved.
+        thread_local std::vector<std::uint32_t> moved;
+        moved.resize(n);
+        std::size_t m = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            moved[m] = static_cast<std::uint32_t>(i);
+            m += layerOf[i] != before[i];
         }
-        const LabelCell& c = (*positions)[i];
-        ++st.PatternGrid[layerOf[i]][c.x][c.y];
-        if (record) AddOccupiedCell(st, layerOf[i], c.x, c.y);
+        const std::size_t askUntil = CellsAheadUntil(st.GridNX, st.GridNY, m);
+        for (std::size_t j = 0; j < m; ++j) {
+            if (j < askUntil) {
+                const LabelCell& a = (*positions)[moved[j + kCellsAhead]];
+                __builtin_prefetch(&st.PatternGrid[0][a.x][a.y], 1);
+                __builtin_prefetch(&st.PatternGrid[1][a.x][a.y], 1);
+            }
+            const std::uint32_t i = moved[j];
+            const LabelCell& c = (*positions)[i];
+            --st.PatternGrid[before[i]][c.x][c.y];
+            ++st.PatternGrid[layerOf[i]][c.x][c.y];
+        }
+        for (std::size_t i = 0; i < n; ++i) AddOccupiedCell(st, layerOf[i], (*positions)[i].x, (*positions)[i].y);
+    } else {
+        const std::size_t askUntil = CellsAheadUntil(st.GridNX, st.GridNY, n);
+        for (std::size_t i = 0; i < n; ++i) {
+            // The cells are far apart: each a line of its own, asked for ahead.
+            if (i < askUntil) {
+                const LabelCell& a = (*positions)[i + kCellsAhead];
+                __builtin_prefetch(&st.PatternGrid[layerOf[i + kCellsAhead]][a.x][a.y], 1);
+            }
+            const LabelCell& c = (*positions)[i];
+            ++st.PatternGrid[layerOf[i]][c.x][c.y];
+            if (record) AddOccupiedCell(st, layerOf[i], c.x, c.y);
+        }
     }
     if (record) EndOccupiedCells(st);
 }
