@@ -133,6 +133,32 @@ TEST_F(CascadeTest, ShowingNeedsEveryAncestor) {
     EXPECT_TRUE(f.R1.Checked()) << "hidden controls keep their state";
 }
 
+// Steps taken at once land where as many single steps land, past the end
+// of the range too, and change the window once.
+TEST(ProgressBarTest, StepsAtOnceAreSingleSteps) {
+    HeadlessScript script;
+    Hooks hooks = MakeHeadlessHooks(script);
+    Form form("Test", "Test", hooks);
+    ProgressBar one{form, &form, "One", "", 0}, many{form, &form, "Many", "", 0};
+    const struct {
+        int min, max, step, position;
+        long long times;
+    } cases[] = {{0, 10, 1, 0, 7}, {0, 10, 1, 0, 10}, {0, 10, 1, 0, 11}, {0, 3, 1, 2, 25},
+                 {5, 9, 2, 6, 13}, {0, 0, 1, 0, 4},   {0, 10, 1, 4, 0}};
+    for (const auto& c : cases) {
+        for (ProgressBar* b : {&one, &many}) {
+            b->SetRange(c.min, c.max);
+            b->SetStep(c.step);
+            b->SetPosition(c.position);
+        }
+        for (long long i = 0; i < c.times; ++i) one.StepIt();
+        const std::uint64_t before = form.WindowRevision();
+        many.StepIt(c.times);
+        EXPECT_EQ(many.Position(), one.Position()) << c.min << ".." << c.max << " " << c.times;
+        EXPECT_EQ(form.WindowRevision() - before, c.times > 0 ? 1u : 0u);
+    }
+}
+
 TEST(FileListBoxTest, MasksAreCaseInsensitiveAndSplitOnSemicolons) {
     struct Case {
         const char* name;

@@ -201,7 +201,9 @@ void NoteCopyOfPatterns(State& st) {
     c.cells.clear();
     if (!OccupiedCellsHold(st)) return;
     if (PlacedCellsTellAll(st)) {
-        for (const OccupiedCells::Placed& p : st.Occupied.placed) c.cells.push_back(p.key);
+        const std::vector<OccupiedCells::Placed>& placed = st.Occupied.placed;
+        c.cells.resize(placed.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) c.cells[i] = placed[i].key;
     } else {
         for (const OccupiedCell& k : *OccupiedCellsNow(st))
             c.cells.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.x)) << 32) |

@@ -201,9 +201,9 @@ void ProgressOverPoints(TForm1& form, double countPattern1) {
 
 // One step of the progress bar per point of the focal cells.
 void StepOverFocalPoints(TForm1& form, const RingSnapshot& snap) {
-    const EngineHooks& hooks = form.app.engine;
-    for (const RingFocalCell& f : snap.focal)
-        for (int p = 0; p < f.points; ++p) hooks.ProgressStep(form);
+    long long points = 0;
+    for (const RingFocalCell& f : snap.focal) points += std::max(0, f.points);
+    form.app.engine.ProgressSteps(form, points);
 }
 
 // Ring areas and counts from zero, the statistics sized for `classes`.

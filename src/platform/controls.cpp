@@ -296,9 +296,12 @@ void TrackBar::UserSetPosition(int p) {
     form_->UserAction([this, p] { SetPosition(p); });
 }
 
-void ProgressBar::StepIt() {
-    position_ += step_;
-    if (position_ > max_) position_ = min_ + (position_ - max_);
+void ProgressBar::StepIt(long long times) {
+    if (times <= 0) return;
+    for (long long i = 0; i < times; ++i) {
+        position_ += step_;
+        if (position_ > max_) position_ = min_ + (position_ - max_);
+    }
     Changed();
 }
 

@@ -249,7 +249,8 @@ public:
     void SetRange(int mn, int mx) { min_ = mn; max_ = mx; Changed(); }
     void SetStep(int s) { step_ = s; }
     void SetPosition(int p) { position_ = p; Changed(); }
-    void StepIt();
+    // `times` steps, each as one StepIt, shown once.
+    void StepIt(long long times = 1);
 
 private:
     int min_ = 0, max_ = 100, step_ = 1, position_ = 0;

@@ -43,6 +43,7 @@ void ProgressStart(TForm1& f, int min, int max, int position) {
     f.ProgressBar.Show();
 }
 void ProgressStep(TForm1& f) { f.ProgressBar.StepIt(); }
+void ProgressSteps(TForm1& f, long long steps) { f.ProgressBar.StepIt(steps); }
 void ProgressPosition(TForm1& f, int position) { f.ProgressBar.SetPosition(position); }
 void ProgressDone(TForm1& f, bool hidePanel) {
     f.ProgressBar.Hide();
