@@ -144,7 +144,8 @@ TEST(ProgressBarTest, StepsAtOnceAreSingleSteps) {
         int min, max, step, position;
         long long times;
     } cases[] = {{0, 10, 1, 0, 7}, {0, 10, 1, 0, 10}, {0, 10, 1, 0, 11}, {0, 3, 1, 2, 25},
-                 {5, 9, 2, 6, 13}, {0, 0, 1, 0, 4},   {0, 10, 1, 4, 0}};
+                 {5, 9, 2, 6, 13}, {0, 0, 1, 0, 4},   {0, 10, 1, 4, 0},   {5, 30, 2, 6, 12},
+                 {5, 30, 2, 6, 13}, {0, 10, 0, 3, 50}, {0, 10, 1, 12, 3}};
     for (const auto& c : cases) {
         for (ProgressBar* b : {&one, &many}) {
             b->SetRange(c.min, c.max);

@@ -298,6 +298,11 @@ void TrackBar::UserSetPosition(int p) {
 
 void ProgressBar::StepIt(long long times) {
     if (times <= 0) return;
+    // Steps that stay within the range add up at once.
+    if (step_ >= 0 && position_ <= max_ && (max_ - static_cast<long long>(position_)) / std::max(step_, 1) >= times) {
+        position_ += static_cast<int>(times * step_);
+        times = 0;
+    }
     for (long long i = 0; i < times; ++i) {
         position_ += step_;
         if (position_ > max_) position_ = min_ + (position_ - max_);
