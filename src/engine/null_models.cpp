@@ -511,7 +511,13 @@ void Subsample(Heed& heed, State& st) {
             --st.PatternGrid[before[i]][c.x][c.y];
             ++st.PatternGrid[layerOf[i]][c.x][c.y];
         }
-        for (std::size_t i = 0; i < n; ++i) AddOccupiedCell(st, layerOf[i], (*positions)[i].x, (*positions)[i].y);
+        // The values set, as AddOccupiedCell notes them, without growing the list one by one.
+        std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
+        set.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const LabelCell& c = (*positions)[i];
+            set[i] = {PlacedKey(layerOf[i], c.x, c.y), 1};
+        }
     } else {
         const std::size_t askUntil = CellsAheadUntil(st.GridNX, st.GridNY, n);
         for (std::size_t i = 0; i < n; ++i) {

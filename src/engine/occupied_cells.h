@@ -31,11 +31,13 @@ bool OccupiedCellsHold(const State& st);
 // and EndOccupiedCells makes them hold. A layer without zero[] must stay as
 // it is until the next Begin.
 void BeginOccupiedCells(State& st, bool zero0, bool zero1);
+// The key of a value set at (x, y) of a layer.
+inline std::uint64_t PlacedKey(int layer, int x, int y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 1) | static_cast<std::uint64_t>(layer & 1);
+}
 inline void AddOccupiedCell(State& st, int layer, int x, int y, int value = 1) {
-    st.Occupied.placed.push_back({(static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
-                                      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(y)) << 1) |
-                                      static_cast<std::uint64_t>(layer & 1),
-                                  value});
+    st.Occupied.placed.push_back({PlacedKey(layer, x, y), value});
 }
 void EndOccupiedCells(State& st);
 // The grids were changed in a way the cells do not follow.
