@@ -83,6 +83,24 @@ TEST(EnvelopeFoldTest, CurvesFoldIntoTheEnvelopesOfEachClass) {
         EXPECT_TRUE(Same(lower[r], wantLower[r])) << r;
         EXPECT_TRUE(Same(upper[r], wantUpper[r])) << r;
     }
+
+    // Class by class as a fold of rank 1 keeps them: zeros of either sign,
+    // NaN and infinities in every order.
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> values = {0.0, -0.0, nan, inf, -inf, 3, -0.0, 0.0};
+    for (std::size_t a = 0; a < values.size(); ++a)
+        for (std::size_t b = 0; b < values.size(); ++b) {
+            std::vector<double> low = {values[a], 0.0}, high = {values[b], -0.0};
+            const std::vector<double> sequence = {values[b], values[a], values[(a + b) % values.size()]};
+            EnvelopeFold fold0(1, low[0], high[0]), fold1(1, low[1], high[1]);
+            for (const double v : sequence) {
+                FoldEnvelopes(low, high, {v, v}, 2);
+                fold0.Add(v);
+                fold1.Add(v);
+            }
+            EXPECT_TRUE(Same(low[0], fold0.Lower()) && Same(high[0], fold0.Upper())) << a << " " << b;
+            EXPECT_TRUE(Same(low[1], fold1.Lower()) && Same(high[1], fold1.Upper())) << a << " " << b;
+        }
 }
 
 }  // namespace

@@ -40,11 +40,11 @@ void EnvelopeFold::Add(double v) {
 
 void FoldEnvelopes(std::vector<double>& lower, std::vector<double>& upper, const std::vector<double>& curve,
                    std::size_t classes) {
+    // A fold of rank 1 (ties to the first): below the lowest, above the highest.
     for (std::size_t r = 0; r < classes; ++r) {
-        EnvelopeFold fold(1, lower[r], upper[r]);
-        fold.Add(curve[r]);
-        lower[r] = fold.Lower();
-        upper[r] = fold.Upper();
+        const double v = curve[r];
+        if (v < lower[r]) lower[r] = v;
+        if (v > upper[r]) upper[r] = v;
     }
 }
 
