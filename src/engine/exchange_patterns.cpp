@@ -77,7 +77,8 @@ bool SameCellsInOrder(const std::vector<std::uint64_t>& copied, const std::vecto
         // Entry by entry (the copy noted from the values set before).
         bool same = true;
         for (std::size_t i = 0; i < copied.size(); ++i)
-            same &= (copied[i] >> 1) == (placed[i].key >> 1) && (i == 0 || (placed[i - 1].key >> 1) <= (placed[i].key >> 1));
+            same &= (copied[i] >> 1) == (placed[i].key >> 1) &&
+                    (i == 0 || (placed[i - 1].key >> 1) <= (placed[i].key >> 1));
         if (same) return true;
     }
     std::size_t i = 0, j = 0;

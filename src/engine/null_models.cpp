@@ -25,19 +25,21 @@
 
 namespace {
 
-// ExchangeDraws with seed k + lanes from seed k in one step, compiled into
-// each of its callers below.
-template <int kLanes>
-[[gnu::always_inline]] inline void DrawExchanges(std::uint32_t& seed, int rounds, std::uint32_t na,
-                                                 std::uint32_t nb, std::uint32_t* index) {
-    struct Step {
-        std::uint32_t mul = 1, add = 0;
-    };
-    constexpr Step kLane = [] {
-        Step s;
-        for (int i = 0; i < kLanes; ++i) s = {s.mul * 134775813u, s.add * 134775813u + 1u};
-        return s;
-    }();
+// The generator's step applied `lanes` times: seed k + lanes = mul * seed k + add.
+struct LaneStep {
+    std::uint32_t mul = 1, add = 0;
+};
+constexpr LaneStep StepOfLanes(int lanes) {
+    LaneStep s;
+    for (int i = 0; i < lanes; ++i) s = {s.mul * 134775813u, s.add * 134775813u + 1u};
+    return s;
+}
+
+// ExchangeDraws in eight lanes, compiled into each of its callers below.
+[[gnu::always_inline]] inline void DrawExchanges(std::uint32_t& seed, int rounds, std::uint32_t na, std::uint32_t nb,
+                                                 std::uint32_t* index) {
+    constexpr int kLanes = 8;
+    constexpr LaneStep kLane = StepOfLanes(kLanes);
     const int draws = 2 * rounds;
     if (draws <= 0) return;
     std::uint32_t seeds[2 * 2048 + kLanes];
@@ -74,21 +76,18 @@ __attribute__((target("avx2"))) void ExchangeDrawsWide(std::uint32_t& seed, int 
     constexpr int kLanes = 24;
     const int draws = 2 * rounds;
     if (draws < kLanes) {
-        DrawExchanges<8>(seed, rounds, na, nb, index);
+        DrawExchanges(seed, rounds, na, nb, index);
         return;
     }
-    std::uint32_t mul = 1, add = 0;
-    for (int i = 0; i < kLanes; ++i) {
-        mul *= 134775813u;
-        add = add * 134775813u + 1u;
-    }
+    constexpr LaneStep kLane = StepOfLanes(kLanes);
     alignas(32) std::uint32_t lanes[kLanes];
     std::uint32_t x = seed;
     for (int d = 0; d < kLanes; ++d) lanes[d] = x = x * 134775813u + 1u;
     __m256i v0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));
     __m256i v1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 8));
     __m256i v2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes + 16));
-    const __m256i m = _mm256_set1_epi32(static_cast<int>(mul)), a = _mm256_set1_epi32(static_cast<int>(add));
+    const __m256i m = _mm256_set1_epi32(static_cast<int>(kLane.mul));
+    const __m256i a = _mm256_set1_epi32(static_cast<int>(kLane.add));
     const __m256i n1 = _mm256_set1_epi64x(na), n2 = _mm256_set1_epi64x(nb);
     // The lanes hold draws d .. d + 23.
     int d = 0;
@@ -116,7 +115,7 @@ __attribute__((target("avx2"))) void ExchangeDrawsWide(std::uint32_t& seed, int 
 }
 
 void ExchangeDrawsPlain(std::uint32_t& seed, int rounds, std::uint32_t na, std::uint32_t nb, std::uint32_t* index) {
-    DrawExchanges<8>(seed, rounds, na, nb, index);
+    DrawExchanges(seed, rounds, na, nb, index);
 }
 
 const bool kWideDraws = __builtin_cpu_supports("avx2");
@@ -442,13 +441,15 @@ void Subsample(Heed& heed, State& st) {
         // Both layers were set from 0: a layer holds values only where it was set.
         const std::vector<OccupiedCells::Placed>& set = st.Occupied.placed;
         moveOnly = LayersOfPoints(set, *kept.positions, before);
-        const std::size_t askUntil = CellsAheadUntil(st.GridNX, st.GridNY, set.size());
-        for (std::size_t i = 0; i < set.size() && !moveOnly; ++i) {
-            if (i < askUntil) {
-                const std::uint64_t a = set[i + kCellsAhead].key;
-                __builtin_prefetch(&st.PatternGrid[a & 1][CellKeyX(a)][CellKeyY(a)], 1);
+        if (!moveOnly) {
+            const std::size_t askUntil = CellsAheadUntil(st.GridNX, st.GridNY, set.size());
+            for (std::size_t i = 0; i < set.size(); ++i) {
+                if (i < askUntil) {
+                    const std::uint64_t a = set[i + kCellsAhead].key;
+                    __builtin_prefetch(&st.PatternGrid[a & 1][CellKeyX(a)][CellKeyY(a)], 1);
+                }
+                st.PatternGrid[set[i].key & 1][CellKeyX(set[i].key)][CellKeyY(set[i].key)] = 0;
             }
-            st.PatternGrid[set[i].key & 1][CellKeyX(set[i].key)][CellKeyY(set[i].key)] = 0;
         }
         for (std::size_t i = 0; i < kept.maskCells.size(); ++i)
             st.StudyMask[kept.maskCells[i].x][kept.maskCells[i].y] = kept.maskValues[i];

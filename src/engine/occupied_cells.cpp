@@ -206,8 +206,7 @@ void NoteCopyOfPatterns(State& st) {
         for (std::size_t i = 0; i < placed.size(); ++i) c.cells[i] = placed[i].key;
     } else {
         for (const OccupiedCell& k : *OccupiedCellsNow(st))
-            c.cells.push_back((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.x)) << 32) |
-                              (static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.y)) << 1));
+            c.cells.push_back(PlacedKey(0, k.x, k.y));
     }
     c.madeInRun = st.Occupied.run;
     c.madeAtHandler = st.Handlers.Now();

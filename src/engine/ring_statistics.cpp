@@ -697,8 +697,9 @@ bool PrepareRingEvaluationForWorker(TForm1& form, const RingRunSettings& setting
         for (const OccupiedCells::Placed& p : o.placed) {
             const long long first = 1 - static_cast<long long>(p.key & 1);
             if ((first & static_cast<long long>(p.value <= 0)) != 0) return false;
-            const int x = static_cast<int>(p.key >> 32), y = static_cast<int>((p.key & 0xffffffffu) >> 1);
-            draws += first * p.value * static_cast<long long>(everyCell ? x >= 1 && x <= nx && y >= 1 && y <= ny : focal(x, y));
+            const int x = CellKeyX(p.key), y = CellKeyY(p.key);
+            const bool inside = everyCell ? x >= 1 && x <= nx && y >= 1 && y <= ny : focal(x, y);
+            draws += first * p.value * static_cast<long long>(inside);
         }
     } else {
         if (!kept0) return false;
