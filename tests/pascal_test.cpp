@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +166,45 @@ TEST(PascalInput, ReadsAcrossLineEndsAndReportsTheLine) {
     EXPECT_THROW(in.ReadInt(), FileError);
     std::filesystem::remove(path);
     EXPECT_THROW(TextReader("/nonexistent/tessavo/file.dat"), FileError);
+}
+
+// A file is read whole, whatever it is: a regular file of many buffers byte
+// for byte (its byte-order mark dropped), a pipe that has no size; a
+// directory is refused with a message.
+TEST(PascalInput, ReadsEveryKindOfFileWhole) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tessavo_pascal_whole_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto regular = dir / "big.txt";
+    std::string text;
+    for (int i = 0; i < 200000; ++i) text += std::to_string(i) + (i % 7 == 0 ? "\r\n" : " ");
+    text += "end";
+    std::ofstream(regular, std::ios::binary) << "\xEF\xBB\xBF" << text;
+    {
+        TextReader in(regular.string());
+        long long sum = 0;
+        for (int i = 0; i < 200000; ++i) sum += in.ReadInt();
+        EXPECT_EQ(sum, 199999LL * 200000 / 2);
+        EXPECT_EQ(in.ReadWord(), "end");
+        EXPECT_TRUE(in.Eof());
+    }
+    const auto pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(pipe, std::ios::binary) << "7 8\n9"; });
+    {
+        TextReader in(pipe.string());
+        EXPECT_EQ(in.ReadInt(), 7);
+        EXPECT_EQ(in.ReadInt(), 8);
+        EXPECT_EQ(in.ReadInt(), 9);
+        EXPECT_TRUE(in.Eof());
+    }
+    writer.join();
+    try {
+        TextReader in(dir.string());
+        FAIL() << "a directory is no text";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // Whole numbers are read as the word they are: a plain run of digits and

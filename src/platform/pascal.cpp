@@ -1,5 +1,7 @@
 #include "platform/pascal.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -261,7 +263,28 @@ void TextWriter::Close() {
 TextReader::TextReader(const std::string& fileName) : name_(fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw FileError(fileName, 0, "cannot be opened");
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A regular file at once, then whatever came after its size was taken;
+    // anything else as it comes.
+    struct stat info {};
+    const bool regular = ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    std::streamoff size = -1;
+    if (regular) {
+        if (in.seekg(0, std::ios::end)) size = in.tellg();
+        in.clear();
+        in.seekg(0, std::ios::beg);
+    }
+    try {
+        if (size > 0 && in) {
+            data_.resize(static_cast<std::size_t>(size));
+            in.read(data_.data(), size);
+            data_.resize(static_cast<std::size_t>(in.gcount()));
+            in.clear();
+        }
+        data_.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream's buffer throws on a read that fails (a directory).
+        throw FileError(fileName, 0, "cannot be read");
+    }
     DropByteOrderMark(data_);
 }
 
@@ -280,7 +303,17 @@ int TextReader::Get() {
 }
 
 void TextReader::SkipBlanks() {
-    for (int c = Peek(); c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 26; c = Peek()) Get();
+    const char* d = data_.data();
+    const std::size_t n = data_.size();
+    std::size_t p = pos_;
+    for (; p < n; ++p) {
+        const char c = d[p];
+        if (c == '\n')
+            ++line_;
+        else if (c != ' ' && c != '\t' && c != '\r' && c != 26)
+            break;
+    }
+    pos_ = p;
 }
 
 std::string TextReader::Token() {
