@@ -56,3 +56,38 @@ TEST(OrderedPipeline, JobsComeBackInTheirOrderAFailureAtItsTurn) {
         EXPECT_EQ(taken, (std::vector<std::string>{"0", "1", "4", "9", "job 4", "25", "36", "49"}));
     }
 }
+
+// A job set aside starts before the jobs that wait, is never taken back, and
+// gives its failure to the one who waits for it.
+TEST(OrderedPipeline, JobsAsideStartFirstAndAreOnlyWaitedFor) {
+    for (const int workers : {0, 1}) {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        std::vector<int> order;  // the job that started, in turn
+        std::atomic<bool> release{workers == 0}, holding{false};
+        OrderedPipeline pipeline(workers);
+        auto job = [&](int i, bool hold) {
+            auto j = std::make_shared<NumberJob>();
+            j->work = [&order, &release, &holding, i, hold] {
+                holding = hold;
+                while (hold && !release) std::this_thread::yield();
+                order.push_back(i);
+                if (i == 9) throw std::runtime_error("aside 9");
+            };
+            return j;
+        };
+        // The one worker is held in job 0 while 1 and 2 queue, then 9 aside.
+        pipeline.Submit(job(0, true));
+        while (workers > 0 && !holding) std::this_thread::yield();
+        pipeline.Submit(job(1, false));
+        pipeline.Submit(job(2, false));
+        const auto aside = job(9, false);
+        pipeline.SubmitAside(aside);
+        EXPECT_EQ(pipeline.Pending(), 3);
+        release = true;
+        EXPECT_THROW(pipeline.Wait(*aside), std::runtime_error);
+        std::vector<int> taken;
+        while (auto j = pipeline.TakeOldest(true)) taken.push_back(static_cast<int>(taken.size()));
+        EXPECT_EQ(taken.size(), 3u);
+        EXPECT_EQ(order, workers == 0 ? (std::vector<int>{0, 1, 2, 9}) : (std::vector<int>{0, 9, 1, 2}));
+    }
+}

@@ -359,7 +359,7 @@ public:
                 e->result.points[0] = std::move(a);
                 e->result.points[1] = std::move(b);
             };
-            pipeline_.Submit(job, true);
+            pipeline_.SubmitAside(job);
             ahead_.push_back(std::move(job));
             next.Skip(perSimulation_);
         }
@@ -565,7 +565,9 @@ void RunPipelinedSimulations(SimulationRun& run, const MonteCarloSettings& windo
             if (wait) break;
         }
     };
-    LabelsAhead labelsAhead(pipeline, st, labelling && workers > 0 ? std::min(4, workers) : 0);
+    // Eight exchanges ahead: one started late on a busy machine is still done
+    // by the time its simulation takes it.
+    LabelsAhead labelsAhead(pipeline, st, labelling && workers > 0 ? std::min(8, workers) : 0);
     int submitted = 0;
     LatestMap latest;
     while (st.SimulationIndex < st.SimulationCount && !st.CloseRequested) {

@@ -23,8 +23,14 @@ void RunJob(OrderedPipeline::Job& job) {
 }
 }  // namespace
 
-void OrderedPipeline::Submit(std::shared_ptr<Job> job, bool first) {
+void OrderedPipeline::Submit(std::shared_ptr<Job> job) {
     order_.push_back(job);
+    Queue(std::move(job), false);
+}
+
+void OrderedPipeline::SubmitAside(std::shared_ptr<Job> job) { Queue(std::move(job), true); }
+
+void OrderedPipeline::Queue(std::shared_ptr<Job> job, bool first) {
     if (workers_.empty()) {
         RunJob(*job);
         job->done = true;

@@ -25,8 +25,10 @@ public:
     OrderedPipeline(const OrderedPipeline&) = delete;
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
 
-    // `first`: started before the jobs that wait to be started.
-    void Submit(std::shared_ptr<Job> job, bool first = false);
+    void Submit(std::shared_ptr<Job> job);
+    // A job started before the jobs that wait to be started and not taken
+    // back: it is waited for with Wait alone, and not Pending.
+    void SubmitAside(std::shared_ptr<Job> job);
     // Waits until the job (submitted, taken back or not) is done; rethrows
     // what its work threw.
     void Wait(Job& job);
@@ -38,6 +40,7 @@ public:
 
 private:
     void Loop();
+    void Queue(std::shared_ptr<Job> job, bool first);
 
     std::mutex mutex_;
     std::condition_variable work_, done_;
