@@ -278,6 +278,36 @@ TEST_F(OccupiedCellsTest, ExchangesOfRandomLabellingAreThoseCellByCell) {
     }
 }
 
+// Values set below 0 in layers set from 0 do not tell the grids alone: the
+// exchange goes by the cells, as the exchange cell by cell does. Pattern 1's
+// values sum to 0, but its cells hold a point.
+TEST_F(OccupiedCellsTest, ValuesSetBelowZeroAreExchangedByTheirCells) {
+    const PlacementCase& c = kPlacements[0];
+    for (Side* s : {&kept, &full}) {
+        SetUp(*s, c);
+        SetLength(s->st.PatternGridCopy, 2, c.nx + 6, c.ny + 6);
+    }
+    kept.run.emplace(kept.st);
+    struct Value {
+        int layer, x, y, value;
+    };
+    const Value values[] = {{0, 2, 3, 1}, {1, 4, 1, 1}, {0, 5, 5, -1}, {1, 7, 2, 3}};
+    BeginOccupiedCells(kept.st, true, true);
+    for (const Value& v : values) {
+        for (Side* s : {&kept, &full}) s->st.PatternGrid[v.layer][v.x][v.y] += v.value;
+        AddOccupiedCell(kept.st, v.layer, v.x, v.y, v.value);
+    }
+    EndOccupiedCells(kept.st);
+    for (int exchange = 1; exchange <= 3; ++exchange) {
+        SCOPED_TRACE("exchange " + std::to_string(exchange));
+        ASSERT_TRUE(ExchangePatterns(*kept.app->Form1));
+        ASSERT_TRUE(ExchangePatterns(*full.app->Form1));
+        EXPECT_TRUE(kept.script.log.empty());
+        EXPECT_EQ(kept.st.PatternGrid, full.st.PatternGrid);
+        EXPECT_EQ(kept.st.PatternGridCopy, full.st.PatternGridCopy);
+    }
+}
+
 // --- The evaluation read from the cells against the pass over every cell.
 
 struct GridCase {

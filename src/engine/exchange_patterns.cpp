@@ -75,10 +75,9 @@ bool LayersAgreeOutside(const Grid3<int>& g, int nx, int ny) {
 bool SameCellsInOrder(const std::vector<std::uint64_t>& copied, const std::vector<OccupiedCells::Placed>& placed) {
     if (copied.size() == placed.size()) {
         // Entry by entry (the copy noted from the values set before).
-        bool same = true;
-        for (std::size_t i = 0; i < copied.size(); ++i)
-            same &= (copied[i] >> 1) == (placed[i].key >> 1) &&
-                    (i == 0 || (placed[i - 1].key >> 1) <= (placed[i].key >> 1));
+        bool same = copied.empty() || (copied[0] >> 1) == (placed[0].key >> 1);
+        for (std::size_t i = 1; i < copied.size(); ++i)
+            same &= ((copied[i] >> 1) == (placed[i].key >> 1)) & ((placed[i - 1].key >> 1) <= (placed[i].key >> 1));
         if (same) return true;
     }
     std::size_t i = 0, j = 0;
@@ -113,22 +112,30 @@ bool ExchangePatterns(TForm1& form) {
     // other cell is 0 in both grids: only those cells are visited, from the
     // values the realisation set where they tell the grids alone.
     const std::vector<std::uint64_t>* copied = OccupiedCellsHold(st) ? CopyCellsNow(st) : nullptr;
-    const bool placed = copied && PlacedCellsTellAll(st);
-    const std::vector<OccupiedCell>* cells = copied && !placed ? OccupiedCellsNow(st) : nullptr;
     long long s1 = 0, s2 = 0;
+    // The values set tell the grids alone where both layers were set from 0
+    // and every value is above 0. Summed without a branch: the layers of the
+    // values set follow no order.
+    bool placed = copied && st.Occupied.zero[0] && st.Occupied.zero[1];
     if (placed) {
-        // Without a branch: the layers of the values set follow no order.
+        bool positive = true;
         for (const OccupiedCells::Placed& p : st.Occupied.placed) {
-            const long long two = static_cast<long long>(p.key & 1);
-            s2 += two * p.value;
-            s1 += (1 - two) * p.value;
+            const long long two = -static_cast<long long>(p.key & 1);
+            const long long value = p.value;
+            s2 += value & two;
+            s1 += value & ~two;
+            positive &= p.value > 0;
         }
-    } else if (cells) {
+        placed = positive;
+        if (!placed) s1 = s2 = 0;
+    }
+    const std::vector<OccupiedCell>* cells = copied && !placed ? OccupiedCellsNow(st) : nullptr;
+    if (cells) {
         for (const OccupiedCell& c : *cells) {
             s1 += std::max(0, c.count[0]);
             s2 += std::max(0, c.count[1]);
         }
-    } else {
+    } else if (!placed) {
         s1 = PatternPointTotal(st, 0);
         s2 = PatternPointTotal(st, 1);
     }

@@ -129,8 +129,11 @@ void ExchangeOccupiedCells(State& st) {
     ++o.exchanges;
     std::swap(o.zero[0], o.zero[1]);
     std::swap(o.kept[0], o.kept[1]);
-    for (auto* cells : {&o.kept[0].cells, &o.kept[1].cells, &o.sorted})
-        for (OccupiedCell& c : *cells) std::swap(c.count[0], c.count[1]);
+    // Lists not in force are made anew before they are read.
+    for (auto [cells, valid] : {std::pair{&o.kept[0].cells, o.kept[0].valid}, std::pair{&o.kept[1].cells, o.kept[1].valid},
+                                std::pair{&o.sorted, o.sortedValid}})
+        if (valid)
+            for (OccupiedCell& c : *cells) std::swap(c.count[0], c.count[1]);
     for (OccupiedCells::Placed& p : o.placed) p.key ^= 1;
 }
 
