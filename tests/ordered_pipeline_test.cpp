@@ -90,4 +90,17 @@ TEST(OrderedPipeline, JobsAsideStartFirstAndAreOnlyWaitedFor) {
         EXPECT_EQ(taken.size(), 3u);
         EXPECT_EQ(order, workers == 0 ? (std::vector<int>{0, 1, 2, 9}) : (std::vector<int>{0, 9, 1, 2}));
     }
+    // No worker is woken for jobs set aside: waiting for one starts them.
+    OrderedPipeline idle(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the workers asleep
+    std::atomic<int> ran{0};
+    std::vector<std::shared_ptr<NumberJob>> aside;
+    for (int i = 0; i < 3; ++i) {
+        aside.push_back(std::make_shared<NumberJob>());
+        aside.back()->work = [&ran] { ++ran; };
+        idle.SubmitAside(aside.back());
+    }
+    idle.Wait(*aside.back());
+    idle.Wait(*aside.front());
+    EXPECT_EQ(ran.load(), 3);
 }

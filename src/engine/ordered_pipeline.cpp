@@ -25,12 +25,6 @@ void RunJob(OrderedPipeline::Job& job) {
 
 void OrderedPipeline::Submit(std::shared_ptr<Job> job) {
     order_.push_back(job);
-    Queue(std::move(job), false);
-}
-
-void OrderedPipeline::SubmitAside(std::shared_ptr<Job> job) { Queue(std::move(job), true); }
-
-void OrderedPipeline::Queue(std::shared_ptr<Job> job, bool first) {
     if (workers_.empty()) {
         RunJob(*job);
         job->done = true;
@@ -38,18 +32,29 @@ void OrderedPipeline::Queue(std::shared_ptr<Job> job, bool first) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (first)
-            queue_.push_front(std::move(job));
-        else
-            queue_.push_back(std::move(job));
+        queue_.push_back(std::move(job));
     }
     work_.notify_one();
+}
+
+void OrderedPipeline::SubmitAside(std::shared_ptr<Job> job) {
+    if (workers_.empty()) {
+        RunJob(*job);
+        job->done = true;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    aside_.push_back(std::move(job));
 }
 
 void OrderedPipeline::Wait(Job& job) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [&] { return job.done; });
+        if (!job.done) {
+            // It may be set aside with every worker asleep.
+            work_.notify_one();
+            done_.wait(lock, [&] { return job.done; });
+        }
     }
     if (job.failure) std::rethrow_exception(job.failure);
 }
@@ -72,11 +77,15 @@ std::shared_ptr<OrderedPipeline::Job> OrderedPipeline::TakeOldest(bool wait) {
 void OrderedPipeline::Loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        work_.wait(lock, [this] { return stop_ || !aside_.empty() || !queue_.empty(); });
         if (stop_) return;  // pending jobs are not wanted any more
-        std::shared_ptr<Job> job = std::move(queue_.front());
-        queue_.pop_front();
+        std::deque<std::shared_ptr<Job>>& from = aside_.empty() ? queue_ : aside_;
+        std::shared_ptr<Job> job = std::move(from.front());
+        from.pop_front();
+        // A job left waiting gets a worker of its own.
+        const bool more = !aside_.empty() || !queue_.empty();
         lock.unlock();
+        if (more) work_.notify_one();
         RunJob(*job);
         lock.lock();
         job->done = true;

@@ -26,8 +26,10 @@ public:
     OrderedPipeline& operator=(const OrderedPipeline&) = delete;
 
     void Submit(std::shared_ptr<Job> job);
-    // A job started before the jobs that wait to be started and not taken
-    // back: it is waited for with Wait alone, and not Pending.
+    // A job started before the jobs that wait to be started (those set aside
+    // in their order) and not taken back: it is waited for with Wait alone,
+    // and not Pending. No worker is woken for it: the next one to look for
+    // work starts it, woken by a Submit or a Wait, or done with a job.
     void SubmitAside(std::shared_ptr<Job> job);
     // Waits until the job (submitted, taken back or not) is done; rethrows
     // what its work threw.
@@ -40,11 +42,11 @@ public:
 
 private:
     void Loop();
-    void Queue(std::shared_ptr<Job> job, bool first);
 
     std::mutex mutex_;
     std::condition_variable work_, done_;
     std::deque<std::shared_ptr<Job>> queue_;  // not yet started
+    std::deque<std::shared_ptr<Job>> aside_;  // set aside, not yet started
     std::deque<std::shared_ptr<Job>> order_;  // submitted, not taken back
     std::vector<std::thread> workers_;
     bool stop_ = false;
