@@ -5,10 +5,12 @@
 // holding when a handler has run or the run has ended.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/temp_files.h"
@@ -276,6 +278,34 @@ TEST_F(OccupiedCellsTest, ExchangesOfRandomLabellingAreThoseCellByCell) {
             }
         }
     }
+}
+
+// Random labelling keeps the observed points of the files for the run; files
+// rewritten during the run by no handler of this program (another program
+// in the same folder) are read again for the simulations after it.
+TEST_F(OccupiedCellsTest, RandomLabellingReadsTheFilesAgainOnceRewritten) {
+    const PlacementCase& c = kPlacements[10];
+    SetUp(kept, c);
+    SetUp(full, c);
+    kept.run.emplace(kept.st);
+    Realise(c, 1, "first");
+    Realise(c, 2, "from the kept points");
+    const int points2 = kept.st.NumPoints1 + kept.st.NumPoints2;
+    Side other;
+    SetUp(other, c);
+    int fx = 0, fy = 0;
+    for (int x = 1; x <= c.nx && !fx; ++x)
+        for (int y = 1; y <= c.ny && !fx; ++y)
+            if (other.st.StudyMask[x][y] == 1 && other.st.PatternGridCopy[0][x][y] == 0 &&
+                other.st.PatternGridCopy[1][x][y] == 0)
+                fx = x, fy = y;
+    ASSERT_NE(fx, 0);
+    other.st.PatternGridCopy[1][fx][fy] = 2;
+    WriteGridTempFiles(other.st);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Realise(c, 3, "after the files were rewritten");
+    EXPECT_EQ(kept.st.NumPoints1 + kept.st.NumPoints2, points2 + 2);
+    Realise(c, 4, "from the points kept again");
 }
 
 // Values set below 0 in layers set from 0 do not tell the grids alone: the

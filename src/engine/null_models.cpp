@@ -1,6 +1,7 @@
 #include "engine/null_models.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -309,19 +310,28 @@ std::vector<long long> TempFilesNow() {
     return v;
 }
 
+// The files are looked at again once this has passed since they were last
+// found unchanged, which is within the steps of the times of change they
+// carry. Three looks before every simulation took a tenth of a small run.
+constexpr std::chrono::milliseconds kFilesLookedAtEvery{1};
+
 // The kept observed points of random labelling hold: made in this run with
 // no handler since, on this grid, from the files as they are now (when
 // `files`); and the pattern grids hold only the cells of the latest
 // realisation, set from 0.
-bool KeptLabelsHold(const State& st, bool files = true) {
-    const OccupiedCells& o = st.Occupied;
-    const OccupiedCells::Labels& l = o.labels;
+bool KeptLabelsHold(State& st, bool files = true) {
+    OccupiedCells& o = st.Occupied;
+    OccupiedCells::Labels& l = o.labels;
     if (!l.valid || o.run == 0 || l.madeInRun != o.run || l.madeAtHandler != st.Handlers.Now() ||
         l.nx != st.GridNX || l.ny != st.GridNY || !OccupiedCellsHold(st) || !o.zero[0] || !o.zero[1])
         return false;
     if (!files) return true;
+    const auto at = std::chrono::steady_clock::now();
+    if (at - l.filesSeen < kFilesLookedAtEvery) return true;
     const std::vector<long long> now = TempFilesNow();
-    return !now.empty() && now == l.files;
+    if (now.empty() || now != l.files) return false;
+    l.filesSeen = at;
+    return true;
 }
 
 // The keepings of the observed points in a State so far.
@@ -380,6 +390,7 @@ void KeepLabels(State& st, const std::vector<long long>& files) {
     l.points2 = st.NumPoints2;
     l.habitatCells = st.NumHabitatCells;
     l.files = files;
+    l.filesSeen = std::chrono::steady_clock::now();
     l.nx = st.GridNX;
     l.ny = st.GridNY;
     l.madeInRun = st.Occupied.run;

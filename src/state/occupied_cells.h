@@ -4,6 +4,7 @@
 // the simulated pattern and the evaluation need not visit every cell of the
 // grid. What they hold is true only while no handler has run since they
 // were made (engine/occupied_cells.h keeps that rule).
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,6 +86,7 @@ struct OccupiedCells {
         std::uint64_t made = 0;  // which keeping of the points, over the State's life
         int nx = 0, ny = 0;
         std::vector<long long> files;
+        std::chrono::steady_clock::time_point filesSeen{};  // when last found as `files` tells
         std::shared_ptr<const std::vector<LabelCell>> positions;
         std::shared_ptr<const std::vector<std::uint32_t>> points[2];
         int points1 = 0, points2 = 0, habitatCells = 0;
