@@ -162,6 +162,13 @@ struct OccupiedCellsTest : TempDirTest {
         c.setUp(st);
     }
 
+    // Both sides set up for a case, the kept side in a run.
+    void StartRun(const PlacementCase& c) {
+        SetUp(kept, c);
+        SetUp(full, c);
+        kept.run.emplace(kept.st);
+    }
+
     // Realisation k on both sides; the grids must agree, and the kept cells
     // must be the grid's.
     void Realise(const PlacementCase& c, int k, const std::string& what) {
@@ -182,9 +189,7 @@ struct OccupiedCellsTest : TempDirTest {
 TEST_F(OccupiedCellsTest, ClearingTheKeptCellsLeavesTheGridsOfAFullClear) {
     for (const PlacementCase& c : kPlacements) {
         kept.run.reset();
-        SetUp(kept, c);
-        SetUp(full, c);
-        kept.run.emplace(kept.st);
+        StartRun(c);
         for (int k = 1; k <= 6; ++k) Realise(c, k, std::string(c.name) + ", realisation " + std::to_string(k));
     }
 }
@@ -193,9 +198,7 @@ TEST_F(OccupiedCellsTest, ClearingTheKeptCellsLeavesTheGridsOfAFullClear) {
 // again between two runs: the next realisation clears every cell.
 TEST_F(OccupiedCellsTest, AHandlerOrTheEndOfTheRunMakesTheNextRealisationClearEveryCell) {
     const PlacementCase& c = kPlacements[0];
-    SetUp(kept, c);
-    SetUp(full, c);
-    kept.run.emplace(kept.st);
+    StartRun(c);
     Realise(c, 1, "first");
     ASSERT_TRUE(OccupiedCellsHold(kept.st));
 
@@ -232,9 +235,7 @@ TEST_F(OccupiedCellsTest, AHandlerOrTheEndOfTheRunMakesTheNextRealisationClearEv
 // orders): the kept cells follow both layers.
 TEST_F(OccupiedCellsTest, ExchangedPatternsKeepTheirCells) {
     const PlacementCase& c = kPlacements[2];  // pattern 1 kept, pattern 2 placed
-    SetUp(kept, c);
-    SetUp(full, c);
-    kept.run.emplace(kept.st);
+    StartRun(c);
     Realise(c, 1, "before");
     ASSERT_TRUE(ExchangePatterns(*kept.app->Form1));
     ASSERT_TRUE(ExchangePatterns(*full.app->Form1));
@@ -285,9 +286,7 @@ TEST_F(OccupiedCellsTest, ExchangesOfRandomLabellingAreThoseCellByCell) {
 // in the same folder) are read again for the simulations after it.
 TEST_F(OccupiedCellsTest, RandomLabellingReadsTheFilesAgainOnceRewritten) {
     const PlacementCase& c = kPlacements[10];
-    SetUp(kept, c);
-    SetUp(full, c);
-    kept.run.emplace(kept.st);
+    StartRun(c);
     Realise(c, 1, "first");
     Realise(c, 2, "from the kept points");
     const int points2 = kept.st.NumPoints1 + kept.st.NumPoints2;

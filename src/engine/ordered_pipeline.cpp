@@ -23,13 +23,16 @@ void RunJob(OrderedPipeline::Job& job) {
 }
 }  // namespace
 
+bool OrderedPipeline::RanHere(Job& job) {
+    if (!workers_.empty()) return false;
+    RunJob(job);
+    job.done = true;
+    return true;
+}
+
 void OrderedPipeline::Submit(std::shared_ptr<Job> job) {
     order_.push_back(job);
-    if (workers_.empty()) {
-        RunJob(*job);
-        job->done = true;
-        return;
-    }
+    if (RanHere(*job)) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(job));
@@ -38,11 +41,7 @@ void OrderedPipeline::Submit(std::shared_ptr<Job> job) {
 }
 
 void OrderedPipeline::SubmitAside(std::shared_ptr<Job> job) {
-    if (workers_.empty()) {
-        RunJob(*job);
-        job->done = true;
-        return;
-    }
+    if (RanHere(*job)) return;
     std::lock_guard<std::mutex> lock(mutex_);
     aside_.push_back(std::move(job));
 }

@@ -42,6 +42,8 @@ public:
 
 private:
     void Loop();
+    // Without workers: runs the job here and says so.
+    bool RanHere(Job& job);
 
     std::mutex mutex_;
     std::condition_variable work_, done_;
