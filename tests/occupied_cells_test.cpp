@@ -289,7 +289,7 @@ TEST_F(OccupiedCellsTest, RandomLabellingReadsTheFilesAgainOnceRewritten) {
     StartRun(c);
     Realise(c, 1, "first");
     Realise(c, 2, "from the kept points");
-    const int points2 = kept.st.NumPoints1 + kept.st.NumPoints2;
+    const int pointsBefore = kept.st.NumPoints1 + kept.st.NumPoints2;
     Side other;
     SetUp(other, c);
     int fx = 0, fy = 0;
@@ -303,7 +303,7 @@ TEST_F(OccupiedCellsTest, RandomLabellingReadsTheFilesAgainOnceRewritten) {
     WriteGridTempFiles(other.st);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Realise(c, 3, "after the files were rewritten");
-    EXPECT_EQ(kept.st.NumPoints1 + kept.st.NumPoints2, points2 + 2);
+    EXPECT_EQ(kept.st.NumPoints1 + kept.st.NumPoints2, pointsBefore + 2);
     Realise(c, 4, "from the points kept again");
 }
 

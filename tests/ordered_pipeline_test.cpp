@@ -85,9 +85,9 @@ TEST(OrderedPipeline, JobsAsideStartFirstAndAreOnlyWaitedFor) {
         EXPECT_EQ(pipeline.Pending(), 3);
         release = true;
         EXPECT_THROW(pipeline.Wait(*aside), std::runtime_error);
-        std::vector<int> taken;
-        while (auto j = pipeline.TakeOldest(true)) taken.push_back(static_cast<int>(taken.size()));
-        EXPECT_EQ(taken.size(), 3u);
+        int taken = 0;
+        while (pipeline.TakeOldest(true)) ++taken;
+        EXPECT_EQ(taken, 3);
         EXPECT_EQ(order, workers == 0 ? (std::vector<int>{0, 1, 2, 9}) : (std::vector<int>{0, 9, 1, 2}));
     }
     // No worker is woken for jobs set aside: waiting for one starts them.

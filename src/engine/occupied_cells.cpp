@@ -130,10 +130,13 @@ void ExchangeOccupiedCells(State& st) {
     std::swap(o.zero[0], o.zero[1]);
     std::swap(o.kept[0], o.kept[1]);
     // Lists not in force are made anew before they are read.
-    for (auto [cells, valid] : {std::pair{&o.kept[0].cells, o.kept[0].valid}, std::pair{&o.kept[1].cells, o.kept[1].valid},
-                                std::pair{&o.sorted, o.sortedValid}})
+    auto swapCounts = [](std::vector<OccupiedCell>& cells, bool valid) {
         if (valid)
-            for (OccupiedCell& c : *cells) std::swap(c.count[0], c.count[1]);
+            for (OccupiedCell& c : cells) std::swap(c.count[0], c.count[1]);
+    };
+    swapCounts(o.kept[0].cells, o.kept[0].valid);
+    swapCounts(o.kept[1].cells, o.kept[1].valid);
+    swapCounts(o.sorted, o.sortedValid);
     for (OccupiedCells::Placed& p : o.placed) p.key ^= 1;
 }
 
